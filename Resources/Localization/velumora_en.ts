@@ -1,0 +1,11 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US" sourcelanguage="uk_UA">
+<context>
+    <name>Velumora</name>
+    <message>
+        <source>Станція не відповідає</source>
+        <translation>The station is not responding</translation>
+    </message>
+</context>
+</TS>

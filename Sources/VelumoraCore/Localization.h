@@ -1,0 +1,20 @@
+#pragma once
+
+// Interface texts are Ukrainian and serve as their own keys; other languages come from the
+// compiled translations in the program's resources.
+
+#include <QString>
+
+namespace Localization {
+
+// The context under which the program's texts are translated.
+inline constexpr char context[] = "Velumora";
+
+// Installs the translation for a language code ("en"); Ukrainian ("uk") needs none.
+// Returns false when no translation for the language is built in.
+bool install(const QString &language);
+
+// The program's text for a Ukrainian key in the installed language.
+[[nodiscard]] QString text(const char *ukrainianKey);
+
+} // namespace Localization

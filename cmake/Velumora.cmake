@@ -1,0 +1,26 @@
+# Shared build settings and helpers of the project.
+
+# Warnings for our own targets only.
+function(velumora_warnings target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+endfunction()
+
+if(VELUMORA_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
+if(VELUMORA_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        message(FATAL_ERROR "The fuzz build needs Clang (use the fuzz preset)")
+    endif()
+    # Everything is instrumented; only the fuzzers link libFuzzer's main.
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Lists the .cpp files below a folder (recursively), leaving out the given names.
+function(velumora_sources out dir)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.h")
+    set(${out} ${found} PARENT_SCOPE)
+endfunction()
