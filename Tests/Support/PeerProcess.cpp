@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include <grp.h>
+#include <linux/close_range.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -57,6 +58,9 @@ Expected<void, PeerError> PeerProcess::start(const QString &program, const QStri
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (getppid() != parent)
             _exit(125);
+        // Descriptors the test process holds (sockets, pipes of its test runner) stay out of the
+        // peer; standard input, output and error are already in place.
+        close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
     });
 
     if (drop) {

@@ -197,21 +197,29 @@ double WavAudio::toneFrequency(int channel) const
 {
     if (channels <= 0 || channel < 0 || channel >= channels || frames() < 2 || sampleRate <= 0)
         return 0;
+    // Crossings count only from well below to well above zero, so that noise and the near-silence
+    // that codecs put around the signal do not add any.
+    const double threshold = peak(channel) / 4;
+    if (threshold <= 0)
+        return 0;
+    bool low = false;
     qsizetype first = -1;
     qsizetype last = -1;
-    qsizetype crossings = 0;
-    for (qsizetype frame = 1; frame < frames(); ++frame) {
-        const float before = samples[(frame - 1) * channels + channel];
-        const float now = samples[frame * channels + channel];
-        if (before < 0 && now >= 0) {
+    qsizetype cycles = 0;
+    for (qsizetype frame = 0; frame < frames(); ++frame) {
+        const double value = samples[frame * channels + channel];
+        if (value < -threshold) {
+            low = true;
+        } else if (low && value > threshold) {
+            low = false;
             if (first < 0)
                 first = frame;
             else
-                ++crossings;
+                ++cycles;
             last = frame;
         }
     }
-    if (crossings == 0)
+    if (cycles == 0)
         return 0;
-    return double(crossings) * sampleRate / double(last - first);
+    return double(cycles) * sampleRate / double(last - first);
 }

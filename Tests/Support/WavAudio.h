@@ -31,6 +31,7 @@ struct WavAudio {
     // Over one channel, or over all when `channel` is -1.
     [[nodiscard]] double rms(int channel = -1) const;
     [[nodiscard]] double peak(int channel = -1) const;
-    // The frequency of a steady tone on a channel, from its rate of upward zero crossings.
+    // The frequency of a steady tone on a channel, from how often it swings from clearly below
+    // zero to clearly above; 0 for silence.
     [[nodiscard]] double toneFrequency(int channel = 0) const;
 };
