@@ -207,6 +207,11 @@ struct TitleCase {
     const char *title;
 };
 
+void PrintTo(const TitleCase &row, std::ostream *out)
+{
+    *out << row.label;
+}
+
 class IcecastTitleTest : public IcecastServerPeerTest, public testing::WithParamInterface<TitleCase> {};
 
 TEST_P(IcecastTitleTest, NewTitleReachesListenersIntact)
@@ -286,6 +291,11 @@ struct CodecCase {
     const char *probedCodec;
     std::optional<MediaFixtures::Kind> file; // fed from this file instead of a sine
 };
+
+void PrintTo(const CodecCase &row, std::ostream *out)
+{
+    *out << row.label;
+}
 
 class IcecastCodecTest : public IcecastServerPeerTest, public testing::WithParamInterface<CodecCase> {};
 

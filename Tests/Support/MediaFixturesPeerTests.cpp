@@ -23,6 +23,11 @@ struct FixtureCase {
     int sampleRate;
 };
 
+void PrintTo(const FixtureCase &row, std::ostream *out)
+{
+    *out << MediaFixtures::name(row.kind);
+}
+
 class MediaFixturesPeerTest : public testing::TestWithParam<FixtureCase> {
 protected:
     void SetUp() override { VELUMORA_SKIP_WITHOUT(MediaFixtures::programs()); }

@@ -60,6 +60,11 @@ struct ReadCase {
     QList<float> samples;
 };
 
+void PrintTo(const ReadCase &row, std::ostream *out)
+{
+    *out << row.label;
+}
+
 class WavAudioReadTest : public testing::TestWithParam<ReadCase> {};
 
 TEST_P(WavAudioReadTest, SamplesComeOutAtFullScale)
@@ -104,6 +109,11 @@ struct BrokenCase {
     const char *label;
     QByteArray file;
 };
+
+void PrintTo(const BrokenCase &row, std::ostream *out)
+{
+    *out << row.label;
+}
 
 class WavAudioBrokenTest : public testing::TestWithParam<BrokenCase> {};
 
