@@ -146,6 +146,9 @@ TEST(PeerProcessDeathTest, ProgramsEndWhenTheTestProcessDies)
 {
     QTemporaryDir folder;
     const QString pidFile = folder.filePath(QStringLiteral("pid"));
+    // The dying side leaves its log behind: in this folder, which goes.
+    const QByteArray savedTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(folder.path()));
     QElapsedTimer clock;
     clock.start();
     EXPECT_DEATH(
@@ -161,6 +164,10 @@ TEST(PeerProcessDeathTest, ProgramsEndWhenTheTestProcessDies)
         "");
     // The death test waits for everyone holding its pipe: a peer that kept it would show here.
     EXPECT_LT(clock.elapsed(), 60000);
+    if (savedTemp.isEmpty())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", savedTemp);
     QFile file(pidFile);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const qint64 pid = file.readAll().toLongLong();

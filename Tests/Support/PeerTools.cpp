@@ -48,6 +48,11 @@ bool acceptsConnections(quint16 port)
     return connected;
 }
 
+bool waitForPort(quint16 port, int timeoutMs)
+{
+    return waitFor([port] { return acceptsConnections(port); }, timeoutMs);
+}
+
 Expected<HttpReply, PeerError> httpGet(quint16 port, const QByteArray &target, const QString &user,
                                      const QString &password, int timeoutMs)
 {

@@ -32,6 +32,8 @@ bool waitFor(const std::function<bool()> &condition, int timeoutMs);
 
 // Whether something accepts TCP connections on 127.0.0.1:`port`.
 [[nodiscard]] bool acceptsConnections(quint16 port);
+// Runs Qt events until something accepts connections on the port; false on timeout.
+bool waitForPort(quint16 port, int timeoutMs);
 
 struct HttpReply {
     int status = 0;

@@ -88,7 +88,9 @@ Expected<void, PeerError> PulseServer::start()
         if (!folder.mkpath(QString::fromLatin1(sub)))
             return peerFailure(QStringLiteral("cannot create %1 in %2").arg(QString::fromLatin1(sub), folder.path()));
     QFile clientConfig(folder.filePath(QStringLiteral("client.conf")));
-    if (!clientConfig.open(QIODevice::WriteOnly) || clientConfig.write("autospawn = no\n") < 0)
+    // Clients neither start a server of their own nor write a cookie into the user's home.
+    const QByteArray clientSettings = "autospawn = no\ncookie-file = " + QFile::encodeName(folder.filePath(QStringLiteral("cookie"))) + "\n";
+    if (!clientConfig.open(QIODevice::WriteOnly) || clientConfig.write(clientSettings) < 0)
         return peerFailure(QStringLiteral("cannot write %1").arg(clientConfig.fileName()));
     clientConfig.close();
 
