@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 
 #include <unistd.h>
@@ -34,6 +35,7 @@ CodecRecipe recipe(IcecastServer::Codec codec)
 }
 
 constexpr int attempts = 5;
+constexpr int settleMs = 200;
 
 } // namespace
 
@@ -125,59 +127,94 @@ Expected<void, PeerError> IcecastServer::start()
 {
     if (m_server)
         return peerFailure(QStringLiteral("Icecast was already started"));
-    const QString program = PeerTools::findProgram(QStringLiteral("icecast2"));
-    if (program.isEmpty())
+    if (PeerTools::findProgram(QStringLiteral("icecast2")).isEmpty())
         return peerFailure(PeerTools::missingProgramMessage({QStringLiteral("icecast2")}));
     if (!m_folder.isValid())
         return peerFailure(QStringLiteral("cannot create a folder for Icecast: %1").arg(m_folder.errorString()));
 
     // Icecast refuses to run as root; it runs as nobody, who must be able to read its folder.
-    const bool asNobody = PeerProcess::runningAsRoot();
-    if (asNobody
+    if (PeerProcess::runningAsRoot()
         && ::chown(QFile::encodeName(m_folder.path()).constData(), PeerProcess::nobodyUserId(), PeerProcess::nobodyGroupId()) != 0)
         return peerFailure(QStringLiteral("cannot hand %1 to nobody").arg(m_folder.path()));
 
     m_sourcePassword = PeerTools::randomToken();
     m_adminPassword = PeerTools::randomToken();
-    const QString configPath = m_folder.filePath(QStringLiteral("icecast.xml"));
-
-    QString lastFailure;
+    PeerError lastFailure;
     for (int attempt = 0; attempt < attempts; ++attempt) {
         m_port = PeerTools::freeTcpPort();
-        QFile file(configPath);
-        if (m_port == 0 || !file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(config()) < 0)
-            return peerFailure(QStringLiteral("cannot write %1").arg(configPath));
-        file.close();
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        if (asNobody
-            && ::chown(QFile::encodeName(configPath).constData(), PeerProcess::nobodyUserId(), PeerProcess::nobodyGroupId()) != 0)
-            return peerFailure(QStringLiteral("cannot hand %1 to nobody").arg(configPath));
-
-        m_server = std::make_unique<PeerProcess>(QStringLiteral("icecast2 on port %1").arg(m_port));
-        PeerProcess::Options options;
-        options.dropRootToNobody = true;
-        options.workingDirectory = m_folder.path();
-        if (auto started = m_server->start(program, {QStringLiteral("-c"), configPath}, options); !started)
-            return started;
-
-        // Answering our own admin password tells our server from someone else's on the port.
-        const bool ready = PeerTools::waitFor([&] {
-            if (!m_server->isRunning())
-                return true;
-            if (!PeerTools::acceptsConnections(m_port))
-                return false;
-            const auto reply = PeerTools::httpGet(m_port, "/admin/listmounts", adminUser(), m_adminPassword, 2000);
-            return reply && reply->status == 200;
-        }, m_options.startTimeoutMs);
-        if (ready && m_server->isRunning())
+        if (m_port == 0)
+            return peerFailure(QStringLiteral("no free port on 127.0.0.1"));
+        const auto launched = launch();
+        if (launched)
             return {};
-        lastFailure = m_server->describe();
-        m_server.reset();
-        if (!ready)
-            break;
+        lastFailure = launched.error();
         // Most likely the port was taken between choosing and binding it: try another one.
     }
-    return peerFailure(QStringLiteral("Icecast did not start: %1").arg(lastFailure));
+    return peerFailure(lastFailure);
+}
+
+Expected<void, PeerError> IcecastServer::launch()
+{
+    const QString configPath = m_folder.filePath(QStringLiteral("icecast.xml"));
+    QFile file(configPath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(config()) < 0)
+        return peerFailure(QStringLiteral("cannot write %1").arg(configPath));
+    file.close();
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (PeerProcess::runningAsRoot()
+        && ::chown(QFile::encodeName(configPath).constData(), PeerProcess::nobodyUserId(), PeerProcess::nobodyGroupId()) != 0)
+        return peerFailure(QStringLiteral("cannot hand %1 to nobody").arg(configPath));
+
+    m_server = std::make_unique<PeerProcess>(QStringLiteral("icecast2 on port %1").arg(m_port));
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    PeerProcess::Options options;
+    options.dropRootToNobody = true;
+    options.workingDirectory = m_folder.path();
+    if (auto started = m_server->start(PeerTools::findProgram(QStringLiteral("icecast2")), {QStringLiteral("-c"), configPath},
+                                       options);
+        !started)
+        return started;
+
+    // Answering our own admin password tells our server from someone else's on the port.
+    const bool ready = PeerTools::waitFor([&] {
+        if (!m_server->isRunning())
+            return true;
+        if (!PeerTools::acceptsConnections(m_port))
+            return false;
+        const auto reply = PeerTools::httpGet(m_port, "/admin/listmounts", adminUser(), m_adminPassword, 2000);
+        return reply && reply->status == 200;
+    }, m_options.startTimeoutMs);
+    // Icecast 2.4.4 now and then crashes (SIGSEGV) some 30 ms after it starts, often after it has
+    // answered: one that lives through its first moments is taken, one that does not is replaced.
+    if (ready && m_server->isRunning())
+        PeerTools::waitFor([&] { return !m_server->isRunning(); }, int(qMax<qint64>(0, settleMs - sinceStart.elapsed())));
+    if (ready && m_server->isRunning())
+        return {};
+    const PeerError failure{QStringLiteral("Icecast did not start: %1").arg(m_server->describe())};
+    m_server.reset();
+    return peerFailure(failure);
+}
+
+bool IcecastServer::recover()
+{
+    // Should Icecast still crash early (see launch), nobody can have listened yet: a new one on the
+    // same port, with the sources that were running, is the same server.
+    if (!m_server || m_server->isRunning() || m_server->exitCode() == 0)
+        return false;
+    qWarning("icecast2 on port %u crashed; starting it again", unsigned(m_port));
+    m_crashLog += m_server->describe() + u'\n';
+    m_server.reset();
+    if (!launch())
+        return false;
+    for (auto &[mount, definition] : m_definitions) {
+        const auto found = m_sources.find(mount);
+        if (found != m_sources.end() && found->second->isRunning())
+            found->second->kill();
+        if (!spawnSource(mount, definition))
+            return false;
+    }
+    return true;
 }
 
 QString IcecastServer::normalized(const QString &mount)
@@ -202,10 +239,31 @@ Expected<void, PeerError> IcecastServer::startSource(const QString &mountName, c
     const QString mount = normalized(mountName);
     if (m_sources.count(mount) && m_sources[mount]->isRunning())
         return peerFailure(QStringLiteral("%1 already has a source").arg(mount));
-    const QString program = PeerTools::findProgram(QStringLiteral("ffmpeg"));
-    if (program.isEmpty())
+    if (PeerTools::findProgram(QStringLiteral("ffmpeg")).isEmpty())
         return peerFailure(PeerTools::missingProgramMessage({QStringLiteral("ffmpeg")}));
+    if (!m_server->isRunning() && !recover())
+        return peerFailure(QStringLiteral("Icecast is gone: %1").arg(describe()));
 
+    m_definitions.insert_or_assign(mount, source);
+    if (auto spawned = spawnSource(mount, source); !spawned)
+        return spawned;
+    for (int tries = 0; tries < 2; ++tries) {
+        const bool listed = PeerTools::waitFor([&] {
+            if (!m_sources[mount]->isRunning() || !m_server->isRunning())
+                return true;
+            const auto listedMounts = mounts();
+            return listedMounts && listedMounts->contains(mount);
+        }, m_options.startTimeoutMs);
+        if (listed && m_sources[mount]->isRunning() && m_server->isRunning())
+            return {};
+        if (m_server->isRunning() || !recover())
+            break;
+    }
+    return peerFailure(QStringLiteral("the source for %1 did not come up: %2").arg(mount, describe()));
+}
+
+Expected<void, PeerError> IcecastServer::spawnSource(const QString &mount, const Source &source)
+{
     const CodecRecipe codec = recipe(source.codec);
     const int sampleRate = source.codec == Codec::opus ? 48000 : source.sampleRate;
     QStringList arguments{QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"), QStringLiteral("-loglevel"),
@@ -235,19 +293,9 @@ Expected<void, PeerError> IcecastServer::startSource(const QString &mountName, c
               << QStringLiteral("icecast://source:%1@127.0.0.1:%2%3").arg(m_sourcePassword).arg(m_port).arg(mount);
 
     auto process = std::make_unique<PeerProcess>(QStringLiteral("ffmpeg source for %1").arg(mount));
-    if (auto started = process->start(program, arguments); !started)
+    if (auto started = process->start(PeerTools::findProgram(QStringLiteral("ffmpeg")), arguments); !started)
         return started;
-    PeerProcess *feeding = process.get();
     m_sources[mount] = std::move(process);
-
-    const bool listed = PeerTools::waitFor([&] {
-        if (!feeding->isRunning())
-            return true;
-        const auto listedMounts = mounts();
-        return listedMounts && listedMounts->contains(mount);
-    }, m_options.startTimeoutMs);
-    if (!listed || !feeding->isRunning())
-        return peerFailure(QStringLiteral("the source for %1 did not come up: %2").arg(mount, describe()));
     return {};
 }
 
@@ -257,6 +305,7 @@ Expected<void, PeerError> IcecastServer::endSource(const QString &mountName, boo
     const auto found = m_sources.find(mount);
     if (found == m_sources.end())
         return peerFailure(QStringLiteral("%1 has no source").arg(mount));
+    m_definitions.erase(mount);
     if (kill)
         found->second->kill();
     else
@@ -345,7 +394,7 @@ bool IcecastServer::waitForMount(const QString &mountName, bool present, int tim
 
 QString IcecastServer::describe() const
 {
-    QString text = m_server ? m_server->describe() : QStringLiteral("icecast2 (not running)");
+    QString text = m_crashLog + (m_server ? m_server->describe() : QStringLiteral("icecast2 (not running)"));
     for (const auto &[mount, source] : m_sources)
         text += QStringLiteral("\n") + source->describe();
     return text;

@@ -67,6 +67,8 @@ public:
     // Starts Icecast and waits until it answers.
     Expected<void, PeerError> start();
     // Starts an ffmpeg source on `mount` ("/name.ext") and waits until Icecast lists the mount.
+    // An Icecast that has died (2.4.4 sometimes crashes just after it starts) is started again on
+    // the same port first, with the sources it had.
     Expected<void, PeerError> startSource(const QString &mount);
     Expected<void, PeerError> startSource(const QString &mount, const Source &source);
     // Ends a source the way a stopping encoder does (its connection closes), or at once (SIGKILL),
@@ -89,6 +91,8 @@ public:
     bool waitForMount(const QString &mount, bool present, int timeoutMs);
 
     [[nodiscard]] quint16 port() const { return m_port; }
+    // The icecast2 process, for tests that end it behind the server's back.
+    [[nodiscard]] qint64 serverProcessId() const { return m_server ? m_server->pid() : 0; }
     [[nodiscard]] QUrl url(const QString &mount) const;
     [[nodiscard]] QString sourcePassword() const { return m_sourcePassword; }
     [[nodiscard]] QString adminUser() const { return QStringLiteral("admin"); }
@@ -99,6 +103,9 @@ public:
 private:
     [[nodiscard]] static QString normalized(const QString &mount);
     [[nodiscard]] QByteArray config() const;
+    Expected<void, PeerError> launch();
+    bool recover();
+    Expected<void, PeerError> spawnSource(const QString &mount, const Source &source);
     Expected<void, PeerError> sendTitle(const QString &mount, const QByteArray &encodedTitle, bool utf8);
     Expected<void, PeerError> endSource(const QString &mount, bool kill);
 
@@ -109,4 +116,6 @@ private:
     QString m_adminPassword;
     std::unique_ptr<PeerProcess> m_server;
     std::map<QString, std::unique_ptr<PeerProcess>> m_sources;
+    std::map<QString, Source> m_definitions; // the sources meant to run, for a restart
+    QString m_crashLog;
 };

@@ -15,6 +15,8 @@
 
 #include <optional>
 
+#include <signal.h>
+
 namespace {
 
 using Codec = IcecastServer::Codec;
@@ -197,8 +199,8 @@ TEST_F(IcecastServerPeerTest, MountAnswersWithIcyHeadAndAnnouncedStation)
 TEST_F(IcecastServerPeerTest, MissingMountIsNotFound)
 {
     const auto reply = PeerTools::httpGet(icecast->port(), "/nothing.mp3");
-    ASSERT_TRUE(reply) << reply.error();
-    EXPECT_EQ(reply->status, 404);
+    ASSERT_TRUE(reply) << reply.error() << "\n" << icecast->describe().toStdString();
+    EXPECT_EQ(reply->status, 404) << reply->head.toStdString();
 }
 
 struct TitleCase {
@@ -381,6 +383,23 @@ TEST_F(IcecastServerPeerTest, PausedSourceStallsListenersUntilResumed)
 
     icecast->resumeSource(QStringLiteral("/stall.mp3"));
     EXPECT_EQ(listener.readAudio(2000, readTimeoutMs).size(), 2000);
+}
+
+TEST_F(IcecastServerPeerTest, CrashedServerComesBackWithItsSources)
+{
+    const auto first = icecast->startSource(QStringLiteral("/before.mp3"));
+    ASSERT_TRUE(first) << first.error();
+    const qint64 crashed = icecast->serverProcessId();
+    ASSERT_EQ(::kill(pid_t(crashed), SIGSEGV), 0);
+    ASSERT_TRUE(PeerTools::waitFor([&] { return !PeerTools::acceptsConnections(icecast->port()); }, readTimeoutMs));
+
+    const auto second = icecast->startSource(QStringLiteral("/after.mp3"));
+    ASSERT_TRUE(second) << second.error();
+    EXPECT_NE(icecast->serverProcessId(), crashed);
+    ASSERT_TRUE(icecast->waitForMount(QStringLiteral("/before.mp3"), true, readTimeoutMs)) << icecast->describe().toStdString();
+    RawListener listener;
+    ASSERT_TRUE(listener.open(icecast->port(), QStringLiteral("/before.mp3"), false));
+    EXPECT_TRUE(listener.head().startsWith("HTTP/1.0 200")) << listener.head().toStdString();
 }
 
 TEST(IcecastServerPeer, ServersRunSideBySideAndEndWithTheirObject)
