@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <vector>
 
 namespace {
@@ -46,6 +47,11 @@ struct LooksCase {
     const char *contentType; // nullptr: absent
     bool expected;
 };
+
+void PrintTo(const LooksCase &c, std::ostream *out)
+{
+    *out << c.url << " " << (c.contentType ? c.contentType : "(none)");
+}
 
 class PlaylistLooksLike : public testing::TestWithParam<LooksCase> {};
 
@@ -92,6 +98,11 @@ struct KindCase {
     const char *url;
     std::optional<Kind> expected;
 };
+
+void PrintTo(const KindCase &c, std::ostream *out)
+{
+    *out << QString::fromUtf8(c.text).left(40).toStdString();
+}
 
 class PlaylistKind : public testing::TestWithParam<KindCase> {};
 
@@ -142,6 +153,11 @@ struct StreamsCase {
     const char *base;
     std::vector<const char *> expected;
 };
+
+void PrintTo(const StreamsCase &c, std::ostream *out)
+{
+    *out << c.label;
+}
 
 class PlaylistStreams : public testing::TestWithParam<StreamsCase> {};
 
