@@ -10,6 +10,12 @@
 
 #include <QTcpServer>
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -619,6 +625,72 @@ TEST(StreamConnectionNetwork, BadAddressesEndAtOnce)
         EXPECT_EQ(recorder.events().size(), 1u) << address;
         EXPECT_EQ(recorder.endError()->description(), QStringLiteral("Неправильна адреса потоку"));
     }
+}
+
+// A listening socket whose queue of unaccepted connections is full, so that the system drops
+// every further connection request and a client's connect never completes.
+class FullListener {
+public:
+    FullListener()
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr *>(&address), length) != 0 || ::listen(m_listener, 0) != 0
+            || ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+        for (int n = 0; n < 2; ++n) {
+            const int filler = ::socket(AF_INET, SOCK_STREAM, 0);
+            ::fcntl(filler, F_SETFL, O_NONBLOCK);
+            (void)::connect(filler, reinterpret_cast<sockaddr *>(&address), length);
+            m_fillers.push_back(filler);
+        }
+    }
+    ~FullListener()
+    {
+        for (int filler : m_fillers)
+            ::close(filler);
+        if (m_listener >= 0)
+            ::close(m_listener);
+    }
+    [[nodiscard]] quint16 port() const { return m_port; }
+
+private:
+    int m_listener = -1;
+    quint16 m_port = 0;
+    std::vector<int> m_fillers;
+};
+
+TEST(StreamConnectionNetwork, ConnectThatNeverCompletesEndsAfterTheConnectTimeout)
+{
+    FullListener listener;
+    ASSERT_NE(listener.port(), 0);
+    StreamConnection::Settings settings = StreamRecorder::quick(10s);
+    settings.connectTimeout = 300ms;
+    StreamRecorder recorder;
+    recorder.open(QUrl(QStringLiteral("http://127.0.0.1:%1/live").arg(listener.port())), settings);
+    ASSERT_TRUE(recorder.waitForEnd(5s));
+    const std::optional<StreamConnection::Error> error = recorder.endError();
+    ASSERT_TRUE(error.has_value());
+    ASSERT_NE(error->get<StreamConnection::NetworkError>(), nullptr) << error->description().toStdString();
+    EXPECT_EQ(error->get<StreamConnection::NetworkError>()->code, int(QAbstractSocket::SocketTimeoutError));
+}
+
+// The stall timer runs from the opening, so a shorter stall time also ends a connect that hangs.
+TEST(StreamConnectionNetwork, StallTimerCoversConnecting)
+{
+    FullListener listener;
+    ASSERT_NE(listener.port(), 0);
+    StreamConnection::Settings settings = StreamRecorder::quick(300ms);
+    settings.connectTimeout = 10s;
+    StreamRecorder recorder;
+    recorder.open(QUrl(QStringLiteral("http://127.0.0.1:%1/live").arg(listener.port())), settings);
+    ASSERT_TRUE(recorder.waitForEnd(5s));
+    EXPECT_EQ(recorder.failure(), Failure::timeout());
+    EXPECT_EQ(recorder.endError()->description(), QStringLiteral("Сервер не відповідає"));
 }
 
 } // namespace
