@@ -231,6 +231,26 @@ QList<PlaylistEntry> entries(const QString &text, const std::optional<QUrl> &bas
     return merged(read);
 }
 
+QString m3u(const QList<Station> &stations)
+{
+    QString text = QStringLiteral("#EXTM3U\n");
+    for (const Station &station : stations) {
+        const QString titleLine = QStringLiteral("#EXTINF:-1,") + m3uTitle(station.name) + u'\n';
+        for (const QUrl &stream : station.streams)
+            text += titleLine + Station::addressText(stream) + u'\n';
+    }
+    return text;
+}
+
+QString m3uTitle(const QString &name)
+{
+    QString title = name;
+    for (QChar &c : title)
+        if (isLineBreak(c) || c.category() == QChar::Other_Control)
+            c = u' ';
+    return title;
+}
+
 std::optional<QUrl> resolveEntry(const QString &text)
 {
     QString trimmed = text.trimmed();

@@ -1,8 +1,10 @@
 #pragma once
 
-// Playlist files exchanged with the user: reading any supported format into entries.
+// Playlist files exchanged with the user: reading any supported format into entries, and the
+// extended M3U export.
 
 #include "VelumoraCore/LibraryExchange/PlaylistEntry.h"
+#include "VelumoraCore/Station.h"
 #include "VelumoraCore/Stream/Playlist.h"
 
 #include <QByteArray>
@@ -22,7 +24,15 @@ namespace Playlist {
 // never resolved; the base serves the extension test and the single entry of a remote HLS playlist.
 [[nodiscard]] QList<PlaylistEntry> entries(const QString &text, const std::optional<QUrl> &base = std::nullopt);
 
-// Steps of the readers, public for tests.
+// An extended M3U text: a title line and an address line for every stream of every station, so that
+// reading it back gives one entry per station with all its mirrors. Line feeds end the lines.
+[[nodiscard]] QString m3u(const QList<Station> &stations);
+
+// Steps of the readers and the writer, public for tests.
+
+// The name with every line break and other control character turned into a blank, so that it
+// stays on its title line.
+[[nodiscard]] QString m3uTitle(const QString &name);
 
 // An absolute address with a stream scheme and a host, after trimming and "&amp;" decoding.
 [[nodiscard]] std::optional<QUrl> resolveEntry(const QString &text);

@@ -298,4 +298,53 @@ TEST(PlaylistFile, XmlStepsFindBlocksAttributesAndTexts)
               QStringList{"A & B"});
 }
 
+// ---- export
+
+Station station(const QString &name, const QStringList &streams)
+{
+    Station result;
+    result.id = QStringLiteral("own:") + name;
+    result.name = name;
+    for (const QString &stream : streams)
+        result.streams.append(QUrl(stream, QUrl::StrictMode));
+    return result;
+}
+
+TEST(PlaylistFile, M3uWritesATitleAndAnAddressPerStream)
+{
+    EXPECT_EQ(Playlist::m3u({}), QStringLiteral("#EXTM3U\n"));
+    EXPECT_EQ(Playlist::m3u({station(QStringLiteral("Silent"), {})}), QStringLiteral("#EXTM3U\n"));
+    EXPECT_EQ(Playlist::m3u({station(QStringLiteral("Two\nLines"), {"http://h/a", "https://h/b?x=1&y=%20"}),
+                             station(QStringLiteral("Радіо"), {"icy://h:8000/c"})}),
+              QStringLiteral("#EXTM3U\n"
+                             "#EXTINF:-1,Two Lines\nhttp://h/a\n"
+                             "#EXTINF:-1,Two Lines\nhttps://h/b?x=1&y=%20\n"
+                             "#EXTINF:-1,Радіо\nicy://h:8000/c\n"));
+}
+
+// A name holding any character the reader splits lines at must not come back as an extra entry.
+TEST(PlaylistFile, M3uRoundTripKeepsEachStationOnItsOwnEntry)
+{
+    const char16_t breaks[] = {u'\n', u'\r', u'\v', u'\f', u'\u0085', u'\u2028', u'\u2029', u'\t', u'\0', u'\x1b', u'\x7f', u'\u009b'};
+    for (const char16_t c : breaks) {
+        const QString name = QStringLiteral("Bad") + QChar(c) + QStringLiteral("http://evil.example.com/x");
+        const QList<Station> stations{
+            station(name, {"http://h/a", "http://mirror.h/a"}),
+            station(QStringLiteral("Next, with a comma"), {"https://h/next"}),
+        };
+        const QList<PlaylistEntry> back = Playlist::entries(Playlist::m3u(stations), std::nullopt);
+        const QList<PlaylistEntry> expected{
+            {QStringLiteral("Bad http://evil.example.com/x"), {QUrl("http://h/a"), QUrl("http://mirror.h/a")}},
+            {QStringLiteral("Next, with a comma"), {QUrl("https://h/next")}},
+        };
+        EXPECT_EQ(back, expected) << "character U+" << std::hex << static_cast<int>(c);
+    }
+}
+
+TEST(PlaylistFile, M3uTitleKeepsOrdinaryText)
+{
+    EXPECT_EQ(Playlist::m3uTitle(QStringLiteral("Jazz, Blues & Soul — 24/7 ★")), QStringLiteral("Jazz, Blues & Soul — 24/7 ★"));
+    EXPECT_EQ(Playlist::m3uTitle(QStringLiteral("a\r\nb")), QStringLiteral("a  b"));
+}
+
 } // namespace
