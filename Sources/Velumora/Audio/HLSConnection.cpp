@@ -287,6 +287,10 @@ void HLSConnection::Private::fetch(const QUrl &url, Body body, Completion comple
             complete(Unexpected(Error(isPlaylist ? Failure::notAudio() : Failure::unsupported())));
         } else if (refusedRedirect) {
             complete(Unexpected(Error(Failure::notAudio())));
+        } else if (reply->error() == QNetworkReply::OperationCanceledError) {
+            // Our own aborts are disconnected first, so a cancelled transfer is one the manager
+            // gave up on after the transfer time-out without data.
+            complete(Unexpected(Error(StreamConnection::Failure::timeout())));
         } else if (reply->error() != QNetworkReply::NoError && (!statusAttribute.isValid() || statusOK)) {
             complete(Unexpected(Error(StreamConnection::NetworkError{int(reply->error()), reply->errorString()})));
         } else if (!statusOK) {

@@ -476,17 +476,33 @@ TEST_F(HLSServed, AFailedReloadEndsTheClient)
     EXPECT_EQ(recorder.endError<StreamConnection::Failure>(), StreamConnection::Failure::status(404));
 }
 
-TEST_F(HLSServed, ASilentSegmentTransferFailsAfterTheTransferTimeOut)
+TEST_F(HLSServed, ASilentTransferFailsAfterTheTransferTimeOut)
 {
-    answerSegment(0, Response("HTTP/1.1 200 OK").header("Content-Type", "video/mp2t").stall());
+    struct Case {
+        const char *name;
+        QByteArray playlistPath;
+        Response segment;
+    };
+    const Case cases[] = {
+        {"segment without body", "/live/index.m3u8", Response("HTTP/1.1 200 OK").header("Content-Type", "video/mp2t").stall()},
+        {"segment that stops half-way", "/live/index.m3u8",
+         Response("HTTP/1.1 200 OK").header("Content-Type", "video/mp2t").header("Content-Length", "100000").write(tsSegment(0)).stall()},
+        {"playlist without head", "/silent.m3u8", Response::ok("")},
+    };
+    server.route("/silent.m3u8", Response::raw().stall());
     setPlaylist(mediaPlaylist(0, 0, 1, true));
     auto settings = HLSRecorder::quick();
     settings.transferTimeout = 500ms;
-    recorder.open(live(), std::nullopt, settings);
-    ASSERT_TRUE(recorder.waitForEnd());
-    const auto error = recorder.endError<StreamConnection::NetworkError>();
-    ASSERT_TRUE(error) << recorder.endText().toStdString();
-    EXPECT_FALSE(recorder.endText().isEmpty());
+    for (const Case &c : cases) {
+        answerSegment(0, c.segment);
+        HLSRecorder local;
+        const auto started = std::chrono::steady_clock::now();
+        local.open(server.url(QString::fromUtf8(c.playlistPath)), std::nullopt, settings);
+        ASSERT_TRUE(local.waitForEnd()) << c.name;
+        EXPECT_EQ(local.endError<StreamConnection::Failure>(), StreamConnection::Failure::timeout()) << c.name;
+        EXPECT_GE(local.endTime() - started, 450ms) << c.name; // the manager's timer may fire a little early
+        EXPECT_TRUE(local.audio().isEmpty()) << c.name;
+    }
 }
 
 TEST_F(HLSServed, AnUnreachableServerEndsWithTheNetworkError)
