@@ -1,5 +1,6 @@
 #include "Velumora/Model/Genre.h"
 #include "VelumoraCore/Localization.h"
+#include "VelumoraCore/StationCatalog.h"
 #include "Support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -83,6 +84,15 @@ TEST_F(GenreTest, EveryNameOfTheVocabularyHasAnEnglishTranslation)
             EXPECT_NE(english, ukrainian[i]) << tags[i];
         }
     }
+}
+
+TEST_F(GenreTest, EveryTagOfTheBuiltInCatalogIsInTheVocabulary)
+{
+    auto catalog = StationCatalog::load(QString::fromLatin1(StationCatalog::resourcePath));
+    ASSERT_TRUE(catalog.has_value()) << catalog.error().message().toStdString();
+    for (const Station &s : catalog->stations())
+        for (const QString &tag : s.tags)
+            EXPECT_NE(Genre::symbol(tag), QLatin1String(Genre::fallbackSymbol)) << s.id.toStdString() << " " << tag.toStdString();
 }
 
 Station station(QStringList tags, std::optional<QString> country, std::optional<QString> codec, std::optional<qint64> bitrate)
