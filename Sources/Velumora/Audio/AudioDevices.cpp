@@ -1,6 +1,7 @@
 #include "Velumora/Audio/AudioDevices.h"
 
 #include "Platform/AudioDeviceList.h"
+#include "Platform/AudioDeviceWatcher.h"
 
 #include <QCoreApplication>
 
@@ -58,7 +59,7 @@ std::optional<QString> string(quint32 deviceID, Property property)
 void observe(std::function<void()> handler)
 {
     // Lives as long as the application object.
-    new AudioDeviceList::Watcher(std::move(handler), QCoreApplication::instance());
+    new AudioDeviceWatcher(std::move(handler), QCoreApplication::instance());
 }
 
 std::optional<quint32> prepare(const OutputDevice &device)
