@@ -32,7 +32,7 @@ bool isRaopSink(const pa_sink_info &info)
 
 QList<AudioDeviceList::Sink> AudioDeviceList::sinks()
 {
-    PulseConnection connection(QStringLiteral("Velumora"));
+    PulseConnection connection(QStringLiteral("Velumora"), QStringLiteral("pulse-devices"));
     const PulseConnection::Locker locker(connection);
     QList<Sink> found;
     if (!connection.connect(queryTimeout))
@@ -58,7 +58,7 @@ QList<AudioDeviceList::Sink> AudioDeviceList::sinks()
 
 std::optional<QString> AudioDeviceList::defaultSinkName()
 {
-    PulseConnection connection(QStringLiteral("Velumora"));
+    PulseConnection connection(QStringLiteral("Velumora"), QStringLiteral("pulse-devices"));
     const PulseConnection::Locker locker(connection);
     if (!connection.connect(queryTimeout))
         return std::nullopt;

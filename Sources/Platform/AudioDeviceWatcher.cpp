@@ -12,7 +12,7 @@ constexpr std::chrono::milliseconds reconnectDelay{1000};
 } // namespace
 
 AudioDeviceWatcher::AudioDeviceWatcher(std::function<void()> handler, QObject *parent)
-    : QObject(parent), m_handler(std::move(handler)), m_connection(std::make_unique<PulseConnection>(QStringLiteral("Velumora"))),
+    : QObject(parent), m_handler(std::move(handler)), m_connection(std::make_unique<PulseConnection>(QStringLiteral("Velumora"), QStringLiteral("pulse-watch"))),
       m_alive(std::make_shared<bool>(true))
 {
     const PulseConnection::Locker locker(*m_connection);

@@ -56,12 +56,12 @@ PulseConnection::Locker::~Locker()
     pa_threaded_mainloop_unlock(m_loop);
 }
 
-PulseConnection::PulseConnection(const QString &clientName) : m_clientName(clientName)
+PulseConnection::PulseConnection(const QString &clientName, const QString &threadName) : m_clientName(clientName)
 {
     m_loop = pa_threaded_mainloop_new();
     if (!m_loop)
         std::abort();
-    pa_threaded_mainloop_set_name(m_loop, clientName.left(15).toUtf8().constData());
+    pa_threaded_mainloop_set_name(m_loop, threadName.left(15).toUtf8().constData());
     if (pa_threaded_mainloop_start(m_loop) < 0)
         std::abort();
 }

@@ -28,8 +28,8 @@ public:
         pa_threaded_mainloop *m_loop;
     };
 
-    // Starts the loop's thread, named after the client.
-    explicit PulseConnection(const QString &clientName);
+    // Starts the loop's thread; the client's name is what the server shows.
+    PulseConnection(const QString &clientName, const QString &threadName);
     // Disconnects and joins the loop's thread; not to be called on it.
     ~PulseConnection();
     PulseConnection(const PulseConnection &) = delete;

@@ -1,6 +1,8 @@
 #include "VelumoraCore/Stream/ID3.h"
 #include "VelumoraCore/Stream/TransportStreamDemuxer.h"
 #include "Support/FFmpeg.h"
+#include "Support/MediaFixtures.h"
+#include "Support/PeerTools.h"
 #include "Support/QtPrinters.h"
 #include "Support/TransportStreamWriter.h"
 
@@ -488,6 +490,24 @@ TEST(RealSegmentsHLS, AnFFmpegHLSSegmentHasItsAudioFound)
     EXPECT_EQ(quint8(out.audio[1]) & 0xF6, 0xF0);
     EXPECT_EQ(codecName(demuxer.codec()), QStringLiteral("aac"));
     EXPECT_TRUE(out.id3.isEmpty());
+}
+
+TEST(RealSegmentsShared, TheSharedTransportStreamFixturesDemux)
+{
+    VELUMORA_SKIP_WITHOUT(MediaFixtures::programs());
+    for (const auto &[kind, codec] : {std::pair{MediaFixtures::Kind::mpegTsAac, "aac"}, std::pair{MediaFixtures::Kind::mpegTsMp2, "mp3"}}) {
+        const auto file = MediaFixtures::path(kind);
+        ASSERT_TRUE(file) << MediaFixtures::name(kind);
+        QFile ts(*file);
+        ASSERT_TRUE(ts.open(QIODevice::ReadOnly));
+        TransportStreamDemuxer demuxer;
+        const auto out = demuxAll(demuxer, ts.readAll());
+        EXPECT_EQ(codecName(demuxer.codec()), QString::fromLatin1(codec)) << MediaFixtures::name(kind);
+        // Two seconds of audio: many frames, starting with a frame sync.
+        ASSERT_GT(out.audio.size(), 10000) << MediaFixtures::name(kind);
+        EXPECT_EQ(quint8(out.audio[0]), 0xFF) << MediaFixtures::name(kind);
+        EXPECT_EQ(codecName(TransportStreamDemuxer::guessCodec(out.audio, 0, out.audio.size())), QString::fromLatin1(codec));
+    }
 }
 
 } // namespace
