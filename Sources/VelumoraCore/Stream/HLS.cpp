@@ -12,49 +12,15 @@
 
 namespace {
 
-// Horizontal white space: the tab and the space separators; line breaks are not in it.
-bool isBlank(QChar c)
-{
-    return c == u'\t' || c.category() == QChar::Separator_Space;
-}
-
-QString trimmedBlanks(QStringView text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && isBlank(text[start]))
-        ++start;
-    while (end > start && isBlank(text[end - 1]))
-        --end;
-    return text.sliced(start, end - start).toString();
-}
-
-bool isLineBreak(QChar c)
-{
-    switch (c.unicode()) {
-    case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x85: case 0x2028: case 0x2029:
-        return true;
-    default:
-        return false;
-    }
-}
+using Playlist::trimmedBlanks;
 
 // Lines at every line break (CR LF counts once), empty pieces dropped, each trimmed of blanks.
 // A piece of blanks only survives as an empty line: it still counts as the first line.
 QStringList splitLines(const QString &text)
 {
-    QStringList lines;
-    qsizetype start = 0;
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i <= n; ++i) {
-        if (i < n && !isLineBreak(text[i]))
-            continue;
-        if (i > start)
-            lines.append(trimmedBlanks(QStringView(text).sliced(start, i - start)));
-        if (i + 1 < n && text[i] == u'\r' && text[i + 1] == u'\n')
-            ++i;
-        start = i + 1;
-    }
+    QStringList lines = Playlist::lines(text);
+    for (QString &line : lines)
+        line = trimmedBlanks(line);
     return lines;
 }
 

@@ -178,7 +178,7 @@ QStringList lines(const QString &text)
     return result;
 }
 
-QString trimmedBlanks(const QString &text)
+QString trimmedBlanks(QStringView text)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
@@ -186,7 +186,7 @@ QString trimmedBlanks(const QString &text)
         ++begin;
     while (end > begin && isBlank(text.at(end - 1)))
         --end;
-    return text.mid(begin, end - begin);
+    return text.sliced(begin, end - begin).toString();
 }
 
 bool isStreamScheme(const QString &scheme)

@@ -35,7 +35,7 @@ enum class Kind { pls, m3u, asx, xspf, hls };
 [[nodiscard]] QStringList lines(const QString &text);
 [[nodiscard]] bool isLineBreak(QChar c);
 // Removes blanks and tabs (not line breaks) from both ends.
-[[nodiscard]] QString trimmedBlanks(const QString &text);
+[[nodiscard]] QString trimmedBlanks(QStringView text);
 // "http", "https" or "icy", in any letter case.
 [[nodiscard]] bool isStreamScheme(const QString &scheme);
 // Parses an address the strict way the whole program does.
