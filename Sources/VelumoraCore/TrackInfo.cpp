@@ -1,4 +1,5 @@
 #include "VelumoraCore/TrackInfo.h"
+#include "VelumoraCore/TextTrimming.h"
 
 #include "VelumoraCore/StationCatalog.h"
 
@@ -10,13 +11,7 @@ namespace {
 
 QString trimmedBlanks(const QString &text)
 {
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && (text[start] == u' ' || text[start] == u'\t'))
-        ++start;
-    while (end > start && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
-        --end;
-    return text.sliced(start, end - start);
+    return trimmedWhere(text, [](QChar c) { return c == u' ' || c == u'\t'; }).toString();
 }
 
 QString folded(const QString &text)

@@ -1,4 +1,5 @@
 #include "VelumoraCore/Stream/ICYMetadata.h"
+#include "VelumoraCore/TextTrimming.h"
 
 #include <QStringDecoder>
 
@@ -72,25 +73,12 @@ bool isTrimmed(QChar c)
 
 QStringView trimmedText(QStringView text)
 {
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && isTrimmed(text[start]))
-        ++start;
-    while (end > start && isTrimmed(text[end - 1]))
-        --end;
-    return text.sliced(start, end - start);
+    return trimmedWhere(text, isTrimmed);
 }
 
 QStringView trimmedKey(QStringView text)
 {
-    const auto cut = [](QChar c) { return c == u' ' || c == u'\t' || c == u';'; };
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && cut(text[start]))
-        ++start;
-    while (end > start && cut(text[end - 1]))
-        --end;
-    return text.sliced(start, end - start);
+    return trimmedWhere(text, [](QChar c) { return c == u' ' || c == u'\t' || c == u';'; });
 }
 
 bool onlyBlanks(QStringView text)

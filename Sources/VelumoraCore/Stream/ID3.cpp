@@ -1,4 +1,5 @@
 #include "VelumoraCore/Stream/ID3.h"
+#include "VelumoraCore/TextTrimming.h"
 
 #include <QStringDecoder>
 
@@ -59,13 +60,7 @@ bool isTrimmed(QChar c)
 // Trims white space, line breaks and NUL characters at both ends.
 QString trimmed(const QString &text)
 {
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && isTrimmed(text[start]))
-        ++start;
-    while (end > start && isTrimmed(text[end - 1]))
-        --end;
-    return text.sliced(start, end - start);
+    return trimmedWhere(text, isTrimmed).toString();
 }
 
 // Frame ids are upper-case letters and digits; anything else (padding above all) ends the frames.

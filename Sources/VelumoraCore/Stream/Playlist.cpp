@@ -1,4 +1,5 @@
 #include "VelumoraCore/Stream/Playlist.h"
+#include "VelumoraCore/TextTrimming.h"
 
 #include <QHashFunctions>
 #include <QRegularExpression>
@@ -180,13 +181,7 @@ QStringList lines(const QString &text)
 
 QString trimmedBlanks(QStringView text)
 {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isBlank(text.at(begin)))
-        ++begin;
-    while (end > begin && isBlank(text.at(end - 1)))
-        --end;
-    return text.sliced(begin, end - begin).toString();
+    return trimmedWhere(text, isBlank).toString();
 }
 
 bool isStreamScheme(const QString &scheme)

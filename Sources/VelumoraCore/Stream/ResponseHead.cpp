@@ -1,4 +1,5 @@
 #include "VelumoraCore/Stream/ResponseHead.h"
+#include "VelumoraCore/TextTrimming.h"
 
 #include <QStringList>
 
@@ -47,24 +48,12 @@ bool isBlank(QChar c)
 
 QStringView trimmedBlanks(QStringView text)
 {
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && isBlank(text[start]))
-        ++start;
-    while (end > start && isBlank(text[end - 1]))
-        --end;
-    return text.sliced(start, end - start);
+    return trimmedWhere(text, isBlank);
 }
 
 QStringView trimmedCarriageReturns(QStringView text)
 {
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && text[start] == u'\r')
-        ++start;
-    while (end > start && text[end - 1] == u'\r')
-        --end;
-    return text.sliced(start, end - start);
+    return trimmedWhere(text, [](QChar c) { return c == u'\r'; });
 }
 
 // A decimal integer with an optional sign and nothing else, within 64 bits.
