@@ -26,6 +26,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <ostream>
 
 class HttpFixtureConnection;
 class QObject;
@@ -223,3 +224,15 @@ private:
     int m_connectionCount = 0; // guarded by m_mutex
     int m_openConnections = 0; // guarded by m_mutex
 };
+
+// Readable GoogleTest output.
+inline void PrintTo(const HttpFixture::Header &header, std::ostream *out)
+{
+    *out << header.name.toStdString() << ": " << header.value.toStdString();
+}
+
+inline void PrintTo(const HttpFixture::Request &request, std::ostream *out)
+{
+    *out << request.requestLine.toStdString() << " (" << request.headers.size() << " headers, "
+         << request.body.size() << " body bytes, connection " << request.connection << ')';
+}
