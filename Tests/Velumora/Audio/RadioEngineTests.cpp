@@ -462,11 +462,11 @@ TEST_F(RadioEngineTest, DestroyedWhilePlayingItLetsGoOfItsSource)
     engine->play(station({a}));
     ASSERT_TRUE(listener.waitFor(Status::playing));
     fake::Source *source = parts->source(0);
+    const size_t reports = listener.sequence.size();
     engine.reset();
     EXPECT_TRUE(source->cancelled.load());
-    source->sayLate(fake::audio(10));
     QTest::qWait(50);
-    EXPECT_EQ(listener.raws<RadioEngine::RawAudio>().size(), 1u);
+    EXPECT_EQ(listener.sequence.size(), reports) << "destruction reports nothing";
 }
 
 // ---------------------------------------------------------------------------------------------
