@@ -26,6 +26,12 @@ namespace fake {
 
 inline constexpr double rate = 44100;
 
+// The queue's delayed work runs on coarse timers, which may fire up to 5% early.
+inline std::chrono::microseconds waited(std::chrono::milliseconds wait)
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(wait) * 95 / 100;
+}
+
 inline SourceEvent head(const QUrl &url, std::optional<QString> type = QStringLiteral("audio/mpeg"),
                         std::optional<qint64> bitrate = 128, std::optional<qint64> metaInterval = 16000)
 {

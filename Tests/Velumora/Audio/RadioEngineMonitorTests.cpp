@@ -179,8 +179,8 @@ TEST_F(RadioEngineMonitorTest, WakingReconnectsOnlyWhileAStationIsSet)
     ASSERT_TRUE(listener.waitFor(Status::playing));
     parts->wake();
     ASSERT_TRUE(listener.waitFor(Status::connecting, 3));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return parts->sourceCount() == 3; }, 5000));
     EXPECT_EQ(listener.logsStartingWith(QStringLiteral("Woke from sleep: reconnecting")).size(), 1);
-    ASSERT_EQ(parts->sourceCount(), 3u);
     EXPECT_EQ(parts->source(2)->url, b) << "the current candidate again";
     EXPECT_TRUE(parts->source(1)->cancelled.load());
 
@@ -236,7 +236,7 @@ TEST_F(RadioEngineMonitorTest, AWakeAfterTheFinalFailureStartsNewRounds)
     ASSERT_EQ(parts->sourceCount(), 5u);
     EXPECT_EQ(parts->source(3)->url, a);
     // The used-up list first gives a wait of two units, then the station's first address.
-    EXPECT_GE(parts->source(3)->openedAt - wokeAt, 120ms);
+    EXPECT_GE(parts->source(3)->openedAt - wokeAt, fake::waited(120ms));
 }
 
 TEST_F(RadioEngineMonitorTest, StoppingStopsTheOutput)

@@ -154,7 +154,7 @@ TEST_F(RadioEnginePeerTest, AllRefusedFailsAfterThreeRoundsAndTheirWaits)
     engine->play(station({refused}, QStringLiteral("Silent Hill FM")));
     ASSERT_TRUE(listener.waitFor(Status::failed, 1, patience)) << describe().toStdString();
     // 0.2 s, 2 s, 0.2 s, 4 s, 0.2 s.
-    EXPECT_GE(std::chrono::steady_clock::now() - start, 6600ms);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, fake::waited(6600ms));
     EXPECT_EQ(listener.statuses.back(), Status::failure(QStringLiteral("Станція не відповідає")));
     EXPECT_EQ(listener.logsStartingWith(QStringLiteral("Connecting to ")).size(), 3);
     EXPECT_EQ(listener.logsStartingWith(QStringLiteral("Failed ")).size(), 3);

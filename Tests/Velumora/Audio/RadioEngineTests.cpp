@@ -168,8 +168,8 @@ TEST_F(RadioEngineTest, AllRefusedFailsAfterTheRoundsAndTheirWaits)
     ASSERT_TRUE(listener.waitFor(Status::failed));
     ASSERT_EQ(parts->sourceCount(), 3u);
     // 0.2 s after the failure, then 2 and 4 units before the second and third passes.
-    EXPECT_GE(gap(0, 1), 50ms + 200ms);
-    EXPECT_GE(gap(1, 2), 50ms + 400ms);
+    EXPECT_GE(gap(0, 1), fake::waited(50ms + 200ms));
+    EXPECT_GE(gap(1, 2), fake::waited(50ms + 400ms));
     EXPECT_EQ(listener.statuses.back(), Status::failure(QStringLiteral("Станція не відповідає")));
     EXPECT_EQ(listener.logsStartingWith(QStringLiteral("Connecting to ")).size(), 3);
     EXPECT_EQ(listener.logsStartingWith(QStringLiteral("Failed http://127.0.0.1:1/live: Connection refused")).size(), 3);
@@ -220,9 +220,9 @@ TEST_F(RadioEngineTest, ALostStreamIsRetriedAtTheSameAddressAfterTheLongerWait)
         ASSERT_TRUE(listener.waitFor(Status::playing));
         const auto endedAt = std::chrono::steady_clock::now();
         parts->source(0)->say({c.ending});
-        ASSERT_TRUE(listener.waitFor(Status::connecting, 2));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return parts->sourceCount() == 2 && parts->source(1)->started; }, 5000));
         EXPECT_EQ(opened(), (QStringList{a.toString(), a.toString()}));
-        EXPECT_GE(parts->source(1)->openedAt - endedAt, settings.retryAfterAudio);
+        EXPECT_GE(parts->source(1)->openedAt - endedAt, fake::waited(settings.retryAfterAudio));
         EXPECT_EQ(listener.logsStartingWith(c.logPrefix).size(), 1);
         engine.reset();
     }
