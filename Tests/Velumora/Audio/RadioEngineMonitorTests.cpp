@@ -2,6 +2,7 @@
 #include "Support/QtPrinters.h"
 #include "Velumora/Audio/RadioEngine.h"
 
+#include <QCoreApplication>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -35,6 +36,10 @@ protected:
     }
     void make(bool silent = false)
     {
+        // Reports an earlier engine posted before it went are not this one's.
+        engine.reset();
+        QCoreApplication::sendPostedEvents();
+        listener.clear();
         engine = std::make_unique<RadioEngine>(silent, settings, parts);
         listener.attach(*engine);
         ASSERT_TRUE(QTest::qWaitFor([&] { return parts->watching(); }, 5000));
@@ -94,7 +99,6 @@ TEST_F(RadioEngineMonitorTest, ADryBufferReportsBufferingThenPlayingAgain)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.queuedFrames);
         parts = std::make_shared<fake::Parts>();
-        listener.clear();
         playOnce(url("http://a/"));
         parts->output->queued = c.queuedFrames;
         if (!c.dry) {
@@ -170,7 +174,6 @@ TEST_F(RadioEngineMonitorTest, WakingReconnectsOnlyWhileAStationIsSet)
 
     engine.reset();
     parts = std::make_shared<fake::Parts>();
-    listener.clear();
     const QUrl a = url("http://a/"), b = url("http://b/");
     parts->refuse(a);
     parts->script(b, {fake::head(b), fake::audio(prebuffer)});

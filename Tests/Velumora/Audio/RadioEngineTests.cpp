@@ -4,6 +4,7 @@
 #include "VelumoraCore/AppIdentity.h"
 #include "VelumoraCore/UserAgent.h"
 
+#include <QCoreApplication>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -41,6 +42,10 @@ class RadioEngineTest : public testing::Test {
 protected:
     void make(bool silent = false)
     {
+        // Reports an earlier engine posted before it went are not this one's.
+        engine.reset();
+        QCoreApplication::sendPostedEvents();
+        listener.clear();
         engine = std::make_unique<RadioEngine>(silent, settings, parts);
         listener.attach(*engine);
     }
@@ -137,7 +142,6 @@ TEST_F(RadioEngineTest, FailsOverBetweenMirrorsAndPlaylists)
     for (const Failover &c : failovers()) {
         SCOPED_TRACE(c.name);
         parts = std::make_shared<fake::Parts>();
-        listener.clear();
         for (const auto &[at, events] : c.scripts)
             parts->script(at, events);
         make();
@@ -213,7 +217,6 @@ TEST_F(RadioEngineTest, ALostStreamIsRetriedAtTheSameAddressAfterTheLongerWait)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         parts = std::make_shared<fake::Parts>();
-        listener.clear();
         parts->script(a, {fake::head(a), fake::audio(prebuffer)});
         make();
         engine->play(station({a, b}));
@@ -376,7 +379,6 @@ TEST_F(RadioEngineTest, AnswerLinesNameWhatTheHeadLacks)
     };
     for (const Case &c : cases) {
         parts = std::make_shared<fake::Parts>();
-        listener.clear();
         const QUrl a = url("http://a/live.mp3");
         parts->script(a, {fake::head(a, c.type, std::nullopt, c.metaInterval)});
         make();
