@@ -48,6 +48,22 @@ void foldScalar(char32_t c, QString &out)
     }
 }
 
+void appendFolded(QStringView text, QString &out)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text.at(i).unicode();
+        if (c < 0x80) {
+            out.append(QChar(c >= 'A' && c <= 'Z' ? char16_t(c + ('a' - 'A')) : char16_t(c)));
+            continue;
+        }
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+            ++i;
+        }
+        foldScalar(c, out);
+    }
+}
+
 QStringList queryWords(const QString &folded)
 {
     QStringList words;
@@ -64,12 +80,17 @@ QStringList queryWords(const QString &folded)
     return words;
 }
 
-QString searchText(const Station &station)
+// Name, country code and tags, folded, straight into the catalog's search buffer.
+void appendSearchText(const Station &station, QString &out)
 {
-    QString text = station.name + u' ' + station.countryCode.value_or(QString());
-    for (const QString &tag : station.tags)
-        text += u' ' + tag;
-    return StationCatalog::fold(text);
+    appendFolded(station.name, out);
+    out.append(u' ');
+    if (station.countryCode)
+        appendFolded(*station.countryCode, out);
+    for (const QString &tag : station.tags) {
+        out.append(u' ');
+        appendFolded(tag, out);
+    }
 }
 
 } // namespace
@@ -83,9 +104,15 @@ QString StationCatalog::LoadError::message() const
 
 StationCatalog::StationCatalog(qint64 version, QList<Station> stations) : m_version(version), m_stations(std::move(stations))
 {
-    m_searchTexts.reserve(m_stations.size());
-    for (const Station &station : m_stations)
-        m_searchTexts.append(searchText(station));
+    m_searchStarts.reserve(m_stations.size() + 1);
+    for (const Station &station : m_stations) {
+        m_searchStarts.append(m_searchText.size());
+        appendSearchText(station, m_searchText);
+        // A blank between the texts: no query word holds one, so no match spans two stations.
+        m_searchText += u' ';
+    }
+    m_searchStarts.append(m_searchText.size());
+    m_searchText.squeeze();
 }
 
 Expected<StationCatalog, JsonError> StationCatalog::fromJson(const QJsonValue &json)
@@ -146,14 +173,7 @@ QString StationCatalog::fold(const QString &text)
         return text.toLower();
     QString out;
     out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        char32_t c = text.at(i).unicode();
-        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-            c = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
-            ++i;
-        }
-        foldScalar(c, out);
-    }
+    appendFolded(text, out);
     return out;
 }
 
@@ -257,19 +277,31 @@ QList<StationCatalog::GenreCount> StationCatalog::genres(qint64 minimum) const
 
 QList<Station> StationCatalog::search(const QString &query) const
 {
-    const QStringList words = queryWords(fold(query));
+    QStringList words = queryWords(fold(query));
     if (words.isEmpty())
         return m_stations;
-    QList<QStringMatcher> matchers;
-    matchers.reserve(words.size());
-    for (const QString &word : words)
-        matchers.append(QStringMatcher(word, Qt::CaseSensitive));
-    QList<Station> result;
-    for (qsizetype i = 0; i < m_stations.size(); ++i) {
-        const QString &text = m_searchTexts.at(i);
-        const bool all = std::all_of(matchers.cbegin(), matchers.cend(), [&](const QStringMatcher &m) { return m.indexIn(text) >= 0; });
-        if (all)
-            result.append(m_stations.at(i));
+    // The longest word is likely the rarest: it picks the candidates, the others check them.
+    std::stable_sort(words.begin(), words.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    const QStringView all(m_searchText);
+    auto textOf = [&](qsizetype i) { return all.sliced(m_searchStarts[i], m_searchStarts[i + 1] - m_searchStarts[i]); };
+
+    QList<qsizetype> matches;
+    const QStringMatcher first(words.first(), Qt::CaseSensitive);
+    qsizetype station = 0;
+    for (qsizetype at = first.indexIn(all, 0); at >= 0; at = first.indexIn(all, m_searchStarts[station + 1])) {
+        station = std::upper_bound(m_searchStarts.cbegin() + station, m_searchStarts.cend(), at) - m_searchStarts.cbegin() - 1;
+        matches.append(station);
+        if (station + 1 >= m_searchStarts.size() - 1)
+            break;
     }
+    for (qsizetype w = 1; w < words.size() && !matches.isEmpty(); ++w) {
+        const QStringMatcher matcher(words[w], Qt::CaseSensitive);
+        matches.removeIf([&](qsizetype i) { return matcher.indexIn(textOf(i)) < 0; });
+    }
+
+    QList<Station> result;
+    result.reserve(matches.size());
+    for (qsizetype i : matches)
+        result.append(m_stations.at(i));
     return result;
 }

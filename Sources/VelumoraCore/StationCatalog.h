@@ -81,6 +81,8 @@ public:
 private:
     qint64 m_version;
     QList<Station> m_stations;
-    // The folded search text of each station, made once: searching folds only the query.
-    QStringList m_searchTexts;
+    // The folded search texts of all stations, made once so that searching folds only the
+    // query; one buffer, station i's text from m_searchStarts[i] to m_searchStarts[i + 1].
+    QString m_searchText;
+    QList<qsizetype> m_searchStarts;
 };

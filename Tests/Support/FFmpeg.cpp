@@ -34,4 +34,45 @@ QString run(const QStringList &arguments, const QString &workingDirectory)
     return {};
 }
 
+Live::~Live()
+{
+    kill();
+}
+
+bool Live::start(const QStringList &arguments, const QString &workingDirectory)
+{
+    const QString path = program();
+    if (path.isEmpty())
+        return false;
+    m_process = std::make_unique<QProcess>();
+    m_process->setWorkingDirectory(workingDirectory);
+    m_process->setProcessChannelMode(QProcess::SeparateChannels);
+    m_process->start(path, QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                                       QStringLiteral("-y")}
+                               + arguments);
+    return m_process->waitForStarted(10000);
+}
+
+bool Live::stop()
+{
+    if (!m_process || m_process->state() == QProcess::NotRunning)
+        return false;
+    m_process->write("q");
+    m_process->closeWriteChannel();
+    return m_process->waitForFinished(20000) && m_process->exitStatus() == QProcess::NormalExit;
+}
+
+void Live::kill()
+{
+    if (!m_process || m_process->state() == QProcess::NotRunning)
+        return;
+    m_process->kill();
+    m_process->waitForFinished(10000);
+}
+
+QString Live::errorOutput() const
+{
+    return m_process ? QString::fromUtf8(m_process->readAllStandardError()) : QString();
+}
+
 } // namespace FFmpeg

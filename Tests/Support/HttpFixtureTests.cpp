@@ -1,4 +1,5 @@
 #include "Support/HttpFixture.h"
+#include "Support/PeerTools.h"
 #include "Support/QtPrinters.h"
 #include "Support/TestCertificates.h"
 
@@ -569,9 +570,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(QSslSocket::supportsSsl()) << "Qt has no TLS backend";
+        VELUMORA_SKIP_WITHOUT(TestCertificates::programs());
         auto certificates = TestCertificates::shared();
-        if (!certificates && certificates.error().programMissing)
-            GTEST_SKIP() << certificates.error().message.toStdString();
         ASSERT_TRUE(certificates) << certificates.error().message.toStdString();
         m_certificates = *certificates;
     }

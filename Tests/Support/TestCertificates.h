@@ -6,9 +6,8 @@
 // shared by every test process afterwards.
 //
 // The usual opening of a TLS test:
+//     VELUMORA_SKIP_WITHOUT(TestCertificates::programs());
 //     auto certificates = TestCertificates::shared();
-//     if (!certificates && certificates.error().programMissing)
-//         GTEST_SKIP() << certificates.error().message.toStdString();
 //     ASSERT_TRUE(certificates) << certificates.error().message.toStdString();
 
 #include "VelumoraCore/Expected.h"
@@ -17,10 +16,11 @@
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QString>
+#include <QStringList>
 
 struct TestCertificates {
     struct Failure {
-        bool programMissing = false; // openssl is not installed: the test skips
+        bool programMissing = false; // openssl is not installed
         QString message;
         bool operator==(const Failure &) const = default;
     };
@@ -30,6 +30,9 @@ struct TestCertificates {
     QSslKey localhostKey;
     QSslCertificate wrongHost;
     QSslKey wrongHostKey;
+
+    // The programs that making the set needs.
+    [[nodiscard]] static QStringList programs() { return {QStringLiteral("openssl")}; }
 
     // Made on first use (in this process or an earlier one), then loaded from the cache folder.
     [[nodiscard]] static Expected<TestCertificates, Failure> shared();

@@ -21,6 +21,7 @@
 
 #include <any>
 #include <chrono>
+#include <concepts>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -28,6 +29,14 @@
 #include <variant>
 
 class SerialQueue;
+
+// An error type that can say what went wrong: a description() of its own or a describe() overload.
+template <typename E>
+concept DescribedError = requires(const E &error) {
+    { error.description() } -> std::convertible_to<QString>;
+} || requires(const E &error) {
+    { describe(error) } -> std::convertible_to<QString>;
+};
 
 class StreamConnection final : public AudioSource {
 public:
@@ -64,7 +73,7 @@ public:
     class Error {
     public:
         template <typename E>
-            requires(!std::is_same_v<std::remove_cvref_t<E>, Error>)
+            requires(!std::is_same_v<std::remove_cvref_t<E>, Error> && DescribedError<std::remove_cvref_t<E>>)
         Error(E error) : m_value(std::move(error)), m_describe(&describeAs<std::remove_cvref_t<E>>)
         {
         }

@@ -1,5 +1,7 @@
 #include "VelumoraCore/Stream/HLS.h"
 
+#include "VelumoraCore/Stream/Playlist.h"
+
 #include <QChar>
 #include <QStringList>
 
@@ -308,6 +310,11 @@ std::optional<Document> parse(const QString &text, const QUrl &base)
     if (!audio.isEmpty())
         return Document{MasterPlaylist{{}, audio}};
     return std::nullopt;
+}
+
+bool isPlaylist(const QString &text)
+{
+    return Playlist::kind(text, std::nullopt) == Playlist::Kind::hls;
 }
 
 std::optional<QUrl> preferredStream(const QList<Variant> &variants, const QList<QUrl> &audio)

@@ -62,6 +62,9 @@ using Document = std::variant<MasterPlaylist, MediaPlaylist>;
 // that the client's sequence arithmetic can never overflow.
 [[nodiscard]] std::optional<Document> parse(const QString &text, const QUrl &base);
 
+// Whether a text is an HLS playlist, as the playlist sniffing tells it with no address.
+[[nodiscard]] bool isPlaylist(const QString &text);
+
 // The address to play from a master playlist: an audio-only variant of at most 512 kbit/s, else
 // the leanest audio-only one, else the first audio rendition, else the leanest variant.
 [[nodiscard]] std::optional<QUrl> preferredStream(const QList<Variant> &variants, const QList<QUrl> &audio);

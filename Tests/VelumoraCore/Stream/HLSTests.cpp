@@ -78,6 +78,20 @@ INSTANTIATE_TEST_SUITE_P(Table, DocumentKind, testing::Values(
     KindCase{"tag names in any case", "#EXTM3U\n#ext-x-stream-inf:BANDWIDTH=1\nv.m3u8\n", Kind::master},
     KindCase{"stream-inf without address", "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=1\n", Kind::none}));
 
+TEST(HLSIsPlaylist, OnlyTextsWithAnHLSTag)
+{
+    const std::pair<const char *, bool> cases[] = {
+        {"#EXTM3U\n#EXT-X-TARGETDURATION:6\n#EXTINF:6,\na.ts\n", true},
+        {"#extm3u\n#ext-x-stream-inf:BANDWIDTH=1\nv.m3u8\n", true},
+        {"#EXTM3U\n#EXT-X-MEDIA-SEQUENCE:1\n", true},
+        {"#EXTM3U\n#EXTINF:-1,Radio\nhttp://a/b.mp3\n", false},
+        {"[playlist]\nFile1=http://a/b\n", false},
+        {"", false},
+    };
+    for (const auto &[text, expected] : cases)
+        EXPECT_EQ(HLS::isPlaylist(QString::fromUtf8(text)), expected) << text;
+}
+
 // ---- Media playlists
 
 TEST(HLSMedia, SegmentsResolveAgainstTheBaseWithDurationsAndSequences)
