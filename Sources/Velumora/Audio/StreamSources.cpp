@@ -1,5 +1,6 @@
 #include "Velumora/Audio/StreamSources.h"
 
+#include "Velumora/Audio/HLSConnection.h"
 #include "Velumora/Audio/StreamConnection.h"
 
 namespace {
@@ -51,8 +52,17 @@ std::unique_ptr<AudioSource> StreamSources::openStream(const QUrl &url, const QS
         url, userAgent, queue, [onEvent = std::move(onEvent)](const StreamConnection::Event &event) { onEvent(sourceEvent(event)); });
 }
 
+std::unique_ptr<AudioSource> StreamSources::openHLS(const QUrl &url, const QString &text, const QString &userAgent,
+                                                    SerialQueue &queue, EngineParts::SourceCallback onEvent)
+{
+    return std::make_unique<HLSConnection>(
+        url, text, userAgent, queue, [onEvent = std::move(onEvent)](const StreamConnection::Event &event) { onEvent(sourceEvent(event)); });
+}
+
 void StreamSources::start(AudioSource &source)
 {
     if (auto *connection = dynamic_cast<StreamConnection *>(&source))
         connection->start();
+    else if (auto *client = dynamic_cast<HLSConnection *>(&source))
+        client->start();
 }

@@ -6,11 +6,12 @@
 
 #include "Velumora/Audio/EngineParts.h"
 
-class StreamConnection;
-
 struct StreamSources {
     [[nodiscard]] static std::unique_ptr<AudioSource> openStream(const QUrl &url, const QString &userAgent,
                                                                  SerialQueue &queue, EngineParts::SourceCallback onEvent);
+    // The HLS client for a playlist a stream connection has already received.
+    [[nodiscard]] static std::unique_ptr<AudioSource> openHLS(const QUrl &url, const QString &text, const QString &userAgent,
+                                                              SerialQueue &queue, EngineParts::SourceCallback onEvent);
     // Starts a source made here.
     static void start(AudioSource &source);
 };

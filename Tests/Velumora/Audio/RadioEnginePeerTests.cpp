@@ -5,6 +5,8 @@
 #include "FakeEngineParts.h"
 #include "Platform/SleepWatcher.h"
 #include "Support/DBusSession.h"
+#include "Support/FFmpeg.h"
+#include "Support/HttpFixture.h"
 #include "Support/IcecastServer.h"
 #include "Support/PeerTools.h"
 #include "Support/QtPrinters.h"
@@ -12,6 +14,8 @@
 #include "Velumora/Audio/StreamSources.h"
 
 #include <QDBusMessage>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -33,10 +37,10 @@ public:
     {
         return StreamSources::openStream(url, userAgent, queue, std::move(onEvent));
     }
-    std::unique_ptr<AudioSource> openHLS(const QUrl &, const QString &, const QString &, SerialQueue &,
-                                         SourceCallback) override
+    std::unique_ptr<AudioSource> openHLS(const QUrl &url, const QString &text, const QString &userAgent,
+                                         SerialQueue &queue, SourceCallback onEvent) override
     {
-        return nullptr;
+        return StreamSources::openHLS(url, text, userAgent, queue, std::move(onEvent));
     }
     void start(AudioSource &source) override { StreamSources::start(source); }
     Expected<std::unique_ptr<Decoder>, StreamError> makeDecoder(StreamCodec, PCMCallback) override
@@ -242,6 +246,46 @@ TEST_F(RadioEnginePeerTest, StopAndANewPlayLeaveNothingOfTheOldStream)
         }
     }
     EXPECT_EQ(stationsSeen, 2);
+}
+
+// An HLS station: ffmpeg writes a live playlist and its segments, a loopback server serves them.
+TEST_F(RadioEnginePeerTest, AnHLSStationPlays)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    FFmpeg::Live ffmpeg;
+    ASSERT_TRUE(ffmpeg.start({QStringLiteral("-re"), QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                              QStringLiteral("sine=frequency=440:sample_rate=44100"), QStringLiteral("-c:a"),
+                              QStringLiteral("aac"), QStringLiteral("-b:a"), QStringLiteral("64k"), QStringLiteral("-f"),
+                              QStringLiteral("hls"), QStringLiteral("-hls_time"), QStringLiteral("1"),
+                              QStringLiteral("-hls_list_size"), QStringLiteral("5"), QStringLiteral("live.m3u8")},
+                             folder.path()));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QFile playlist(folder.filePath(QStringLiteral("live.m3u8")));
+            return playlist.open(QIODevice::ReadOnly) && playlist.readAll().count("#EXTINF") >= 3;
+        },
+        patience))
+        << ffmpeg.errorOutput().toStdString();
+    HttpFixture web;
+    ASSERT_TRUE(web.isListening()) << web.errorString().toStdString();
+    web.serveDirectory("/hls/", folder.path());
+    const QUrl playlist = web.url(QStringLiteral("/hls/live.m3u8"));
+
+    make();
+    engine->play(station({playlist}, QStringLiteral("HLS FM")));
+    ASSERT_TRUE(listener.waitFor(Status::playing, 1, patience)) << describe().toStdString();
+    EXPECT_EQ(listener.logsStartingWith(QStringLiteral("HLS ")), QStringList{QStringLiteral("HLS ") + playlist.toString()});
+    // The HLS client carries on for the connection that found the playlist: one connecting only.
+    EXPECT_EQ(listener.statusNames(), (QStringList{QStringLiteral("connecting"), QStringLiteral("playing")}));
+    const auto streams = listener.raws<RadioEngine::RawStream>();
+    ASSERT_EQ(streams.size(), 1u);
+    EXPECT_EQ(streams.front().codec, StreamCodec::aac);
+    const qsizetype before = listener.raws<RadioEngine::RawAudio>().size();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return qsizetype(listener.raws<RadioEngine::RawAudio>().size()) > before + 2; }, patience))
+        << "the live playlist is reloaded and new segments arrive";
+    engine.reset();
+    ffmpeg.kill();
 }
 
 } // namespace

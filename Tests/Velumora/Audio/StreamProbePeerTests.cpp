@@ -2,6 +2,7 @@
 // stream connection and decoder.
 
 #include "FakeEngineParts.h"
+#include "Support/FFmpeg.h"
 #include "Support/HttpFixture.h"
 #include "Support/IcecastServer.h"
 #include "Support/MediaFixtures.h"
@@ -12,6 +13,7 @@
 #include "Velumora/Audio/StreamSources.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -27,10 +29,10 @@ public:
     {
         return StreamSources::openStream(url, userAgent, queue, std::move(onEvent));
     }
-    std::unique_ptr<AudioSource> openHLS(const QUrl &, const QString &, const QString &, SerialQueue &,
-                                         SourceCallback) override
+    std::unique_ptr<AudioSource> openHLS(const QUrl &url, const QString &text, const QString &userAgent,
+                                         SerialQueue &queue, SourceCallback onEvent) override
     {
-        return nullptr;
+        return StreamSources::openHLS(url, text, userAgent, queue, std::move(onEvent));
     }
     void start(AudioSource &source) override { StreamSources::start(source); }
     Expected<std::unique_ptr<Decoder>, StreamError> makeDecoder(StreamCodec codec, PCMCallback onPCM) override
@@ -145,6 +147,39 @@ TEST(StreamProbePeer, WhatEndsATestEarly)
         EXPECT_EQ(result.error, c.error);
         EXPECT_EQ(result.decodedSeconds > 0, c.decodes) << result.decodedSeconds;
     }
+}
+
+TEST(StreamProbePeer, AnHLSPlaylistIsTestedThroughTheHLSClient)
+{
+    if (FFmpeg::program().isEmpty())
+        GTEST_SKIP() << FFmpeg::missing;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    FFmpeg::Live ffmpeg;
+    ASSERT_TRUE(ffmpeg.start({QStringLiteral("-re"), QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                              QStringLiteral("sine=frequency=440:sample_rate=44100"), QStringLiteral("-c:a"),
+                              QStringLiteral("aac"), QStringLiteral("-f"), QStringLiteral("hls"), QStringLiteral("-hls_time"),
+                              QStringLiteral("1"), QStringLiteral("-hls_list_size"), QStringLiteral("5"),
+                              QStringLiteral("live.m3u8")},
+                             folder.path()));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QFile playlist(folder.filePath(QStringLiteral("live.m3u8")));
+            return playlist.open(QIODevice::ReadOnly) && playlist.readAll().count("#EXTINF") >= 3;
+        },
+        20000))
+        << ffmpeg.errorOutput().toStdString();
+    HttpFixture web;
+    ASSERT_TRUE(web.isListening()) << web.errorString().toStdString();
+    web.serveDirectory("/hls/", folder.path());
+
+    const StreamProbe::Result result = probe(web.url(QStringLiteral("/hls/live.m3u8")), 1);
+    EXPECT_FALSE(result.error.has_value()) << result.error.value_or(QString()).toStdString();
+    EXPECT_GE(result.decodedSeconds, 1.0);
+    ASSERT_TRUE(result.format.has_value());
+    EXPECT_TRUE(result.format->startsWith(QStringLiteral("AAC"))) << result.format->toStdString();
+    EXPECT_EQ(result.url.host(), QStringLiteral("127.0.0.1"));
+    ffmpeg.kill();
 }
 
 TEST(StreamProbePeer, ARefusedAddressFails)
