@@ -32,6 +32,7 @@ PulseServer::PulseServer(QList<Sink> sinks)
 
 PulseServer::~PulseServer()
 {
+    m_keepers.clear();
     m_daemon.reset();
     for (auto saved = m_savedEnvironment.cbegin(); saved != m_savedEnvironment.cend(); ++saved) {
         if (saved.value())
@@ -130,6 +131,9 @@ Expected<void, PeerError> PulseServer::start()
     if (!ready || !m_daemon->isRunning())
         return peerFailure(QStringLiteral("PulseAudio did not start: %1").arg(describe()));
 
+    for (const Sink &sink : m_initialSinks)
+        if (auto awake = keepAwake(sink); !awake)
+            return awake;
     if (!m_initialSinks.isEmpty())
         if (auto chosen = setDefaultSink(m_initialSinks.first().name); !chosen)
             return chosen;
@@ -183,6 +187,58 @@ Expected<void, PeerError> PulseServer::addSink(const Sink &sink)
     const auto loaded = pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"), moduleArguments(sink)});
     if (!loaded)
         return peerFailure(loaded.error());
+    return keepAwake(sink);
+}
+
+Expected<void, PeerError> PulseServer::keepAwake(const Sink &awake)
+{
+    const QString &sink = awake.name;
+    // A null sink renders in blocks as long as the lowest latency anyone asks of it, two seconds
+    // when nobody asks, and only looks at a new request after the block it sleeps through. A
+    // reader asking for 10 ms, then a suspend and resume to restart its clock, keep it rendering
+    // in small blocks, so recordings and players see audio at once, as on a sound card. The
+    // reader takes the sink's own format, which the resume would otherwise switch to.
+    const auto sources = pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sources")});
+    if (!sources)
+        return peerFailure(sources.error());
+    QByteArray monitorIndex;
+    for (const QByteArray &line : sources->split('\n')) {
+        const QList<QByteArray> fields = line.split('\t');
+        if (fields.size() >= 2 && fields[1] == (sink + QStringLiteral(".monitor")).toUtf8())
+            monitorIndex = fields[0];
+    }
+    if (monitorIndex.isEmpty())
+        return peerFailure(QStringLiteral("sink %1 has no monitor").arg(sink));
+
+    auto keeper = std::make_unique<PeerProcess>(QStringLiteral("parec keeping %1 awake").arg(sink));
+    PeerProcess::Options options;
+    options.environment = environment();
+    options.standardOutputFile = QProcess::nullDevice();
+    if (auto started = keeper->start(PeerTools::findProgram(QStringLiteral("parec")),
+                                     {QStringLiteral("--device=%1.monitor").arg(sink), QStringLiteral("--raw"),
+                                      QStringLiteral("--format=s16le"), QStringLiteral("--rate=%1").arg(awake.sampleRate),
+                                      QStringLiteral("--channels=%1").arg(awake.channels),
+                                      QStringLiteral("--latency=%1").arg(awake.sampleRate / 100 * awake.channels * 2)},
+                                     options);
+        !started)
+        return started;
+    const bool reading = PeerTools::waitFor([&] {
+        const auto outputs = pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("source-outputs")});
+        if (!outputs || !keeper->isRunning())
+            return !keeper->isRunning();
+        for (const QByteArray &line : outputs->split('\n')) {
+            const QList<QByteArray> fields = line.split('\t');
+            if (fields.size() >= 2 && fields[1] == monitorIndex)
+                return true;
+        }
+        return false;
+    }, startTimeoutMs);
+    if (!reading || !keeper->isRunning())
+        return peerFailure(QStringLiteral("cannot read the monitor of %1: %2").arg(sink, keeper->describe()));
+    for (const char *state : {"1", "0"})
+        if (const auto toggled = pactl({QStringLiteral("suspend-sink"), sink, QString::fromLatin1(state)}); !toggled)
+            return peerFailure(toggled.error());
+    m_keepers[sink] = std::move(keeper);
     return {};
 }
 
@@ -199,6 +255,7 @@ Expected<void, PeerError> PulseServer::removeSink(const QString &name)
         const QList<QByteArray> moduleArguments = fields[2].split(' ');
         if (!moduleArguments.contains(wanted))
             continue;
+        m_keepers.erase(name);
         const auto unloaded = pactl({QStringLiteral("unload-module"), QString::fromLatin1(fields[0])});
         if (!unloaded)
             return peerFailure(unloaded.error());

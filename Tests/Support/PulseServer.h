@@ -5,7 +5,7 @@
 // turns autospawn off; both are put back when it ends.
 //
 //     VELUMORA_SKIP_WITHOUT(PulseServer::programs());
-//     PulseServer pulse({{"speakers"}});
+//     PulseServer pulse({PulseServer::Sink("speakers")});
 //     ASSERT_TRUE(pulse.start()) ...;
 //     ... play to "speakers" ...
 //     const auto heard = pulse.record("speakers", 500);
@@ -25,6 +25,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -77,9 +78,11 @@ public:
 
 private:
     [[nodiscard]] static QString moduleArguments(const Sink &sink);
+    Expected<void, PeerError> keepAwake(const Sink &sink);
 
     QList<Sink> m_initialSinks;
     QTemporaryDir m_folder;
     std::unique_ptr<PeerProcess> m_daemon;
+    std::map<QString, std::unique_ptr<PeerProcess>> m_keepers; // sink name → its low-latency reader
     QMap<QByteArray, std::optional<QByteArray>> m_savedEnvironment;
 };

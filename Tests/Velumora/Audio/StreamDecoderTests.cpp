@@ -3,54 +3,43 @@
 
 #include "Velumora/Audio/StreamDecoder.h"
 
+#include "Support/MediaFixtures.h"
+#include "Support/PeerTools.h"
 #include "Support/QtPrinters.h"
+#include "Support/WavAudio.h"
 
 #include "Platform/AudioStreamParser.h"
 
 #include <QDir>
 #include <QFile>
 #include <QHash>
-#include <QProcess>
 #include <QRandomGenerator>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 namespace {
 
-// ffmpeg-made media, made once per run.
-class Media {
-public:
-    static bool available() { return !QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty(); }
-
-    // A file from a lavfi source and encoder arguments; empty when ffmpeg fails.
-    static QByteArray make(const QString &name, const QStringList &arguments)
-    {
-        static QTemporaryDir folder;
-        static QHash<QString, QByteArray> made;
-        if (const auto found = made.constFind(name); found != made.cend())
-            return *found;
-        const QString path = folder.filePath(name);
-        QProcess ffmpeg;
-        ffmpeg.start(QStringLiteral("ffmpeg"), QStringList{"-hide_banner", "-loglevel", "error", "-y"} + arguments + QStringList{path});
-        ffmpeg.waitForFinished(60000);
-        QFile file(path);
-        QByteArray bytes;
-        if (ffmpeg.exitCode() == 0 && file.open(QIODevice::ReadOnly))
-            bytes = file.readAll();
-        made.insert(name, bytes);
-        return bytes;
+// A fixture's bytes; empty (with the reason printed) when it cannot be made.
+QByteArray readFixture(const Expected<QString, PeerError> &path)
+{
+    if (!path) {
+        ADD_FAILURE() << path.error();
+        return {};
     }
+    QFile file(*path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
-    // A 1 kHz sine of amplitude 1/8.
-    static QStringList sine(int rate, double seconds)
-    {
-        return {"-f", "lavfi", "-i", QStringLiteral("sine=f=1000:r=%1:d=%2").arg(rate).arg(seconds)};
-    }
-};
+// A 1 kHz sine of amplitude 1/8, encoded as the arguments say.
+QByteArray sineFixture(const QString &name, const QString &extension, int rate, double seconds, const QStringList &encoding)
+{
+    return readFixture(MediaFixtures::make(name, extension,
+                                           QStringList{"-f", "lavfi", "-i", QStringLiteral("sine=f=1000:r=%1:d=%2").arg(rate).arg(seconds)}
+                                               + encoding));
+}
 
 struct Decoded {
     QList<PCMBufferRef> buffers;
@@ -68,6 +57,39 @@ struct Decoded {
                 sum += double(samples[i]) * samples[i];
         }
         return count ? std::sqrt(sum / double(count)) : 0;
+    }
+
+    // The amplitude of one frequency in a channel (a single-bin Fourier sum over all frames).
+    [[nodiscard]] double toneLevel(quint32 channel, double frequency) const
+    {
+        double re = 0;
+        double im = 0;
+        qint64 n = 0;
+        for (const auto &buffer : buffers) {
+            const double rate = buffer->format().sampleRate();
+            const float *samples = buffer->floatChannelData(channel);
+            for (quint32 i = 0; i < buffer->frameLength(); ++i, ++n) {
+                const double phase = 2 * std::numbers::pi * frequency * double(n) / rate;
+                re += samples[i] * std::cos(phase);
+                im += samples[i] * std::sin(phase);
+            }
+        }
+        return n ? 2 * std::hypot(re, im) / double(n) : 0;
+    }
+
+    // Interleaved, for the level and tone measures of the test peers.
+    [[nodiscard]] WavAudio interleaved() const
+    {
+        WavAudio audio;
+        if (buffers.isEmpty())
+            return audio;
+        audio.sampleRate = int(buffers.first()->format().sampleRate());
+        audio.channels = int(buffers.first()->format().channelCount());
+        for (const auto &buffer : buffers)
+            for (quint32 i = 0; i < buffer->frameLength(); ++i)
+                for (quint32 c = 0; c < quint32(audio.channels); ++c)
+                    audio.samples.append(buffer->floatChannelData(c)[i]);
+        return audio;
     }
 };
 
@@ -185,9 +207,12 @@ QByteArray vorbisIdentification()
 
 struct FormatCase {
     const char *name;
-    QStringList encoder; // after the source
-    StreamCodec codec;
+    // A fixture of the test peers, or a 1 kHz sine of ours at this rate with this encoding.
+    std::optional<MediaFixtures::Kind> kind;
     int sourceRate;
+    const char *extension;
+    QStringList encoding;
+    StreamCodec codec;
     double rate;
     quint32 channels;
     const char *description;
@@ -198,27 +223,40 @@ std::ostream &operator<<(std::ostream &out, const FormatCase &c)
     return out << c.name;
 }
 
+const QStringList toStereo{"-af", "pan=stereo|c0=c0|c1=c0"};
+
 const FormatCase formatCases[] = {
-    {"stereo.mp3", {"-af", "pan=stereo|c0=c0|c1=c0", "-c:a", "libmp3lame", "-b:a", "128k"}, StreamCodec::mp3, 44100, 44100, 2, "MP3, 44100 Hz, 2 ch"},
-    {"mono22k.mp3", {"-ac", "1", "-c:a", "libmp3lame", "-b:a", "48k"}, StreamCodec::mp3, 22050, 22050, 1, "MP3, 22050 Hz, 1 ch"},
-    {"layer2.mp2", {"-af", "pan=stereo|c0=c0|c1=c0", "-c:a", "mp2", "-b:a", "192k"}, StreamCodec::mp3, 48000, 48000, 2, ".mp2, 48000 Hz, 2 ch"},
-    {"stereo.aac", {"-af", "pan=stereo|c0=c0|c1=c0", "-c:a", "aac", "-b:a", "96k", "-f", "adts"}, StreamCodec::aac, 48000, 48000, 2, "AAC, 48000 Hz, 2 ch"},
-    {"surround.aac", {"-af", "pan=5.1|FL=c0|FR=c0", "-c:a", "aac", "-b:a", "192k", "-f", "adts"},
-     StreamCodec::aac, 48000, 48000, 2, "AAC, 48000 Hz, 6 ch"},
-    {"vorbis.ogg", {"-af", "pan=stereo|c0=c0|c1=c0", "-c:a", "libvorbis", "-q:a", "3", "-page_duration", "200000"}, StreamCodec::ogg, 44100, 44100, 2, "vorb, 44100 Hz, 2 ch"},
-    {"stereo.opus", {"-af", "pan=stereo|c0=c0|c1=c0", "-c:a", "libopus", "-b:a", "64k", "-page_duration", "200000"}, StreamCodec::opus, 48000, 48000, 2, "Opus, 48000 Hz, 2 ch"},
-    {"mono.flac", {"-ac", "1", "-c:a", "flac"}, StreamCodec::flac, 32000, 32000, 1, "FLAC, 32000 Hz, 1 ch"},
-    {"flac.oga", {"-af", "pan=stereo|c0=c0|c1=c0", "-c:a", "flac", "-f", "ogg", "-page_duration", "200000"}, StreamCodec::ogg, 44100, 44100, 2, "FLAC, 44100 Hz, 2 ch"},
+    {"mp3", MediaFixtures::Kind::mp3, 0, "", {}, StreamCodec::mp3, 44100, 2, "MP3, 44100 Hz, 2 ch"},
+    {"aac", MediaFixtures::Kind::aacAdts, 0, "", {}, StreamCodec::aac, 44100, 2, "AAC, 44100 Hz, 2 ch"},
+    {"surround_aac", MediaFixtures::Kind::aacSurround, 0, "", {}, StreamCodec::aac, 48000, 2, "AAC, 48000 Hz, 6 ch"},
+    {"vorbis", MediaFixtures::Kind::oggVorbis, 0, "", {}, StreamCodec::ogg, 44100, 2, "vorb, 44100 Hz, 2 ch"},
+    {"opus", MediaFixtures::Kind::oggOpus, 0, "", {}, StreamCodec::opus, 48000, 2, "Opus, 48000 Hz, 2 ch"},
+    {"flac", MediaFixtures::Kind::flac, 0, "", {}, StreamCodec::flac, 44100, 2, "FLAC, 44100 Hz, 2 ch"},
+    {"mono22k_mp3", std::nullopt, 22050, "mp3", {"-ac", "1", "-c:a", "libmp3lame", "-b:a", "48k"}, StreamCodec::mp3, 22050, 1,
+     "MP3, 22050 Hz, 1 ch"},
+    {"layer2", std::nullopt, 48000, "mp2", toStereo + QStringList{"-c:a", "mp2", "-b:a", "192k"}, StreamCodec::mp3, 48000, 2,
+     ".mp2, 48000 Hz, 2 ch"},
+    {"mono32k_flac", std::nullopt, 32000, "flac", {"-ac", "1", "-c:a", "flac"}, StreamCodec::flac, 32000, 1, "FLAC, 32000 Hz, 1 ch"},
+    {"ogg_flac", std::nullopt, 44100, "oga", toStereo + QStringList{"-c:a", "flac", "-f", "ogg", "-page_duration", "200000"},
+     StreamCodec::ogg, 44100, 2, "FLAC, 44100 Hz, 2 ch"},
+    {"small_pages_vorbis", std::nullopt, 44100, "ogg", toStereo + QStringList{"-c:a", "libvorbis", "-page_duration", "200000"},
+     StreamCodec::ogg, 44100, 2, "vorb, 44100 Hz, 2 ch"},
 };
+
+QByteArray fixtureBytes(const FormatCase &c)
+{
+    if (c.kind)
+        return readFixture(MediaFixtures::path(*c.kind));
+    return sineFixture(QString::fromLatin1(c.name), QString::fromLatin1(c.extension), c.sourceRate, 2, c.encoding);
+}
 
 class StreamDecoderFormats : public testing::TestWithParam<FormatCase> {
 protected:
     void SetUp() override
     {
-        if (!Media::available())
-            GTEST_SKIP() << "ffmpeg is not installed";
-        bytes = Media::make(GetParam().name, Media::sine(GetParam().sourceRate, 2) + GetParam().encoder);
-        ASSERT_FALSE(bytes.isEmpty()) << "ffmpeg could not make " << GetParam().name;
+        VELUMORA_SKIP_WITHOUT(MediaFixtures::programs());
+        bytes = fixtureBytes(GetParam());
+        ASSERT_FALSE(bytes.isEmpty()) << "no fixture " << GetParam().name;
     }
     QByteArray bytes;
 };
@@ -240,9 +278,26 @@ TEST_P(StreamDecoderFormats, DecodesAtItsOwnRateToFloatBuffersOfAtMostTwoChannel
     // Two seconds, give or take the codecs' priming and padding.
     EXPECT_NEAR(double(frames) / c.rate, 2.0, 0.1);
     EXPECT_EQ(decoded.description, QString::fromLatin1(c.description));
-    // The sine comes out at its level (1/8 peak), in every channel.
-    for (quint32 channel = 0; channel < c.channels; ++channel)
-        EXPECT_NEAR(decoded.rms(channel), 0.125 / std::sqrt(2.0), 0.01) << "channel " << channel;
+
+    const WavAudio audio = decoded.interleaved();
+    if (c.kind == MediaFixtures::Kind::aacSurround) {
+        // Six channels mixed down: both sides carry sound.
+        EXPECT_GT(audio.rms(0), 0.2);
+        EXPECT_GT(audio.rms(1), 0.2);
+    } else if (c.kind) {
+        // Each channel keeps its own tone, at half of full scale.
+        const QList<double> tones = MediaFixtures::toneFrequencies(*c.kind);
+        for (quint32 channel = 0; channel < 2; ++channel) {
+            EXPECT_NEAR(decoded.toneLevel(channel, tones[channel]), 0.5, 0.05) << "channel " << channel;
+            EXPECT_LT(decoded.toneLevel(channel, tones[1 - channel]), 0.02) << "channel " << channel;
+            EXPECT_NEAR(audio.rms(int(channel)), 0.5 / std::sqrt(2.0), 0.03) << "channel " << channel;
+        }
+    } else {
+        for (quint32 channel = 0; channel < c.channels; ++channel) {
+            EXPECT_NEAR(decoded.toneLevel(channel, 1000), 0.125, 0.015) << "channel " << channel;
+            EXPECT_NEAR(decoded.rms(channel), 0.125 / std::sqrt(2.0), 0.01) << "channel " << channel;
+        }
+    }
 }
 
 TEST_P(StreamDecoderFormats, ChunkSizesAndHintsDoNotChangeTheResult)
@@ -290,7 +345,11 @@ TEST_P(StreamDecoderFormats, ALittleJunkBeforeTheAudioIsSkipped)
 
 TEST_P(StreamDecoderFormats, GarbageInTheMiddleIsSurvived)
 {
-    const qsizetype middle = bytes.size() / 2;
+    // In the middle; between two pages for Ogg, whose damaged pages are lost whole (the fixtures
+    // with small pages also take damage inside one).
+    qsizetype middle = bytes.size() / 2;
+    if (bytes.startsWith("OggS") && !QByteArray(GetParam().name).startsWith("small_pages"))
+        middle = std::max<qsizetype>(bytes.indexOf("OggS", middle), middle);
     const Decoded clean = decode(GetParam().codec, bytes);
     auto made = StreamDecoder::make(GetParam().codec);
     ASSERT_TRUE(made);
@@ -320,8 +379,7 @@ TEST_P(StreamDecoderFormats, GarbageInTheMiddleIsSurvived)
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, StreamDecoderFormats, testing::ValuesIn(formatCases),
                          [](const testing::TestParamInfo<FormatCase> &info) {
-                             QString name = QString::fromLatin1(info.param.name);
-                             return name.replace(QLatin1Char('.'), QLatin1Char('_')).toStdString();
+                             return std::string(info.param.name);
                          });
 
 TEST(StreamDecoder, FeedingNothingDoesNothing)
@@ -339,9 +397,8 @@ TEST(StreamDecoder, FeedingNothingDoesNothing)
 
 TEST(StreamDecoder, BytesBeforeTheFormatIsKnownGiveNothingAndNoError)
 {
-    if (!Media::available())
-        GTEST_SKIP() << "ffmpeg is not installed";
-    const QByteArray mp3 = Media::make("stereo.mp3", Media::sine(44100, 2) + formatCases[0].encoder);
+    VELUMORA_SKIP_WITHOUT(MediaFixtures::programs());
+    const QByteArray mp3 = readFixture(MediaFixtures::path(MediaFixtures::Kind::mp3));
     auto made = StreamDecoder::make(StreamCodec::mp3);
     ASSERT_TRUE(made);
     int buffers = 0;
@@ -360,9 +417,8 @@ TEST(StreamDecoder, BytesBeforeTheFormatIsKnownGiveNothingAndNoError)
 
 TEST(StreamDecoder, ATagLargerThanTheJunkLimitIsSkippedAcrossChunks)
 {
-    if (!Media::available())
-        GTEST_SKIP() << "ffmpeg is not installed";
-    const QByteArray mp3 = Media::make("stereo.mp3", Media::sine(44100, 2) + formatCases[0].encoder);
+    VELUMORA_SKIP_WITHOUT(MediaFixtures::programs());
+    const QByteArray mp3 = readFixture(MediaFixtures::path(MediaFixtures::Kind::mp3));
     const qsizetype body = 3 * AudioStreamParser::leadingJunkLimit;
     QByteArray tag("ID3\x03\x00\x00", 6);
     for (int shift = 21; shift >= 0; shift -= 7)
@@ -376,10 +432,9 @@ TEST(StreamDecoder, ATagLargerThanTheJunkLimitIsSkippedAcrossChunks)
 
 TEST(StreamDecoder, FlushHandsOnWhatTheParserAndConverterHold)
 {
-    if (!Media::available())
-        GTEST_SKIP() << "ffmpeg is not installed";
+    VELUMORA_SKIP_WITHOUT(MediaFixtures::programs());
     // FFmpeg's FLAC parser holds frames back until it has seen the ones after them.
-    const QByteArray flac = Media::make("mono.flac", Media::sine(32000, 2) + formatCases[7].encoder);
+    const QByteArray flac = fixtureBytes(formatCases[8]);
     const Decoded unflushed = decode(StreamCodec::flac, flac, 4096, false);
     const Decoded flushed = decode(StreamCodec::flac, flac, 4096, true);
     EXPECT_GT(flushed.frames, unflushed.frames);
@@ -389,20 +444,12 @@ TEST(StreamDecoder, FlushHandsOnWhatTheParserAndConverterHold)
 
 TEST(StreamDecoder, AChainedOggStreamKeepsDecodingAcrossTheBoundary)
 {
-    if (!Media::available())
-        GTEST_SKIP() << "ffmpeg is not installed";
+    VELUMORA_SKIP_WITHOUT(MediaFixtures::programs());
     // Icecast's Ogg radio starts a new link, with its own stream and headers, at every track.
-    const QByteArray first = Media::make("link1.ogg", Media::sine(44100, 2)
-                                                          + QStringList{"-af", "pan=stereo|c0=c0|c1=c0", "-c:a", "libvorbis",
-                                                                        "-fflags", "+bitexact", "-serial_offset", "10"});
-    const QByteArray second = Media::make("link2.ogg", Media::sine(22050, 1)
-                                                           + QStringList{"-ac", "1", "-c:a", "libvorbis", "-fflags", "+bitexact",
-                                                                         "-serial_offset", "20"});
-    const QByteArray opusFirst = Media::make("link1.opus", Media::sine(48000, 1)
-                                                               + QStringList{"-c:a", "libopus", "-fflags", "+bitexact", "-serial_offset", "30"});
-    const QByteArray opusSecond = Media::make("link2.opus", Media::sine(48000, 1)
-                                                                + QStringList{"-ac", "2", "-c:a", "libopus", "-fflags", "+bitexact",
-                                                                              "-serial_offset", "40"});
+    const QByteArray first = sineFixture("link1", "ogg", 44100, 2, toStereo + QStringList{"-c:a", "libvorbis", "-fflags", "+bitexact", "-serial_offset", "10"});
+    const QByteArray second = sineFixture("link2", "ogg", 22050, 1, {"-ac", "1", "-c:a", "libvorbis", "-fflags", "+bitexact", "-serial_offset", "20"});
+    const QByteArray opusFirst = sineFixture("link1", "opus", 48000, 1, {"-c:a", "libopus", "-fflags", "+bitexact", "-serial_offset", "30"});
+    const QByteArray opusSecond = sineFixture("link2", "opus", 48000, 1, {"-ac", "2", "-c:a", "libopus", "-fflags", "+bitexact", "-serial_offset", "40"});
     ASSERT_FALSE(first.isEmpty() || second.isEmpty() || opusFirst.isEmpty() || opusSecond.isEmpty());
 
     const Decoded vorbis = decode(StreamCodec::ogg, first + second, 3000);
