@@ -214,7 +214,12 @@ struct AudioGraph::Private {
         const pa_timing_info *timing = pa_stream_get_timing_info(stream);
         const double sinkSeconds = timing ? double(timing->sink_usec) / 1e6 : 0.0;
         const double sampleRate = format->sampleRate();
-        const qint64 streamHeard = std::min(qint64(double(time) * sampleRate / 1e6), streamWritten);
+        qint64 streamHeard = std::min(qint64(double(time) * sampleRate / 1e6), streamWritten);
+        // Run dry: the server has taken all there was, and its clock stops short of the end by the
+        // device's latency. What was written has been handed to the device, so it counts as heard.
+        if (timing && !timing->playing && !timing->read_index_corrupt && !timing->write_index_corrupt
+            && timing->read_index >= timing->write_index)
+            streamHeard = streamWritten;
         heard = streamBase + streamHeard;
         const std::lock_guard guard(clockLock);
         render = RenderTime{heard + qint64(sinkSeconds * sampleRate),
