@@ -5,6 +5,7 @@
 // in their own to script what a source says or how full the output is.
 
 #include "Velumora/Audio/AudioSource.h"
+#include "Velumora/Audio/OutputDevice.h"
 #include "Velumora/Audio/SourceEvent.h"
 #include "Velumora/Audio/StreamError.h"
 #include "VelumoraCore/Expected.h"
@@ -17,6 +18,7 @@
 #include <memory>
 #include <optional>
 
+class AudioOutput;
 class NetworkWatcher;
 class QObject;
 class SerialQueue;
@@ -54,7 +56,7 @@ public:
         // Connects the graph for the buffer's format and starts it.
         [[nodiscard]] virtual Expected<void, StreamError> prepare(const Buffer &buffer) = 0;
         virtual void schedule(const Buffer &buffer) = 0;
-        [[nodiscard]] virtual Expected<void, StreamError> play() = 0;
+        virtual void play() = 0;
         // Pauses the player and keeps what is queued.
         virtual void pause() = 0;
         // Drops what is queued and stops the player.
@@ -62,6 +64,11 @@ public:
         // Marks the output inactive, drops what is queued and stops the graph.
         virtual void stop() = 0;
         [[nodiscard]] virtual double queuedSeconds() const = 0;
+        // Absent: the system's default output.
+        virtual void setDevice(const std::optional<OutputDevice> &device) = 0;
+        // The program's output graph behind this one, for volume, equalizer and meter; none for
+        // stand-ins.
+        [[nodiscard]] virtual AudioOutput *audioOutput() { return nullptr; }
     };
 
     virtual ~EngineParts() = default;

@@ -2,6 +2,7 @@
 
 #include "Platform/NetworkWatcher.h"
 #include "Platform/SerialQueue.h"
+#include "Velumora/Audio/StandardEngineParts.h"
 #include "VelumoraCore/AppIdentity.h"
 #include "VelumoraCore/UserAgent.h"
 
@@ -60,6 +61,8 @@ QString RadioEngine::StreamInfo::summary() const
     parts << url.toString(QUrl::FullyEncoded);
     return parts.join(QStringLiteral(" \u00B7 "));
 }
+
+RadioEngine::RadioEngine(bool silent) : RadioEngine(silent, Settings(), std::make_shared<StandardEngineParts>()) {}
 
 RadioEngine::RadioEngine(bool silent, Settings settings, std::shared_ptr<EngineParts> parts)
     : m_silent(silent),
@@ -136,7 +139,14 @@ void RadioEngine::stop()
     m_queue->async([this] { stopNow(); });
 }
 
-EngineParts::Output &RadioEngine::output()
+void RadioEngine::setOutput(const std::optional<OutputDevice> &device)
+{
+    if (m_silent)
+        return;
+    m_queue->async([this, device] { outputPart().setDevice(device); });
+}
+
+EngineParts::Output &RadioEngine::outputPart()
 {
     std::lock_guard lock(m_outputMutex);
     if (!m_output)
@@ -144,10 +154,9 @@ EngineParts::Output &RadioEngine::output()
     return *m_output;
 }
 
-EngineParts::Output *RadioEngine::existingOutput()
+AudioOutput *RadioEngine::output()
 {
-    std::lock_guard lock(m_outputMutex);
-    return m_output.get();
+    return outputPart().audioOutput();
 }
 
 void RadioEngine::playNow(const Station &station)
@@ -170,7 +179,7 @@ void RadioEngine::stopNow()
     m_station.reset();
     teardown();
     if (!m_silent)
-        output().stop();
+        outputPart().stop();
     raw(RawStation{std::nullopt});
     report(Status::stopped);
 }

@@ -23,6 +23,7 @@
 #include <optional>
 #include <variant>
 
+class AudioOutput;
 class NetworkWatcher;
 class QObject;
 class QTimer;
@@ -98,6 +99,8 @@ public:
 
     // A silent engine connects, fails over and hands out raw events like an audible one, but
     // decodes nothing, plays nothing and counts received bytes as played audio.
+    explicit RadioEngine(bool silent);
+    // With other waits, or other parts (tests).
     RadioEngine(bool silent, Settings settings, std::shared_ptr<EngineParts> parts);
     // Runs no stop sequence and reports nothing; work already asked for (play, stop) still runs.
     ~RadioEngine();
@@ -125,8 +128,12 @@ public:
     // Stops playback. Returns at once.
     void stop();
 
-    // The output graph, made on first use; a silent engine never feeds it.
-    [[nodiscard]] EngineParts::Output &output();
+    // Moves the output graph to the device (absent: the system's default). A silent engine
+    // ignores it.
+    void setOutput(const std::optional<OutputDevice> &device);
+    // The output graph, made on first use, for volume, equalizer and meter; a silent engine never
+    // feeds it. None only with parts that stand in for the real output.
+    [[nodiscard]] AudioOutput *output();
 
 private:
     struct Candidate {
@@ -156,7 +163,7 @@ private:
     void woke();
     void networkChanged(bool usable);
     [[nodiscard]] std::optional<QUrl> currentCandidate() const;
-    [[nodiscard]] EngineParts::Output *existingOutput();
+    [[nodiscard]] EngineParts::Output &outputPart();
 
     void report(const Status &status);
     void reportTrack(const std::optional<TrackInfo> &track);

@@ -11,7 +11,7 @@
 
 void RadioEngine::received(const EngineParts::Buffer &buffer)
 {
-    EngineParts::Output &out = output();
+    EngineParts::Output &out = outputPart();
     const auto prepared = out.prepare(buffer);
     if (!prepared) {
         fail(prepared.error(), currentCandidate());
@@ -24,11 +24,7 @@ void RadioEngine::received(const EngineParts::Buffer &buffer)
             log(QStringLiteral("Decoding ") + *description);
     }
     if (m_buffering && out.queuedSeconds() >= m_prebufferSeconds.load()) {
-        const auto started = out.play();
-        if (!started) {
-            fail(started.error(), currentCandidate());
-            return;
-        }
+        out.play();
         m_buffering = false;
         m_round = 0;
         report(Status::playing);
@@ -51,7 +47,7 @@ void RadioEngine::tick()
 {
     if (!m_station)
         return;
-    EngineParts::Output &out = output();
+    EngineParts::Output &out = outputPart();
     const double queued = out.queuedSeconds();
     if (!m_buffering) {
         if (queued < m_settings.drySeconds) {
@@ -63,11 +59,7 @@ void RadioEngine::tick()
         return;
     }
     if (m_playedFrames > 0 && queued >= m_prebufferSeconds.load()) {
-        const auto started = out.play();
-        if (!started) {
-            fail(started.error(), currentCandidate());
-            return;
-        }
+        out.play();
         m_buffering = false;
         report(Status::playing);
     }

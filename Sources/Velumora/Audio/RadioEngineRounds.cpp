@@ -27,7 +27,7 @@ void RadioEngine::teardown()
     m_decoder.reset();
     m_monitor.reset();
     if (!m_silent)
-        output().reset();
+        outputPart().reset();
     m_buffering = true;
 }
 
@@ -73,7 +73,7 @@ void RadioEngine::connect()
     log(m_station->name + QStringLiteral(": no mirror answered after ") + QString::number(rounds)
         + QStringLiteral(" rounds"));
     if (!m_silent)
-        output().stop();
+        outputPart().stop();
     raw(RawStation{std::nullopt});
 }
 

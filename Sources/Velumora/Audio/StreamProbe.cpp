@@ -1,6 +1,7 @@
 #include "Velumora/Audio/StreamProbe.h"
 
 #include "Platform/SerialQueue.h"
+#include "Velumora/Audio/StandardEngineParts.h"
 #include "VelumoraCore/AppIdentity.h"
 #include "VelumoraCore/UserAgent.h"
 #include "VelumoraCore/Stream/StreamCodec.h"
@@ -25,6 +26,11 @@ Overloaded(Handlers...) -> Overloaded<Handlers...>;
 struct StreamProbe::Signal {
     QSemaphore semaphore;
 };
+
+StreamProbe::Result StreamProbe::run(const QUrl &url, double seconds, int depth)
+{
+    return run(url, seconds, depth, std::make_shared<StandardEngineParts>(), Settings());
+}
 
 StreamProbe::Result StreamProbe::run(const QUrl &url, double seconds, int depth, std::shared_ptr<EngineParts> parts,
                                      Settings settings)

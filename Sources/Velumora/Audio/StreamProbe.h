@@ -41,7 +41,8 @@ public:
 
     // Tests the address, decoding `seconds` of audio. A playlist answer is followed to its first
     // entry, at most two levels deep from depth 0; the result then lists the outermost
-    // playlist's entries.
+    // playlist's entries. The program's own parts are used unless a test brings others.
+    [[nodiscard]] static Result run(const QUrl &url, double seconds, int depth = 0);
     [[nodiscard]] static Result run(const QUrl &url, double seconds, int depth, std::shared_ptr<EngineParts> parts,
                                     Settings settings);
 

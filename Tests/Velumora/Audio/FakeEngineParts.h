@@ -138,11 +138,7 @@ public:
         return {};
     }
     void schedule(const EngineParts::Buffer &buffer) override { queued += buffer.frames(); }
-    [[nodiscard]] Expected<void, StreamError> play() override
-    {
-        note(QStringLiteral("play"));
-        return {};
-    }
+    void play() override { note(QStringLiteral("play")); }
     void pause() override { note(QStringLiteral("pause")); }
     void reset() override
     {
@@ -153,6 +149,10 @@ public:
     {
         queued = 0;
         note(QStringLiteral("stop"));
+    }
+    void setDevice(const std::optional<OutputDevice> &device) override
+    {
+        note(QStringLiteral("device ") + (device ? device->id : QStringLiteral("default")));
     }
     [[nodiscard]] double queuedSeconds() const override
     {

@@ -1,6 +1,6 @@
 // The engine against a real Icecast server fed by ffmpeg, with logind's wake signal from a
-// private message bus. These engines are silent: they connect, fail over and hand out raw events
-// exactly as an audible one, without a sound server.
+// private message bus. Most of these engines are silent: they connect, fail over and hand out raw
+// events exactly as an audible one. The audible ones play to a private PulseAudio server.
 
 #include "FakeEngineParts.h"
 #include "Platform/SleepWatcher.h"
@@ -9,9 +9,11 @@
 #include "Support/HttpFixture.h"
 #include "Support/IcecastServer.h"
 #include "Support/PeerTools.h"
+#include "Support/PulseServer.h"
 #include "Support/QtPrinters.h"
+#include "Velumora/Audio/AudioOutput.h"
 #include "Velumora/Audio/RadioEngine.h"
-#include "Velumora/Audio/StreamSources.h"
+#include "Velumora/Audio/StandardEngineParts.h"
 
 #include <QDBusMessage>
 #include <QFile>
@@ -26,38 +28,38 @@ namespace {
 
 constexpr int patience = 20000; // ms for anything that involves the real server
 
-// The program's stream sources and wake watcher; the network watcher is scripted, since a test
-// machine's network does not come and go on request.
+// The program's own parts, with the wake signal from the test's bus; only the network watcher is
+// scripted, since a test machine's network does not come and go on request.
 class PeerParts final : public EngineParts {
 public:
-    explicit PeerParts(QDBusConnection sleepBus) : m_sleepBus(std::move(sleepBus)) {}
+    explicit PeerParts(const QDBusConnection &sleepBus) : m_standard(sleepBus) {}
 
     std::unique_ptr<AudioSource> openStream(const QUrl &url, const QString &userAgent, SerialQueue &queue,
                                             SourceCallback onEvent) override
     {
-        return StreamSources::openStream(url, userAgent, queue, std::move(onEvent));
+        return m_standard.openStream(url, userAgent, queue, std::move(onEvent));
     }
     std::unique_ptr<AudioSource> openHLS(const QUrl &url, const QString &text, const QString &userAgent,
                                          SerialQueue &queue, SourceCallback onEvent) override
     {
-        return StreamSources::openHLS(url, text, userAgent, queue, std::move(onEvent));
+        return m_standard.openHLS(url, text, userAgent, queue, std::move(onEvent));
     }
-    void start(AudioSource &source) override { StreamSources::start(source); }
-    Expected<std::unique_ptr<Decoder>, StreamError> makeDecoder(StreamCodec, PCMCallback) override
+    void start(AudioSource &source) override { m_standard.start(source); }
+    Expected<std::unique_ptr<Decoder>, StreamError> makeDecoder(StreamCodec codec, PCMCallback onPCM) override
     {
-        return Unexpected(StreamError{QStringLiteral("silent engines decode nothing")});
+        return m_standard.makeDecoder(codec, std::move(onPCM));
     }
-    std::unique_ptr<Output> makeOutput() override { return std::make_unique<fake::Output>(); }
+    std::unique_ptr<Output> makeOutput() override { return m_standard.makeOutput(); }
     std::unique_ptr<QObject> watchWake(QObject *context, std::function<void()> onWake) override
     {
-        return std::make_unique<SleepWatcher>(m_sleepBus, std::move(onWake), context);
+        return m_standard.watchWake(context, std::move(onWake));
     }
     std::unique_ptr<NetworkWatcher> watchNetwork() override { return m_network.watchNetwork(); }
 
     void network(bool usable) { m_network.network(usable); }
 
 private:
-    QDBusConnection m_sleepBus;
+    StandardEngineParts m_standard;
     fake::Parts m_network;
 };
 
@@ -92,9 +94,9 @@ protected:
     }
     void TearDown() override { engine.reset(); }
 
-    void make(RadioEngine::Settings settings = {})
+    void make(RadioEngine::Settings settings = {}, bool silent = true)
     {
-        engine = std::make_unique<RadioEngine>(true, settings, parts);
+        engine = std::make_unique<RadioEngine>(silent, settings, parts);
         listener.attach(*engine);
     }
     [[nodiscard]] QString describe() const { return listener.logs.join(QLatin1Char('\n')) + QLatin1Char('\n') + icecast.describe(); }
@@ -248,29 +250,43 @@ TEST_F(RadioEnginePeerTest, StopAndANewPlayLeaveNothingOfTheOldStream)
     EXPECT_EQ(stationsSeen, 2);
 }
 
-// An HLS station: ffmpeg writes a live playlist and its segments, a loopback server serves them.
+// ffmpeg writing a live HLS stream into a folder that a loopback server serves.
+class LiveHLS {
+public:
+    bool start()
+    {
+        if (!m_folder.isValid() || !m_web.isListening())
+            return false;
+        if (!m_ffmpeg.start({QStringLiteral("-re"), QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                             QStringLiteral("sine=frequency=440:sample_rate=44100"), QStringLiteral("-c:a"),
+                             QStringLiteral("aac"), QStringLiteral("-b:a"), QStringLiteral("64k"), QStringLiteral("-f"),
+                             QStringLiteral("hls"), QStringLiteral("-hls_time"), QStringLiteral("1"),
+                             QStringLiteral("-hls_list_size"), QStringLiteral("5"), QStringLiteral("live.m3u8")},
+                            m_folder.path()))
+            return false;
+        m_web.serveDirectory("/hls/", m_folder.path());
+        return QTest::qWaitFor(
+            [&] {
+                QFile playlist(m_folder.filePath(QStringLiteral("live.m3u8")));
+                return playlist.open(QIODevice::ReadOnly) && playlist.readAll().count("#EXTINF") >= 3;
+            },
+            patience);
+    }
+    ~LiveHLS() { m_ffmpeg.kill(); }
+    [[nodiscard]] QUrl url() const { return m_web.url(QStringLiteral("/hls/live.m3u8")); }
+    [[nodiscard]] QString errors() const { return m_ffmpeg.errorOutput(); }
+
+private:
+    QTemporaryDir m_folder;
+    FFmpeg::Live m_ffmpeg;
+    HttpFixture m_web;
+};
+
 TEST_F(RadioEnginePeerTest, AnHLSStationPlays)
 {
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    FFmpeg::Live ffmpeg;
-    ASSERT_TRUE(ffmpeg.start({QStringLiteral("-re"), QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                              QStringLiteral("sine=frequency=440:sample_rate=44100"), QStringLiteral("-c:a"),
-                              QStringLiteral("aac"), QStringLiteral("-b:a"), QStringLiteral("64k"), QStringLiteral("-f"),
-                              QStringLiteral("hls"), QStringLiteral("-hls_time"), QStringLiteral("1"),
-                              QStringLiteral("-hls_list_size"), QStringLiteral("5"), QStringLiteral("live.m3u8")},
-                             folder.path()));
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            QFile playlist(folder.filePath(QStringLiteral("live.m3u8")));
-            return playlist.open(QIODevice::ReadOnly) && playlist.readAll().count("#EXTINF") >= 3;
-        },
-        patience))
-        << ffmpeg.errorOutput().toStdString();
-    HttpFixture web;
-    ASSERT_TRUE(web.isListening()) << web.errorString().toStdString();
-    web.serveDirectory("/hls/", folder.path());
-    const QUrl playlist = web.url(QStringLiteral("/hls/live.m3u8"));
+    LiveHLS hls;
+    ASSERT_TRUE(hls.start()) << hls.errors().toStdString();
+    const QUrl playlist = hls.url();
 
     make();
     engine->play(station({playlist}, QStringLiteral("HLS FM")));
@@ -285,7 +301,75 @@ TEST_F(RadioEnginePeerTest, AnHLSStationPlays)
     ASSERT_TRUE(QTest::qWaitFor([&] { return qsizetype(listener.raws<RadioEngine::RawAudio>().size()) > before + 2; }, patience))
         << "the live playlist is reloaded and new segments arrive";
     engine.reset();
-    ffmpeg.kill();
+}
+
+// Audible engines: decoded and played to a private sound server's sink.
+class RadioEngineAudiblePeerTest : public RadioEnginePeerTest {
+protected:
+    void SetUp() override
+    {
+        RadioEnginePeerTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        VELUMORA_SKIP_WITHOUT(PulseServer::programs());
+        const auto started = pulse.start();
+        ASSERT_TRUE(started) << started.error();
+    }
+    void TearDown() override { engine.reset(); }
+
+    void playAudibly(const QUrl &url)
+    {
+        make({}, false);
+        engine->play(station({url}));
+        ASSERT_TRUE(listener.waitFor(Status::playing, 1, patience)) << describe().toStdString();
+    }
+    // What the sink plays, as its monitor hears it.
+    double loudness()
+    {
+        const auto heard = pulse.record(QStringLiteral("speakers"), 500);
+        EXPECT_TRUE(heard) << heard.error();
+        return heard ? heard->rms() : 0;
+    }
+
+    PulseServer pulse{{{QStringLiteral("speakers")}}};
+};
+
+TEST_F(RadioEngineAudiblePeerTest, AStationIsHeardOnceTheBufferHoldsOneAndAHalfSeconds)
+{
+    playAudibly(icecast.url(QStringLiteral("/live.mp3")));
+    EXPECT_EQ(listener.statusNames(), (QStringList{QStringLiteral("connecting"), QStringLiteral("playing")}));
+    EXPECT_EQ(listener.logsStartingWith(QStringLiteral("Decoding ")), QStringList{QStringLiteral("Decoding MP3, 44100 Hz, 2 ch")});
+    ASSERT_NE(engine->output(), nullptr);
+    EXPECT_TRUE(engine->output()->isActive());
+    EXPECT_GT(loudness(), 0.02);
+    engine->stop();
+    ASSERT_TRUE(listener.waitFor(Status::stopped, 1, patience));
+    EXPECT_FALSE(engine->output()->isActive());
+    EXPECT_EQ(engine->output()->queuedSeconds(), 0.0);
+}
+
+TEST_F(RadioEngineAudiblePeerTest, ADryBufferReportsBufferingThenPlayingAgain)
+{
+    playAudibly(icecast.url(QStringLiteral("/live.mp3")));
+    icecast.pauseSource(QStringLiteral("/live.mp3"));
+    ASSERT_TRUE(listener.waitFor(Status::buffering, 1, patience)) << describe().toStdString();
+    EXPECT_EQ(listener.logsStartingWith(QStringLiteral("Buffer ran dry, refilling")).size(), 1);
+    icecast.resumeSource(QStringLiteral("/live.mp3"));
+    ASSERT_TRUE(listener.waitFor(Status::playing, 2, patience)) << describe().toStdString();
+    EXPECT_EQ(listener.statusNames(), (QStringList{QStringLiteral("connecting"), QStringLiteral("playing"),
+                                                   QStringLiteral("buffering"), QStringLiteral("playing")}));
+    EXPECT_GT(loudness(), 0.02);
+}
+
+TEST_F(RadioEngineAudiblePeerTest, AnHLSStationIsHeard)
+{
+    LiveHLS hls;
+    ASSERT_TRUE(hls.start()) << hls.errors().toStdString();
+    playAudibly(hls.url());
+    const QStringList decoding = listener.logsStartingWith(QStringLiteral("Decoding "));
+    ASSERT_EQ(decoding.size(), 1);
+    EXPECT_TRUE(decoding[0].startsWith(QStringLiteral("Decoding AAC"))) << decoding[0].toStdString();
+    EXPECT_GT(loudness(), 0.02);
 }
 
 } // namespace

@@ -446,6 +446,25 @@ TEST_F(RadioEngineTest, ANewEngineIsQuietUntilPlay)
     EXPECT_EQ(parts->sourceCount(), 0u);
 }
 
+TEST_F(RadioEngineTest, TheOutputMovesToTheChosenDeviceUnlessSilent)
+{
+    make();
+    OutputDevice speakers;
+    speakers.id = QStringLiteral("speakers");
+    engine->setOutput(speakers);
+    engine->setOutput(std::nullopt);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return parts->output->calls().size() == 2; }, 5000));
+    EXPECT_EQ(parts->output->calls(), (QStringList{QStringLiteral("device speakers"), QStringLiteral("device default")}));
+    EXPECT_EQ(engine->output(), nullptr) << "stand-ins have no program output behind them";
+
+    parts = std::make_shared<fake::Parts>();
+    make(true);
+    engine->setOutput(speakers);
+    engine->stop();
+    ASSERT_TRUE(listener.waitFor(Status::stopped));
+    EXPECT_EQ(parts->outputsMade.load(), 0) << "a silent engine makes no output for a device";
+}
+
 TEST_F(RadioEngineTest, StopOnAnIdleEngineStillReports)
 {
     make();
