@@ -174,9 +174,20 @@ struct AudioConverter::Private {
 
     void takeFrame()
     {
-        if (frame->nb_samples > 0 && frame->sample_rate > 0 && prepareResampler(*frame))
-            resample(const_cast<const uint8_t **>(frame->extended_data), frame->nb_samples);
+        if (frame->nb_samples > 0 && frame->sample_rate > 0) {
+            if (needsNoConversion(*frame))
+                av_audio_fifo_write(fifo.get(), reinterpret_cast<void **>(frame->extended_data), frame->nb_samples);
+            else if (prepareResampler(*frame))
+                resample(const_cast<const uint8_t **>(frame->extended_data), frame->nb_samples);
+        }
         av_frame_unref(frame.get());
+    }
+
+    // Planar float at the output's rate, in one or two channels that the output keeps as they are.
+    [[nodiscard]] bool needsNoConversion(const AVFrame &decoded) const
+    {
+        return !resampler && decoded.format == AV_SAMPLE_FMT_FLTP && decoded.sample_rate == int(output.sampleRate())
+               && decoded.ch_layout.nb_channels == int(output.channelCount());
     }
 
     // Sends the next pending packet; false when none is left.

@@ -11,7 +11,7 @@ std::shared_ptr<PCMBuffer> PCMBuffer::make(const AudioFormat &format, quint32 fr
 
 PCMBuffer::PCMBuffer(const AudioFormat &format, quint32 frameCapacity)
     : m_format(format), m_frameCapacity(frameCapacity),
-      m_samples(std::size_t(frameCapacity) * std::max<quint32>(format.channelCount(), 1), 0.0F)
+      m_samples(std::make_unique_for_overwrite<float[]>(std::size_t(frameCapacity) * std::max<quint32>(format.channelCount(), 1)))
 {
 }
 
@@ -34,7 +34,7 @@ float *PCMBuffer::floatChannelData(quint32 buffer)
 {
     if (buffer >= bufferCount())
         return nullptr;
-    return m_samples.data() + std::size_t(buffer) * m_frameCapacity;
+    return m_samples.get() + std::size_t(buffer) * m_frameCapacity;
 }
 
 const float *PCMBuffer::floatChannelData(quint32 buffer) const

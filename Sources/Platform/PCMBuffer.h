@@ -9,7 +9,6 @@
 #include <QtGlobal>
 
 #include <memory>
-#include <vector>
 
 class PCMBuffer {
 public:
@@ -35,7 +34,8 @@ private:
     AudioFormat m_format;
     quint32 m_frameCapacity;
     quint32 m_frameLength = 0;
-    std::vector<float> m_samples;
+    // Not cleared when made: decoders fill what they hand on.
+    std::unique_ptr<float[]> m_samples;
 };
 
 using PCMBufferRef = std::shared_ptr<PCMBuffer>;

@@ -42,9 +42,6 @@ private:
     struct Coefficients {
         double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
     };
-    struct State {
-        double z1 = 0, z2 = 0;
-    };
 
     void update(double sampleRate, int channelCount);
 
@@ -60,5 +57,6 @@ private:
     int m_appliedChannels = 0;
     bool m_active = false;
     std::vector<Coefficients> m_filters; // the bands that change anything
-    std::vector<State> m_states;         // filters × channels
+    std::vector<double> m_z1;            // filter memory, per channel then per filter
+    std::vector<double> m_z2;
 };

@@ -84,4 +84,38 @@ TEST(ParametricEqualizer, TheWholeUnitCanBeBypassedAndBackOn)
     EXPECT_NEAR(gainAt(equalizer, 1000, 44100), 6, 0.1);
 }
 
+TEST(ParametricEqualizer, BlockSizesAndChannelCountsDoNotChangeTheResult)
+{
+    // Mono in odd blocks, some shorter than the cascade, against stereo in one block.
+    const auto configure = [](ParametricEqualizer &equalizer) {
+        for (int i = 0; i < 10; ++i)
+            equalizer.setBand(i, {FilterType::parametric, float(32 << i), 1, float(i % 3 == 0 ? 6 : -4), false});
+    };
+    ParametricEqualizer mono(10);
+    ParametricEqualizer stereo(10);
+    configure(mono);
+    configure(stereo);
+    std::vector<float> single(20000);
+    std::vector<float> left(20000);
+    std::vector<float> right(20000);
+    for (std::size_t i = 0; i < single.size(); ++i) {
+        single[i] = left[i] = float(0.3 * std::sin(0.05 * double(i)) + 0.1 * std::sin(0.9 * double(i)));
+        right[i] = -left[i];
+    }
+    const int blocks[] = {1, 3, 9, 10, 11, 500, 4096};
+    std::size_t at = 0;
+    for (int round = 0; at < single.size(); ++round) {
+        const int frames = int(std::min<std::size_t>(std::size_t(blocks[round % 7]), single.size() - at));
+        float *one[1] = {single.data() + at};
+        mono.process(one, 1, frames, 44100);
+        at += std::size_t(frames);
+    }
+    float *two[2] = {left.data(), right.data()};
+    stereo.process(two, 2, int(left.size()), 44100);
+    for (std::size_t i = 0; i < single.size(); ++i) {
+        ASSERT_EQ(left[i], single[i]) << "at " << i;
+        ASSERT_EQ(right[i], -single[i]) << "at " << i;
+    }
+}
+
 } // namespace

@@ -39,20 +39,18 @@ QList<float> SpectrumAnalyzer::levels(const float *samples, qsizetype count, dou
 
     // Magnitudes scaled as a packed real FFT that doubles its output, times 2/size.
     const float scale = 4.0F / float(m_size);
-    const double top = std::min(highestFrequency, sampleRate / 2);
-    const double binWidth = sampleRate / m_size;
+    if (sampleRate != m_bandsRate)
+        placeBands(sampleRate);
     const auto t = float(std::clamp(elapsed, 0.0, 1.0) / referenceStep);
     const float riseKeep = std::pow(riseBase, t);
     const float fallKeep = std::pow(fallBase, t);
-    const int lastUsable = m_size / 2 - 1;
     for (int m = 0; m < m_bandCount; ++m) {
-        const double lo = lowestFrequency * std::pow(top / lowestFrequency, double(m) / m_bandCount);
-        const double hi = lowestFrequency * std::pow(top / lowestFrequency, double(m + 1) / m_bandCount);
-        const int first = std::max(int(lo / binWidth), 1);
-        const int last = std::max(std::min(int(hi / binWidth), lastUsable), first);
         float peak = 0;
-        for (int k = first; k <= last; ++k)
-            peak = std::max(peak, std::abs(m_bins[std::size_t(k)]) * scale);
+        for (int k = m_firstBins[std::size_t(m)]; k <= m_lastBins[std::size_t(m)]; ++k) {
+            const std::complex<float> bin = m_bins[std::size_t(k)];
+            peak = std::max(peak, bin.real() * bin.real() + bin.imag() * bin.imag());
+        }
+        peak = std::sqrt(peak) * scale;
         const float level = std::clamp((20.0F * std::log10(std::max(peak, 1e-6F)) + 60.0F) / 60.0F, 0.0F, 1.0F);
         float &smoothed = m_smoothed[m];
         if (level > smoothed)
@@ -61,6 +59,24 @@ QList<float> SpectrumAnalyzer::levels(const float *samples, qsizetype count, dou
             smoothed = smoothed * fallKeep + level * (1 - fallKeep);
     }
     return m_smoothed;
+}
+
+// The bins of each band: equal ratios from 40 Hz to 16 kHz (or half the rate), never bin 0.
+void SpectrumAnalyzer::placeBands(double sampleRate)
+{
+    const double top = std::min(highestFrequency, sampleRate / 2);
+    const double binWidth = sampleRate / m_size;
+    const int lastUsable = m_size / 2 - 1;
+    m_firstBins.resize(std::size_t(m_bandCount));
+    m_lastBins.resize(std::size_t(m_bandCount));
+    for (int m = 0; m < m_bandCount; ++m) {
+        const double lo = lowestFrequency * std::pow(top / lowestFrequency, double(m) / m_bandCount);
+        const double hi = lowestFrequency * std::pow(top / lowestFrequency, double(m + 1) / m_bandCount);
+        const int first = std::max(int(lo / binWidth), 1);
+        m_firstBins[std::size_t(m)] = first;
+        m_lastBins[std::size_t(m)] = std::max(std::min(int(hi / binWidth), lastUsable), first);
+    }
+    m_bandsRate = sampleRate;
 }
 
 QList<float> SpectrumAnalyzer::decay(double elapsed)

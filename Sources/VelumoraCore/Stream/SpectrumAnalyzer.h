@@ -28,6 +28,8 @@ public:
     void reset();
 
 private:
+    void placeBands(double sampleRate);
+
     int m_bandCount;
     int m_size;
     std::unique_ptr<FourierTransform> m_transform;
@@ -35,4 +37,7 @@ private:
     QList<float> m_smoothed;
     std::vector<float> m_buffer;
     std::vector<std::complex<float>> m_bins;
+    double m_bandsRate = 0;
+    std::vector<int> m_firstBins;
+    std::vector<int> m_lastBins;
 };
