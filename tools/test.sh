@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs every test (unit, peer and gui).
-# Usage: tools/test.sh [preset]   (default, asan or clang)
+# Installs what is missing, builds and runs every test (unit, peer and gui): first the default
+# build, then the same tests under the address and undefined-behaviour sanitizers.
+# Usage: tools/test.sh [preset ...]   (default, asan, clang; no argument: default and asan)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-preset=${1:-default}
+presets=("$@")
+[ ${#presets[@]} -gt 0 ] || presets=(default asan)
 tools/install-deps.sh
-cmake --preset "$preset" >/dev/null
-cmake --build --preset "$preset"
-ctest --preset "$preset"
+jobs=$(nproc)
+for preset in "${presets[@]}"; do
+    echo "== $preset build"
+    cmake --preset "$preset" >/dev/null
+    cmake --build --preset "$preset" -j "$jobs"
+    ctest --preset "$preset"
+done

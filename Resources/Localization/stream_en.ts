@@ -7,5 +7,25 @@
         <source>Станція не відповідає</source>
         <translation>The station is not responding</translation>
     </message>
+    <message>
+        <source>Сервер відповів кодом %lld</source>
+        <translation>The server answered with code %lld</translation>
+    </message>
+    <message>
+        <source>За адресою немає звуку</source>
+        <translation>There is no audio at this address</translation>
+    </message>
+    <message>
+        <source>Неправильна адреса потоку</source>
+        <translation>Invalid stream address</translation>
+    </message>
+    <message>
+        <source>Забагато переадресацій</source>
+        <translation>Too many redirects</translation>
+    </message>
+    <message>
+        <source>Сервер не відповідає</source>
+        <translation>The server is not responding</translation>
+    </message>
 </context>
 </TS>

@@ -125,7 +125,9 @@ void SerialQueue::stop()
         QMetaObject::invokeMethod(
             context,
             [context] {
-                qDeleteAll(context->children());
+                // One at a time: a child's destructor may delete its siblings.
+                while (!context->children().isEmpty())
+                    delete context->children().constLast();
                 QThread::currentThread()->quit();
             },
             Qt::QueuedConnection);

@@ -66,7 +66,12 @@ INSTANTIATE_TEST_SUITE_P(Table, StreamCodecGuess, testing::Values(
     GuessCase{nullptr, "http://h/OPUS-live", StreamCodec::opus},
     GuessCase{nullptr, "http://h/live/ogg", StreamCodec::ogg},
     GuessCase{nullptr, "http://h/index.m3u8", StreamCodec::unknown},
-    GuessCase{nullptr, "http://mp3.example.com/live", StreamCodec::unknown}));
+    GuessCase{nullptr, "http://mp3.example.com/live", StreamCodec::unknown},
+    // Only the path names a codec: not the query, not the fragment.
+    GuessCase{nullptr, "http://h/live?codec=aac&file=x.mp3", StreamCodec::unknown},
+    GuessCase{nullptr, "http://h/live#opus", StreamCodec::unknown},
+    GuessCase{nullptr, "http://h/stream.", StreamCodec::unknown},
+    GuessCase{"audio/mpegurl", "http://h/live.mp3", StreamCodec::mp3}));
 
 TEST(StreamCodec, RawValuesAreExactTexts)
 {

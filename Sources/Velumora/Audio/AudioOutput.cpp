@@ -1,0 +1,215 @@
+#include "Velumora/Audio/AudioOutput.h"
+
+#include "Velumora/Audio/AudioDevices.h"
+
+#include "VelumoraCore/EqualizerPreset.h"
+
+#include <algorithm>
+
+AudioOutput::AudioOutput() : AudioOutput(AudioGraph::Options{}) {}
+
+AudioOutput::AudioOutput(AudioGraph::Options options) : m_engine(std::make_shared<AudioGraph>(std::move(options)))
+{
+    ParametricEqualizer &equalizer = m_engine->equalizer();
+    const auto &frequencies = EqualizerPreset::frequencies;
+    const int bands = std::min(equalizer.bandCount(), int(frequencies.size()));
+    for (int i = 0; i < bands; ++i) {
+        ParametricEqualizer::Band band;
+        band.filterType = frequencies[std::size_t(i)] == frequencies.front()  ? ParametricEqualizer::FilterType::lowShelf
+                          : frequencies[std::size_t(i)] == frequencies.back() ? ParametricEqualizer::FilterType::highShelf
+                                                                              : ParametricEqualizer::FilterType::parametric;
+        band.frequency = frequencies[std::size_t(i)];
+        band.bandwidth = 1.0F;
+        band.gain = 0;
+        band.bypass = false;
+        equalizer.setBand(i, band);
+    }
+    // Off until the listener turns it on.
+    equalizer.setBypass(true);
+    m_meter.setPlayer(m_engine);
+    // The graph's event thread ends in shutdown(), before this object does.
+    m_engine->setConfigurationChangeHandler([this] { configurationChanged(); });
+}
+
+AudioOutput::~AudioOutput()
+{
+    m_engine->shutdown();
+}
+
+Expected<void, AudioGraph::StartFailure> AudioOutput::prepare(const AudioFormat &format)
+{
+    m_active = true;
+    std::optional<AudioFormat> current;
+    {
+        const std::lock_guard guard(m_lock);
+        current = m_format;
+    }
+    if (!current || *current != format) {
+        reset();
+        if (m_engine->isRunning())
+            m_engine->stop();
+        m_engine->connect(format);
+        const std::lock_guard guard(m_lock);
+        m_format = format;
+    }
+    if (!m_engine->isRunning()) {
+        auto started = m_engine->start();
+        if (!started)
+            return Unexpected(started.error());
+    }
+    return {};
+}
+
+void AudioOutput::schedule(const PCMBufferRef &buffer)
+{
+    if (!buffer)
+        return;
+    const qint64 frames = buffer->frameLength();
+    qint64 generation = 0;
+    {
+        const std::lock_guard guard(m_lock);
+        m_queuedFrames += frames;
+        generation = m_generation;
+    }
+    const SpectrumMeter::Position position = m_meter.write(*buffer);
+    m_engine->scheduleBuffer(buffer, [this, generation, frames, position] {
+        {
+            const std::lock_guard guard(m_lock);
+            // Buffers that a reset dropped change nothing.
+            if (m_generation == generation)
+                m_queuedFrames = std::max<qint64>(0, m_queuedFrames - frames);
+        }
+        m_meter.played(position);
+    });
+}
+
+void AudioOutput::play()
+{
+    m_active = true;
+    if (!m_engine->isRunning())
+        (void)m_engine->start();
+    m_engine->play();
+}
+
+void AudioOutput::pause()
+{
+    m_engine->pause();
+}
+
+void AudioOutput::reset()
+{
+    {
+        const std::lock_guard guard(m_lock);
+        ++m_generation;
+        m_queuedFrames = 0;
+    }
+    m_meter.restart();
+    m_engine->stopPlayer();
+}
+
+void AudioOutput::stop()
+{
+    m_active = false;
+    reset();
+    m_engine->stop();
+}
+
+void AudioOutput::setDevice(const std::optional<OutputDevice> &device)
+{
+    {
+        const std::lock_guard guard(m_lock);
+        m_device = device;
+    }
+    const bool wasRunning = m_engine->isRunning();
+    const bool wasPlaying = m_engine->isPlaying();
+    if (!wasRunning) {
+        applyDevice();
+        return;
+    }
+    m_engine->stop();
+    applyDevice();
+    (void)m_engine->start();
+    if (wasPlaying)
+        m_engine->play();
+}
+
+void AudioOutput::applyDevice()
+{
+    std::optional<OutputDevice> device;
+    {
+        const std::lock_guard guard(m_lock);
+        device = m_device;
+    }
+    if (device) {
+        if (const auto found = AudioDevices::prepare(*device)) {
+            m_engine->setOutputDevice(*found);
+            return;
+        }
+    }
+    // No choice, or the chosen one is gone: the system's default output.
+    if (const auto fallback = AudioDevices::defaultOutputID())
+        m_engine->setOutputDevice(*fallback);
+}
+
+void AudioOutput::configurationChanged()
+{
+    bool known = false;
+    {
+        const std::lock_guard guard(m_lock);
+        known = m_format.has_value();
+    }
+    if (!m_active || !known || m_engine->isRunning())
+        return;
+    const bool wasPlaying = m_engine->isPlaying();
+    applyDevice();
+    (void)m_engine->start();
+    if (wasPlaying || queuedSeconds() > 0)
+        m_engine->play();
+}
+
+void AudioOutput::setEqualizer(const std::optional<QList<float>> &gains)
+{
+    ParametricEqualizer &equalizer = m_engine->equalizer();
+    if (!gains || std::all_of(gains->cbegin(), gains->cend(), [](float gain) { return gain == 0; })) {
+        equalizer.setBypass(true);
+        return;
+    }
+    const int bands = std::min(equalizer.bandCount(), int(gains->size()));
+    for (int i = 0; i < bands; ++i) {
+        auto band = equalizer.band(i);
+        band.gain = gains->at(i);
+        equalizer.setBand(i, band);
+    }
+    equalizer.setBypass(false);
+}
+
+double AudioOutput::queuedSeconds() const
+{
+    const std::lock_guard guard(m_lock);
+    if (!m_format || !(m_format->sampleRate() > 0))
+        return 0;
+    return double(m_queuedFrames) / m_format->sampleRate();
+}
+
+std::optional<OutputDevice> AudioOutput::device() const
+{
+    const std::lock_guard guard(m_lock);
+    return m_device;
+}
+
+void AudioOutput::setUserVolume(float volume)
+{
+    m_userVolume = std::clamp(volume, 0.0F, 1.0F);
+    applyVolume();
+}
+
+void AudioOutput::setFadeFactor(float factor)
+{
+    m_fadeFactor = std::clamp(factor, 0.0F, 1.0F);
+    applyVolume();
+}
+
+void AudioOutput::applyVolume()
+{
+    m_engine->setOutputVolume(m_userVolume.load() * m_fadeFactor.load());
+}

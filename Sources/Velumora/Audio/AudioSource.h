@@ -1,0 +1,19 @@
+#pragma once
+
+// A running stream source, held by its owner without knowing its kind (a plain stream connection
+// or an HLS client). Sources run on their owner's queue and report through the callback they were
+// made with.
+
+class AudioSource {
+public:
+    virtual ~AudioSource() = default;
+
+    // Stops the source and releases its network resources; no event is delivered after it has run
+    // on the owner's queue.
+    virtual void cancel() = 0;
+
+protected:
+    AudioSource() = default;
+    AudioSource(const AudioSource &) = default;
+    AudioSource &operator=(const AudioSource &) = default;
+};

@@ -1,0 +1,101 @@
+// Keeps a running stream audible and brings it back: prebuffering, the buffering monitor, and the
+// wake and network watchers.
+
+#include "Velumora/Audio/RadioEngine.h"
+
+#include "Platform/NetworkWatcher.h"
+#include "Platform/SerialQueue.h"
+
+#include <QObject>
+#include <QTimer>
+
+void RadioEngine::received(const EngineParts::Buffer &buffer)
+{
+    EngineParts::Output &out = outputPart();
+    const auto prepared = out.prepare(buffer);
+    if (!prepared) {
+        fail(prepared.error(), currentCandidate());
+        return;
+    }
+    out.schedule(buffer);
+    m_playedFrames += buffer.frames();
+    if (m_playedFrames == buffer.frames() && m_decoder) {
+        if (const auto description = m_decoder->formatDescription())
+            log(QStringLiteral("Decoding ") + *description);
+    }
+    if (m_buffering && out.queuedSeconds() >= m_prebufferSeconds.load()) {
+        out.play();
+        m_buffering = false;
+        m_round = 0;
+        report(Status::playing);
+    }
+}
+
+void RadioEngine::startMonitor()
+{
+    m_monitor.reset();
+    if (m_silent)
+        return;
+    m_monitor = std::make_unique<QTimer>();
+    m_monitor->setTimerType(Qt::PreciseTimer);
+    m_monitor->setInterval(m_settings.monitorInterval);
+    QObject::connect(m_monitor.get(), &QTimer::timeout, m_queue->context(), [this] { tick(); });
+    m_monitor->start();
+}
+
+void RadioEngine::tick()
+{
+    if (!m_station)
+        return;
+    EngineParts::Output &out = outputPart();
+    const double queued = out.queuedSeconds();
+    if (!m_buffering) {
+        if (queued < m_settings.drySeconds) {
+            m_buffering = true;
+            out.pause();
+            report(Status::buffering);
+            log(QStringLiteral("Buffer ran dry, refilling"));
+        }
+        return;
+    }
+    if (m_playedFrames > 0 && queued >= m_prebufferSeconds.load()) {
+        out.play();
+        m_buffering = false;
+        report(Status::playing);
+    }
+}
+
+void RadioEngine::watchSystem()
+{
+    // The wake-up arrives on the queue already; it is still queued as a job of its own, so it
+    // never runs inside another step.
+    m_wakeObserver = m_parts->watchWake(m_queue->context(), [this] { m_queue->async([this] { woke(); }); });
+    m_pathMonitor = m_parts->watchNetwork();
+    if (m_pathMonitor)
+        m_pathMonitor->start(m_queue->context(), [this](bool usable) { networkChanged(usable); });
+}
+
+void RadioEngine::woke()
+{
+    if (!m_station)
+        return;
+    log(QStringLiteral("Woke from sleep: reconnecting"));
+    m_round = 0;
+    connect();
+}
+
+void RadioEngine::networkChanged(bool usable)
+{
+    if (!usable) {
+        m_networkWasDown = true;
+        return;
+    }
+    if (!m_networkWasDown)
+        return;
+    m_networkWasDown = false;
+    if (!m_station)
+        return;
+    log(QStringLiteral("Network is back: reconnecting"));
+    m_round = 0;
+    connect();
+}

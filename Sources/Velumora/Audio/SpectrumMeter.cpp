@@ -1,0 +1,182 @@
+#include "Velumora/Audio/SpectrumMeter.h"
+
+#include "Platform/RealFFT.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr qint64 ringMask = SpectrumMeter::ringSize - 1;
+// Repeated draws of one frame share one analysis.
+constexpr double sameFrame = 0.004;
+constexpr double longestStep = 0.25;
+constexpr double firstStep = 1.0 / 60;
+// How far past the last render the position is moved on.
+constexpr double renderCorrectionLimit = 0.05;
+constexpr double latencyLifetime = 1.0;
+constexpr double fallbackRate = 44100;
+
+double uptime()
+{
+    return double(PlayerClock::hostTimeNow()) / 1e9;
+}
+
+void copyFromRing(const std::vector<float> &ring, qint64 start, qint64 count, float *target)
+{
+    const qint64 first = start & ringMask;
+    const qint64 head = std::min(count, SpectrumMeter::ringSize - first);
+    std::copy_n(ring.data() + first, head, target);
+    std::copy_n(ring.data(), count - head, target + head);
+}
+} // namespace
+
+SpectrumMeter::SpectrumMeter()
+    : m_ring(std::size_t(ringSize), 0.0F), m_analyzer(bandCount, windowSize, std::make_unique<RealFFT>(windowSize)),
+      m_window(std::size_t(windowSize), 0.0F), m_current(bandCount, 0.0F)
+{
+}
+
+SpectrumMeter::Position SpectrumMeter::write(const PCMBuffer &buffer)
+{
+    const std::lock_guard guard(m_lock);
+    const qint64 frames = buffer.frameLength();
+    const quint32 channels = buffer.format().channelCount();
+    m_sampleRate = buffer.format().sampleRate();
+    if (frames > 0 && channels > 0 && buffer.floatChannelData(0)) {
+        const float share = 1.0F / float(channels);
+        const quint32 stride = buffer.stride();
+        const bool interleaved = buffer.bufferCount() == 1 && channels > 1;
+        for (qint64 frame = 0; frame < frames; ++frame) {
+            float sum = 0;
+            for (quint32 c = 0; c < channels; ++c)
+                sum += interleaved ? buffer.floatChannelData(0)[frame * stride + c] : buffer.floatChannelData(c)[frame];
+            m_ring[std::size_t((m_written + frame) & ringMask)] = sum * share;
+        }
+    }
+    m_written += frames;
+    return {m_written, m_generation};
+}
+
+void SpectrumMeter::played(Position position)
+{
+    {
+        const std::lock_guard guard(m_lock);
+        if (position.generation != m_generation)
+            return; // audio that a reset dropped
+    }
+    const auto heard = heardPlayerSample();
+    if (!heard)
+        return;
+    const std::lock_guard guard(m_lock);
+    if (position.generation != m_generation)
+        return;
+    const qint64 drift = *heard + m_offset - position.end;
+    if (std::abs(drift) > driftTolerance)
+        m_offset -= drift;
+}
+
+QList<float> SpectrumMeter::levels(double time)
+{
+    double elapsed = firstStep;
+    if (m_lastDraw > 0) {
+        const double step = time - m_lastDraw;
+        if (std::abs(step) < sameFrame)
+            return m_current;
+        elapsed = std::clamp(step, 0.0, longestStep);
+    }
+    m_lastDraw = time;
+
+    const auto heard = heardPlayerSample();
+    std::shared_ptr<const PlayerClock> player;
+    {
+        const std::lock_guard guard(m_lock);
+        player = m_player.lock();
+    }
+    double rate = player ? player->outputSampleRate() : fallbackRate;
+    if (!(rate > 0))
+        rate = fallbackRate;
+
+    bool analyse = false;
+    if (heard) {
+        const std::lock_guard guard(m_lock);
+        const qint64 end = std::min(*heard + m_offset, m_written);
+        if (end >= windowSize && m_written - end < ringSize - windowSize && end != m_lastPosition) {
+            copyFromRing(m_ring, end - windowSize, windowSize, m_window.data());
+            m_lastPosition = end;
+            analyse = true;
+        }
+    }
+    m_current = analyse ? m_analyzer.levels(m_window.data(), windowSize, rate, elapsed) : m_analyzer.decay(elapsed);
+    return m_current;
+}
+
+std::optional<SpectrumMeter::RecentAudio> SpectrumMeter::recentAudio(double seconds, double minimum)
+{
+    const auto heard = heardPlayerSample();
+    const std::lock_guard guard(m_lock);
+    if (!(m_sampleRate > 0))
+        return std::nullopt;
+    const qint64 end = heard ? std::min(m_written, *heard + m_offset) : m_written;
+    // Samples written past the heard one have overwritten as many of the oldest: the ring holds
+    // only ringSize − (written − end) samples behind the heard position.
+    const double count = std::min({seconds * m_sampleRate, double(end), double(ringSize - (m_written - end))});
+    const auto whole = qint64(count);
+    if (count < 0 || double(whole) < minimum * m_sampleRate)
+        return std::nullopt;
+    RecentAudio audio;
+    audio.samples.resize(whole);
+    copyFromRing(m_ring, end - whole, whole, audio.samples.data());
+    audio.sampleRate = m_sampleRate;
+    return audio;
+}
+
+void SpectrumMeter::setPlayer(std::weak_ptr<const PlayerClock> player)
+{
+    const std::lock_guard guard(m_lock);
+    m_player = std::move(player);
+}
+
+void SpectrumMeter::restart()
+{
+    const std::lock_guard guard(m_lock);
+    ++m_generation;
+    m_written = 0;
+    m_offset = 0;
+}
+
+std::optional<qint64> SpectrumMeter::heardPlayerSample()
+{
+    std::shared_ptr<const PlayerClock> player;
+    {
+        const std::lock_guard guard(m_lock);
+        player = m_player.lock();
+    }
+    if (!player)
+        return std::nullopt;
+    const auto render = player->lastRenderTime();
+    if (!render)
+        return std::nullopt;
+    const double rate = player->outputSampleRate();
+    double position = double(render->sampleTime);
+    if (render->hostTime) {
+        const double since = double(PlayerClock::hostTimeNow() - *render->hostTime) / 1e9;
+        position += std::clamp(since, 0.0, renderCorrectionLimit) * rate;
+    }
+    position -= rate * outputLatency(*player);
+    return qint64(position);
+}
+
+double SpectrumMeter::outputLatency(const PlayerClock &player)
+{
+    const double now = uptime();
+    {
+        const std::lock_guard guard(m_lock);
+        if (m_latencyAsked >= 0 && now - m_latencyAsked < latencyLifetime)
+            return m_latencySeconds;
+    }
+    const double latency = player.presentationLatency();
+    const std::lock_guard guard(m_lock);
+    m_latencySeconds = latency;
+    m_latencyAsked = now;
+    return latency;
+}

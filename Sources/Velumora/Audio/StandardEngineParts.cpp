@@ -1,0 +1,80 @@
+#include "Velumora/Audio/StandardEngineParts.h"
+
+#include "Platform/NetworkWatcher.h"
+#include "Platform/SleepWatcher.h"
+#include "Velumora/Audio/AudioOutput.h"
+#include "Velumora/Audio/StreamDecoding.h"
+#include "Velumora/Audio/StreamSources.h"
+
+namespace {
+
+class GraphOutput final : public EngineParts::Output {
+public:
+    [[nodiscard]] Expected<void, StreamError> prepare(const EngineParts::Buffer &buffer) override
+    {
+        const PCMBufferRef *pcm = StreamDecoding::pcm(buffer);
+        if (!pcm)
+            return Unexpected(StreamError{QStringLiteral("not a decoded buffer")});
+        const auto prepared = m_output.prepare((*pcm)->format());
+        if (!prepared)
+            return Unexpected(StreamError{prepared.error().message});
+        return {};
+    }
+    void schedule(const EngineParts::Buffer &buffer) override
+    {
+        if (const PCMBufferRef *pcm = StreamDecoding::pcm(buffer))
+            m_output.schedule(*pcm);
+    }
+    void play() override { m_output.play(); }
+    void pause() override { m_output.pause(); }
+    void reset() override { m_output.reset(); }
+    void stop() override { m_output.stop(); }
+    [[nodiscard]] double queuedSeconds() const override { return m_output.queuedSeconds(); }
+    void setDevice(const std::optional<OutputDevice> &device) override { m_output.setDevice(device); }
+    [[nodiscard]] AudioOutput *audioOutput() override { return &m_output; }
+
+private:
+    AudioOutput m_output;
+};
+
+} // namespace
+
+StandardEngineParts::StandardEngineParts(const QDBusConnection &sleepBus) : m_sleepBus(sleepBus) {}
+
+std::unique_ptr<AudioSource> StandardEngineParts::openStream(const QUrl &url, const QString &userAgent, SerialQueue &queue,
+                                                             SourceCallback onEvent)
+{
+    return StreamSources::openStream(url, userAgent, queue, std::move(onEvent));
+}
+
+std::unique_ptr<AudioSource> StandardEngineParts::openHLS(const QUrl &url, const QString &text, const QString &userAgent,
+                                                          SerialQueue &queue, SourceCallback onEvent)
+{
+    return StreamSources::openHLS(url, text, userAgent, queue, std::move(onEvent));
+}
+
+void StandardEngineParts::start(AudioSource &source)
+{
+    StreamSources::start(source);
+}
+
+Expected<std::unique_ptr<EngineParts::Decoder>, StreamError> StandardEngineParts::makeDecoder(StreamCodec codec,
+                                                                                             PCMCallback onPCM)
+{
+    return StreamDecoding::makeDecoder(codec, std::move(onPCM));
+}
+
+std::unique_ptr<EngineParts::Output> StandardEngineParts::makeOutput()
+{
+    return std::make_unique<GraphOutput>();
+}
+
+std::unique_ptr<QObject> StandardEngineParts::watchWake(QObject *context, std::function<void()> onWake)
+{
+    return std::make_unique<SleepWatcher>(m_sleepBus.value_or(QDBusConnection::systemBus()), std::move(onWake), context);
+}
+
+std::unique_ptr<NetworkWatcher> StandardEngineParts::watchNetwork()
+{
+    return NetworkWatcher::system();
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+// A failure of one stream attempt as the engine and the probe report it: the failing piece (source,
+// decoder or output) has already put it into the user's words.
+
+#include <QString>
+
+struct StreamError {
+    // The user-facing description, in the user's language.
+    QString description;
+
+    bool operator==(const StreamError &) const = default;
+};

@@ -1,0 +1,75 @@
+#pragma once
+
+// Finds out whether an address plays and what it carries, without playing anything aloud: it
+// connects as the engine would, decodes for a given number of seconds and reports what it saw.
+// run() blocks its caller until the test ends; never call it on the main thread of a window.
+
+#include "Velumora/Audio/EngineParts.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+class SerialQueue;
+
+class StreamProbe {
+public:
+    struct Result {
+        QUrl url; // the final address of the answer, or the HLS playlist's
+        std::optional<QString> answer; // "ICY 200"
+        std::optional<QString> contentType;
+        std::optional<qint64> bitrate;
+        std::optional<QString> serverName; // the "icy-name" header as sent
+        std::optional<QString> format; // "MP3, 44100 Hz, 2 ch"
+        double decodedSeconds = 0;
+        QStringList titles; // each new non-empty title, without repeats of the last one
+        QList<QUrl> playlist; // the entries of the outermost playlist answer
+        std::optional<QString> error; // the first error that ended the test
+
+        bool operator==(const Result &) const = default;
+    };
+
+    struct Settings {
+        // The test of one address ends this long plus the seconds to decode after it started.
+        std::chrono::milliseconds timeout{15000};
+    };
+
+    // Tests the address, decoding `seconds` of audio. A playlist answer is followed to its first
+    // entry, at most two levels deep from depth 0; the result then lists the outermost
+    // playlist's entries. The program's own parts are used unless a test brings others.
+    [[nodiscard]] static Result run(const QUrl &url, double seconds, int depth = 0);
+    [[nodiscard]] static Result run(const QUrl &url, double seconds, int depth, std::shared_ptr<EngineParts> parts,
+                                    Settings settings);
+
+private:
+    StreamProbe(const QUrl &url, double seconds, std::shared_ptr<EngineParts> parts);
+    ~StreamProbe();
+
+    [[nodiscard]] Result start(std::chrono::milliseconds timeout);
+    // The rest run on the probe's queue.
+    void open(const std::function<std::unique_ptr<AudioSource>(EngineParts::SourceCallback)> &make);
+    void handle(const SourceEvent &event);
+    void handleHead(const SourceEvent::Head &head);
+    void handleAudio(const QByteArray &bytes);
+    void finish(const std::optional<QString> &error);
+    void cancelConnection();
+
+    const std::shared_ptr<EngineParts> m_parts;
+    const double m_target;
+    std::unique_ptr<SerialQueue> m_queue;
+    struct Signal;
+    std::unique_ptr<Signal> m_signal; // released once when the test ends
+
+    // Probe queue only.
+    Result m_result;
+    std::unique_ptr<AudioSource> m_connection;
+    std::shared_ptr<bool> m_connectionLive;
+    std::unique_ptr<EngineParts::Decoder> m_decoder;
+    double m_sampleRate = 0;
+    bool m_done = false;
+};

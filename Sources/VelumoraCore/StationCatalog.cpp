@@ -1,0 +1,307 @@
+#include "VelumoraCore/StationCatalog.h"
+
+#include "VelumoraCore/JsonObjectReader.h"
+
+#include <QFile>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QStringMatcher>
+
+#include <algorithm>
+
+namespace {
+
+bool isHangulSyllable(char32_t c)
+{
+    return c >= 0xAC00 && c <= 0xD7A3;
+}
+
+// Folds one scalar into out: canonical and width decompositions are followed, combining marks
+// dropped, the rest case-folded. Compatibility mappings of other kinds (ligatures,
+// superscripts, fractions) stay as they are.
+void foldScalar(char32_t c, QString &out)
+{
+    if (!isHangulSyllable(c)) {
+        const QChar::Decomposition tag = QChar::decompositionTag(c);
+        if (tag == QChar::Canonical || tag == QChar::Wide || tag == QChar::Narrow) {
+            const QList<uint> parts = QChar::decomposition(c).toUcs4();
+            for (uint part : parts)
+                foldScalar(part, out);
+            return;
+        }
+    }
+    const QChar::Category category = QChar::category(c);
+    // Spacing marks stay: in many scripts they are vowels, not accents.
+    if (category == QChar::Mark_NonSpacing || category == QChar::Mark_Enclosing)
+        return;
+    const char32_t folded = QChar::toCaseFolded(c);
+    if (folded != c) {
+        foldScalar(folded, out);
+        return;
+    }
+    if (QChar::requiresSurrogates(c)) {
+        out.append(QChar(QChar::highSurrogate(c)));
+        out.append(QChar(QChar::lowSurrogate(c)));
+    } else {
+        out.append(QChar(char16_t(c)));
+    }
+}
+
+void appendFolded(QStringView text, QString &out)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text.at(i).unicode();
+        if (c < 0x80) {
+            out.append(QChar(c >= 'A' && c <= 'Z' ? char16_t(c + ('a' - 'A')) : char16_t(c)));
+            continue;
+        }
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+            ++i;
+        }
+        foldScalar(c, out);
+    }
+}
+
+QStringList queryWords(const QString &folded)
+{
+    QStringList words;
+    qsizetype start = -1;
+    for (qsizetype i = 0; i <= folded.size(); ++i) {
+        const bool blank = i == folded.size() || folded.at(i).isSpace();
+        if (blank && start >= 0) {
+            words.append(folded.mid(start, i - start));
+            start = -1;
+        } else if (!blank && start < 0) {
+            start = i;
+        }
+    }
+    return words;
+}
+
+// Name, country code and tags, folded, straight into the catalog's search buffer.
+void appendSearchText(const Station &station, QString &out)
+{
+    appendFolded(station.name, out);
+    out.append(u' ');
+    if (station.countryCode)
+        appendFolded(*station.countryCode, out);
+    for (const QString &tag : station.tags) {
+        out.append(u' ');
+        appendFolded(tag, out);
+    }
+}
+
+} // namespace
+
+QString StationCatalog::LoadError::message() const
+{
+    if (json)
+        return path + QStringLiteral(": ") + json->message();
+    return path + QStringLiteral(": ") + readError;
+}
+
+StationCatalog::StationCatalog(qint64 version, QList<Station> stations) : m_version(version), m_stations(std::move(stations))
+{
+    m_searchStarts.reserve(m_stations.size() + 1);
+    for (const Station &station : m_stations) {
+        m_searchStarts.append(m_searchText.size());
+        appendSearchText(station, m_searchText);
+        // A blank between the texts: no query word holds one, so no match spans two stations.
+        m_searchText += u' ';
+    }
+    m_searchStarts.append(m_searchText.size());
+    m_searchText.squeeze();
+}
+
+Expected<StationCatalog, JsonError> StationCatalog::fromJson(const QJsonValue &json)
+{
+    JsonObjectReader reader(json);
+    if (!reader.ok())
+        return Unexpected(reader.error());
+    const std::optional<qint64> version = reader.optionalInteger("version");
+    if (reader.ok() && !version)
+        reader.fail("version", JsonError::Kind::missingKey, QStringLiteral("required integer is missing"));
+    QList<Station> stations;
+    if (auto array = reader.array("stations", true)) {
+        stations.reserve(array->size());
+        for (qsizetype i = 0; i < array->size() && reader.ok(); ++i) {
+            auto station = Station::fromJson(array->at(i));
+            if (!station)
+                reader.failInside(QStringLiteral("stations[%1]").arg(i), station.error());
+            else
+                stations.append(std::move(*station));
+        }
+    }
+    if (!reader.ok())
+        return Unexpected(reader.error());
+    return StationCatalog(*version, std::move(stations));
+}
+
+QJsonObject StationCatalog::toJson() const
+{
+    QJsonArray stations;
+    for (const Station &station : m_stations)
+        stations.append(station.toJson());
+    return QJsonObject{{QLatin1String("version"), m_version}, {QLatin1String("stations"), stations}};
+}
+
+Expected<StationCatalog, StationCatalog::LoadError> StationCatalog::load(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Unexpected(LoadError{path, std::nullopt, file.errorString()});
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return Unexpected(LoadError{path, std::nullopt, file.errorString()});
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
+    if (parseError.error != QJsonParseError::NoError)
+        return Unexpected(LoadError{path, JsonError::fromParseError(parseError), QString()});
+    auto catalog = fromJson(document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object()));
+    if (!catalog)
+        return Unexpected(LoadError{path, catalog.error(), QString()});
+    return std::move(*catalog);
+}
+
+QString StationCatalog::fold(const QString &text)
+{
+    // Most names are plain ASCII: lower-casing is the whole fold for them.
+    const bool ascii = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    if (ascii)
+        return text.toLower();
+    QString out;
+    out.reserve(text.size());
+    appendFolded(text, out);
+    return out;
+}
+
+bool StationCatalog::codePointLess(const QString &left, const QString &right)
+{
+    // UTF-16 units compare like code points once the surrogates are lifted above U+FFFF.
+    auto weight = [](char16_t unit) -> quint32 {
+        if (unit >= 0xE000)
+            return unit - 0x800;
+        if (unit >= 0xD800)
+            return unit + 0x2000;
+        return unit;
+    };
+    const qsizetype length = std::min(left.size(), right.size());
+    for (qsizetype i = 0; i < length; ++i) {
+        const char16_t a = left.at(i).unicode();
+        const char16_t b = right.at(i).unicode();
+        if (a != b)
+            return weight(a) < weight(b);
+    }
+    return left.size() < right.size();
+}
+
+QList<std::pair<QString, qint64>> StationCatalog::counted(const QStringList &texts)
+{
+    QHash<QString, qint64> counts;
+    for (const QString &text : texts)
+        ++counts[text];
+    QList<std::pair<QString, qint64>> result;
+    result.reserve(counts.size());
+    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
+        result.append({it.key(), it.value()});
+    std::sort(result.begin(), result.end(), [](const auto &a, const auto &b) {
+        if (a.second != b.second)
+            return a.second > b.second;
+        return codePointLess(a.first, b.first);
+    });
+    return result;
+}
+
+std::optional<Station> StationCatalog::station(const QString &id) const
+{
+    for (const Station &station : m_stations)
+        if (station.id == id)
+            return station;
+    return std::nullopt;
+}
+
+QList<Station> StationCatalog::featured() const
+{
+    QList<Station> result;
+    for (const Station &station : m_stations)
+        if (station.featured)
+            result.append(station);
+    return result;
+}
+
+QList<Station> StationCatalog::stationsInCountry(const QString &code) const
+{
+    const QString wanted = code.toUpper();
+    QList<Station> result;
+    for (const Station &station : m_stations)
+        if (station.countryCode && *station.countryCode == wanted)
+            result.append(station);
+    return result;
+}
+
+QList<Station> StationCatalog::stationsTaggedWith(const QString &tag) const
+{
+    const QString wanted = tag.toLower();
+    QList<Station> result;
+    for (const Station &station : m_stations)
+        if (station.tags.contains(wanted))
+            result.append(station);
+    return result;
+}
+
+QList<StationCatalog::CountryCount> StationCatalog::countries() const
+{
+    QStringList codes;
+    for (const Station &station : m_stations)
+        if (station.countryCode)
+            codes.append(*station.countryCode);
+    QList<CountryCount> result;
+    for (const auto &[code, count] : counted(codes))
+        result.append({code, count});
+    return result;
+}
+
+QList<StationCatalog::GenreCount> StationCatalog::genres(qint64 minimum) const
+{
+    QStringList tags;
+    for (const Station &station : m_stations)
+        tags.append(station.tags);
+    QList<GenreCount> result;
+    for (const auto &[tag, count] : counted(tags))
+        if (count >= minimum)
+            result.append({tag, count});
+    return result;
+}
+
+QList<Station> StationCatalog::search(const QString &query) const
+{
+    QStringList words = queryWords(fold(query));
+    if (words.isEmpty())
+        return m_stations;
+    // The longest word is likely the rarest: it picks the candidates, the others check them.
+    std::stable_sort(words.begin(), words.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    const QStringView all(m_searchText);
+    auto textOf = [&](qsizetype i) { return all.sliced(m_searchStarts[i], m_searchStarts[i + 1] - m_searchStarts[i]); };
+
+    QList<qsizetype> matches;
+    const QStringMatcher first(words.first(), Qt::CaseSensitive);
+    qsizetype station = 0;
+    for (qsizetype at = first.indexIn(all, 0); at >= 0; at = first.indexIn(all, m_searchStarts[station + 1])) {
+        station = std::upper_bound(m_searchStarts.cbegin() + station, m_searchStarts.cend(), at) - m_searchStarts.cbegin() - 1;
+        matches.append(station);
+        if (station + 1 >= m_searchStarts.size() - 1)
+            break;
+    }
+    for (qsizetype w = 1; w < words.size() && !matches.isEmpty(); ++w) {
+        const QStringMatcher matcher(words[w], Qt::CaseSensitive);
+        matches.removeIf([&](qsizetype i) { return matcher.indexIn(textOf(i)) < 0; });
+    }
+
+    QList<Station> result;
+    result.reserve(matches.size());
+    for (qsizetype i : matches)
+        result.append(m_stations.at(i));
+    return result;
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+// The built-in list of stations with its look-ups (by identifier, featured, country, tag), the
+// counted lists of the browse screens and a text search. Also home of fold, the one text-folding
+// rule that every search and every text comparison for search in the program uses.
+
+#include "VelumoraCore/Expected.h"
+#include "VelumoraCore/JsonError.h"
+#include "VelumoraCore/Station.h"
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <utility>
+
+class StationCatalog {
+public:
+    struct CountryCount {
+        QString code;
+        qint64 count = 0;
+        bool operator==(const CountryCount &) const = default;
+    };
+    struct GenreCount {
+        QString tag;
+        qint64 count = 0;
+        bool operator==(const GenreCount &) const = default;
+    };
+    // Why a catalog file could not be loaded: it could not be read, or not decoded (json).
+    struct LoadError {
+        QString path;
+        std::optional<JsonError> json;
+        QString readError;
+        bool operator==(const LoadError &) const = default;
+        [[nodiscard]] QString message() const;
+    };
+
+    // Where the program keeps its built-in catalog.
+    static constexpr char resourcePath[] = ":/Catalog/stations.json";
+
+    explicit StationCatalog(qint64 version = 1, QList<Station> stations = {});
+
+    [[nodiscard]] qint64 version() const { return m_version; }
+    // In catalog order, the order of every result below unless it is sorted.
+    [[nodiscard]] const QList<Station> &stations() const { return m_stations; }
+
+    bool operator==(const StationCatalog &other) const { return m_version == other.m_version && m_stations == other.m_stations; }
+
+    // "version" and "stations" are both required; a station that fails fails the catalog.
+    [[nodiscard]] static Expected<StationCatalog, JsonError> fromJson(const QJsonValue &json);
+    [[nodiscard]] QJsonObject toJson() const;
+    // Reads and decodes a whole file (a resource path works too); nothing partial on failure.
+    [[nodiscard]] static Expected<StationCatalog, LoadError> load(const QString &path);
+
+    // Case-, diacritic- and width-insensitive, the same in every locale: canonical decomposition,
+    // combining marks dropped, case folded, full- and half-width forms to their ordinary ones.
+    [[nodiscard]] static QString fold(const QString &text);
+
+    // Each distinct text with how often it occurs, by count descending, then by text ascending in
+    // code-point order.
+    [[nodiscard]] static QList<std::pair<QString, qint64>> counted(const QStringList &texts);
+    // Code-point order of two texts (UTF-16 order differs beyond the basic plane).
+    [[nodiscard]] static bool codePointLess(const QString &left, const QString &right);
+
+    [[nodiscard]] std::optional<Station> station(const QString &id) const;
+    [[nodiscard]] QList<Station> featured() const;
+    // The argument is upper-cased; stored codes are compared as stored.
+    [[nodiscard]] QList<Station> stationsInCountry(const QString &code) const;
+    // The argument is lower-cased; stored tags are compared as stored.
+    [[nodiscard]] QList<Station> stationsTaggedWith(const QString &tag) const;
+    [[nodiscard]] QList<CountryCount> countries() const;
+    // Every tag use counts (a tag listed twice by one station counts twice).
+    [[nodiscard]] QList<GenreCount> genres(qint64 minimum) const;
+    // The stations whose name, country code and tags contain every word of the query, folded;
+    // all stations for a query without words.
+    [[nodiscard]] QList<Station> search(const QString &query) const;
+
+private:
+    qint64 m_version;
+    QList<Station> m_stations;
+    // The folded search texts of all stations, made once so that searching folds only the
+    // query; one buffer, station i's text from m_searchStarts[i] to m_searchStarts[i + 1].
+    QString m_searchText;
+    QList<qsizetype> m_searchStarts;
+};

@@ -1,0 +1,18 @@
+#pragma once
+
+// One normalized text per stream address, so that the same stream written in different ways
+// (another scheme, capitals in the host, the default port spelled out, a trailing slash) is
+// recognized as the same. Only for comparing: the key drops the scheme and cannot be connected to.
+
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+
+namespace StreamKey {
+
+// The key of an http, https or icy address with a host; absent for any other address, which
+// is then no stream address at all.
+[[nodiscard]] std::optional<QString> of(const QUrl &address);
+
+} // namespace StreamKey

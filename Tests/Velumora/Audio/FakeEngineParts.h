@@ -1,0 +1,446 @@
+#pragma once
+
+// Scripted stand-ins for what the engine drives: sources that say what a test tells them to, a
+// decoder that turns every byte into one frame at 44100 Hz, and an output whose queue the test
+// can fill and drain. Everything the engine does to them is recorded.
+
+#include "Platform/NetworkWatcher.h"
+#include "Platform/SerialQueue.h"
+#include "Velumora/Audio/EngineParts.h"
+#include "Velumora/Audio/RadioEngine.h"
+#include "VelumoraCore/Localization.h"
+
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QTest>
+#include <QThread>
+
+#include <atomic>
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <mutex>
+
+namespace fake {
+
+inline constexpr double rate = 44100;
+
+// The queue's delayed work runs on coarse timers, which may fire up to 5% early.
+inline std::chrono::microseconds waited(std::chrono::milliseconds wait)
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(wait) * 95 / 100;
+}
+
+inline SourceEvent head(const QUrl &url, std::optional<QString> type = QStringLiteral("audio/mpeg"),
+                        std::optional<qint64> bitrate = 128, std::optional<qint64> metaInterval = 16000)
+{
+    SourceEvent::Head h;
+    h.protocolName = QStringLiteral("ICY");
+    h.statusCode = 200;
+    h.contentType = std::move(type);
+    h.bitrate = bitrate;
+    h.stationName = QStringLiteral("Server Name");
+    h.icyName = h.stationName;
+    h.metaInterval = metaInterval;
+    h.url = url;
+    return SourceEvent{h};
+}
+inline SourceEvent audio(qsizetype frames) { return SourceEvent{SourceEvent::Audio{QByteArray(frames, 'a')}}; }
+inline SourceEvent title(const QString &text)
+{
+    return SourceEvent{SourceEvent::Metadata{{{QStringLiteral("StreamTitle"), text}}}};
+}
+inline SourceEvent streams(const QList<QUrl> &urls) { return SourceEvent{SourceEvent::Streams{urls}}; }
+inline SourceEvent end(std::optional<QString> error = std::nullopt)
+{
+    return SourceEvent{SourceEvent::End{error ? std::optional<StreamError>(StreamError{*error}) : std::nullopt}};
+}
+inline const QString refused = QStringLiteral("Connection refused");
+
+// One source the engine opened.
+class Source final : public AudioSource {
+public:
+    Source(QUrl url, bool hls, QString text, SerialQueue &queue, EngineParts::SourceCallback onEvent)
+        : url(std::move(url)), isHLS(hls), hlsText(std::move(text)), m_queue(queue), m_onEvent(std::move(onEvent))
+    {
+    }
+    void cancel() override { cancelled = true; }
+
+    // Delivers events on the engine queue, as a real source does, unless it has been cancelled.
+    void say(std::vector<SourceEvent> events)
+    {
+        m_queue.async([this, events = std::move(events)] {
+            for (const SourceEvent &event : events) {
+                if (cancelled)
+                    return;
+                m_onEvent(event);
+            }
+        });
+    }
+    // An event that was on its way before the source was cancelled.
+    void sayLate(const SourceEvent &event)
+    {
+        auto onEvent = m_onEvent;
+        m_queue.async([onEvent, event] { onEvent(event); });
+    }
+
+    const QUrl url;
+    const bool isHLS;
+    const QString hlsText;
+    std::atomic<bool> started{false};
+    std::atomic<bool> cancelled{false};
+    std::chrono::steady_clock::time_point openedAt; // set when started, on the engine queue
+
+private:
+    SerialQueue &m_queue;
+    EngineParts::SourceCallback m_onEvent;
+};
+
+class Buffer final : public EngineParts::Buffer {
+public:
+    explicit Buffer(qint64 frames, double rate = fake::rate) : m_frames(frames), m_rate(rate) {}
+    [[nodiscard]] qint64 frames() const override { return m_frames; }
+    [[nodiscard]] double sampleRate() const override { return m_rate; }
+
+private:
+    qint64 m_frames;
+    double m_rate;
+};
+
+// Each byte decodes to one frame; bytes "!" are rejected as damaged.
+class Decoder final : public EngineParts::Decoder {
+public:
+    explicit Decoder(EngineParts::PCMCallback onPCM) : m_onPCM(std::move(onPCM)) {}
+    [[nodiscard]] Expected<void, StreamError> feed(const QByteArray &bytes) override
+    {
+        if (bytes.startsWith('!'))
+            return Unexpected(StreamError{QStringLiteral("Потік пошкоджений")});
+        m_frames += bytes.size();
+        m_onPCM(Buffer(bytes.size()));
+        return {};
+    }
+    [[nodiscard]] std::optional<QString> formatDescription() const override { return QStringLiteral("MP3, 44100 Hz, 2 ch"); }
+    [[nodiscard]] qint64 decodedFrames() const override { return m_frames; }
+
+private:
+    EngineParts::PCMCallback m_onPCM;
+    qint64 m_frames = 0;
+};
+
+class Output final : public EngineParts::Output {
+public:
+    [[nodiscard]] Expected<void, StreamError> prepare(const EngineParts::Buffer &) override
+    {
+        note(QStringLiteral("prepare"));
+        if (failPrepare)
+            return Unexpected(StreamError{QStringLiteral("no sound server")});
+        return {};
+    }
+    void schedule(const EngineParts::Buffer &buffer) override { queued += buffer.frames(); }
+    void play() override { note(QStringLiteral("play")); }
+    void pause() override { note(QStringLiteral("pause")); }
+    void reset() override
+    {
+        queued = 0;
+        note(QStringLiteral("reset"));
+    }
+    void stop() override
+    {
+        queued = 0;
+        note(QStringLiteral("stop"));
+    }
+    void setDevice(const std::optional<OutputDevice> &device) override
+    {
+        note(QStringLiteral("device ") + (device ? device->id : QStringLiteral("default")));
+    }
+    [[nodiscard]] double queuedSeconds() const override
+    {
+        ++reads;
+        return double(queued.load()) / fake::rate;
+    }
+
+    [[nodiscard]] QStringList calls() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_calls;
+    }
+    [[nodiscard]] int count(const QString &call) const { return int(calls().count(call)); }
+
+    std::atomic<qint64> queued{0}; // frames scheduled and not yet heard
+    mutable std::atomic<int> reads{0};
+    std::atomic<bool> failPrepare{false};
+
+private:
+    void note(const QString &call)
+    {
+        std::lock_guard lock(m_mutex);
+        m_calls << call;
+    }
+    mutable std::mutex m_mutex;
+    QStringList m_calls;
+};
+
+class NetworkWatcher final : public ::NetworkWatcher {
+public:
+    explicit NetworkWatcher(std::function<void(QObject *, Update)> started) : m_started(std::move(started)) {}
+    void start(QObject *context, Update onUpdate) override { m_started(context, std::move(onUpdate)); }
+
+private:
+    std::function<void(QObject *, Update)> m_started;
+};
+
+class Parts final : public EngineParts {
+    // What the engine holds: cancelling reaches the source the test keeps.
+    class Holder final : public AudioSource {
+    public:
+        explicit Holder(std::shared_ptr<Source> s) : source(std::move(s)) {}
+        void cancel() override { source->cancel(); }
+        std::shared_ptr<Source> source;
+    };
+
+public:
+    // What a source for an address says as soon as it starts; unscripted sources say nothing.
+    void script(const QUrl &url, std::vector<SourceEvent> events)
+    {
+        std::lock_guard lock(m_mutex);
+        m_scripts[url.toString()] = std::move(events);
+    }
+    void refuse(const QUrl &url) { script(url, {end(refused)}); }
+
+    [[nodiscard]] std::unique_ptr<AudioSource> openStream(const QUrl &url, const QString &userAgent, SerialQueue &queue,
+                                                          SourceCallback onEvent) override
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            userAgents << userAgent;
+            threadNames << QThread::currentThread()->objectName();
+        }
+        return open(url, false, {}, queue, std::move(onEvent));
+    }
+    [[nodiscard]] std::unique_ptr<AudioSource> openHLS(const QUrl &url, const QString &text, const QString &userAgent,
+                                                       SerialQueue &queue, SourceCallback onEvent) override
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            userAgents << userAgent;
+        }
+        return open(url, true, text, queue, std::move(onEvent));
+    }
+    void start(AudioSource &source) override
+    {
+        Source &fakeSource = *static_cast<Holder &>(source).source;
+        {
+            std::lock_guard lock(m_mutex);
+            fakeSource.openedAt = std::chrono::steady_clock::now();
+        }
+        fakeSource.started = true;
+        std::vector<SourceEvent> events;
+        {
+            std::lock_guard lock(m_mutex);
+            const QString key = (fakeSource.isHLS ? QStringLiteral("hls:") : QString()) + fakeSource.url.toString();
+            if (auto found = m_scripts.find(key); found != m_scripts.end())
+                events = found->second;
+        }
+        if (!events.empty())
+            fakeSource.say(std::move(events));
+    }
+    [[nodiscard]] Expected<std::unique_ptr<EngineParts::Decoder>, StreamError> makeDecoder(StreamCodec codec,
+                                                                                          PCMCallback onPCM) override
+    {
+        ++decodersMade;
+        if (codec == refusedCodec)
+            return Unexpected(StreamError{QStringLiteral("Формат потоку не підтримується")});
+        return std::unique_ptr<EngineParts::Decoder>(std::make_unique<fake::Decoder>(std::move(onPCM)));
+    }
+    [[nodiscard]] std::unique_ptr<EngineParts::Output> makeOutput() override
+    {
+        ++outputsMade;
+        auto made = std::make_unique<fake::Output>();
+        output = made.get();
+        return made;
+    }
+    [[nodiscard]] std::unique_ptr<QObject> watchWake(QObject *context, std::function<void()> onWake) override
+    {
+        auto watcher = std::make_unique<QObject>(context);
+        std::lock_guard lock(m_mutex);
+        m_wakeContext = watcher.get();
+        m_onWake = std::move(onWake);
+        return watcher;
+    }
+    [[nodiscard]] std::unique_ptr<::NetworkWatcher> watchNetwork() override
+    {
+        return std::make_unique<NetworkWatcher>([this](QObject *context, ::NetworkWatcher::Update update) {
+            std::lock_guard lock(m_mutex);
+            m_networkContext = context;
+            m_onNetwork = std::move(update);
+            for (bool usable : m_pendingNetwork)
+                QMetaObject::invokeMethod(context, [update = m_onNetwork, usable] { update(usable); }, Qt::QueuedConnection);
+            m_pendingNetwork.clear();
+        });
+    }
+
+    // The system side of the watchers.
+    void wake()
+    {
+        std::lock_guard lock(m_mutex);
+        QMetaObject::invokeMethod(m_wakeContext.data(), m_onWake, Qt::QueuedConnection);
+    }
+    void network(bool usable)
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_onNetwork) {
+            m_pendingNetwork.push_back(usable); // the first update, at the watcher's start
+            return;
+        }
+        QMetaObject::invokeMethod(m_networkContext.data(), [update = m_onNetwork, usable] { update(usable); },
+                                  Qt::QueuedConnection);
+    }
+    [[nodiscard]] bool watching()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_wakeContext && m_onNetwork;
+    }
+
+    [[nodiscard]] std::vector<Source *> sources()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_sources;
+    }
+    [[nodiscard]] Source *source(size_t index)
+    {
+        std::lock_guard lock(m_mutex);
+        return index < m_sources.size() ? m_sources[index] : nullptr;
+    }
+    [[nodiscard]] size_t sourceCount()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_sources.size();
+    }
+
+    fake::Output *output = nullptr;
+    std::atomic<int> outputsMade{0};
+    std::atomic<int> decodersMade{0};
+    StreamCodec refusedCodec = StreamCodec::unknown;
+    QStringList userAgents; // guarded by m_mutex while the engine runs
+    QStringList threadNames;
+
+private:
+    std::unique_ptr<AudioSource> open(const QUrl &url, bool hls, const QString &text, SerialQueue &queue,
+                                      SourceCallback onEvent)
+    {
+        // Sources stay alive for the test, so late events can still be said through them.
+        auto source = std::make_unique<Holder>(std::make_shared<Source>(url, hls, text, queue, std::move(onEvent)));
+        std::lock_guard lock(m_mutex);
+        m_kept.push_back(source->source);
+        m_sources.push_back(source->source.get());
+        return source;
+    }
+    std::mutex m_mutex;
+    std::map<QString, std::vector<SourceEvent>> m_scripts;
+    std::vector<std::shared_ptr<Source>> m_kept;
+    std::vector<Source *> m_sources;
+    QPointer<QObject> m_wakeContext;
+    std::function<void()> m_onWake;
+    QPointer<QObject> m_networkContext;
+    ::NetworkWatcher::Update m_onNetwork;
+    std::vector<bool> m_pendingNetwork;
+};
+
+} // namespace fake
+
+namespace fake {
+
+// Collects what an engine reports: the main-thread callbacks in one sequence, raw events apart.
+class Listener {
+public:
+    void attach(RadioEngine &engine)
+    {
+        engine.setOnStatus([this](const RadioEngine::Status &status) {
+            statuses.push_back(status);
+            sequence << QStringLiteral("status ") + status.name();
+        });
+        engine.setOnLog([this](const QString &line) {
+            logs << line;
+            sequence << QStringLiteral("log ") + line;
+        });
+        engine.setOnTrack([this](const std::optional<TrackInfo> &track) {
+            tracks.push_back(track);
+            sequence << QStringLiteral("track ") + (track ? track->display() : QStringLiteral("none"));
+        });
+        engine.setOnStreamInfo([this](const RadioEngine::StreamInfo &info) {
+            infos.push_back(info);
+            sequence << QStringLiteral("info ") + info.summary();
+        });
+        engine.setOnRaw([this](const RadioEngine::RawEvent &event) {
+            std::lock_guard lock(m_mutex);
+            m_raws.push_back(event);
+        });
+    }
+
+    void clear()
+    {
+        statuses.clear();
+        logs.clear();
+        tracks.clear();
+        infos.clear();
+        sequence.clear();
+        std::lock_guard lock(m_mutex);
+        m_raws.clear();
+    }
+
+    [[nodiscard]] bool has(RadioEngine::Status::Case kind, int times = 1) const
+    {
+        return std::count_if(statuses.begin(), statuses.end(), [&](const auto &s) { return s.kind() == kind; }) >= times;
+    }
+    [[nodiscard]] bool waitFor(RadioEngine::Status::Case kind, int times = 1, int ms = 5000) const
+    {
+        return QTest::qWaitFor([&] { return has(kind, times); }, ms);
+    }
+    [[nodiscard]] bool waitForLog(const QString &prefix, int times = 1, int ms = 5000) const
+    {
+        return QTest::qWaitFor([&] { return logsStartingWith(prefix).size() >= times; }, ms);
+    }
+    [[nodiscard]] QStringList logsStartingWith(const QString &prefix) const
+    {
+        QStringList found;
+        for (const QString &line : logs)
+            if (line.startsWith(prefix))
+                found << line;
+        return found;
+    }
+    [[nodiscard]] QStringList statusNames() const
+    {
+        QStringList names;
+        for (const auto &status : statuses)
+            names << status.name();
+        return names;
+    }
+    [[nodiscard]] std::vector<RadioEngine::RawEvent> raws() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_raws;
+    }
+    template <typename Case>
+    [[nodiscard]] std::vector<Case> raws() const
+    {
+        std::vector<Case> found;
+        for (const auto &event : raws())
+            if (const auto *value = std::get_if<Case>(&event))
+                found.push_back(*value);
+        return found;
+    }
+
+    // Main thread.
+    std::vector<RadioEngine::Status> statuses;
+    QStringList logs;
+    std::vector<std::optional<TrackInfo>> tracks;
+    std::vector<RadioEngine::StreamInfo> infos;
+    QStringList sequence;
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<RadioEngine::RawEvent> m_raws; // engine queue
+};
+
+} // namespace fake

@@ -1,0 +1,261 @@
+// The meter's ring, heard position, re-anchoring and recent audio, on a fake player clock.
+
+#include "Velumora/Audio/SpectrumMeter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+class FakePlayer : public PlayerClock {
+public:
+    std::optional<RenderTime> render;
+    double rate = 44100;
+    double latency = 0;
+
+    [[nodiscard]] std::optional<RenderTime> lastRenderTime() const override { return render; }
+    [[nodiscard]] double outputSampleRate() const override { return rate; }
+    [[nodiscard]] double presentationLatency() const override { return latency; }
+
+    void hear(qint64 sample) { render = RenderTime{sample, std::nullopt}; }
+};
+
+// A mono buffer whose samples are their own absolute positions, from a start.
+PCMBufferRef counting(qint64 start, quint32 frames, double rate = 44100)
+{
+    auto buffer = PCMBuffer::make(*AudioFormat::pcm(rate, 1), frames);
+    for (quint32 i = 0; i < frames; ++i)
+        buffer->floatChannelData(0)[i] = float(start + i);
+    buffer->setFrameLength(frames);
+    return buffer;
+}
+
+PCMBufferRef tone(double frequency, quint32 frames, double rate = 44100, qint64 start = 0)
+{
+    auto buffer = PCMBuffer::make(*AudioFormat::pcm(rate, 2), frames);
+    for (quint32 i = 0; i < frames; ++i) {
+        const auto value = float(std::sin(2 * std::numbers::pi * frequency * double(start + i) / rate));
+        buffer->floatChannelData(0)[i] = value;
+        buffer->floatChannelData(1)[i] = value;
+    }
+    buffer->setFrameLength(frames);
+    return buffer;
+}
+
+class SpectrumMeterTest : public testing::Test {
+protected:
+    void SetUp() override { meter.setPlayer(player); }
+
+    // The position of the newest sample recent audio answers, found from the counting samples.
+    qint64 recentEnd()
+    {
+        const auto audio = meter.recentAudio(0.01, 0);
+        return audio && !audio->samples.isEmpty() ? qint64(audio->samples.last()) + 1 : -1;
+    }
+
+    std::shared_ptr<FakePlayer> player = std::make_shared<FakePlayer>();
+    SpectrumMeter meter;
+};
+
+TEST_F(SpectrumMeterTest, AFreshMeterShowsNothing)
+{
+    EXPECT_EQ(meter.levels(1.0), QList<float>(SpectrumMeter::bandCount, 0.0F));
+    EXPECT_FALSE(meter.recentAudio(12, 6));
+}
+
+TEST_F(SpectrumMeterTest, WritingMixesToMonoAndAnswersTheEndAndGeneration)
+{
+    auto stereo = PCMBuffer::make(*AudioFormat::pcm(48000, 2), 100);
+    for (quint32 i = 0; i < 100; ++i) {
+        stereo->floatChannelData(0)[i] = 1.0F;
+        stereo->floatChannelData(1)[i] = 0.0F;
+    }
+    stereo->setFrameLength(100);
+    EXPECT_EQ(meter.write(*stereo), (SpectrumMeter::Position{100, 0}));
+    auto interleaved = PCMBuffer::make(*AudioFormat::pcm(48000, 2, true), 10);
+    for (quint32 i = 0; i < 10; ++i) {
+        interleaved->floatChannelData(0)[2 * i] = 0.25F;
+        interleaved->floatChannelData(0)[2 * i + 1] = 0.75F;
+    }
+    interleaved->setFrameLength(10);
+    EXPECT_EQ(meter.write(*interleaved), (SpectrumMeter::Position{110, 0}));
+    // An empty buffer changes nothing but the rate.
+    EXPECT_EQ(meter.write(*PCMBuffer::make(*AudioFormat::pcm(48000, 2), 10)), (SpectrumMeter::Position{110, 0}));
+
+    player.reset(); // nothing heard: recent audio ends at the last written sample
+    const auto audio = meter.recentAudio(1, 0);
+    ASSERT_TRUE(audio);
+    EXPECT_EQ(audio->sampleRate, 48000);
+    ASSERT_EQ(audio->samples.size(), 110);
+    EXPECT_EQ(audio->samples[0], 0.5F);
+    EXPECT_EQ(audio->samples[99], 0.5F);
+    EXPECT_EQ(audio->samples[100], 0.5F);
+
+    meter.restart();
+    EXPECT_EQ(meter.write(*counting(0, 5)), (SpectrumMeter::Position{5, 1}));
+}
+
+TEST_F(SpectrumMeterTest, WritingPastTheRingWrapsToItsStart)
+{
+    const qint64 total = SpectrumMeter::ringSize + 10;
+    for (qint64 at = 0; at < total; at += 65536)
+        (void)meter.write(*counting(at, quint32(std::min<qint64>(65536, total - at))));
+    player.reset();
+    const auto audio = meter.recentAudio(1000, 0);
+    ASSERT_TRUE(audio);
+    // Never more than the ring, the oldest ten overwritten by the newest.
+    ASSERT_EQ(audio->samples.size(), SpectrumMeter::ringSize);
+    EXPECT_EQ(audio->samples.first(), 10.0F);
+    EXPECT_EQ(audio->samples.last(), float(total - 1));
+}
+
+TEST_F(SpectrumMeterTest, TheHeardPositionMovesOnFromTheRenderAndBackByTheLatency)
+{
+    (void)meter.write(*counting(0, 44100));
+    player->hear(20000);
+    EXPECT_EQ(recentEnd(), 20000);
+
+    SpectrumMeter other; // a fresh latency cache
+    other.setPlayer(player);
+    (void)other.write(*counting(0, 44100));
+    player->latency = 0.1;
+    const auto audio = other.recentAudio(0.01, 0);
+    ASSERT_TRUE(audio);
+    EXPECT_EQ(qint64(audio->samples.last()) + 1, 20000 - 4410);
+
+    // A render long ago moves the position on by at most 0.05 s.
+    player->latency = 0;
+    SpectrumMeter third;
+    third.setPlayer(player);
+    (void)third.write(*counting(0, 44100));
+    player->render = PlayerClock::RenderTime{20000, PlayerClock::hostTimeNow() - qint64(2e9)};
+    const auto moved = third.recentAudio(0.01, 0);
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(qint64(moved->samples.last()) + 1, 20000 + 2205);
+}
+
+TEST_F(SpectrumMeterTest, PlayedBuffersReanchorOnlyBeyondTheTolerance)
+{
+    struct Case {
+        const char *name;
+        qint64 heard;
+        qint64 end;
+        bool stale;
+        qint64 expectedEnd; // of recent audio afterwards
+    };
+    const Case cases[] = {
+        {"3000 samples apart: moved to match", 10000, 13000, false, 13000},
+        {"2000 samples apart: left", 10000, 12000, false, 10000},
+        {"3000 behind: moved back", 10000, 7000, false, 7000},
+        {"from before a reset: ignored", 10000, 13000, true, 10000},
+    };
+    for (const Case &c : cases) {
+        SpectrumMeter fresh;
+        fresh.setPlayer(player);
+        SpectrumMeter::Position position = fresh.write(*counting(0, 44100));
+        if (c.stale) {
+            fresh.restart();
+            (void)fresh.write(*counting(0, 44100));
+        }
+        player->hear(c.heard);
+        position.end = c.end;
+        fresh.played(position);
+        const auto audio = fresh.recentAudio(0.01, 0);
+        ASSERT_TRUE(audio) << c.name;
+        EXPECT_EQ(qint64(audio->samples.last()) + 1, c.expectedEnd) << c.name;
+    }
+}
+
+TEST_F(SpectrumMeterTest, RecentAudioIsBoundedByWhatIsThereAndWhatIsAsked)
+{
+    struct Case {
+        double writtenSeconds;
+        std::optional<double> answeredSeconds;
+    };
+    for (const Case c : {Case{5, std::nullopt}, Case{8, 8.0}, Case{30, 12.0}}) {
+        SpectrumMeter fresh;
+        const auto frames = qint64(c.writtenSeconds * 44100);
+        for (qint64 at = 0; at < frames; at += 44100)
+            (void)fresh.write(*counting(at, quint32(std::min<qint64>(44100, frames - at))));
+        const auto audio = fresh.recentAudio(12, 6);
+        ASSERT_EQ(audio.has_value(), c.answeredSeconds.has_value()) << c.writtenSeconds;
+        if (audio) {
+            EXPECT_EQ(audio->samples.size(), qsizetype(*c.answeredSeconds * 44100));
+            EXPECT_EQ(audio->samples.last(), float(frames - 1));
+        }
+    }
+}
+
+TEST_F(SpectrumMeterTest, RecentAudioNeverReturnsSamplesThatNewerOnesOverwrote)
+{
+    // 60 s written, 10 s of it queued past the sample being heard: of the 40 s asked for, only
+    // what the ring still holds behind the heard sample comes back, and all of it in order.
+    const qint64 rate = 44100;
+    const qint64 written = 60 * rate;
+    for (qint64 at = 0; at < written; at += 65536)
+        (void)meter.write(*counting(at, quint32(std::min<qint64>(65536, written - at))));
+    const qint64 heard = written - 10 * rate;
+    player->hear(heard);
+    const auto audio = meter.recentAudio(40, 6);
+    ASSERT_TRUE(audio);
+    EXPECT_EQ(audio->samples.size(), SpectrumMeter::ringSize - (written - heard));
+    EXPECT_EQ(audio->samples.last(), float(heard - 1));
+    for (qsizetype i = 1; i < audio->samples.size(); ++i) {
+        ASSERT_EQ(audio->samples[i], audio->samples[i - 1] + 1) << "at " << i;
+    }
+}
+
+TEST_F(SpectrumMeterTest, LevelsShowTheHeardToneAndShareOneAnalysisPerFrame)
+{
+    for (int second = 0; second < 2; ++second)
+        (void)meter.write(*tone(1000, 44100, 44100, qint64(second) * 44100));
+    const int band = int(std::floor(SpectrumMeter::bandCount * std::log(1000.0 / 40) / std::log(16000.0 / 40)));
+
+    // A fake clock of 60 frames a second while the heard position moves on.
+    double time = 100;
+    QList<float> levels;
+    for (int frame = 0; frame < 40; ++frame, time += 1.0 / 60) {
+        player->hear(4096 + frame * 735);
+        levels = meter.levels(time);
+    }
+    EXPECT_GT(levels[band], 0.95F);
+    EXPECT_LT(levels[0], 0.2F);
+    EXPECT_LT(levels[SpectrumMeter::bandCount - 1], 0.2F);
+
+    // 3 ms later: the same frame, the same answer, even though the position moved.
+    player->hear(60000);
+    EXPECT_EQ(meter.levels(time - 1.0 / 60 + 0.003), levels);
+
+    // Half a second later, with nothing heard: the decay of a quarter second at most.
+    player->render.reset();
+    const auto decayed = meter.levels(time + 0.5);
+    EXPECT_NEAR(decayed[band], levels[band] * std::pow(0.82F, 5.0F), 1e-4);
+}
+
+TEST_F(SpectrumMeterTest, LevelsDecayToZeroWhenPlaybackStops)
+{
+    (void)meter.write(*tone(1000, 44100));
+    player->hear(30000);
+    double time = 10;
+    (void)meter.levels(time);
+    player->render.reset();
+    QList<float> levels;
+    for (int frame = 0; frame < 200; ++frame)
+        levels = meter.levels(time += 0.05);
+    EXPECT_EQ(levels, QList<float>(SpectrumMeter::bandCount, 0.0F));
+}
+
+TEST_F(SpectrumMeterTest, ResetKeepsTheRingButRestartsPositions)
+{
+    (void)meter.write(*counting(0, 1000));
+    meter.restart();
+    player.reset();
+    // Nothing written since: no rate was lost, but the end is 0 and nothing comes back.
+    const auto audio = meter.recentAudio(1, 0);
+    ASSERT_TRUE(audio);
+    EXPECT_TRUE(audio->samples.isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,78 @@
+#include "VelumoraCore/StreamKey.h"
+#include "Support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct KeyCase {
+    const char *address;
+    const char *key; // nullptr: no key
+};
+
+class StreamKeyOf : public testing::TestWithParam<KeyCase> {};
+
+TEST_P(StreamKeyOf, NormalizesTheAddress)
+{
+    const KeyCase &c = GetParam();
+    const QUrl address(QString::fromUtf8(c.address), QUrl::StrictMode);
+    ASSERT_TRUE(address.isValid() || QString::fromUtf8(c.address).isEmpty()) << c.address;
+    const std::optional<QString> expected = c.key ? std::optional<QString>(QString::fromUtf8(c.key)) : std::nullopt;
+    EXPECT_EQ(StreamKey::of(address), expected) << c.address;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, StreamKeyOf, testing::Values(
+    KeyCase{"HTTP://StReAm:8000/live/", "stream:8000/live"},
+    // The scheme is not part of the key; both default ports drop whatever the scheme.
+    KeyCase{"http://radio.example/live", "radio.example/live"},
+    KeyCase{"https://radio.example/live", "radio.example/live"},
+    KeyCase{"icy://radio.example/live", "radio.example/live"},
+    KeyCase{"ICY://radio.example/live", "radio.example/live"},
+    KeyCase{"http://radio.example:80/live", "radio.example/live"},
+    KeyCase{"http://radio.example:443/live", "radio.example/live"},
+    KeyCase{"https://radio.example:80/live", "radio.example/live"},
+    KeyCase{"http://radio.example:8080/live", "radio.example:8080/live"},
+    KeyCase{"https://radio.example:8443/live", "radio.example:8443/live"},
+    KeyCase{"http://radio.example:0/live", "radio.example:0/live"},
+    // Trailing slashes, every one of them; inner slashes stay.
+    KeyCase{"http://radio.example/", "radio.example"},
+    KeyCase{"http://radio.example", "radio.example"},
+    KeyCase{"http://radio.example/a/b///", "radio.example/a/b"},
+    KeyCase{"http://radio.example//", "radio.example"},
+    // The path keeps its case and is compared decoded.
+    KeyCase{"http://radio.example/Live", "radio.example/Live"},
+    KeyCase{"http://radio.example/live", "radio.example/live"},
+    KeyCase{"http://radio.example/%7Ejazz/caf%C3%A9", "radio.example/~jazz/café"},
+    KeyCase{"http://radio.example/caf%C3%A9/", "radio.example/café"},
+    KeyCase{"http://radio.example/a%20b", "radio.example/a b"},
+    // An empty query leaves no "?"; a query keeps its case and escapes.
+    KeyCase{"http://radio.example/live?", "radio.example/live"},
+    KeyCase{"http://radio.example/live?Token=AbC&x=%2F%3D", "radio.example/live?Token=AbC&x=%2F%3D"},
+    KeyCase{"http://radio.example/?sid=1", "radio.example?sid=1"},
+    // Fragment and user information do not count.
+    KeyCase{"http://radio.example/live#now", "radio.example/live"},
+    KeyCase{"http://user:secret@radio.example/live", "radio.example/live"},
+    KeyCase{"http://[::1]:8000/live", "::1:8000/live"},
+    KeyCase{"http://127.0.0.1/live", "127.0.0.1/live"},
+    // Not a stream address.
+    KeyCase{"ftp://radio.example/live", nullptr},
+    KeyCase{"file:///home/me/live.mp3", nullptr},
+    KeyCase{"rtsp://radio.example/live", nullptr},
+    KeyCase{"httpx://radio.example/live", nullptr},
+    KeyCase{"radio.example/live", nullptr},
+    KeyCase{"/live", nullptr},
+    KeyCase{"http:///live", nullptr},
+    KeyCase{"http:live", nullptr},
+    KeyCase{"", nullptr}));
+
+TEST(StreamKey, SpellingsOfOneStreamShareTheKey)
+{
+    const char *spellings[] = {
+        "http://Stream.Example/live", "https://stream.example:443/live/", "icy://STREAM.example:80/live//",
+        "http://stream.example/live?", "http://listener@stream.example/live#x",
+    };
+    for (const char *spelling : spellings)
+        EXPECT_EQ(StreamKey::of(QUrl(QString::fromUtf8(spelling), QUrl::StrictMode)), QStringLiteral("stream.example/live")) << spelling;
+}
+
+} // namespace
