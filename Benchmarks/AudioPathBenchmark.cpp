@@ -92,7 +92,8 @@ void listeningPath(const QByteArray &bytes)
         }
     };
     for (qsizetype at = 0; at < bytes.size(); at += 16384)
-        (void)(*made)->feed(bytes.mid(at, 16384));
+        if (!(*made)->feed(bytes.mid(at, 16384)))
+            std::abort();
     (*made)->flush();
     benchmark::DoNotOptimize(written);
 }

@@ -6,6 +6,14 @@
 
 #include <algorithm>
 
+namespace {
+// Where the rules say a failed start changes nothing: the player is still told what to do.
+void ignoreFailure(const Expected<void, AudioGraph::StartFailure> &started)
+{
+    (void)started.has_value();
+}
+} // namespace
+
 AudioOutput::AudioOutput() : AudioOutput(AudioGraph::Options{}) {}
 
 AudioOutput::AudioOutput(AudioGraph::Options options) : m_engine(std::make_shared<AudioGraph>(std::move(options)))
@@ -87,7 +95,7 @@ void AudioOutput::play()
 {
     m_active = true;
     if (!m_engine->isRunning())
-        (void)m_engine->start();
+        ignoreFailure(m_engine->start());
     m_engine->play();
 }
 
@@ -128,7 +136,7 @@ void AudioOutput::setDevice(const std::optional<OutputDevice> &device)
     }
     m_engine->stop();
     applyDevice();
-    (void)m_engine->start();
+    ignoreFailure(m_engine->start());
     if (wasPlaying)
         m_engine->play();
 }
@@ -162,7 +170,7 @@ void AudioOutput::configurationChanged()
         return;
     const bool wasPlaying = m_engine->isPlaying();
     applyDevice();
-    (void)m_engine->start();
+    ignoreFailure(m_engine->start());
     if (wasPlaying || queuedSeconds() > 0)
         m_engine->play();
 }

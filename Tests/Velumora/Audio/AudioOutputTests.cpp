@@ -81,7 +81,8 @@ TEST(AudioOutput, ScheduledFramesCountUntilAReset)
     buffer->setFrameLength(4410);
     output.schedule(buffer);
     EXPECT_EQ(output.queuedSeconds(), 0.0) << "no format yet";
-    (void)output.prepare(format); // the format is kept even when no server answers
+    const auto prepared = output.prepare(format); // the format is kept even when no server answers
+    (void)prepared.has_value();
     output.schedule(buffer);
     output.schedule(buffer);
     EXPECT_NEAR(output.queuedSeconds(), 0.2, 1e-9);

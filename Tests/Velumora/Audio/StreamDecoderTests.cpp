@@ -9,6 +9,7 @@
 #include "Support/WavAudio.h"
 
 #include "Platform/AudioStreamParser.h"
+#include "VelumoraCore/Localization.h"
 
 #include <QDir>
 #include <QFile>
@@ -545,6 +546,10 @@ TEST(StreamDecoder, FailureTexts)
     EXPECT_EQ(StreamDecoder::Failure::open(1).description(), QStringLiteral("Формат потоку не підтримується"));
     EXPECT_EQ(StreamDecoder::Failure::unsupported().description(), QStringLiteral("Формат потоку не підтримується"));
     EXPECT_EQ(StreamDecoder::Failure::parse(1).description(), QStringLiteral("Потік пошкоджений"));
+    ASSERT_TRUE(Localization::install(QStringLiteral("en")));
+    EXPECT_EQ(StreamDecoder::Failure::unsupported().description(), QStringLiteral("The stream format is not supported"));
+    EXPECT_EQ(StreamDecoder::Failure::parse(1).description(), QStringLiteral("The stream is damaged"));
+    EXPECT_TRUE(Localization::install(QStringLiteral("uk")));
 }
 
 } // namespace
