@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 
 namespace {
 
@@ -12,6 +13,11 @@ struct GuessCase {
     const char *url;         // nullptr: absent
     StreamCodec::Case expected;
 };
+
+void PrintTo(const GuessCase &c, std::ostream *out)
+{
+    *out << (c.contentType ? c.contentType : "(no type)") << " " << (c.url ? c.url : "(no address)");
+}
 
 class StreamCodecGuess : public testing::TestWithParam<GuessCase> {};
 
