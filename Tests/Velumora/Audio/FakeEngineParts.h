@@ -10,9 +10,11 @@
 #include "Velumora/Audio/RadioEngine.h"
 #include "VelumoraCore/Localization.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QTest>
 #include <QThread>
 
@@ -357,24 +359,29 @@ public:
     void attach(RadioEngine &engine)
     {
         engine.setOnStatus([this](const RadioEngine::Status &status) {
+            noteThread();
             statuses.push_back(status);
             sequence << QStringLiteral("status ") + status.name();
         });
         engine.setOnLog([this](const QString &line) {
+            noteThread();
             logs << line;
             sequence << QStringLiteral("log ") + line;
         });
         engine.setOnTrack([this](const std::optional<TrackInfo> &track) {
+            noteThread();
             tracks.push_back(track);
             sequence << QStringLiteral("track ") + (track ? track->display() : QStringLiteral("none"));
         });
         engine.setOnStreamInfo([this](const RadioEngine::StreamInfo &info) {
+            noteThread();
             infos.push_back(info);
             sequence << QStringLiteral("info ") + info.summary();
         });
         engine.setOnRaw([this](const RadioEngine::RawEvent &event) {
             std::lock_guard lock(m_mutex);
             m_raws.push_back(event);
+            m_rawThreads.insert(QThread::currentThread()->objectName());
         });
     }
 
@@ -385,8 +392,10 @@ public:
         tracks.clear();
         infos.clear();
         sequence.clear();
+        offMainThread = 0;
         std::lock_guard lock(m_mutex);
         m_raws.clear();
+        m_rawThreads.clear();
     }
 
     [[nodiscard]] bool has(RadioEngine::Status::Case kind, int times = 1) const
@@ -431,7 +440,15 @@ public:
         return found;
     }
 
+    // The threads raw events arrived on.
+    [[nodiscard]] QSet<QString> rawThreads() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_rawThreads;
+    }
+
     // Main thread.
+    int offMainThread = 0; // reports that arrived on another thread
     std::vector<RadioEngine::Status> statuses;
     QStringList logs;
     std::vector<std::optional<TrackInfo>> tracks;
@@ -439,8 +456,15 @@ public:
     QStringList sequence;
 
 private:
+    void noteThread()
+    {
+        if (QThread::currentThread() != QCoreApplication::instance()->thread())
+            ++offMainThread;
+    }
+
     mutable std::mutex m_mutex;
     std::vector<RadioEngine::RawEvent> m_raws; // engine queue
+    QSet<QString> m_rawThreads;
 };
 
 } // namespace fake

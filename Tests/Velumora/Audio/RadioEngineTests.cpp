@@ -354,6 +354,8 @@ TEST_F(RadioEngineTest, ReportsInTheOrderTheyHappened)
     EXPECT_EQ(listener.sequence, expected);
     EXPECT_EQ(parts->userAgents, QStringList{UserAgent::standard()});
     EXPECT_EQ(parts->threadNames, QStringList{AppIdentity::qualified(".radio")});
+    EXPECT_EQ(listener.offMainThread, 0) << "status, track, stream facts and log lines come on the main thread";
+    EXPECT_EQ(listener.rawThreads(), QSet<QString>{AppIdentity::qualified(".radio")}) << "raw events on the engine queue";
     const auto raws = listener.raws();
     ASSERT_GE(raws.size(), 5u);
     EXPECT_TRUE(std::holds_alternative<RadioEngine::RawStation>(raws[0]));
