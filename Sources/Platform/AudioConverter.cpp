@@ -1,6 +1,7 @@
 #include "Platform/AudioConverter.h"
 
 #include "Platform/FFmpegCodecs.h"
+#include "Platform/FFmpegHandles.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -15,15 +16,6 @@ extern "C" {
 #include <vector>
 
 namespace {
-struct ContextDeleter {
-    void operator()(AVCodecContext *context) const { avcodec_free_context(&context); }
-};
-struct PacketDeleter {
-    void operator()(AVPacket *packet) const { av_packet_free(&packet); }
-};
-struct FrameDeleter {
-    void operator()(AVFrame *frame) const { av_frame_free(&frame); }
-};
 struct ResamplerDeleter {
     void operator()(SwrContext *resampler) const { swr_free(&resampler); }
 };
@@ -54,10 +46,10 @@ struct AudioConverter::Private {
     const AVCodec *codec;
     QByteArray cookie;
 
-    std::unique_ptr<AVCodecContext, ContextDeleter> context;
+    CodecContextHandle context;
     bool openFailed = false;
-    std::unique_ptr<AVPacket, PacketDeleter> packet{av_packet_alloc()};
-    std::unique_ptr<AVFrame, FrameDeleter> frame{av_frame_alloc()};
+    PacketHandle packet{av_packet_alloc()};
+    FrameHandle frame{av_frame_alloc()};
 
     std::unique_ptr<SwrContext, ResamplerDeleter> resampler;
     int resamplerRate = 0;

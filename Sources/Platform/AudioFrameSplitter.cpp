@@ -2,6 +2,7 @@
 
 #include "Platform/AudioParserBackend.h"
 #include "Platform/FFmpegCodecs.h"
+#include "Platform/FFmpegHandles.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -17,15 +18,6 @@ namespace {
 
 struct ParserDeleter {
     void operator()(AVCodecParserContext *parser) const { av_parser_close(parser); }
-};
-struct ContextDeleter {
-    void operator()(AVCodecContext *context) const { avcodec_free_context(&context); }
-};
-struct PacketDeleter {
-    void operator()(AVPacket *packet) const { av_packet_free(&packet); }
-};
-struct FrameDeleter {
-    void operator()(AVFrame *frame) const { av_frame_free(&frame); }
 };
 
 class FrameSplitter final : public Backend {
@@ -81,7 +73,7 @@ private:
     [[nodiscard]] quint32 frames() const { return m_parser->duration > 0 ? quint32(m_parser->duration) : 0; }
 
     std::unique_ptr<AVCodecParserContext, ParserDeleter> m_parser;
-    std::unique_ptr<AVCodecContext, ContextDeleter> m_context;
+    CodecContextHandle m_context;
     std::vector<uint8_t> m_scratch;
 };
 
@@ -218,9 +210,9 @@ std::optional<AudioStreamDescription> probeAACFrame(const uchar *bytes, qsizetyp
     const AVCodec *codec = avcodec_find_decoder(AV_CODEC_ID_AAC);
     if (!codec || size <= 0)
         return std::nullopt;
-    std::unique_ptr<AVCodecContext, ContextDeleter> context(avcodec_alloc_context3(codec));
-    std::unique_ptr<AVPacket, PacketDeleter> packet(av_packet_alloc());
-    std::unique_ptr<AVFrame, FrameDeleter> frame(av_frame_alloc());
+    CodecContextHandle context(avcodec_alloc_context3(codec));
+    PacketHandle packet(av_packet_alloc());
+    FrameHandle frame(av_frame_alloc());
     if (!context || !packet || !frame || avcodec_open2(context.get(), codec, nullptr) < 0
         || av_new_packet(packet.get(), int(size)) < 0)
         return std::nullopt;

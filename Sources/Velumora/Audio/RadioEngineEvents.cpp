@@ -3,17 +3,7 @@
 #include "Velumora/Audio/RadioEngine.h"
 
 #include "VelumoraCore/Localization.h"
-
-namespace {
-
-template <class... Handlers>
-struct Overloaded : Handlers... {
-    using Handlers::operator()...;
-};
-template <class... Handlers>
-Overloaded(Handlers...) -> Overloaded<Handlers...>;
-
-} // namespace
+#include "VelumoraCore/Overloaded.h"
 
 void RadioEngine::handle(const SourceEvent &event, const QUrl &candidate)
 {

@@ -1,5 +1,6 @@
 #include "Velumora/Audio/StreamProbe.h"
 
+#include "VelumoraCore/Overloaded.h"
 #include "Platform/SerialQueue.h"
 #include "Velumora/Audio/StandardEngineParts.h"
 #include "VelumoraCore/AppIdentity.h"
@@ -11,17 +12,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-
-namespace {
-
-template <class... Handlers>
-struct Overloaded : Handlers... {
-    using Handlers::operator()...;
-};
-template <class... Handlers>
-Overloaded(Handlers...) -> Overloaded<Handlers...>;
-
-} // namespace
 
 struct StreamProbe::Signal {
     QSemaphore semaphore;

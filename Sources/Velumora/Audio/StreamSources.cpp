@@ -1,16 +1,11 @@
 #include "Velumora/Audio/StreamSources.h"
 
+#include "VelumoraCore/Overloaded.h"
 #include "Velumora/Audio/HLSConnection.h"
 #include "Velumora/Audio/StreamConnection.h"
 
 namespace {
 
-template <class... Handlers>
-struct Overloaded : Handlers... {
-    using Handlers::operator()...;
-};
-template <class... Handlers>
-Overloaded(Handlers...) -> Overloaded<Handlers...>;
 
 SourceEvent sourceEvent(const StreamConnection::Event &event)
 {

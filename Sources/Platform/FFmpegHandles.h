@@ -1,0 +1,23 @@
+#pragma once
+
+// Owners of FFmpeg's objects, each freed by its own function (used inside the platform layer only).
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
+#include <memory>
+
+struct FFmpegContextDeleter {
+    void operator()(AVCodecContext *context) const { avcodec_free_context(&context); }
+};
+struct FFmpegPacketDeleter {
+    void operator()(AVPacket *packet) const { av_packet_free(&packet); }
+};
+struct FFmpegFrameDeleter {
+    void operator()(AVFrame *frame) const { av_frame_free(&frame); }
+};
+
+using CodecContextHandle = std::unique_ptr<AVCodecContext, FFmpegContextDeleter>;
+using PacketHandle = std::unique_ptr<AVPacket, FFmpegPacketDeleter>;
+using FrameHandle = std::unique_ptr<AVFrame, FFmpegFrameDeleter>;
