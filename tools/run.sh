@@ -5,8 +5,4 @@ cd "$(dirname "$0")/.."
 tools/install-deps.sh
 cmake --preset default >/dev/null
 cmake --build --preset default
-if [ ! -x build/default/velumora ]; then
-    echo "Built the libraries; the velumora program is not part of this version yet." >&2
-    exit 0
-fi
 exec build/default/velumora "$@"
