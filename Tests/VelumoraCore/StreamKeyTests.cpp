@@ -3,12 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 struct KeyCase {
     const char *address;
     const char *key; // nullptr: no key
 };
+
+void PrintTo(const KeyCase &c, std::ostream *out)
+{
+    *out << c.address;
+}
 
 class StreamKeyOf : public testing::TestWithParam<KeyCase> {};
 

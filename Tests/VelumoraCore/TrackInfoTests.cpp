@@ -97,6 +97,11 @@ struct SameCase {
     bool same;
 };
 
+void PrintTo(const SameCase &c, std::ostream *out)
+{
+    *out << c.a.toStdString() << " | " << c.b.toStdString();
+}
+
 class TrackInfoSame : public testing::TestWithParam<SameCase> {};
 
 TEST_P(TrackInfoSame, FoldsCaseAccentsWidthAndOuterBlanks)
