@@ -1,3 +1,4 @@
+#include "Support/Bytes.h"
 #include "Velumora/Audio/StreamConnection.h"
 
 #include "Support/HttpFixture.h"
@@ -25,12 +26,6 @@ using Failure = StreamConnection::Failure;
 using Response = HttpFixture::Response;
 
 namespace {
-
-template <size_t N>
-QByteArray raw(const char (&text)[N])
-{
-    return QByteArray(text, N - 1);
-}
 
 // --- The request ---
 

@@ -1,3 +1,4 @@
+#include "Support/Bytes.h"
 #include "VelumoraCore/Stream/ChunkedDecoder.h"
 #include "Support/QtPrinters.h"
 
@@ -7,12 +8,6 @@
 #include <vector>
 
 namespace {
-
-template <size_t N>
-QByteArray raw(const char (&text)[N])
-{
-    return QByteArray(text, N - 1);
-}
 
 struct ChunkCase {
     const char *name;

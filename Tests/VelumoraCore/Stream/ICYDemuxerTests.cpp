@@ -1,3 +1,4 @@
+#include "Support/Bytes.h"
 #include "VelumoraCore/Stream/ICYDemuxer.h"
 #include "VelumoraCore/Stream/ICYMetadata.h"
 #include "Support/QtPrinters.h"
@@ -20,12 +21,6 @@ void PrintTo(const ICYDemuxer::Piece &piece, std::ostream *out)
 namespace {
 
 using Piece = ICYDemuxer::Piece;
-
-template <size_t N>
-QByteArray raw(const char (&text)[N])
-{
-    return QByteArray(text, N - 1);
-}
 
 // A metadata block: length byte and text padded with zeros to a multiple of 16.
 QByteArray block(const QByteArray &text)

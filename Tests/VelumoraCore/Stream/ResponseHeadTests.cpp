@@ -1,3 +1,4 @@
+#include "Support/Bytes.h"
 #include "VelumoraCore/Stream/ResponseHead.h"
 #include "Support/QtPrinters.h"
 
@@ -9,12 +10,6 @@
 #include <vector>
 
 namespace {
-
-template <size_t N>
-QByteArray raw(const char (&text)[N])
-{
-    return QByteArray(text, N - 1);
-}
 
 enum class Outcome { pending, tooLong, notAResponse, head };
 
