@@ -467,4 +467,22 @@ private:
     QSet<QString> m_rawThreads;
 };
 
+// An engine over fake parts, made anew for each step of a test.
+struct Harness {
+    // Reports an earlier engine posted before it went are not the new one's.
+    void make(bool silent = false)
+    {
+        engine.reset();
+        QCoreApplication::sendPostedEvents();
+        listener.clear();
+        engine = std::make_unique<RadioEngine>(silent, settings, parts);
+        listener.attach(*engine);
+    }
+
+    std::shared_ptr<Parts> parts = std::make_shared<Parts>();
+    RadioEngine::Settings settings;
+    std::unique_ptr<RadioEngine> engine;
+    Listener listener;
+};
+
 } // namespace fake

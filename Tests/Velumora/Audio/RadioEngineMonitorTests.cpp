@@ -25,7 +25,7 @@ Station station(const QList<QUrl> &streams)
 
 const qsizetype prebuffer = 66150; // 1.5 s at 44100 Hz
 
-class RadioEngineMonitorTest : public testing::Test {
+class RadioEngineMonitorTest : public testing::Test, protected fake::Harness {
 protected:
     RadioEngineMonitorTest()
     {
@@ -34,14 +34,10 @@ protected:
         settings.roundWaitUnit = 30ms;
         settings.monitorInterval = 10ms;
     }
+    // The engine, once it watches the system.
     void make(bool silent = false)
     {
-        // Reports an earlier engine posted before it went are not this one's.
-        engine.reset();
-        QCoreApplication::sendPostedEvents();
-        listener.clear();
-        engine = std::make_unique<RadioEngine>(silent, settings, parts);
-        listener.attach(*engine);
+        fake::Harness::make(silent);
         ASSERT_TRUE(QTest::qWaitFor([&] { return parts->watching(); }, 5000));
     }
     void TearDown() override { engine.reset(); }
@@ -65,11 +61,6 @@ protected:
         engine->play(station({at}));
         ASSERT_TRUE(listener.waitFor(Status::playing));
     }
-
-    std::shared_ptr<fake::Parts> parts = std::make_shared<fake::Parts>();
-    RadioEngine::Settings settings;
-    std::unique_ptr<RadioEngine> engine;
-    fake::Listener listener;
 };
 
 TEST_F(RadioEngineMonitorTest, PlaysOnceThePrebufferIsQueuedAndNotOneFrameEarlier)

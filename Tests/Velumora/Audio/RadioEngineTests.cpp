@@ -38,17 +38,9 @@ RadioEngine::Settings fastSettings()
     return settings;
 }
 
-class RadioEngineTest : public testing::Test {
+class RadioEngineTest : public testing::Test, protected fake::Harness {
 protected:
-    void make(bool silent = false)
-    {
-        // Reports an earlier engine posted before it went are not this one's.
-        engine.reset();
-        QCoreApplication::sendPostedEvents();
-        listener.clear();
-        engine = std::make_unique<RadioEngine>(silent, settings, parts);
-        listener.attach(*engine);
-    }
+    RadioEngineTest() { settings = fastSettings(); }
     void TearDown() override { engine.reset(); }
 
     // The addresses the engine opened, in order (HLS clients included).
@@ -65,11 +57,6 @@ protected:
                                                                      - parts->source(from)->openedAt);
     }
     std::vector<SourceEvent> plays(const QUrl &at) { return {fake::head(at), fake::audio(prebuffer)}; }
-
-    std::shared_ptr<fake::Parts> parts = std::make_shared<fake::Parts>();
-    RadioEngine::Settings settings = fastSettings();
-    std::unique_ptr<RadioEngine> engine;
-    fake::Listener listener;
 };
 
 // ---------------------------------------------------------------------------------------------
