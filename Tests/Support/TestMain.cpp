@@ -1,12 +1,23 @@
 // The entry of every test executable: a Qt application object (event loops, translations,
-// resources) and GoogleTest.
+// resources) and GoogleTest. Window tests (NameGuiTests.cpp) get a widgets application, since the
+// tray, menus and file dialogs need one; they choose their display before it is made.
+#ifdef VELUMORA_GUI_TEST
+#include <QApplication>
+#else
 #include <QCoreApplication>
+#endif
 
 #include <gtest/gtest.h>
 
 int main(int argc, char **argv)
 {
+#ifdef VELUMORA_GUI_TEST
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+#else
     QCoreApplication app(argc, argv);
+#endif
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
