@@ -1,0 +1,396 @@
+#include "Platform/SingleInstance.h"
+
+#include "VelumoraCore/AppIdentity.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusContext>
+#include <QDBusMessage>
+#include <QDBusReply>
+#include <QDir>
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QtEndian>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The local socket's folder inside the runtime folder; only the user may enter it.
+constexpr char socketFolderName[] = "velumora";
+// A frame is a 4-byte big-endian length and a JSON array of texts; the answer is one byte.
+constexpr int frameHeader = 4;
+constexpr char accepted = '\x01';
+// How long the first instance waits for a connected start to send its whole frame.
+constexpr int frameTimeoutMs = 5000;
+// A start that finds the name just released tries again this many times.
+constexpr int busAttempts = 3;
+
+QString errorOf(const QDBusMessage &reply)
+{
+    return reply.errorName() + QStringLiteral(": ") + reply.errorMessage();
+}
+
+// The user on the other end of a local socket, from the kernel.
+std::optional<uid_t> peerUser(const QLocalSocket *socket)
+{
+    ucred credentials{};
+    socklen_t size = sizeof(credentials);
+    const auto descriptor = static_cast<int>(socket->socketDescriptor());
+    if (descriptor < 0 || getsockopt(descriptor, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0)
+        return std::nullopt;
+    return credentials.uid;
+}
+
+QByteArray frame(const QStringList &arguments)
+{
+    const QByteArray body = QJsonDocument(QJsonArray::fromStringList(arguments)).toJson(QJsonDocument::Compact);
+    QByteArray header(frameHeader, '\0');
+    qToBigEndian(static_cast<quint32>(body.size()), header.data());
+    return header + body;
+}
+
+std::optional<QStringList> argumentsOf(const QByteArray &body)
+{
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray())
+        return std::nullopt;
+    QStringList arguments;
+    for (const QJsonValue &value : document.array()) {
+        if (!value.isString())
+            return std::nullopt;
+        arguments << value.toString();
+    }
+    return arguments;
+}
+
+// The largest frame a hand-over within the limits can make: every character as a six-byte escape.
+constexpr qint64 maxFrameBody = qint64(SingleInstance::maxCharacters) * 6 + qint64(SingleInstance::maxArguments) * 3 + 2;
+
+} // namespace
+
+// The object on the bus that later starts call. Its method runs on the instance's thread.
+class SingleInstance::BusObject : public QObject, protected QDBusContext {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.velumora.Velumora.Instance")
+
+public:
+    explicit BusObject(SingleInstance *owner) : m_owner(owner) {}
+
+public Q_SLOTS:
+    void Open(const QStringList &arguments)
+    {
+        const QString sender = message().service();
+        const QDBusReply<uint> user = connection().interface()->serviceUid(sender);
+        if (!user.isValid() || user.value() != geteuid()) {
+            m_owner->log(QStringLiteral("Single instance: refused a hand-over from %1 of another user").arg(sender));
+            sendErrorReply(QDBusError::AccessDenied, QStringLiteral("only the same user may hand over"));
+            return;
+        }
+        if (!SingleInstance::withinLimits(arguments)) {
+            m_owner->log(QStringLiteral("Single instance: refused a hand-over of %1 arguments, too large").arg(arguments.size()));
+            sendErrorReply(QDBusError::LimitsExceeded, QStringLiteral("too many or too long arguments"));
+            return;
+        }
+        // The caller is answered when this returns; the arguments are taken after that.
+        QTimer::singleShot(0, m_owner, [owner = QPointer<SingleInstance>(m_owner), arguments, sender] {
+            if (owner)
+                owner->receive(arguments, QStringLiteral("the session bus (%1)").arg(sender));
+        });
+    }
+
+private:
+    SingleInstance *m_owner;
+};
+
+SingleInstance::Options SingleInstance::standard()
+{
+    Options options;
+    options.name = QLatin1String(AppIdentity::identifier);
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    if (bus.isConnected())
+        options.bus = bus;
+    // Qt checks that this folder is the user's own and falls back to one of its making.
+    options.runtimeFolder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    return options;
+}
+
+SingleInstance::SingleInstance(Options options, QObject *parent) : QObject(parent), m_options(std::move(options)) {}
+
+SingleInstance::~SingleInstance()
+{
+    if (m_busObject && m_options.bus) {
+        if (m_ownsName)
+            m_options.bus->interface()->unregisterService(m_options.name);
+        m_options.bus->unregisterObject(QLatin1String(objectPath));
+    }
+    if (m_server)
+        m_server->close(); // removes the socket file
+}
+
+bool SingleInstance::withinLimits(const QStringList &arguments)
+{
+    if (arguments.size() > maxArguments)
+        return false;
+    qsizetype characters = 0;
+    for (const QString &argument : arguments)
+        characters += argument.size();
+    return characters <= maxCharacters;
+}
+
+QString SingleInstance::printable(const QString &argument)
+{
+    constexpr qsizetype shown = 300;
+    QString text;
+    for (const QChar c : argument.left(shown)) {
+        const QChar::Category category = c.category();
+        if (category == QChar::Other_Control || category == QChar::Other_Format)
+            text += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        else
+            text += c;
+    }
+    if (argument.size() > shown)
+        text += QStringLiteral("…");
+    return text;
+}
+
+QString SingleInstance::socketPath() const
+{
+    if (m_options.runtimeFolder.isEmpty())
+        return {};
+    return QDir(m_options.runtimeFolder).filePath(QLatin1String(socketFolderName) + QLatin1Char('/') + m_options.name);
+}
+
+SingleInstance::Role SingleInstance::start(const QStringList &arguments)
+{
+    if (m_started) {
+        log(QStringLiteral("Single instance: started twice"));
+        return Role::failed;
+    }
+    m_started = true;
+    if (m_options.bus && m_options.bus->isConnected())
+        return startOnBus(arguments);
+    return startOnSocket(arguments);
+}
+
+SingleInstance::Role SingleInstance::startOnBus(const QStringList &arguments)
+{
+    m_channel = Channel::sessionBus;
+    QDBusConnection &bus = *m_options.bus;
+    // The object is there before the name, so a start that finds the name finds the object too.
+    m_busObject = std::make_unique<BusObject>(this);
+    if (!bus.registerObject(QLatin1String(objectPath), m_busObject.get(), QDBusConnection::ExportAllSlots)) {
+        log(QStringLiteral("Single instance: cannot put %1 on the session bus").arg(QLatin1String(objectPath)));
+        m_busObject.reset();
+        return Role::failed;
+    }
+    for (int attempt = 0; attempt < busAttempts; ++attempt) {
+        const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> claimed = bus.interface()->registerService(
+            m_options.name, QDBusConnectionInterface::DontQueueService, QDBusConnectionInterface::DontAllowReplacement);
+        if (!claimed.isValid()) {
+            log(QStringLiteral("Single instance: the session bus refused the name %1: %2").arg(m_options.name, claimed.error().message()));
+            break;
+        }
+        if (claimed.value() == QDBusConnectionInterface::ServiceRegistered) {
+            m_ownsName = true;
+            log(QStringLiteral("Single instance: running as %1 on the session bus").arg(m_options.name));
+            return Role::first;
+        }
+        // Someone owns the name: hand over. The local loop lets an owner in this very thread answer.
+        QDBusMessage call = QDBusMessage::createMethodCall(m_options.name, QLatin1String(objectPath),
+                                                           QLatin1String(interface), QLatin1String(method));
+        call << arguments;
+        const QDBusMessage reply = bus.call(call, QDBus::BlockWithGui, m_options.timeoutMs);
+        if (reply.type() == QDBusMessage::ReplyMessage) {
+            log(QStringLiteral("Single instance: handed %1 arguments to the running instance").arg(arguments.size()));
+            bus.unregisterObject(QLatin1String(objectPath));
+            m_busObject.reset();
+            m_channel = Channel::none;
+            return Role::handedOver;
+        }
+        // The owner may have quit between the claim and the call: claim once more.
+        const QString error = reply.errorName();
+        if (error != QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown")
+            && error != QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner")) {
+            log(QStringLiteral("Single instance: the running instance did not take the arguments: %1").arg(errorOf(reply)));
+            break;
+        }
+    }
+    bus.unregisterObject(QLatin1String(objectPath));
+    m_busObject.reset();
+    return Role::failed;
+}
+
+bool SingleInstance::prepareSocketFolder()
+{
+    if (m_options.runtimeFolder.isEmpty()) {
+        log(QStringLiteral("Single instance: no session bus and no runtime folder"));
+        return false;
+    }
+    const QByteArray folder = QFile::encodeName(QDir(m_options.runtimeFolder).filePath(QLatin1String(socketFolderName)));
+    if (::mkdir(folder.constData(), 0700) != 0 && errno != EEXIST) {
+        log(QStringLiteral("Single instance: cannot make %1").arg(QFile::decodeName(folder)));
+        return false;
+    }
+    // Never a link, never another user's folder, never one that others may enter.
+    struct stat status {};
+    if (::lstat(folder.constData(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != geteuid()) {
+        log(QStringLiteral("Single instance: %1 is not a folder of this user").arg(QFile::decodeName(folder)));
+        return false;
+    }
+    if ((status.st_mode & 077) != 0 && ::chmod(folder.constData(), 0700) != 0) {
+        log(QStringLiteral("Single instance: cannot close %1 to other users").arg(QFile::decodeName(folder)));
+        return false;
+    }
+    return true;
+}
+
+SingleInstance::Role SingleInstance::startOnSocket(const QStringList &arguments)
+{
+    m_channel = Channel::localSocket;
+    if (!prepareSocketFolder()) {
+        m_channel = Channel::none;
+        return Role::failed;
+    }
+    const QString path = socketPath();
+    // Two starts at once: the lock lets one of them make the socket while the other waits.
+    QLockFile lock(path + QStringLiteral(".lock"));
+    if (!lock.tryLock(m_options.timeoutMs * 2)) {
+        log(QStringLiteral("Single instance: %1 stays locked").arg(path));
+        return Role::failed;
+    }
+
+    QLocalSocket socket;
+    QEventLoop loop;
+    bool settled = false;
+    QObject::connect(&socket, &QLocalSocket::connected, &loop, [&] { settled = true; loop.quit(); });
+    QObject::connect(&socket, &QLocalSocket::errorOccurred, &loop, [&] { settled = true; loop.quit(); });
+    socket.connectToServer(path);
+    if (!settled && socket.state() != QLocalSocket::ConnectedState && socket.state() != QLocalSocket::UnconnectedState) {
+        QTimer::singleShot(m_options.timeoutMs, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    if (socket.state() == QLocalSocket::ConnectedState) {
+        lock.unlock();
+        return handOverOnSocket(socket, arguments);
+    }
+    const QLocalSocket::LocalSocketError error = socket.error();
+    if (error != QLocalSocket::ServerNotFoundError && error != QLocalSocket::ConnectionRefusedError) {
+        log(QStringLiteral("Single instance: cannot reach %1: %2").arg(path, socket.errorString()));
+        return Role::failed;
+    }
+
+    // No one listens: a socket left by an instance that ended goes, and this one listens.
+    QLocalServer::removeServer(path);
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!m_server->listen(path)) {
+        log(QStringLiteral("Single instance: cannot listen on %1: %2").arg(path, m_server->errorString()));
+        delete m_server;
+        m_server = nullptr;
+        return Role::failed;
+    }
+    connect(m_server, &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket *socket = m_server->nextPendingConnection())
+            acceptConnection(socket);
+    });
+    log(QStringLiteral("Single instance: running on the local socket %1").arg(path));
+    return Role::first;
+}
+
+SingleInstance::Role SingleInstance::handOverOnSocket(QLocalSocket &socket, const QStringList &arguments)
+{
+    if (!withinLimits(arguments)) {
+        log(QStringLiteral("Single instance: %1 arguments are too many to hand over").arg(arguments.size()));
+        return Role::failed;
+    }
+    QEventLoop loop;
+    QObject::connect(&socket, &QLocalSocket::readyRead, &loop, &QEventLoop::quit);
+    QObject::connect(&socket, &QLocalSocket::disconnected, &loop, &QEventLoop::quit);
+    QObject::connect(&socket, &QLocalSocket::errorOccurred, &loop, &QEventLoop::quit);
+    QTimer::singleShot(m_options.timeoutMs, &loop, &QEventLoop::quit);
+    socket.write(frame(arguments));
+    socket.flush();
+    if (socket.bytesAvailable() == 0)
+        loop.exec();
+    if (socket.read(1) == QByteArray(1, accepted)) {
+        log(QStringLiteral("Single instance: handed %1 arguments to the running instance").arg(arguments.size()));
+        m_channel = Channel::none;
+        return Role::handedOver;
+    }
+    log(QStringLiteral("Single instance: the running instance did not take the arguments"));
+    return Role::failed;
+}
+
+void SingleInstance::acceptConnection(QLocalSocket *socket)
+{
+    socket->setParent(this);
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    const std::optional<uid_t> user = peerUser(socket);
+    if (!user || *user != geteuid()) {
+        log(QStringLiteral("Single instance: refused a hand-over on the local socket from another user"));
+        socket->abort();
+        socket->deleteLater();
+        return;
+    }
+    // A start that connects and then says nothing is dropped.
+    QTimer::singleShot(frameTimeoutMs, socket, [socket] { socket->abort(); socket->deleteLater(); });
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readFrame(socket); });
+    if (socket->bytesAvailable() > 0)
+        readFrame(socket);
+}
+
+void SingleInstance::readFrame(QLocalSocket *socket)
+{
+    if (socket->bytesAvailable() < frameHeader)
+        return;
+    const QByteArray header = socket->peek(frameHeader);
+    const quint32 size = qFromBigEndian<quint32>(header.constData());
+    if (size > maxFrameBody) {
+        log(QStringLiteral("Single instance: refused a hand-over of %1 bytes, too large").arg(size));
+        socket->abort();
+        socket->deleteLater();
+        return;
+    }
+    if (socket->bytesAvailable() < frameHeader + qint64(size))
+        return;
+    socket->skip(frameHeader);
+    const std::optional<QStringList> arguments = argumentsOf(socket->read(size));
+    if (!arguments || !withinLimits(*arguments)) {
+        log(QStringLiteral("Single instance: refused a hand-over on the local socket that is no list of arguments"));
+        socket->abort();
+        socket->deleteLater();
+        return;
+    }
+    socket->write(QByteArray(1, accepted));
+    socket->flush();
+    socket->disconnectFromServer();
+    QTimer::singleShot(0, this, [this, arguments = *arguments] { receive(arguments, QStringLiteral("the local socket")); });
+}
+
+void SingleInstance::receive(const QStringList &arguments, const QString &from)
+{
+    if (arguments.isEmpty())
+        log(QStringLiteral("Single instance: another start through %1, without arguments").arg(from));
+    for (const QString &argument : arguments)
+        log(QStringLiteral("Single instance: accepted \"%1\" from another start through %2").arg(printable(argument), from));
+    if (onArguments)
+        onArguments(arguments);
+}
+
+void SingleInstance::log(const QString &line) const
+{
+    if (onLog)
+        onLog(line);
+}
+
+#include "SingleInstance.moc"

@@ -1,0 +1,99 @@
+#pragma once
+
+// One running program per user: two instances would both write the library and both grab the hot
+// keys. The first start owns the name org.velumora.Velumora on the session bus; a later start
+// hands its arguments (addresses of the program's scheme) to that instance over the bus and ends.
+// Without a session bus the same hand-over goes through a local socket in the user's runtime
+// folder, in a folder only the user can enter. Either way the channel is the user's own, and a
+// hand-over from a caller of another user is refused.
+//
+//     SingleInstance instance(SingleInstance::standard());
+//     instance.onArguments = [&](const QStringList &arguments) { raise the window, open the URLs };
+//     if (instance.start(arguments) != SingleInstance::Role::first) return ...;
+
+#include <QDBusConnection>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QLocalServer;
+class QLocalSocket;
+
+class SingleInstance : public QObject {
+    Q_OBJECT
+
+public:
+    // What start() made of this process.
+    enum class Role {
+        first,      // this is the program's one instance and listens for later starts
+        handedOver, // another instance runs and took the arguments: this start should end (status 0)
+        failed,     // neither: no channel, or the running instance did not answer
+    };
+    enum class Channel { none, sessionBus, localSocket };
+
+    struct Options {
+        // The bus name, also the name of the local socket.
+        QString name;
+        // The session bus; none (or not connected) when there is none.
+        std::optional<QDBusConnection> bus;
+        // The user's runtime folder ($XDG_RUNTIME_DIR), where the local socket's folder is made.
+        QString runtimeFolder;
+        // How long a later start waits for the running instance.
+        int timeoutMs = 2000;
+    };
+
+    // The session bus, the runtime folder and the application identifier.
+    [[nodiscard]] static Options standard();
+
+    explicit SingleInstance(Options options, QObject *parent = nullptr);
+    ~SingleInstance() override;
+
+    // Becomes the program's one instance, or hands `arguments` (without the program's path) to
+    // the instance that runs. Call once.
+    [[nodiscard]] Role start(const QStringList &arguments);
+
+    [[nodiscard]] Channel channel() const { return m_channel; }
+    // The local socket listened on or tried; empty on the bus.
+    [[nodiscard]] QString socketPath() const;
+
+    // On the first instance, for every later start: the arguments it handed over, on this
+    // object's thread, after the other start has been answered.
+    std::function<void(const QStringList &arguments)> onArguments;
+    // English lines for the event log.
+    std::function<void(const QString &line)> onLog;
+
+    static constexpr char objectPath[] = "/org/velumora/Velumora";
+    static constexpr char interface[] = "org.velumora.Velumora.Instance";
+    static constexpr char method[] = "Open";
+    // A hand-over holds at most this many arguments of this many characters in all.
+    static constexpr int maxArguments = 256;
+    static constexpr int maxCharacters = 65536;
+
+    // Whether a hand-over is small enough to take.
+    [[nodiscard]] static bool withinLimits(const QStringList &arguments);
+    // An argument as a log line shows it: control characters escaped, long texts cut.
+    [[nodiscard]] static QString printable(const QString &argument);
+
+private:
+    class BusObject;
+
+    Role startOnBus(const QStringList &arguments);
+    Role startOnSocket(const QStringList &arguments);
+    bool prepareSocketFolder();
+    Role handOverOnSocket(QLocalSocket &socket, const QStringList &arguments);
+    void acceptConnection(QLocalSocket *socket);
+    void readFrame(QLocalSocket *socket);
+    void receive(const QStringList &arguments, const QString &from);
+    void log(const QString &line) const;
+
+    Options m_options;
+    Channel m_channel = Channel::none;
+    bool m_started = false;
+    bool m_ownsName = false;
+    std::unique_ptr<BusObject> m_busObject;
+    QLocalServer *m_server = nullptr;
+};

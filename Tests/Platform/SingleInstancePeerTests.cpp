@@ -1,0 +1,300 @@
+#include "Platform/SingleInstance.h"
+#include "Support/DBusSession.h"
+#include "Support/PeerProcess.h"
+#include "Support/PeerTools.h"
+#include "Support/QtPrinters.h"
+
+#include <QCoreApplication>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+// Set in a child run of this program: the arguments it hands over, one per line.
+constexpr char childVariable[] = "VELUMORA_SINGLE_INSTANCE_CHILD";
+const QString busName = QStringLiteral("org.velumora.Velumora");
+
+// One instance with what it heard.
+struct Instance {
+    explicit Instance(SingleInstance::Options options) : instance(std::move(options))
+    {
+        instance.onArguments = [this](const QStringList &arguments) { received << arguments; };
+        instance.onLog = [this](const QString &line) { log << line; };
+    }
+    SingleInstance instance;
+    QList<QStringList> received;
+    QStringList log;
+};
+
+SingleInstance::Options onBus(const QDBusConnection &connection)
+{
+    SingleInstance::Options options;
+    options.name = busName;
+    options.bus = connection;
+    return options;
+}
+
+SingleInstance::Options onSocket(const QString &runtimeFolder)
+{
+    SingleInstance::Options options;
+    options.name = busName;
+    options.runtimeFolder = runtimeFolder;
+    return options;
+}
+
+mode_t modeOf(const QString &path)
+{
+    struct stat status {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+        return 0;
+    return status.st_mode;
+}
+
+// This test program run once more as a later start, with the given environment.
+std::unique_ptr<PeerProcess> startChild(const QStringList &arguments, QProcessEnvironment environment)
+{
+    environment.insert(QLatin1String(childVariable), arguments.join(QLatin1Char('\n')));
+    auto child = std::make_unique<PeerProcess>(QStringLiteral("second start"));
+    PeerProcess::Options options;
+    options.environment = environment;
+    if (!child->start(QCoreApplication::applicationFilePath(),
+                      {QStringLiteral("--gtest_filter=SingleInstanceChild.HandsOverAndEnds")}, options))
+        return nullptr;
+    return child;
+}
+
+const QStringList handedArguments{QStringLiteral("velumora://play?station=abc"), QStringLiteral("velumora://toggle")};
+
+class SingleInstanceOnBus : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        VELUMORA_SKIP_WITHOUT(DBusSession::programs());
+        auto started = bus.start();
+        ASSERT_TRUE(started) << started.error().message.toStdString();
+    }
+    DBusSession bus;
+};
+
+TEST_F(SingleInstanceOnBus, ASecondStartHandsItsArgumentsToTheFirst)
+{
+    Instance first(onBus(bus.connect(QStringLiteral("first"))));
+    ASSERT_EQ(first.instance.start({}), SingleInstance::Role::first);
+    EXPECT_EQ(first.instance.channel(), SingleInstance::Channel::sessionBus);
+
+    Instance second(onBus(bus.connect(QStringLiteral("second"))));
+    EXPECT_EQ(second.instance.start(handedArguments), SingleInstance::Role::handedOver);
+    ASSERT_TRUE(PeerTools::waitFor([&] { return !first.received.isEmpty(); }, 2000));
+    EXPECT_EQ(first.received, QList<QStringList>{handedArguments});
+    EXPECT_TRUE(second.received.isEmpty());
+    // Every argument taken is logged.
+    EXPECT_TRUE(first.log.filter(QStringLiteral("accepted \"velumora://play?station=abc\"")).size() == 1) << first.log.join('\n').toStdString();
+    EXPECT_TRUE(first.log.filter(QStringLiteral("accepted \"velumora://toggle\"")).size() == 1);
+
+    // A start without arguments still reaches the first, which raises its window.
+    Instance third(onBus(bus.connect(QStringLiteral("third"))));
+    EXPECT_EQ(third.instance.start({}), SingleInstance::Role::handedOver);
+    ASSERT_TRUE(PeerTools::waitFor([&] { return first.received.size() == 2; }, 2000));
+    EXPECT_EQ(first.received.last(), QStringList());
+}
+
+TEST_F(SingleInstanceOnBus, TheNameIsFreeAgainWhenTheFirstEnds)
+{
+    QDBusConnection watcher = bus.connect(QStringLiteral("watcher"));
+    {
+        Instance first(onBus(bus.connect(QStringLiteral("first"))));
+        ASSERT_EQ(first.instance.start({}), SingleInstance::Role::first);
+        EXPECT_TRUE(watcher.interface()->isServiceRegistered(busName).value());
+    }
+    EXPECT_FALSE(watcher.interface()->isServiceRegistered(busName).value());
+    Instance next(onBus(bus.connect(QStringLiteral("next"))));
+    EXPECT_EQ(next.instance.start({}), SingleInstance::Role::first);
+}
+
+TEST_F(SingleInstanceOnBus, TheObjectTakesOnlyAListOfTextsWithinTheLimits)
+{
+    Instance first(onBus(bus.connect(QStringLiteral("first"))));
+    ASSERT_EQ(first.instance.start({}), SingleInstance::Role::first);
+    QDBusConnection caller = bus.connect(QStringLiteral("caller"));
+    auto call = [&](const QVariant &argument) {
+        QDBusMessage message = QDBusMessage::createMethodCall(busName, QLatin1String(SingleInstance::objectPath),
+                                                              QLatin1String(SingleInstance::interface),
+                                                              QLatin1String(SingleInstance::method));
+        message << argument;
+        return caller.call(message, QDBus::BlockWithGui, 2000);
+    };
+    EXPECT_EQ(call(QVariant(QStringLiteral("velumora://toggle"))).type(), QDBusMessage::ErrorMessage);
+    EXPECT_EQ(call(QVariant(42)).type(), QDBusMessage::ErrorMessage);
+    QStringList tooMany;
+    for (int i = 0; i <= SingleInstance::maxArguments; ++i)
+        tooMany << QStringLiteral("velumora://toggle");
+    const QDBusMessage refused = call(QVariant(tooMany));
+    EXPECT_EQ(refused.type(), QDBusMessage::ErrorMessage);
+    EXPECT_EQ(refused.errorName(), QStringLiteral("org.freedesktop.DBus.Error.LimitsExceeded"));
+    EXPECT_EQ(call(QVariant(QStringList{QStringLiteral("velumora://open")})).type(), QDBusMessage::ReplyMessage);
+    ASSERT_TRUE(PeerTools::waitFor([&] { return !first.received.isEmpty(); }, 2000));
+    EXPECT_EQ(first.received, QList<QStringList>{{QStringLiteral("velumora://open")}});
+}
+
+TEST_F(SingleInstanceOnBus, ASecondProcessHandsOverAndEndsWithStatusZero)
+{
+    // The instance under test owns the name on the session bus that the child will also find.
+    Instance first(onBus(bus.connect(QStringLiteral("first"))));
+    ASSERT_EQ(first.instance.start({}), SingleInstance::Role::first);
+    auto child = startChild(handedArguments, QProcessEnvironment::systemEnvironment());
+    ASSERT_TRUE(child);
+    ASSERT_TRUE(PeerTools::waitFor([&] { return !child->isRunning(); }, 10000)) << child->describe().toStdString();
+    EXPECT_EQ(child->exitCode(), 0) << child->describe().toStdString();
+    ASSERT_TRUE(PeerTools::waitFor([&] { return !first.received.isEmpty(); }, 2000));
+    EXPECT_EQ(first.received, QList<QStringList>{handedArguments});
+}
+
+class SingleInstanceOnSocket : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(runtime.isValid()); }
+    [[nodiscard]] QString folder() const { return runtime.filePath(QStringLiteral("velumora")); }
+    QTemporaryDir runtime;
+};
+
+TEST_F(SingleInstanceOnSocket, WithoutABusTheSocketCarriesTheHandOver)
+{
+    Instance first(onSocket(runtime.path()));
+    ASSERT_EQ(first.instance.start({}), SingleInstance::Role::first) << first.log.join('\n').toStdString();
+    EXPECT_EQ(first.instance.channel(), SingleInstance::Channel::localSocket);
+    EXPECT_EQ(first.instance.socketPath(), folder() + QStringLiteral("/org.velumora.Velumora"));
+    // Only the user may enter the folder or use the socket.
+    EXPECT_EQ(modeOf(folder()) & 0777, 0700u);
+    EXPECT_TRUE(S_ISSOCK(modeOf(first.instance.socketPath())));
+    EXPECT_EQ(modeOf(first.instance.socketPath()) & 077, 0u);
+
+    Instance second(onSocket(runtime.path()));
+    EXPECT_EQ(second.instance.start(handedArguments), SingleInstance::Role::handedOver) << second.log.join('\n').toStdString();
+    ASSERT_TRUE(PeerTools::waitFor([&] { return !first.received.isEmpty(); }, 2000));
+    EXPECT_EQ(first.received, QList<QStringList>{handedArguments});
+    EXPECT_EQ(first.log.filter(QStringLiteral("accepted \"velumora://toggle\" from another start through the local socket")).size(), 1);
+}
+
+TEST_F(SingleInstanceOnSocket, ASocketLeftByAnEndedInstanceIsTakenOver)
+{
+    ASSERT_EQ(::mkdir(QFile::encodeName(folder()).constData(), 0700), 0);
+    const QByteArray path = QFile::encodeName(folder() + QStringLiteral("/org.velumora.Velumora"));
+    // A bound socket nobody listens on any more, as a crash leaves it.
+    const int descriptor = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(descriptor, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    ASSERT_EQ(::bind(descriptor, reinterpret_cast<sockaddr *>(&address), sizeof(address)), 0);
+    ::close(descriptor);
+
+    Instance first(onSocket(runtime.path()));
+    EXPECT_EQ(first.instance.start({}), SingleInstance::Role::first) << first.log.join('\n').toStdString();
+    Instance second(onSocket(runtime.path()));
+    EXPECT_EQ(second.instance.start({QStringLiteral("velumora://open")}), SingleInstance::Role::handedOver);
+}
+
+TEST_F(SingleInstanceOnSocket, TheFolderMustBeTheUsersOwn)
+{
+    // Opened to others: closed again.
+    ASSERT_EQ(::mkdir(QFile::encodeName(folder()).constData(), 0755), 0);
+    ::chmod(QFile::encodeName(folder()).constData(), 0755);
+    {
+        Instance first(onSocket(runtime.path()));
+        EXPECT_EQ(first.instance.start({}), SingleInstance::Role::first);
+        EXPECT_EQ(modeOf(folder()) & 0777, 0700u);
+    }
+    // A link in its place, wherever it points: refused.
+    ASSERT_TRUE(QDir(folder()).removeRecursively());
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(QFile::link(elsewhere.path(), folder()));
+    Instance linked(onSocket(runtime.path()));
+    EXPECT_EQ(linked.instance.start({}), SingleInstance::Role::failed);
+    EXPECT_EQ(linked.log.filter(QStringLiteral("is not a folder of this user")).size(), 1);
+    EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
+}
+
+TEST_F(SingleInstanceOnSocket, GarbageOnTheSocketIsRefused)
+{
+    Instance first(onSocket(runtime.path()));
+    ASSERT_EQ(first.instance.start({}), SingleInstance::Role::first);
+    auto send = [&](const QByteArray &bytes) {
+        QLocalSocket socket;
+        socket.connectToServer(first.instance.socketPath());
+        EXPECT_TRUE(PeerTools::waitFor([&] { return socket.state() == QLocalSocket::ConnectedState; }, 2000));
+        socket.write(bytes);
+        socket.flush();
+        PeerTools::waitFor([&] { return socket.state() == QLocalSocket::UnconnectedState; }, 2000);
+        return socket.readAll();
+    };
+    auto framed = [](const QByteArray &body, quint32 size) {
+        QByteArray header(4, '\0');
+        qToBigEndian(size, header.data());
+        return header + body;
+    };
+    EXPECT_EQ(send(framed("{\"a\":1}", 7)), QByteArray());
+    EXPECT_EQ(send(framed("[1,2]", 5)), QByteArray());
+    EXPECT_EQ(send(framed("", 0x7fffffff)), QByteArray());
+    EXPECT_EQ(send(framed("[\"velumora://next\"]", 19)), QByteArray(1, '\x01'));
+    ASSERT_TRUE(PeerTools::waitFor([&] { return !first.received.isEmpty(); }, 2000));
+    EXPECT_EQ(first.received, QList<QStringList>{{QStringLiteral("velumora://next")}});
+    EXPECT_EQ(first.log.filter(QStringLiteral("refused")).size(), 3) << first.log.join('\n').toStdString();
+}
+
+TEST_F(SingleInstanceOnSocket, ASecondProcessWithoutABusHandsOverAndEndsWithStatusZero)
+{
+    Instance first(onSocket(runtime.path()));
+    ASSERT_EQ(first.instance.start({}), SingleInstance::Role::first);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // A bus address that leads nowhere, so the child finds no bus and no bus is started for it.
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + runtime.filePath(QStringLiteral("no-bus")));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    auto child = startChild({QStringLiteral("velumora://previous")}, environment);
+    ASSERT_TRUE(child);
+    ASSERT_TRUE(PeerTools::waitFor([&] { return !child->isRunning(); }, 10000)) << child->describe().toStdString();
+    EXPECT_EQ(child->exitCode(), 0) << child->describe().toStdString();
+    ASSERT_TRUE(PeerTools::waitFor([&] { return !first.received.isEmpty(); }, 2000));
+    EXPECT_EQ(first.received, QList<QStringList>{{QStringLiteral("velumora://previous")}});
+}
+
+TEST(SingleInstance, NoBusAndNoRuntimeFolderIsNoChannel)
+{
+    Instance alone(onSocket(QString()));
+    EXPECT_EQ(alone.instance.start({}), SingleInstance::Role::failed);
+    EXPECT_EQ(alone.instance.channel(), SingleInstance::Channel::none);
+}
+
+TEST(SingleInstance, LimitsAndLogText)
+{
+    EXPECT_TRUE(SingleInstance::withinLimits({}));
+    EXPECT_TRUE(SingleInstance::withinLimits({QString(SingleInstance::maxCharacters, QLatin1Char('a'))}));
+    EXPECT_FALSE(SingleInstance::withinLimits({QString(SingleInstance::maxCharacters + 1, QLatin1Char('a'))}));
+    EXPECT_FALSE(SingleInstance::withinLimits(QStringList(SingleInstance::maxArguments + 1, QStringLiteral("x"))));
+    EXPECT_EQ(SingleInstance::printable(QStringLiteral("velumora://toggle")), QStringLiteral("velumora://toggle"));
+    EXPECT_EQ(SingleInstance::printable(QStringLiteral("a\nb\u202Ec")), QStringLiteral("a\\u000ab\\u202ec"));
+    EXPECT_EQ(SingleInstance::printable(QString(400, QLatin1Char('x'))).size(), 301);
+}
+
+// Run only as the child of the tests above: a later start of the program, with the standard
+// channel of its environment.
+TEST(SingleInstanceChild, HandsOverAndEnds)
+{
+    if (!qEnvironmentVariableIsSet(childVariable))
+        GTEST_SKIP() << "runs only as the second start of another test";
+    const QStringList arguments = qEnvironmentVariable(childVariable).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    SingleInstance instance(SingleInstance::standard());
+    instance.onLog = [](const QString &line) { std::fprintf(stderr, "%s\n", qPrintable(line)); };
+    EXPECT_EQ(instance.start(arguments), SingleInstance::Role::handedOver);
+}
+
+} // namespace
