@@ -156,6 +156,7 @@ TEST_F(SingleInstanceOnBus, ASecondProcessHandsOverAndEndsWithStatusZero)
     ASSERT_TRUE(child);
     ASSERT_TRUE(PeerTools::waitFor([&] { return !child->isRunning(); }, 10000)) << child->describe().toStdString();
     EXPECT_EQ(child->exitCode(), 0) << child->describe().toStdString();
+    EXPECT_TRUE(child->output().contains("[       OK ] SingleInstanceChild.")) << child->describe().toStdString();
     ASSERT_TRUE(PeerTools::waitFor([&] { return !first.received.isEmpty(); }, 2000));
     EXPECT_EQ(first.received, QList<QStringList>{handedArguments});
 }
@@ -263,6 +264,7 @@ TEST_F(SingleInstanceOnSocket, ASecondProcessWithoutABusHandsOverAndEndsWithStat
     ASSERT_TRUE(child);
     ASSERT_TRUE(PeerTools::waitFor([&] { return !child->isRunning(); }, 10000)) << child->describe().toStdString();
     EXPECT_EQ(child->exitCode(), 0) << child->describe().toStdString();
+    EXPECT_TRUE(child->output().contains("[       OK ] SingleInstanceChild.")) << child->describe().toStdString();
     ASSERT_TRUE(PeerTools::waitFor([&] { return !first.received.isEmpty(); }, 2000));
     EXPECT_EQ(first.received, QList<QStringList>{{QStringLiteral("velumora://previous")}});
 }
