@@ -10,13 +10,16 @@
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -250,6 +253,50 @@ TEST_F(SingleInstanceOnSocket, GarbageOnTheSocketIsRefused)
     ASSERT_TRUE(PeerTools::waitFor([&] { return !first.received.isEmpty(); }, 2000));
     EXPECT_EQ(first.received, QList<QStringList>{{QStringLiteral("velumora://next")}});
     EXPECT_EQ(first.log.filter(QStringLiteral("refused")).size(), 3) << first.log.join('\n').toStdString();
+}
+
+TEST_F(SingleInstanceOnSocket, AnotherUserIsRefusedEvenWhereTheSocketIsOpenToThem)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as another user";
+    Instance first(onSocket(runtime.path()));
+    ASSERT_EQ(first.instance.start({}), SingleInstance::Role::first);
+    // Opened up behind the instance's back, so that only its own check stands in the way.
+    const QByteArray path = QFile::encodeName(first.instance.socketPath());
+    ASSERT_EQ(::chmod(QFile::encodeName(runtime.path()).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(folder()).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(path.constData(), 0777), 0);
+    QByteArray message = QByteArray("[\"velumora://toggle\"]");
+    QByteArray header(4, '\0');
+    qToBigEndian(quint32(message.size()), header.data());
+    message.prepend(header);
+
+    // The other user's start: plain system calls only, as after fork nothing else is safe.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(3);
+        const int descriptor = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        if (descriptor < 0 || ::connect(descriptor, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0)
+            ::_exit(4);
+        if (::write(descriptor, message.constData(), size_t(message.size())) != message.size())
+            ::_exit(5);
+        pollfd waiting{descriptor, POLLIN, 0};
+        char answer = 0;
+        const bool answered = ::poll(&waiting, 1, 3000) > 0 && ::read(descriptor, &answer, 1) == 1;
+        ::_exit(answered ? 1 : 0);
+    }
+    int status = -1;
+    ASSERT_TRUE(PeerTools::waitFor([&] { return ::waitpid(child, &status, WNOHANG) == child; }, 10000));
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: answered, 3 to 5: could not try";
+    QTest::qWait(50);
+    EXPECT_TRUE(first.received.isEmpty());
+    EXPECT_EQ(first.log.filter(QStringLiteral("from another user")).size(), 1) << first.log.join('\n').toStdString();
 }
 
 TEST_F(SingleInstanceOnSocket, ASecondProcessWithoutABusHandsOverAndEndsWithStatusZero)
