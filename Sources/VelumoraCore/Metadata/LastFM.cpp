@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -29,6 +30,36 @@ QList<Pair> sortedPairs(const LastFM::Parameters &parameters)
 QByteArray encoded(const QByteArray &text)
 {
     return text.toPercentEncoding();
+}
+
+// Whole seconds, the fraction cut toward zero; none for a length no integer holds.
+std::optional<qint64> wholeSeconds(double seconds)
+{
+    if (!std::isfinite(seconds) || std::abs(seconds) >= 9.0e18)
+        return std::nullopt;
+    return qint64(std::trunc(seconds));
+}
+
+std::optional<LastFM::Parameters> trackParameters(const char *method, const PlayedTrack &track, const QString &apiKey,
+                                                  const QString &session)
+{
+    if (!track.artist)
+        return std::nullopt;
+    LastFM::Parameters parameters{
+        {QStringLiteral("method"), QLatin1String(method)},
+        {QStringLiteral("api_key"), apiKey},
+        {QStringLiteral("sk"), session},
+        {QStringLiteral("artist"), *track.artist},
+        {QStringLiteral("track"), track.title},
+    };
+    if (track.details) {
+        if (track.details->album)
+            parameters.insert(QStringLiteral("album"), *track.details->album);
+        if (track.details->duration)
+            if (const auto seconds = wholeSeconds(*track.details->duration))
+                parameters.insert(QStringLiteral("duration"), QString::number(*seconds));
+    }
+    return parameters;
 }
 
 } // namespace
@@ -71,6 +102,22 @@ QByteArray body(const Parameters &parameters, const QString &secret)
     for (const Pair &pair : sortedPairs(signedParameters))
         items.append(encoded(pair.first) + '=' + encoded(pair.second));
     return items.join('&');
+}
+
+std::optional<Parameters> scrobble(const PlayedTrack &track, const QString &apiKey, const QString &session)
+{
+    auto parameters = trackParameters("track.scrobble", track, apiKey, session);
+    if (parameters) {
+        // Integer division cuts toward zero, also before 1970.
+        parameters->insert(QStringLiteral("timestamp"), QString::number(track.started.toMSecsSinceEpoch() / 1000));
+        parameters->insert(QStringLiteral("chosenByUser"), QStringLiteral("0"));
+    }
+    return parameters;
+}
+
+std::optional<Parameters> nowPlaying(const PlayedTrack &track, const QString &apiKey, const QString &session)
+{
+    return trackParameters("track.updateNowPlaying", track, apiKey, session);
 }
 
 } // namespace LastFM

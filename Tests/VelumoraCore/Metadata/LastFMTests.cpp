@@ -114,4 +114,71 @@ TEST(LastFMAddresses, SecureAndAsTheServiceExpects)
     EXPECT_EQ(query.queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded), QStringLiteral("t+k n&=Ї"));
 }
 
+PlayedTrack played(std::optional<QString> artist, std::optional<TrackDetails> details = std::nullopt,
+                   qint64 startedMs = 1700000000750)
+{
+    return PlayedTrack(QUuid::createUuid(), TrackInfo{std::move(artist), QStringLiteral("Song + Dance")},
+                       QStringLiteral("station-1"), QStringLiteral("Station One"),
+                       QDateTime::fromMSecsSinceEpoch(startedMs, Qt::UTC), PlayedTrack::Source::stream, std::move(details));
+}
+
+TEST(LastFMTrackParameters, Scrobble)
+{
+    const Parameters fixed{{"method", "track.scrobble"}, {"api_key", "KEY"}, {"sk", "SK"},
+                           {"artist", "Band"},           {"track", "Song + Dance"}, {"timestamp", "1700000000"},
+                           {"chosenByUser", "0"}};
+    const auto with = [&](Parameters extra) {
+        Parameters all = fixed;
+        for (auto it = extra.cbegin(); it != extra.cend(); ++it)
+            all.insert(it.key(), it.value());
+        return all;
+    };
+    const struct {
+        const char *what;
+        PlayedTrack track;
+        std::optional<Parameters> expected;
+    } cases[] = {
+        {"no artist, no parameters", played(std::nullopt), std::nullopt},
+        {"an empty artist is an artist", played(QString()), with({{"artist", ""}})},
+        {"no details: neither album nor duration", played("Band"), fixed},
+        {"album only", played("Band", TrackDetails{std::nullopt, std::nullopt, "LP", std::nullopt}), with({{"album", "LP"}})},
+        {"an empty album is sent empty", played("Band", TrackDetails{std::nullopt, std::nullopt, "", std::nullopt}),
+         with({{"album", ""}})},
+        {"duration cut to whole seconds", played("Band", TrackDetails{std::nullopt, std::nullopt, std::nullopt, 215.9}),
+         with({{"duration", "215"}})},
+        {"a duration of 0 is sent", played("Band", TrackDetails{std::nullopt, std::nullopt, std::nullopt, 0.0}),
+         with({{"duration", "0"}})},
+        {"both", played("Band", TrackDetails{QUrl("https://a.example/c.jpg"), std::nullopt, "LP", 180.0}),
+         with({{"album", "LP"}, {"duration", "180"}})},
+        {"a start before 1970 is cut toward zero", played("Band", std::nullopt, -1500),
+         with({{"timestamp", "-1"}})},
+        {"a whole second stays", played("Band", std::nullopt, 1000), with({{"timestamp", "1"}})},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(LastFM::scrobble(c.track, QStringLiteral("KEY"), QStringLiteral("SK")), c.expected) << c.what;
+}
+
+TEST(LastFMTrackParameters, NowPlaying)
+{
+    EXPECT_EQ(LastFM::nowPlaying(played(std::nullopt), QStringLiteral("KEY"), QStringLiteral("SK")), std::nullopt);
+    const Parameters expected{{"method", "track.updateNowPlaying"}, {"api_key", "KEY"}, {"sk", "SK"},
+                              {"artist", "Band"}, {"track", "Song + Dance"}, {"album", "LP"}, {"duration", "59"}};
+    EXPECT_EQ(LastFM::nowPlaying(played("Band", TrackDetails{std::nullopt, std::nullopt, "LP", 59.99}),
+                                 QStringLiteral("KEY"), QStringLiteral("SK")),
+              expected);
+}
+
+// The names of a scrobble body in the order the service sees them.
+TEST(LastFMTrackParameters, ScrobbleBodyOrder)
+{
+    const auto parameters = LastFM::scrobble(played("Band", TrackDetails{std::nullopt, std::nullopt, "LP", 200.0}),
+                                             QStringLiteral("KEY"), QStringLiteral("SK"));
+    ASSERT_TRUE(parameters);
+    QStringList names;
+    for (const QByteArray &item : LastFM::body(*parameters, QStringLiteral("SEC")).split('&'))
+        names << QString::fromLatin1(item.left(item.indexOf('=')));
+    EXPECT_EQ(names, (QStringList{"album", "api_key", "api_sig", "artist", "chosenByUser", "duration", "format", "method",
+                                  "sk", "timestamp", "track"}));
+}
+
 } // namespace
