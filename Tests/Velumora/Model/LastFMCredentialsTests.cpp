@@ -2,6 +2,8 @@
 #include "VelumoraCore/BuildInfo.h"
 #include "Support/QtPrinters.h"
 
+#include <QProcess>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -60,6 +62,22 @@ TEST(LastFMCredentials, FromTheInformationDictionary)
     if (!info.contains(QStringLiteral("VelumoraLastFM"))) {
         EXPECT_EQ(LastFMCredentials::fromInfoDictionary(info), std::nullopt);
     }
+}
+
+// The packaging tool masks with the program's mask.
+TEST(LastFMCredentials, ThePackagingToolMakesWhatTheProgramReads)
+{
+    const LastFMCredentials credentials{QStringLiteral("0123456789abcdef0123"), QStringLiteral("s3cr:et-Ключ-%\\n")};
+    QProcess tool;
+    tool.start(QStringLiteral("/bin/sh"), {QStringLiteral(VELUMORA_SOURCE_DIR "/tools/lastfm-credentials.sh")});
+    ASSERT_TRUE(tool.waitForStarted());
+    tool.write((credentials.key + u':' + credentials.secret).toUtf8() + '\n');
+    tool.closeWriteChannel();
+    ASSERT_TRUE(tool.waitForFinished());
+    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    const QString printed = QString::fromLatin1(tool.readAllStandardOutput()).trimmed();
+    EXPECT_EQ(printed, credentials.masked());
+    EXPECT_EQ(LastFMCredentials::fromMasked(printed), credentials);
 }
 
 } // namespace
