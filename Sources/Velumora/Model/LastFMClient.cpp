@@ -192,10 +192,48 @@ void LastFMClient::log(const QString &line) const
         qCInfo(lastfmLog).noquote() << line;
 }
 
+namespace {
+
+// The outcome of a finished request.
+Expected<QJsonObject, LastFMClient::Failure> outcome(QNetworkReply &reply)
+{
+    using Failure = LastFMClient::Failure;
+    // The HTTP status is not examined: the service answers its errors with a JSON body under an
+    // error status, so only a request that got no answer at all is a transport failure.
+    const bool answered = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+    const QByteArray data = reply.readAll();
+    if (reply.error() != QNetworkReply::NoError && !answered) {
+        // The platform's words name the address only; the body never appears in them.
+        return Unexpected(Failure{Failure::Kind::transport, 0, reply.errorString()});
+    }
+    QJsonParseError parseError{};
+    const QJsonDocument document = QJsonDocument::fromJson(data, &parseError);
+    if (parseError.error != QJsonParseError::NoError)
+        return Unexpected(Failure{Failure::Kind::transport, 0, parseError.errorString()});
+    if (!document.isObject())
+        return Unexpected(messageFailure(noAnswer()));
+    const QJsonObject object = document.object();
+    const QJsonValue error = object.value(QLatin1String("error"));
+    if (error.isDouble()) {
+        const double number = error.toDouble();
+        if (std::isfinite(number) && number == std::trunc(number) && std::abs(number) < 9.0e15) {
+            const auto code = qint64(number);
+            const QJsonValue message = object.value(QLatin1String("message"));
+            return Unexpected(Failure{Failure::Kind::api, code,
+                                      message.isString() ? message.toString() : QStringLiteral("Last.fm %1").arg(code)});
+        }
+    }
+    return object;
+}
+
+} // namespace
+
 QNetworkReply *LastFMClient::call(const LastFM::Parameters &parameters, ReplyHandler handler)
 {
     if (!m_credentials) {
-        handler(Unexpected(messageFailure(QStringLiteral("no key"))));
+        const Reply failed = Unexpected(messageFailure(QStringLiteral("no key")));
+        handler(failed);
+        (void)failed.has_value();
         return nullptr;
     }
     QNetworkRequest request(m_endpoint);
@@ -205,39 +243,10 @@ QNetworkReply *LastFMClient::call(const LastFM::Parameters &parameters, ReplyHan
     QNetworkReply *reply = m_network->post(request, LastFM::body(parameters, m_credentials->secret));
     QObject::connect(reply, &QNetworkReply::finished, this, [reply, handler = std::move(handler)] {
         reply->deleteLater();
-        // The HTTP status is not examined: the service answers its errors with a JSON body under
-        // an error status, so only a request that got no answer at all is a transport failure.
-        const bool answered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
-        const QByteArray data = reply->readAll();
-        if (reply->error() != QNetworkReply::NoError && !answered) {
-            // The platform's words name the address only; the body never appears in them.
-            handler(Unexpected(Failure{Failure::Kind::transport, 0, reply->errorString()}));
-            return;
-        }
-        QJsonParseError parseError{};
-        const QJsonDocument document = QJsonDocument::fromJson(data, &parseError);
-        if (parseError.error != QJsonParseError::NoError) {
-            handler(Unexpected(Failure{Failure::Kind::transport, 0, parseError.errorString()}));
-            return;
-        }
-        if (!document.isObject()) {
-            handler(Unexpected(messageFailure(noAnswer())));
-            return;
-        }
-        const QJsonObject object = document.object();
-        const QJsonValue error = object.value(QLatin1String("error"));
-        if (error.isDouble()) {
-            const double number = error.toDouble();
-            if (std::isfinite(number) && number == std::trunc(number) && std::abs(number) < 9.0e15) {
-                const auto code = qint64(number);
-                const QJsonValue message = object.value(QLatin1String("message"));
-                handler(Unexpected(Failure{Failure::Kind::api, code,
-                                           message.isString() ? message.toString()
-                                                              : QStringLiteral("Last.fm %1").arg(code)}));
-                return;
-            }
-        }
-        handler(object);
+        const Reply result = outcome(*reply);
+        handler(result);
+        // A handler whose job has ended leaves the answer unread on purpose.
+        (void)result.has_value();
     });
     return reply;
 }
