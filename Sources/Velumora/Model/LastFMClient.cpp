@@ -499,13 +499,21 @@ void LastFMClient::saveQueue()
     const QFileInfo info(*m_queueFile);
     QDir().mkpath(info.absolutePath());
     if (m_queueUnreadable) {
+        // Under a name no earlier file took, as "Scrobbles.json.unreadable-20261226T154500Z".
+        const QString stem = *m_queueFile + QStringLiteral(".unreadable-") +
+                             QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+        QString aside = stem;
+        for (int n = 2; QFile::exists(aside); ++n)
+            aside = stem + u'-' + QString::number(n);
+        if (!QFile::rename(*m_queueFile, aside)) {
+            // Never replace what could not be kept: the queue lives in memory until it can.
+            if (!m_keepAsideFailureLogged)
+                log(QStringLiteral("Last.fm: the unreadable scrobble queue could not be kept aside; the queue is not saved"));
+            m_keepAsideFailureLogged = true;
+            return;
+        }
         m_queueUnreadable = false;
-        const QString aside = *m_queueFile + QStringLiteral(".unreadable-") +
-                              QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
-        if (QFile::rename(*m_queueFile, aside))
-            log(QStringLiteral("Last.fm: the unreadable scrobble queue was kept as %1").arg(QFileInfo(aside).fileName()));
-        else
-            log(QStringLiteral("Last.fm: the unreadable scrobble queue could not be kept aside; it is replaced"));
+        log(QStringLiteral("Last.fm: the unreadable scrobble queue was kept as %1").arg(QFileInfo(aside).fileName()));
     }
     QSaveFile file(*m_queueFile);
     if (!file.open(QIODevice::WriteOnly))

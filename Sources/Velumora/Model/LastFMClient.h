@@ -171,6 +171,7 @@ private:
     QSet<QUuid> m_accepted;
     // The queue file held something unreadable: it is kept aside before the first save.
     bool m_queueUnreadable = false;
+    bool m_keepAsideFailureLogged = false;
     bool m_sessionUnsavedLogged = false;
 
     // Connect job: a new generation makes every answer of the previous job void.
