@@ -57,11 +57,9 @@ TEST(LastFMCredentials, FromTheInformationDictionary)
     EXPECT_EQ(LastFMCredentials::fromInfoDictionary({}), std::nullopt);
     EXPECT_EQ(LastFMCredentials::fromInfoDictionary({{"VelumoraLastFM", masked.toLatin1()}}), std::nullopt);
     EXPECT_EQ(LastFMCredentials::fromInfoDictionary({{"VelumoraLastFM", 42}}), std::nullopt);
-    // The default build carries none, so the client is unavailable there.
+    // A build carries credentials only when it was given them, and then readable ones.
     const QVariantMap info = BuildInfo::mainInfoDictionary();
-    if (!info.contains(QStringLiteral("VelumoraLastFM"))) {
-        EXPECT_EQ(LastFMCredentials::fromInfoDictionary(info), std::nullopt);
-    }
+    EXPECT_EQ(info.contains(QStringLiteral("VelumoraLastFM")), LastFMCredentials::fromInfoDictionary(info).has_value());
 }
 
 // The packaging tool masks with the program's mask.
