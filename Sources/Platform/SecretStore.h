@@ -31,8 +31,9 @@ public:
     // nested event loop is harmless, such as at start-up.
     [[nodiscard]] Expected<std::optional<QByteArray>, Error> read(const QString &account, int timeoutMs = 5000) const;
 
-    // Replaces the account's item. Returns at once; `done`, when given, is called on this thread
-    // with the outcome. Writes and removals are carried out in the order they were asked for.
+    // Replaces the account's item with the secret, UTF-8 text (stored as text, so the desktop's
+    // tools show it as it is). Returns at once; `done`, when given, is called on this thread with
+    // the outcome. Writes and removals are carried out in the order they were asked for.
     void write(const QString &account, const QByteArray &secret, Done done = {}) const;
     // Deletes the account's item; an item that does not exist is no failure.
     void remove(const QString &account, Done done = {}) const;
