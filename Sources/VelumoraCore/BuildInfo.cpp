@@ -1,6 +1,7 @@
 #include "VelumoraCore/BuildInfo.h"
 
 #include "VelumoraCore/AppIdentity.h"
+#include "VelumoraCore/BuildConfig.h"
 
 namespace {
 
@@ -21,10 +22,14 @@ BuildInfo BuildInfo::fromInfoDictionary(const QVariantMap &info)
 
 QVariantMap BuildInfo::mainInfoDictionary()
 {
-    return QVariantMap{
+    QVariantMap info{
         {QLatin1String(versionKey), AppIdentity::version()},
         {QLatin1String(buildKey), AppIdentity::buildNumber()},
     };
+    // Only a build given the masked Last.fm credentials carries them.
+    if (const QLatin1String lastFM(VELUMORA_LASTFM_CREDENTIALS); !lastFM.isEmpty())
+        info.insert(QStringLiteral("VelumoraLastFM"), QString(lastFM));
+    return info;
 }
 
 QString BuildInfo::label() const
