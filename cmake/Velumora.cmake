@@ -24,3 +24,9 @@ function(velumora_sources out dir)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.h")
     set(${out} ${found} PARENT_SCOPE)
 endfunction()
+
+# A globbed Q_OBJECT header that appears in an existing build folder re-runs the configure step
+# but not always moc; dropping autogen's stamp at configure time makes it look again.
+function(velumora_refresh_autogen target)
+    file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
+endfunction()
