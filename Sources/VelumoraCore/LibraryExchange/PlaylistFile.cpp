@@ -127,25 +127,40 @@ std::optional<qint64> decimal(const QString &text)
     return value;
 }
 
+// Calls visit with every non-empty line, cut as Playlist::lines cuts them, without copying.
+template <typename Visit>
+void forEachLine(const QString &text, Visit visit)
+{
+    qsizetype start = 0;
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i <= size; ++i) {
+        if (i < size && !Playlist::isLineBreak(text.at(i)))
+            continue;
+        if (i > start)
+            visit(QStringView(text).mid(start, i - start));
+        start = i + 1;
+    }
+}
+
 QList<PlaylistEntry> m3uEntries(const QString &text)
 {
     QList<PlaylistEntry> result;
     std::optional<QString> pendingTitle;
-    for (const QString &line : Playlist::lines(text)) {
+    forEachLine(text, [&](QStringView line) {
         const QString trimmed = Playlist::trimmedBlanks(line);
         // The upper-case form of the first seven characters begins as that of the whole line does.
         if (trimmed.startsWith(u'#') && trimmed.left(7).toUpper().startsWith(u"#EXTINF")) {
             const qsizetype comma = trimmed.indexOf(u',');
-            pendingTitle = comma < 0 ? std::nullopt : nonEmpty(Playlist::trimmedBlanks(trimmed.mid(comma + 1)));
-            continue;
+            pendingTitle = comma < 0 ? std::nullopt : nonEmpty(Playlist::trimmedBlanks(QStringView(trimmed).mid(comma + 1)));
+            return;
         }
         if (trimmed.isEmpty() || trimmed.startsWith(u'#'))
-            continue;
+            return;
         if (const std::optional<QUrl> url = Playlist::resolveEntry(trimmed))
             result.append(PlaylistEntry{pendingTitle, {*url}});
         // A title belongs to the one address line after it, accepted or not.
         pendingTitle.reset();
-    }
+    });
     return result;
 }
 
