@@ -1,4 +1,5 @@
 #include "VelumoraCore/Updates/ReleaseNotes.h"
+#include "VelumoraCore/AppIdentity.h"
 #include "Support/QtPrinters.h"
 
 #include <QDir>
@@ -98,7 +99,7 @@ TEST(ReleaseNotes, ProgramCarriesNotesOfItsVersionInBothLanguages)
     for (const char *language : {"uk", "en"}) {
         const std::optional<ReleaseNotes> notes = ReleaseNotes::bundled(QString::fromLatin1(language));
         ASSERT_TRUE(notes.has_value()) << language;
-        EXPECT_EQ(notes->version, QStringLiteral("0.1.0")) << language;
+        EXPECT_EQ(notes->version, AppIdentity::version()) << language;
         EXPECT_GE(notes->items.size(), 3) << language;
     }
 }
