@@ -3,6 +3,8 @@
 #include "VelumoraCore/JsonObjectReader.h"
 
 #include <QJsonArray>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <utility>
@@ -63,16 +65,6 @@ qsizetype clampedIndex(std::optional<qint64> index, qsizetype length)
     return qsizetype(std::clamp<qint64>(*index, 0, length));
 }
 
-std::optional<QDateTime> parseDate(const QString &text)
-{
-    QDateTime date = QDateTime::fromString(text, Qt::ISODateWithMs);
-    if (!date.isValid())
-        date = QDateTime::fromString(text, Qt::ISODate);
-    if (!date.isValid())
-        return std::nullopt;
-    return date.toUTC();
-}
-
 } // namespace
 
 Library::Library(QList<LibraryNode> items, QHash<QString, Station> stations, QHash<QString, QString> artwork, QDateTime modified)
@@ -113,8 +105,8 @@ Expected<Library, JsonError> Library::fromJson(const QJsonValue &json)
                 library.artwork.insert(it.key(), it.value().toString());
         }
     }
-    if (auto dateText = reader.optionalString("modified")) {
-        if (auto date = parseDate(*dateText))
+    if (auto modifiedText = reader.optionalString("modified")) {
+        if (auto date = parseDate(*modifiedText))
             library.modified = *date;
         else
             reader.fail("modified", JsonError::Kind::invalidValue, QStringLiteral("not an ISO 8601 date"));
@@ -140,7 +132,7 @@ QJsonObject Library::toJson() const
         {QLatin1String("items"), nodes},
         {QLatin1String("stations"), records},
         {QLatin1String("artwork"), names},
-        {QLatin1String("modified"), modified.toUTC().toString(Qt::ISODate)},
+        {QLatin1String("modified"), dateText(modified)},
     };
 }
 
@@ -182,9 +174,35 @@ bool Library::isOwn(const QString &stationID)
     return stationID.startsWith(QLatin1String(ownPrefix), Qt::CaseSensitive);
 }
 
+QString Library::dateText(const QDateTime &date)
+{
+    return date.toUTC().toString(Qt::ISODate);
+}
+
+std::optional<QDateTime> Library::parseDate(const QString &text)
+{
+    // Exactly the form written above, or one with a numeric zone: a time without a zone would be
+    // read in local time, and a date alone or fractions are no form this program writes.
+    static const QRegularExpression form(
+        QStringLiteral(R"(\A\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}(Z|[+-]\d{2}:?\d{2})\z)"));
+    if (!form.match(text).hasMatch())
+        return std::nullopt;
+    const QDateTime date = QDateTime::fromString(text, Qt::ISODate);
+    if (!date.isValid())
+        return std::nullopt;
+    return date.toUTC();
+}
+
 QString Library::newOwnID()
 {
-    return QLatin1String(ownPrefix) + QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
+    // A version 4 UUID from the process's seeded generator: an identifier needs to be unique, not
+    // secret, and an import of tens of thousands of stations should not wait on the system's source.
+    quint32 words[4];
+    QRandomGenerator::global()->fillRange(words);
+    QByteArray bytes(reinterpret_cast<const char *>(words), sizeof words);
+    bytes[6] = char((bytes[6] & 0x0F) | 0x40);
+    bytes[8] = char((bytes[8] & 0x3F) | 0x80);
+    return QLatin1String(ownPrefix) + QUuid::fromRfc4122(bytes).toString(QUuid::WithoutBraces).toLower();
 }
 
 // --- internal steps ---------------------------------------------------------------------------

@@ -50,6 +50,12 @@ struct Library {
     // Writes all five members, the date as ISO 8601 in UTC to the second.
     [[nodiscard]] QJsonObject toJson() const;
 
+    // The one date form of the library and its backup: "2024-05-01T10:00:00Z".
+    [[nodiscard]] static QString dateText(const QDateTime &date);
+    // That form, or one with a numeric zone ("+02:00"), in UTC; none for anything else (no zone,
+    // a date alone, fractions of a second).
+    [[nodiscard]] static std::optional<QDateTime> parseDate(const QString &text);
+
     // --- queries ---
 
     struct FolderEntry {

@@ -13,6 +13,12 @@ namespace StreamKey {
 
 // The key of an http, https or icy address with a host; absent for any other address, which
 // is then no stream address at all.
+//
+// The query is kept exactly as the text writes it, escapes and their letter case included.
+[[nodiscard]] std::optional<QString> of(const QString &address);
+// The same for a parsed address. Parsing has already rewritten the query's escapes ("%7e" is
+// "~", "%2f" is "%2F"), so the key holds them as the parsed address writes them; keys of parsed
+// addresses compare with each other, not with keys of texts.
 [[nodiscard]] std::optional<QString> of(const QUrl &address);
 
 } // namespace StreamKey

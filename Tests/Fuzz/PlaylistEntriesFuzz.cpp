@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringDecoder>
 #include <QUrl>
 
 #include <cstddef>
@@ -20,7 +21,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         base = QUrl(QString::fromLatin1(baseText), QUrl::StrictMode);
     const QByteArray bytes(reinterpret_cast<const char *>(data + 1), static_cast<qsizetype>(size - 1));
 
-    const QList<PlaylistEntry> entries = Playlist::entries(Playlist::fileText(bytes), base);
+    const QString text = Playlist::fileText(bytes);
+    // Valid UTF-8 without a byte-order mark is always read as UTF-8.
+    if (!QStringConverter::encodingForData(bytes)) {
+        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        const QString decoded = utf8.decode(bytes);
+        if (!utf8.hasError() && text != decoded)
+            std::abort();
+    }
+
+    const QList<PlaylistEntry> entries = Playlist::entries(text, base);
     for (const PlaylistEntry &entry : entries) {
         if (entry.urls.isEmpty() || (entry.title && entry.title->isEmpty()))
             std::abort();

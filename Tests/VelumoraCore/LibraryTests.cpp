@@ -199,7 +199,7 @@ TEST(LibraryJson, WritesEveryMemberInItsForm)
     EXPECT_EQ(written, (QJsonObject{{"folder", QJsonObject{{"id", "0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0"}, {"name", "F"}, {"items", QJsonArray()}}}}));
 }
 
-TEST(LibraryJson, DatesInOtherZonesAndWithFractions)
+TEST(LibraryJson, DatesAreTheWrittenFormOrOneWithANumericZone)
 {
     const struct {
         const char *text;
@@ -207,12 +207,28 @@ TEST(LibraryJson, DatesInOtherZonesAndWithFractions)
     } cases[] = {
         {"2024-05-01T10:00:00Z", QDateTime(QDate(2024, 5, 1), QTime(10, 0), Qt::UTC)},
         {"2024-05-01T12:00:00+02:00", QDateTime(QDate(2024, 5, 1), QTime(10, 0), Qt::UTC)},
-        {"2024-05-01T10:00:00.250Z", QDateTime(QDate(2024, 5, 1), QTime(10, 0, 0, 250), Qt::UTC)},
+        {"2024-05-01T07:30:00-0230", QDateTime(QDate(2024, 5, 1), QTime(10, 0), Qt::UTC)},
     };
     for (const auto &c : cases) {
         auto library = decode(QByteArray(R"({"modified":")") + c.text + "\"}");
         ASSERT_TRUE(library.has_value()) << c.text;
         EXPECT_EQ(library->modified, c.expected) << c.text;
+    }
+}
+
+// A time without a zone would move with the machine's zone; a date alone and fractions are no
+// form the library writes. Each fails the whole library, as a broken backup date does.
+TEST(LibraryJson, DatesOfAnyOtherFormFail)
+{
+    const char *texts[] = {
+        "2024-05-01T10:00:00", "2024-05-01", "2024-05-01T10:00:00.250Z", "2024-05-01T10:00Z", "2024-05-01 10:00:00Z",
+        "2024-13-01T10:00:00Z", "2024-05-01T10:00:00z", " 2024-05-01T10:00:00Z", "",
+    };
+    for (const char *text : texts) {
+        auto library = decode(QByteArray(R"({"modified":")") + text + "\"}");
+        ASSERT_FALSE(library.has_value()) << text;
+        EXPECT_EQ(library.error().kind, JsonError::Kind::invalidValue) << text;
+        EXPECT_EQ(library.error().path, QStringLiteral("modified")) << text;
     }
 }
 

@@ -72,6 +72,29 @@ INSTANTIATE_TEST_SUITE_P(Table, StreamKeyOf, testing::Values(
     KeyCase{"http:live", nullptr},
     KeyCase{"", nullptr}));
 
+// The key of an address as typed keeps its query exactly as written; everything before the query
+// follows the rules of the parsed form.
+TEST(StreamKey, KeyOfATextKeepsTheQueryAsWritten)
+{
+    const KeyCase cases[] = {
+        {"http://radio.example/live?a=%7e&b=%2f", "radio.example/live?a=%7e&b=%2f"},
+        {"HTTP://Radio.Example:80/live/?Token=AbC%3d", "radio.example/live?Token=AbC%3d"},
+        {"http://radio.example/live?a=%7E#frag?x", "radio.example/live?a=%7E"},
+        {"http://radio.example/live#frag?x=1", "radio.example/live"},
+        {"http://radio.example/live?", "radio.example/live"},
+        {"http://radio.example/live?#x", "radio.example/live"},
+        {"http://radio.example/%7Ejazz/", "radio.example/~jazz"},
+        {"ftp://radio.example/live?a=1", nullptr},
+        {"http:///live?a=1", nullptr},
+        {"http://radio example/live", nullptr},
+        {"", nullptr},
+    };
+    for (const KeyCase &c : cases) {
+        const std::optional<QString> expected = c.key ? std::optional<QString>(QString::fromUtf8(c.key)) : std::nullopt;
+        EXPECT_EQ(StreamKey::of(QString::fromUtf8(c.address)), expected) << c.address;
+    }
+}
+
 TEST(StreamKey, SpellingsOfOneStreamShareTheKey)
 {
     const char *spellings[] = {

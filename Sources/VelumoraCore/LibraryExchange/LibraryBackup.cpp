@@ -1,6 +1,7 @@
 #include "VelumoraCore/LibraryExchange/LibraryBackup.h"
 
 #include "VelumoraCore/JsonObjectReader.h"
+#include "VelumoraCore/LibraryExchange/WebAddress.h"
 
 #include <QDir>
 #include <QJsonDocument>
@@ -18,24 +19,6 @@ QHash<QString, QByteArray> plainNamesOnly(QHash<QString, QByteArray> artwork)
     return artwork;
 }
 
-QString dateText(const QDateTime &date)
-{
-    return date.toUTC().toString(Qt::ISODate);
-}
-
-// ISO 8601 to the second with a zone, as the backup writes it.
-std::optional<QDateTime> parsedDate(const QString &text)
-{
-    static const QRegularExpression form(
-        QStringLiteral(R"(\A\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}(Z|[+-]\d{2}:?\d{2})\z)"));
-    if (!form.match(text).hasMatch())
-        return std::nullopt;
-    const QDateTime date = QDateTime::fromString(text, Qt::ISODate);
-    if (!date.isValid())
-        return std::nullopt;
-    return date.toUTC();
-}
-
 } // namespace
 
 LibraryBackup::LibraryBackup(Library library, QHash<QString, QByteArray> artwork, QDateTime created)
@@ -51,7 +34,7 @@ QByteArray LibraryBackup::encoded() const
     const QJsonObject json{
         {QLatin1String("format"), format},
         {QLatin1String("version"), version},
-        {QLatin1String("created"), dateText(created)},
+        {QLatin1String("created"), Library::dateText(created)},
         {QLatin1String("library"), library.toJson()},
         {QLatin1String("artwork"), pictures},
     };
@@ -76,7 +59,7 @@ Expected<LibraryBackup, LibraryBackup::DecodeError> LibraryBackup::decode(const 
         reader.fail("version", JsonError::Kind::missingKey, QStringLiteral("required number is missing"));
     const QString createdText = reader.requiredString("created");
     if (reader.ok()) {
-        if (const std::optional<QDateTime> created = parsedDate(createdText))
+        if (const std::optional<QDateTime> created = Library::parseDate(createdText))
             backup.created = *created;
         else
             reader.fail("created", JsonError::Kind::invalidValue, QStringLiteral("not an ISO 8601 date"));
@@ -112,6 +95,11 @@ Expected<LibraryBackup, LibraryBackup::DecodeError> LibraryBackup::decode(const 
     // Names from a file name files on restore: anything but a plain picture name is dropped.
     backup.artwork = plainNamesOnly(std::move(backup.artwork));
     backup.library.artwork.removeIf([](const auto &entry) { return !isArtworkName(entry.value()); });
+    // Homepages are opened and logos fetched: a restored record keeps only web addresses.
+    for (Station &station : backup.library.stations) {
+        station.homepage = WebAddress::webOnly(station.homepage);
+        station.logo = WebAddress::webOnly(station.logo);
+    }
     return backup;
 }
 

@@ -47,7 +47,8 @@ struct LibraryBackup {
     // Pretty-printed JSON with sorted keys, dates in ISO 8601 to the second, pictures in Base64.
     [[nodiscard]] QByteArray encoded() const;
     // Any version is accepted; pictures and library artwork entries under names that are no plain
-    // picture file name are dropped.
+    // picture file name are dropped, and so are station homepages and logos that are no http or
+    // https address.
     [[nodiscard]] static Expected<LibraryBackup, DecodeError> decode(const QByteArray &bytes);
 
     // A single file name as the library store writes them: letters, digits, ".", "_" and "-",

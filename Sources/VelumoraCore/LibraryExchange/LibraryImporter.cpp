@@ -2,6 +2,7 @@
 
 #include "VelumoraCore/JsonObjectReader.h"
 #include "VelumoraCore/Library.h"
+#include "VelumoraCore/LibraryExchange/WebAddress.h"
 #include "VelumoraCore/LibraryNode.h"
 #include "VelumoraCore/StreamKey.h"
 
@@ -143,6 +144,21 @@ private:
 
 } // namespace
 
+Station LibraryImporter::ownStation(const std::optional<QString> &name, const QList<QUrl> &streams,
+                                    const std::optional<QUrl> &homepage)
+{
+    QString stationName = name.value_or(QString()).trimmed();
+    if (stationName.isEmpty())
+        stationName = streams.isEmpty() || streams.first().host().isEmpty() ? QStringLiteral("Radio") : streams.first().host();
+    Station own;
+    own.id = Library::newOwnID();
+    own.name = stationName;
+    own.streams = streams;
+    // A homepage from outside is opened in the browser: only web addresses are kept.
+    own.homepage = WebAddress::webOnly(homepage);
+    return own;
+}
+
 LibraryImporter::LibraryImporter(const QList<Station> &catalog)
 {
     for (const Station &station : catalog)
@@ -169,15 +185,8 @@ LibraryImporter::ImportedStation LibraryImporter::station(const std::optional<QS
 {
     if (std::optional<QString> id = catalogStation(streams))
         return {*id, std::nullopt};
-    QString stationName = name.value_or(QString()).trimmed();
-    if (stationName.isEmpty())
-        stationName = streams.isEmpty() || streams.first().host().isEmpty() ? QStringLiteral("Radio") : streams.first().host();
-    Station own;
-    own.id = Library::newOwnID();
-    own.name = stationName;
-    own.streams = streams;
-    own.homepage = homepage;
-    return {own.id, own};
+    Station own = ownStation(name, streams, homepage);
+    return {own.id, std::move(own)};
 }
 
 LibraryImporter::ImportedFolder LibraryImporter::folder(const QString &name, const QList<PlaylistEntry> &entries) const
@@ -185,20 +194,34 @@ LibraryImporter::ImportedFolder LibraryImporter::folder(const QString &name, con
     ImportedFolder result{LibraryFolder{QUuid::createUuid(), name, {}}, {}};
     QSet<QString> placed;
     for (const PlaylistEntry &entry : entries) {
-        // Only what can be played as a stream becomes a station.
+        // Only what can be played as a stream becomes a station. Each key is made once: a file can
+        // hold tens of thousands of addresses.
         QList<QUrl> streams;
-        for (const QUrl &url : entry.urls)
-            if (StreamKey::of(url))
-                streams.append(url);
+        std::optional<QString> catalogID;
+        for (const QUrl &url : entry.urls) {
+            const std::optional<QString> key = StreamKey::of(url);
+            if (!key)
+                continue;
+            streams.append(url);
+            if (!catalogID) {
+                const auto found = catalogStreams.constFind(*key);
+                if (found != catalogStreams.cend())
+                    catalogID = *found;
+            }
+        }
         if (streams.isEmpty())
             continue;
-        const ImportedStation imported = station(entry.title, streams, std::nullopt);
-        if (placed.contains(imported.id))
+        if (catalogID) {
+            // A catalog station is placed once, however many entries name it.
+            if (placed.contains(*catalogID))
+                continue;
+            placed.insert(*catalogID);
+            result.folder.items.append(LibraryNode::station(*catalogID));
             continue;
-        placed.insert(imported.id);
-        result.folder.items.append(LibraryNode::station(imported.id));
-        if (imported.own)
-            result.stations.insert(imported.id, *imported.own);
+        }
+        Station own = ownStation(entry.title, streams, std::nullopt);
+        result.folder.items.append(LibraryNode::station(own.id));
+        result.stations.insert(own.id, std::move(own));
     }
     return result;
 }

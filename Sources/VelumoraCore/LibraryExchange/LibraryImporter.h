@@ -40,6 +40,7 @@ struct LibraryImporter {
     // The catalog station of the first address whose stream key the catalog has.
     [[nodiscard]] std::optional<QString> catalogStation(const QList<QUrl> &streams) const;
     // The catalog match, else a new own station named by the trimmed name, the first host or "Radio".
+    // A homepage that is no http or https address is left out.
     [[nodiscard]] ImportedStation station(const std::optional<QString> &name, const QList<QUrl> &streams,
                                           const std::optional<QUrl> &homepage) const;
     // One station node per entry; a catalog station is placed once. Addresses without a stream
@@ -50,4 +51,8 @@ struct LibraryImporter {
     [[nodiscard]] Expected<ImportedFolder, JsonError> blarevonMac(const std::optional<QByteArray> &library,
                                                                   const std::optional<QByteArray> &favorites,
                                                                   const QString &name) const;
+
+private:
+    [[nodiscard]] static Station ownStation(const std::optional<QString> &name, const QList<QUrl> &streams,
+                                            const std::optional<QUrl> &homepage);
 };

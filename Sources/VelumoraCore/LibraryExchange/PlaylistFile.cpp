@@ -1,17 +1,86 @@
 #include "VelumoraCore/LibraryExchange/PlaylistFile.h"
 
 #include <QMap>
+#include <QSet>
 #include <QRegularExpression>
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <atomic>
+#include <utility>
 
 namespace {
 
+std::atomic<qint64> compiledPatterns{0};
+
+// Compiled here and now, so that a shared pattern is only ever read by the threads that match it.
 QRegularExpression caseInsensitive(const QString &pattern)
 {
-    return QRegularExpression(
+    QRegularExpression expression(
         pattern, QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    (void)expression.isValid();
+    compiledPatterns.fetch_add(1, std::memory_order_relaxed);
+    return expression;
+}
+
+QString blockPattern(const QString &element, bool selfClosing)
+{
+    return selfClosing ? QStringLiteral("<%1\\b[^>]*>").arg(element)
+                       : QStringLiteral("<%1\\b[^>]*>([\\s\\S]*?)</%1>").arg(element);
+}
+
+QString attributePattern(const QString &name)
+{
+    return QStringLiteral("\\b%1\\s*=\\s*[\"']([^\"']+)[\"']").arg(name);
+}
+
+QString elementTextPattern(const QString &name)
+{
+    return QStringLiteral("<%1\\b[^>]*>\\s*([^<]+?)\\s*</%1>").arg(name);
+}
+
+// Every pattern the readers use, compiled once for the whole process rather than once per block.
+struct ReaderPatterns {
+    QRegularExpression entryBlocks = caseInsensitive(blockPattern(QStringLiteral("entry"), false));
+    QRegularExpression trackBlocks = caseInsensitive(blockPattern(QStringLiteral("track"), false));
+    QRegularExpression mediaTags = caseInsensitive(blockPattern(QStringLiteral("media"), true));
+    QRegularExpression refTags = caseInsensitive(QStringLiteral(R"(<ref\b[^>]*>)"));
+    QRegularExpression titleTexts = caseInsensitive(elementTextPattern(QStringLiteral("title")));
+    QRegularExpression locationTexts = caseInsensitive(elementTextPattern(QStringLiteral("location")));
+    QRegularExpression hrefValue = caseInsensitive(attributePattern(QStringLiteral("href")));
+    QRegularExpression srcValue = caseInsensitive(attributePattern(QStringLiteral("src")));
+};
+
+const ReaderPatterns &readerPatterns()
+{
+    static const ReaderPatterns patterns;
+    return patterns;
+}
+
+// Capture group 1 of every match, or the whole match.
+QStringList allMatches(const QRegularExpression &expression, const QString &text, bool wholeMatch)
+{
+    if (!expression.isValid())
+        return {};
+    QStringList result;
+    auto iterator = expression.globalMatch(text);
+    while (iterator.hasNext()) {
+        const QRegularExpressionMatch match = iterator.next();
+        if (!wholeMatch && match.capturedStart(1) < 0)
+            continue;
+        result.append(match.captured(wholeMatch ? 0 : 1));
+    }
+    return result;
+}
+
+std::optional<QString> firstCapture(const QRegularExpression &expression, const QString &text)
+{
+    if (!expression.isValid())
+        return std::nullopt;
+    const QRegularExpressionMatch match = expression.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return match.captured(1);
 }
 
 QString decodedEntities(QString text)
@@ -23,6 +92,14 @@ QString decodedEntities(QString text)
     // Last, so that an escaped entity stays an entity.
     text.replace(QLatin1String("&amp;"), QLatin1String("&"));
     return text;
+}
+
+QStringList decodedTexts(const QRegularExpression &expression, const QString &text)
+{
+    QStringList result = allMatches(expression, text, false);
+    for (QString &content : result)
+        content = decodedEntities(content);
+    return result;
 }
 
 std::optional<QString> nonEmpty(const QString &text)
@@ -50,24 +127,40 @@ std::optional<qint64> decimal(const QString &text)
     return value;
 }
 
+// Calls visit with every non-empty line, cut as Playlist::lines cuts them, without copying.
+template <typename Visit>
+void forEachLine(const QString &text, Visit visit)
+{
+    qsizetype start = 0;
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i <= size; ++i) {
+        if (i < size && !Playlist::isLineBreak(text.at(i)))
+            continue;
+        if (i > start)
+            visit(QStringView(text).mid(start, i - start));
+        start = i + 1;
+    }
+}
+
 QList<PlaylistEntry> m3uEntries(const QString &text)
 {
     QList<PlaylistEntry> result;
     std::optional<QString> pendingTitle;
-    for (const QString &line : Playlist::lines(text)) {
+    forEachLine(text, [&](QStringView line) {
         const QString trimmed = Playlist::trimmedBlanks(line);
-        if (trimmed.toUpper().startsWith(u"#EXTINF")) {
+        // The upper-case form of the first seven characters begins as that of the whole line does.
+        if (trimmed.startsWith(u'#') && trimmed.left(7).toUpper().startsWith(u"#EXTINF")) {
             const qsizetype comma = trimmed.indexOf(u',');
-            pendingTitle = comma < 0 ? std::nullopt : nonEmpty(Playlist::trimmedBlanks(trimmed.mid(comma + 1)));
-            continue;
+            pendingTitle = comma < 0 ? std::nullopt : nonEmpty(Playlist::trimmedBlanks(QStringView(trimmed).mid(comma + 1)));
+            return;
         }
         if (trimmed.isEmpty() || trimmed.startsWith(u'#'))
-            continue;
+            return;
         if (const std::optional<QUrl> url = Playlist::resolveEntry(trimmed))
             result.append(PlaylistEntry{pendingTitle, {*url}});
         // A title belongs to the one address line after it, accepted or not.
         pendingTitle.reset();
-    }
+    });
     return result;
 }
 
@@ -109,7 +202,7 @@ QList<PlaylistEntry> plsEntries(const QString &text)
 
 std::optional<QString> firstTitle(const QString &block)
 {
-    const QStringList titles = Playlist::elementTexts(QStringLiteral("title"), block);
+    const QStringList titles = decodedTexts(readerPatterns().titleTexts, block);
     if (titles.isEmpty())
         return std::nullopt;
     return nonEmpty(titles.first());
@@ -117,13 +210,13 @@ std::optional<QString> firstTitle(const QString &block)
 
 QList<PlaylistEntry> asxEntries(const QString &text)
 {
-    static const QRegularExpression refTag = caseInsensitive(QStringLiteral(R"(<ref\b[^>]*>)"));
+    const ReaderPatterns &patterns = readerPatterns();
     QList<PlaylistEntry> result;
-    for (const QString &block : Playlist::blocks(text, QStringLiteral("entry"), false)) {
+    for (const QString &block : allMatches(patterns.entryBlocks, text, false)) {
         PlaylistEntry entry{firstTitle(block), {}};
-        auto tags = refTag.globalMatch(block);
+        auto tags = patterns.refTags.globalMatch(block);
         while (tags.hasNext()) {
-            const std::optional<QString> href = Playlist::attribute(QStringLiteral("href"), tags.next().captured(0));
+            const std::optional<QString> href = firstCapture(patterns.hrefValue, tags.next().captured(0));
             if (!href)
                 continue;
             if (const std::optional<QUrl> url = Playlist::resolveEntry(*href))
@@ -136,10 +229,11 @@ QList<PlaylistEntry> asxEntries(const QString &text)
 
 QList<PlaylistEntry> xspfEntries(const QString &text)
 {
+    const ReaderPatterns &patterns = readerPatterns();
     QList<PlaylistEntry> result;
-    for (const QString &block : Playlist::blocks(text, QStringLiteral("track"), false)) {
+    for (const QString &block : allMatches(patterns.trackBlocks, text, false)) {
         PlaylistEntry entry{firstTitle(block), {}};
-        for (const QString &location : Playlist::elementTexts(QStringLiteral("location"), block))
+        for (const QString &location : decodedTexts(patterns.locationTexts, block))
             if (const std::optional<QUrl> url = Playlist::resolveEntry(location))
                 entry.urls.append(*url);
         result.append(entry);
@@ -149,15 +243,62 @@ QList<PlaylistEntry> xspfEntries(const QString &text)
 
 QList<PlaylistEntry> mediaEntries(const QString &text)
 {
+    const ReaderPatterns &patterns = readerPatterns();
     QList<PlaylistEntry> result;
-    for (const QString &tag : Playlist::blocks(text, QStringLiteral("media"), true)) {
-        const std::optional<QString> source = Playlist::attribute(QStringLiteral("src"), tag);
+    for (const QString &tag : allMatches(patterns.mediaTags, text, true)) {
+        const std::optional<QString> source = firstCapture(patterns.srcValue, tag);
         if (!source)
             continue;
         if (const std::optional<QUrl> url = Playlist::resolveEntry(*source))
             result.append(PlaylistEntry{std::nullopt, {*url}});
     }
     return result;
+}
+
+struct Utf8Census {
+    qsizetype multiByteSequences = 0;
+    qsizetype invalidBytes = 0;
+};
+
+// Counts the well-formed multi-byte UTF-8 sequences and the bytes that belong to none.
+Utf8Census utf8Census(const QByteArray &bytes)
+{
+    Utf8Census census;
+    const auto *data = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const qsizetype size = bytes.size();
+    const auto continuation = [&](qsizetype at, unsigned char low = 0x80, unsigned char high = 0xBF) {
+        return at < size && data[at] >= low && data[at] <= high;
+    };
+    for (qsizetype i = 0; i < size;) {
+        const unsigned char lead = data[i];
+        qsizetype length = 0;
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        if (lead >= 0xC2 && lead <= 0xDF)
+            length = continuation(i + 1) ? 2 : 0;
+        else if (lead == 0xE0)
+            length = continuation(i + 1, 0xA0) && continuation(i + 2) ? 3 : 0;
+        else if (lead == 0xED)
+            length = continuation(i + 1, 0x80, 0x9F) && continuation(i + 2) ? 3 : 0;
+        else if (lead >= 0xE1 && lead <= 0xEF)
+            length = continuation(i + 1) && continuation(i + 2) ? 3 : 0;
+        else if (lead == 0xF0)
+            length = continuation(i + 1, 0x90) && continuation(i + 2) && continuation(i + 3) ? 4 : 0;
+        else if (lead >= 0xF1 && lead <= 0xF3)
+            length = continuation(i + 1) && continuation(i + 2) && continuation(i + 3) ? 4 : 0;
+        else if (lead == 0xF4)
+            length = continuation(i + 1, 0x80, 0x8F) && continuation(i + 2) && continuation(i + 3) ? 4 : 0;
+        if (length == 0) {
+            ++census.invalidBytes;
+            ++i;
+        } else {
+            ++census.multiByteSequences;
+            i += length;
+        }
+    }
+    return census;
 }
 
 // The longest run of bytes that are Cyrillic letters in Windows-1251.
@@ -181,17 +322,22 @@ namespace Playlist {
 
 QString fileText(const QByteArray &bytes)
 {
+    // The whole file at once: a sequence cut off at its end is replaced, not held back.
+    constexpr auto whole = QStringConverter::Flag::Stateless;
     // A byte-order mark decides; the decoder drops the mark itself.
     if (const std::optional<QStringConverter::Encoding> marked = QStringConverter::encodingForData(bytes)) {
-        QStringDecoder decoder(*marked);
+        QStringDecoder decoder(*marked, whole);
         return decoder.decode(bytes);
     }
-    QStringDecoder utf8(QStringConverter::Utf8);
-    QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
+    // A UTF-8 file with a stray byte stays UTF-8. A Windows-1251 text can hold a valid pair by
+    // chance (capital "В" and "і" are C2 B3), but its invalid bytes then far outnumber such pairs.
+    const Utf8Census census = utf8Census(bytes);
+    if (census.invalidBytes == 0 || (census.multiByteSequences > 0 && census.multiByteSequences >= census.invalidBytes)) {
+        QStringDecoder utf8(QStringConverter::Utf8, whole);
+        return utf8.decode(bytes);
+    }
     if (longestCyrillicRun(bytes) >= 3) {
-        QStringDecoder cyrillic("windows-1251");
+        QStringDecoder cyrillic("windows-1251", whole);
         if (cyrillic.isValid())
             return cyrillic.decode(bytes);
     }
@@ -200,8 +346,10 @@ QString fileText(const QByteArray &bytes)
 
 QList<PlaylistEntry> entries(const QString &text, const std::optional<QUrl> &base)
 {
-    const QString lower = text.toLower();
-    if (lower.contains(u"<smil") || (lower.contains(u"<media ") && lower.contains(u"src=")))
+    // Markup needs a "<"; looking for it first spares a text of plain lines three searches.
+    if (text.contains(u'<')
+        && (text.contains(u"<smil", Qt::CaseInsensitive)
+            || (text.contains(u"<media ", Qt::CaseInsensitive) && text.contains(u"src=", Qt::CaseInsensitive))))
         return mediaEntries(text);
 
     const std::optional<Kind> found = kind(text, base);
@@ -263,51 +411,57 @@ std::optional<QUrl> resolveEntry(const QString &text)
 
 QStringList blocks(const QString &text, const QString &element, bool selfClosing)
 {
-    const QString pattern = selfClosing
-        ? QStringLiteral("<%1\\b[^>]*>").arg(element)
-        : QStringLiteral("<%1\\b[^>]*>([\\s\\S]*?)</%1>").arg(element);
-    const QRegularExpression expression = caseInsensitive(pattern);
-    if (!expression.isValid())
-        return {};
-    QStringList result;
-    auto iterator = expression.globalMatch(text);
-    while (iterator.hasNext())
-        result.append(iterator.next().captured(selfClosing ? 0 : 1));
-    return result;
+    return allMatches(caseInsensitive(blockPattern(element, selfClosing)), text, selfClosing);
 }
 
 std::optional<QString> attribute(const QString &name, const QString &text)
 {
-    const QRegularExpression expression = caseInsensitive(QStringLiteral("\\b%1\\s*=\\s*[\"']([^\"']+)[\"']").arg(name));
-    if (!expression.isValid())
-        return std::nullopt;
-    const QRegularExpressionMatch match = expression.match(text);
-    if (!match.hasMatch())
-        return std::nullopt;
-    return match.captured(1);
+    return firstCapture(caseInsensitive(attributePattern(name)), text);
 }
 
 QStringList elementTexts(const QString &name, const QString &text)
 {
-    QStringList result;
-    for (const QString &content : matches(QStringLiteral("<%1\\b[^>]*>\\s*([^<]+?)\\s*</%1>").arg(name), text))
-        result.append(decodedEntities(content));
-    return result;
+    return decodedTexts(caseInsensitive(elementTextPattern(name)), text);
+}
+
+qint64 compiledPatternCount()
+{
+    return compiledPatterns.load(std::memory_order_relaxed);
 }
 
 QList<PlaylistEntry> merged(const QList<PlaylistEntry> &entries)
 {
     QList<PlaylistEntry> result;
-    for (const PlaylistEntry &entry : entries) {
+    // The addresses of the last entry of the result, made on its first merge and sized for the
+    // whole run of entries with its title, so that a file of one title over tens of thousands of
+    // mirror lines merges in linear time.
+    QSet<QUrl> held;
+    bool heldIsCurrent = false;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const PlaylistEntry &entry = entries.at(i);
         if (entry.title && !result.isEmpty() && result.last().title == entry.title) {
             QList<QUrl> &urls = result.last().urls;
-            const QList<QUrl> held = urls;
+            if (!heldIsCurrent) {
+                qsizetype runSize = urls.size();
+                for (qsizetype j = i; j < entries.size() && entries.at(j).title == entry.title; ++j)
+                    runSize += entries.at(j).urls.size();
+                held = QSet<QUrl>();
+                held.reserve(runSize);
+                for (const QUrl &url : std::as_const(urls))
+                    held.insert(url);
+                heldIsCurrent = true;
+            }
+            const qsizetype before = urls.size();
+            // Checked against what was held before this entry: a repeat inside its own list stays.
             for (const QUrl &url : entry.urls)
                 if (!held.contains(url))
                     urls.append(url);
+            for (qsizetype k = before; k < urls.size(); ++k)
+                held.insert(urls.at(k));
             continue;
         }
         result.append(entry);
+        heldIsCurrent = false;
     }
     return result;
 }

@@ -16,8 +16,10 @@
 
 namespace Playlist {
 
-// The text of a playlist file's bytes: UTF-8, UTF-16 or UTF-32 by byte-order mark; UTF-8 when the
-// bytes are valid UTF-8; otherwise Windows-1251 when they hold Cyrillic words, else Latin-1.
+// The text of a playlist file's bytes: UTF-8, UTF-16 or UTF-32 by byte-order mark; else UTF-8, with
+// invalid bytes replaced, when the bytes hold valid multi-byte UTF-8 sequences at least as often as
+// invalid bytes (a stray byte does not turn a UTF-8 file into another encoding); otherwise
+// Windows-1251 when they hold Cyrillic words, else Latin-1.
 [[nodiscard]] QString fileText(const QByteArray &bytes);
 
 // The entries of an M3U, extended M3U, PLS, ASX, XSPF, WPL, SMIL or HLS file. Relative entries are
@@ -44,5 +46,9 @@ namespace Playlist {
 [[nodiscard]] QStringList elementTexts(const QString &name, const QString &text);
 // Neighbouring entries with the same title become one, with the addresses it lacked appended.
 [[nodiscard]] QList<PlaylistEntry> merged(const QList<PlaylistEntry> &entries);
+
+// How many patterns the XML steps have compiled in this process. The readers compile theirs once,
+// however many blocks a file has; the three steps above compile one per call.
+[[nodiscard]] qint64 compiledPatternCount();
 
 } // namespace Playlist

@@ -165,6 +165,48 @@ TEST(LibraryBackup, DecodeFailsWithTheReadersErrorOrNotABackup)
     }
 }
 
+// A restored station's homepage is opened and its logo fetched: only web addresses survive.
+TEST(LibraryBackup, RestoredStationsKeepOnlyWebHomepagesAndLogos)
+{
+    Library library = LibraryTrees::library(QStringLiteral("own:a own:b"));
+    Station station;
+    station.id = QStringLiteral("own:a");
+    station.name = QStringLiteral("A");
+    station.streams = {QUrl(QStringLiteral("http://a.example.com/live"))};
+    station.homepage = QUrl(QStringLiteral("file:///home/me/.ssh/id_rsa"));
+    station.logo = QUrl(QStringLiteral("smb://server/share/logo.png"));
+    library.stations.insert(station.id, station);
+    station.id = QStringLiteral("own:b");
+    station.homepage = QUrl(QStringLiteral("https://b.example.com/"));
+    station.logo = QUrl(QStringLiteral("HTTP://b.example.com/logo.png"));
+    library.stations.insert(station.id, station);
+
+    auto decoded = LibraryBackup::decode(LibraryBackup(library, {}, QDateTime::currentDateTimeUtc()).encoded());
+    ASSERT_TRUE(decoded.has_value());
+    const Station a = decoded->library.stations.value(QStringLiteral("own:a"));
+    EXPECT_EQ(a.homepage, std::nullopt);
+    EXPECT_EQ(a.logo, std::nullopt);
+    EXPECT_EQ(a.streams, library.stations.value(QStringLiteral("own:a")).streams);
+    const Station b = decoded->library.stations.value(QStringLiteral("own:b"));
+    EXPECT_EQ(b.homepage, std::optional<QUrl>(QUrl(QStringLiteral("https://b.example.com/"))));
+    EXPECT_EQ(b.logo, std::optional<QUrl>(QUrl(QStringLiteral("http://b.example.com/logo.png"))));
+}
+
+// The library inside a backup reads its date as strictly as the backup's own.
+TEST(LibraryBackup, LibraryDateOfAnotherFormFailsTheRestore)
+{
+    for (const char *modified : {"2024-05-01T10:00:00", "2024-05-01", "2024-05-01T10:00:00.5Z"}) {
+        QJsonObject document = validDocument();
+        QJsonObject library = document["library"].toObject();
+        library["modified"] = modified;
+        document["library"] = library;
+        auto decoded = LibraryBackup::decode(bytesOf(document));
+        ASSERT_FALSE(decoded.has_value()) << modified;
+        ASSERT_TRUE(std::holds_alternative<JsonError>(decoded.error())) << modified;
+        EXPECT_EQ(std::get<JsonError>(decoded.error()).path, QStringLiteral("library.modified")) << modified;
+    }
+}
+
 TEST(LibraryBackup, OversizedFileIsRefusedBeforeReading)
 {
     EXPECT_EQ(LibraryBackup::maximumSize, 256 * 1024 * 1024);

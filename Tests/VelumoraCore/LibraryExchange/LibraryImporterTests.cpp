@@ -250,6 +250,40 @@ TEST(LibraryImporter, OtherPlayersStationsKeepTheirStreamsAndHomepage)
     }
 }
 
+// A homepage from outside is opened in the browser: only http and https survive the import.
+TEST(LibraryImporter, HomepagesFromOutsideKeepOnlyWebAddresses)
+{
+    const LibraryImporter importer(catalog());
+    struct Case {
+        const char *website;
+        const char *expected; // nullptr: no homepage
+    };
+    const Case cases[] = {
+        {"http://site.example.com/", "http://site.example.com/"},
+        {"HTTPS://site.example.com/a?b=1", "https://site.example.com/a?b=1"},
+        {"file:///etc/passwd", nullptr},
+        {"javascript:alert(1)", nullptr},
+        {"ftp://site.example.com/", nullptr},
+        {"mailto:me@example.com", nullptr},
+        {"smb://server/share", nullptr},
+        {"velumora://play?id=x", nullptr},
+        {"site.example.com", nullptr},
+    };
+    for (const Case &c : cases) {
+        const QByteArray favorites = QByteArray(R"([{"title":"S","sources":["http://s.example.com/live"],"website":")")
+                                     + c.website + R"("}])";
+        auto imported = importer.blarevonMac(std::nullopt, favorites, QStringLiteral("B"));
+        ASSERT_TRUE(imported.has_value()) << c.website;
+        ASSERT_EQ(imported->stations.size(), 1) << c.website;
+        const std::optional<QUrl> expected = c.expected ? std::optional<QUrl>(url(c.expected)) : std::nullopt;
+        EXPECT_EQ(imported->stations.cbegin()->homepage, expected) << c.website;
+
+        const std::optional<QUrl> given = Station::parseAddress(QString::fromUtf8(c.website));
+        EXPECT_EQ(importer.station(QStringLiteral("S"), {url("http://s.example.com/live")}, given).own->homepage, expected)
+            << c.website;
+    }
+}
+
 TEST(LibraryImporter, OtherPlayersBrokenFileFailsTheWholeImport)
 {
     const LibraryImporter importer(catalog());

@@ -219,6 +219,58 @@ TEST(PlaylistFile, MergesOnlyNeighboursWithTheSameTitle)
         EXPECT_EQ(Playlist::merged(entriesOf(c.input)), entriesOf(c.expected)) << c.label;
 }
 
+// Tens of thousands of mirror lines under one title: all merge, in order, repeats dropped. Before
+// merging kept a set of the held addresses this took about a minute; the time is measured by
+// Benchmarks/PlaylistImportBenchmark, this checks the result on the same shape.
+TEST(PlaylistFile, MergingOneTitleOverManyAddressLinesKeepsEveryAddressOnce)
+{
+    constexpr int addresses = 40000;
+    QString text = QStringLiteral("#EXTM3U\n");
+    for (int i = 0; i < addresses; ++i)
+        text += QStringLiteral("#EXTINF:-1,Радіо\nhttp://h%1.example/live\n").arg(i % (addresses / 2));
+    const QList<PlaylistEntry> entries = Playlist::entries(text);
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries.first().title, std::optional<QString>(QStringLiteral("Радіо")));
+    ASSERT_EQ(entries.first().urls.size(), addresses / 2);
+    for (int i = 0; i < addresses / 2; i += 997)
+        EXPECT_EQ(entries.first().urls.at(i), QUrl(QStringLiteral("http://h%1.example/live").arg(i))) << i;
+}
+
+TEST(PlaylistFile, MergingAfterAnotherTitleStartsAFreshSetOfAddresses)
+{
+    const QList<PlaylistEntry> input = entriesOf({{"A", {"http://h/1"}}, {"A", {"http://h/2"}}, {"B", {"http://h/1"}},
+                                                  {"B", {"http://h/1", "http://h/3"}}, {"A", {"http://h/2"}}, {"A", {"http://h/1"}}});
+    EXPECT_EQ(Playlist::merged(input),
+              entriesOf({{"A", {"http://h/1", "http://h/2"}}, {"B", {"http://h/1", "http://h/3"}}, {"A", {"http://h/2", "http://h/1"}}}));
+}
+
+// The readers compile their patterns once for the process, not once per block or tag.
+TEST(PlaylistFile, XmlReadersCompileNoPatternPerBlock)
+{
+    const auto xspf = [](int tracks) {
+        QString text = QStringLiteral("<playlist version=\"1\" xmlns=\"http://xspf.org/ns/0/\"><trackList>");
+        for (int i = 0; i < tracks; ++i)
+            text += QStringLiteral("<track><title>T%1</title><location>http://h/%1</location></track>").arg(i);
+        return text + QStringLiteral("</trackList></playlist>");
+    };
+    const auto asx = [](int entries) {
+        QString text = QStringLiteral("<asx version=\"3.0\">");
+        for (int i = 0; i < entries; ++i)
+            text += QStringLiteral("<entry><title>T%1</title><ref href=\"http://h/%1\"/><ref href=\"http://m/%1\"/></entry>").arg(i);
+        return text + QStringLiteral("</asx>");
+    };
+    const QString smil = QStringLiteral("<smil><body><seq><media src=\"http://h/1\"/><media src=\"http://h/2\"/></seq></body></smil>");
+    // The first reads compile what the readers need.
+    ASSERT_EQ(Playlist::entries(xspf(1)).size(), 1);
+    ASSERT_EQ(Playlist::entries(asx(1)).size(), 1);
+    ASSERT_EQ(Playlist::entries(smil).size(), 2);
+    const qint64 compiled = Playlist::compiledPatternCount();
+    EXPECT_EQ(Playlist::entries(xspf(300)).size(), 300);
+    EXPECT_EQ(Playlist::entries(asx(300)).size(), 300);
+    EXPECT_EQ(Playlist::entries(smil).size(), 2);
+    EXPECT_EQ(Playlist::compiledPatternCount(), compiled);
+}
+
 // ---- file text
 
 TEST(PlaylistFile, FileTextFollowsTheByteOrderMarkElseUtf8ElseASingleByteEncoding)
@@ -246,6 +298,15 @@ TEST(PlaylistFile, FileTextFollowsTheByteOrderMarkElseUtf8ElseASingleByteEncodin
         // Too little Cyrillic to be Windows-1251: read as Latin-1.
         {"Latin-1", QByteArray("Caf\xE9 del Mar"), QStringLiteral("Café del Mar")},
         {"Latin-1 with two high bytes", QByteArray("Se\xF1or \xC0 la"), QStringLiteral("Señor À la")},
+        // One stray byte in a UTF-8 file: still UTF-8, the byte replaced.
+        {"UTF-8 with a stray byte", ukrainian.toUtf8() + QByteArray(" \xFF ") + QStringLiteral("Київ").toUtf8(),
+         ukrainian + QStringLiteral(" \uFFFD Київ")},
+        {"UTF-8 cut in the middle of a letter", ukrainian.toUtf8() + QByteArray("\xD0"), ukrainian + QChar(0xFFFD)},
+        {"one valid letter and one stray byte", QByteArray("Caf\xC3\xA9 \xE9t"), QStringLiteral("Café \uFFFDt")},
+        // A Windows-1251 text can hold a valid UTF-8 pair by chance ("Ві" is C2 B3); its many
+        // invalid bytes keep it Windows-1251.
+        {"Windows-1251 with a chance UTF-8 pair", QStringEncoder("windows-1251")(QStringLiteral("Радіо Вінниця")),
+         QStringLiteral("Радіо Вінниця")},
     };
     for (const Case &c : cases)
         EXPECT_EQ(Playlist::fileText(c.bytes), c.expected) << c.label;
