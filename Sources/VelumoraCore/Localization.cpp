@@ -10,10 +10,23 @@
 namespace Localization {
 
 namespace {
+// Views look their texts up under their own file's name (QML's qsTr); the program keeps every text
+// under one context, so a text not found under the asked context is looked up under ours.
+class ProgramTranslator final : public QTranslator {
+public:
+    QString translate(const char *askedContext, const char *sourceText, const char *disambiguation, int n) const override
+    {
+        QString found = QTranslator::translate(askedContext, sourceText, disambiguation, n);
+        if (found.isEmpty() && qstrcmp(askedContext, context) != 0)
+            found = QTranslator::translate(context, sourceText, disambiguation, n);
+        return found;
+    }
+};
+
 // The translators installed for the current language, one per translation file.
-std::vector<std::unique_ptr<QTranslator>> &installedTranslators()
+std::vector<std::unique_ptr<ProgramTranslator>> &installedTranslators()
 {
-    static std::vector<std::unique_ptr<QTranslator>> translators;
+    static std::vector<std::unique_ptr<ProgramTranslator>> translators;
     return translators;
 }
 } // namespace
@@ -30,7 +43,7 @@ bool install(const QString &language)
     const QDir folder(QStringLiteral(":/Resources/Localization"));
     const QStringList files = folder.entryList({QStringLiteral("*_") + language + QStringLiteral(".qm")}, QDir::Files, QDir::Name);
     for (const QString &file : files) {
-        auto translator = std::make_unique<QTranslator>();
+        auto translator = std::make_unique<ProgramTranslator>();
         if (translator->load(folder.filePath(file))) {
             QCoreApplication::installTranslator(translator.get());
             translators.push_back(std::move(translator));
