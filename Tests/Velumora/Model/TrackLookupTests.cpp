@@ -267,6 +267,21 @@ TEST_F(TrackLookupTest, TrackWithoutArtistAsksNothingAndTakesNoTurn)
     EXPECT_EQ(server.requestCount(), 1);
 }
 
+TEST_F(TrackLookupTest, SpacingIgnoresTheWallClock)
+{
+    auto lookup = makeLookup();
+    ASSERT_TRUE(askAndWait(*lookup, song(1)));
+    // The wall clock goes back an hour, then forward a day: the next turn is still 3.5 s on.
+    clock.shiftWall(-std::chrono::hours(1));
+    auto second = ask(*lookup, song(2));
+    ASSERT_TRUE(eventually([&] { return clock.pendingEnds().contains(3500ms); }));
+    clock.shiftWall(std::chrono::hours(25));
+    clock.advance(3500ms);
+    ASSERT_TRUE(eventually([&] { return second->arrived; }));
+    EXPECT_TRUE(second->details);
+    EXPECT_EQ(server.requestCount(), 2);
+}
+
 TEST_F(TrackLookupTest, TenQuickStoresMakeOneWriteTwoSecondsAfterTheLast)
 {
     auto lookup = makeLookup(0ms);
