@@ -305,6 +305,35 @@ TEST_F(ImageCacheTest, BodiesAboveTenMegabytesAreCutOff)
     }
 }
 
+TEST_F(ImageCacheTest, TakesEveryListedFormat)
+{
+    const QByteArray svg = "<svg xmlns='http://www.w3.org/2000/svg' width='160' height='120'><rect width='160' height='120' fill='red'/></svg>";
+    // Qt writes no GIF: a one-pixel one by hand.
+    const QByteArray gif("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00,\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02D\x01\x00;", 35);
+    const struct {
+        const char *path;
+        QByteArray body;
+        QSize size;
+        int minimum;
+    } cases[] = {
+        {"/a.png", picture(100, 110, "png"), {100, 110}, 96},
+        {"/a.jpg", picture(120, 100, "jpeg"), {120, 100}, 96},
+        {"/a.gif", gif, {1, 1}, 0},
+        {"/a.webp", picture(130, 100, "webp"), {130, 100}, 96},
+        {"/a.bmp", picture(100, 100, "bmp"), {100, 100}, 96},
+        {"/a.ico", picture(128, 128, "ico"), {128, 128}, 96},
+        {"/a.svg", svg, {160, 120}, 96},
+    };
+    auto cache = makeCache();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        server->route(c.path, image(c.body, "application/octet-stream"));
+        const ImageCache::Answer answer = loadAndWait(*cache, server->url(c.path), c.minimum);
+        ASSERT_TRUE(answer.image);
+        EXPECT_EQ(answer.image->size(), c.size);
+    }
+}
+
 TEST_F(ImageCacheTest, UndecodablePictureOnDiskIsDownloadedAgainAndReplaced)
 {
     server->route("/c.png", image(picture(30, 30)));
