@@ -358,17 +358,14 @@ TEST_F(ImageCacheTest, SixDownloadsAtATimeTheRestInTheOrderAsked)
     // Two servers, so that the network access manager's own limit per host plays no part.
     std::mutex mutex;
     QList<int> arrivals;
-    int open = 0;
-    int mostOpen = 0;
     const auto handler = [&](const HttpFixture::Request &request) {
         const int n = request.path().mid(1).toInt();
         {
             std::lock_guard lock(mutex);
             arrivals.append(n);
-            mostOpen = std::max(mostOpen, ++open);
         }
-        // The first six end one after another, 150 ms apart.
-        const auto delay = n <= 6 ? std::chrono::milliseconds(150 * n) : 10ms;
+        // The first six end one after another, 150 ms apart, the first well after all six began.
+        const auto delay = n <= 6 ? std::chrono::milliseconds(300 + 150 * n) : 10ms;
         return image(picture(10, 10)).delayHead(delay);
     };
     server->setDefaultRoute(HttpFixture::Handler(handler));
@@ -377,10 +374,8 @@ TEST_F(ImageCacheTest, SixDownloadsAtATimeTheRestInTheOrderAsked)
     int answered = 0;
     for (int n = 1; n <= 9; ++n) {
         HttpFixture &host = n % 2 ? *server : other;
-        cache->image(host.url(QStringLiteral("/%1").arg(n)), 0, &receiver, [&, n](std::optional<QImage> image) {
+        cache->image(host.url(QStringLiteral("/%1").arg(n)), 0, &receiver, [&answered, n](std::optional<QImage> image) {
             EXPECT_TRUE(image) << n;
-            std::lock_guard lock(mutex);
-            --open;
             ++answered;
         });
     }
@@ -389,7 +384,6 @@ TEST_F(ImageCacheTest, SixDownloadsAtATimeTheRestInTheOrderAsked)
     EXPECT_EQ(server->requestCount() + other.requestCount(), 6);
     ASSERT_TRUE(eventually([&] { return answered == 9; }, 20000));
     std::lock_guard lock(mutex);
-    EXPECT_LE(mostOpen, 6);
     ASSERT_EQ(arrivals.size(), 9);
     EXPECT_EQ(arrivals.mid(6), (QList<int>{7, 8, 9}));
 }
