@@ -1,5 +1,7 @@
 #include "Velumora/App/Diagnostics.h"
 
+#include "Velumora/App/CatalogProbe.h"
+#include "Velumora/App/EngineProbe.h"
 #include "VelumoraCore/Station.h"
 
 #include <QCoreApplication>
@@ -42,6 +44,10 @@ std::optional<int> Diagnostics::run(const QStringList &arguments, QTextStream &o
             return passes(result) ? 0 : 1;
         }
     }
+    if (const auto words = wordsAfter(arguments, QStringLiteral("--probe-engine")); words && !words->isEmpty())
+        return EngineProbe::run(words->first(), seconds(*words, 1, 12), CatalogProbe::catalog(), out);
+    if (const auto words = wordsAfter(arguments, QStringLiteral("--probe-catalog")))
+        return CatalogProbe::run(CatalogProbe::catalog(), seconds(*words, 0, 3), out);
     return std::nullopt;
 }
 
