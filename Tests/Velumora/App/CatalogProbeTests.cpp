@@ -3,6 +3,7 @@
 
 #include "Support/QtPrinters.h"
 #include "Velumora/App/CatalogProbe.h"
+#include "Velumora/App/Diagnostics.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -167,7 +168,7 @@ TEST(CatalogProbe, AnEmptyCatalogPlaysNoneOfNone)
     EXPECT_FALSE(tested);
 }
 
-class CatalogFileTest : public testing::Test {
+class CatalogProbeFileTest : public testing::Test {
 protected:
     void TearDown() override { qunsetenv(CatalogProbe::catalogVariable); }
 
@@ -183,7 +184,7 @@ protected:
     QTemporaryDir folder;
 };
 
-TEST_F(CatalogFileTest, TheBuiltInCatalogUnlessTheVariableNamesAnother)
+TEST_F(CatalogProbeFileTest, TheBuiltInCatalogUnlessTheVariableNamesAnother)
 {
     const auto builtIn = StationCatalog::load(QString::fromLatin1(StationCatalog::resourcePath));
     ASSERT_TRUE(builtIn) << builtIn.error().message().toStdString();
@@ -197,7 +198,7 @@ TEST_F(CatalogFileTest, TheBuiltInCatalogUnlessTheVariableNamesAnother)
     EXPECT_EQ(other.stations()[0].id, QStringLiteral("test"));
 }
 
-TEST_F(CatalogFileTest, ACatalogThatCannotBeReadIsEmpty)
+TEST_F(CatalogProbeFileTest, ACatalogThatCannotBeReadIsEmpty)
 {
     const QByteArray cases[] = {
         folder.filePath(QStringLiteral("missing.json")).toUtf8(),
@@ -207,6 +208,35 @@ TEST_F(CatalogFileTest, ACatalogThatCannotBeReadIsEmpty)
     for (const QByteArray &path : cases) {
         qputenv(CatalogProbe::catalogVariable, path);
         EXPECT_EQ(CatalogProbe::catalog(), StationCatalog(1, {})) << path.toStdString();
+    }
+}
+
+TEST_F(CatalogProbeFileTest, TheOptionRunsWhenPresentAfterTheEngineTest)
+{
+    qputenv(CatalogProbe::catalogVariable, folder.filePath(QStringLiteral("missing.json")).toUtf8());
+    const QString program = QStringLiteral("velumora");
+    const QString option = QStringLiteral("--probe-catalog");
+    const QStringList cases[] = {
+        {program, option},
+        {program, option, QStringLiteral("--probe-outputs")},
+        {program, QStringLiteral("--probe-engine"), option},
+        {program, option, QStringLiteral("--probe-engine")},
+        {program, QStringLiteral("--probe-stream"), QStringLiteral("not an address"), option},
+    };
+    for (const QStringList &arguments : cases) {
+        QString printed;
+        QTextStream out(&printed);
+        const std::optional<int> status = Diagnostics::run(arguments, out);
+        out.flush();
+        const QString call = arguments.join(QLatin1Char(' '));
+        if (arguments.size() > 2 && arguments[1] == QStringLiteral("--probe-engine")) {
+            // "--probe-catalog" is the engine test's identifier: that test runs, first.
+            EXPECT_EQ(status, 1) << call.toStdString();
+            EXPECT_EQ(printed, QStringLiteral("No station --probe-catalog\n")) << call.toStdString();
+            continue;
+        }
+        EXPECT_EQ(status, 0) << call.toStdString();
+        EXPECT_EQ(printed, QStringLiteral("0 of 0 streams play\n")) << call.toStdString();
     }
 }
 

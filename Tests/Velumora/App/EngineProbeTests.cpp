@@ -2,6 +2,7 @@
 // it gives up. Scripted parts have no output graph, hence no spectrum: these runs never pass.
 
 #include "Support/QtPrinters.h"
+#include "Velumora/App/Diagnostics.h"
 #include "Velumora/App/EngineProbe.h"
 #include "Velumora/Audio/FakeEngineParts.h"
 
@@ -218,6 +219,34 @@ TEST_F(EngineProbeTest, ReportsTheEngineMakesAfterTheTestEndedAreDropped)
     // Whatever the engine posted to the main thread meanwhile finds the test gone.
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
+}
+
+TEST(EngineProbeOption, TheFirstOccurrenceWithAnIdentifierRunsAndNoneWithoutOne)
+{
+    struct Case {
+        QStringList arguments;
+        std::optional<int> status; // none: passed over
+        QStringList lines;
+    };
+    const QString program = QStringLiteral("velumora");
+    const QString option = QStringLiteral("--probe-engine");
+    const Case cases[] = {
+        {{program, option}, std::nullopt, {}},
+        {{program, QStringLiteral("--probe-engines"), QStringLiteral("x")}, std::nullopt, {}},
+        // Any word serves as the identifier, even an option.
+        {{program, option, QStringLiteral("--probe-switching")}, 1, {QStringLiteral("No station --probe-switching")}},
+        // Later occurrences are never looked at.
+        {{program, option, QStringLiteral("x"), option, QStringLiteral("y"), QStringLiteral("30")}, 1, {QStringLiteral("No station x")}},
+        // The stream test is tried first.
+        {{program, option, QStringLiteral("x"), QStringLiteral("--probe-stream")}, 1, {QStringLiteral("No station x")}},
+    };
+    for (const Case &c : cases) {
+        QString printed;
+        QTextStream out(&printed);
+        EXPECT_EQ(Diagnostics::run(c.arguments, out), c.status) << c.arguments.join(QLatin1Char(' ')).toStdString();
+        out.flush();
+        EXPECT_EQ(printed.split(QLatin1Char('\n'), Qt::SkipEmptyParts), c.lines) << c.arguments.join(QLatin1Char(' ')).toStdString();
+    }
 }
 
 } // namespace
