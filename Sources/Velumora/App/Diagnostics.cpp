@@ -45,10 +45,20 @@ std::optional<int> Diagnostics::run(const QStringList &arguments, QTextStream &o
         }
     }
     if (const auto words = wordsAfter(arguments, QStringLiteral("--probe-engine")); words && !words->isEmpty())
-        return EngineProbe::run(words->first(), seconds(*words, 1, 12), CatalogProbe::catalog(), out);
+        return probeEngine(words->first(), seconds(*words, 1, 12), out);
     if (const auto words = wordsAfter(arguments, QStringLiteral("--probe-catalog")))
-        return CatalogProbe::run(CatalogProbe::catalog(), seconds(*words, 0, 3), out);
+        return probeCatalog(seconds(*words, 0, 3), out);
     return std::nullopt;
+}
+
+int Diagnostics::probeEngine(const QString &stationID, double seconds, QTextStream &out)
+{
+    return EngineProbe::run(stationID, seconds, CatalogProbe::catalog(), out);
+}
+
+int Diagnostics::probeCatalog(double seconds, QTextStream &out)
+{
+    return CatalogProbe::run(CatalogProbe::catalog(), seconds, out);
 }
 
 bool Diagnostics::passes(const StreamProbe::Result &result)
