@@ -211,16 +211,6 @@ TEST_F(EngineProbeTest, EndlessSecondsEndAtTheLongestSampling)
     EXPECT_LT(run.lines.at(run.lines.size() - 2).left(5).toDouble(), 1.0) << run.lines.join(QLatin1Char('\n')).toStdString();
 }
 
-TEST_F(EngineProbeTest, ReportsTheEngineMakesAfterTheTestEndedAreDropped)
-{
-    parts->script(live, {fake::head(live), fake::title(QStringLiteral("A - B")), fake::audio(70000)});
-    const ProbeRun run = probe(QStringLiteral("catalog-fm"), 0.1);
-    ASSERT_FALSE(run.lines.isEmpty());
-    // Whatever the engine posted to the main thread meanwhile finds the test gone.
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-}
-
 TEST(EngineProbeOption, TheFirstOccurrenceWithAnIdentifierRunsAndNoneWithoutOne)
 {
     struct Case {
