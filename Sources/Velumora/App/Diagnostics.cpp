@@ -1,5 +1,7 @@
 #include "Velumora/App/Diagnostics.h"
 
+#include "Velumora/App/CatalogProbe.h"
+#include "Velumora/App/EngineProbe.h"
 #include "VelumoraCore/Station.h"
 
 #include <QCoreApplication>
@@ -42,7 +44,21 @@ std::optional<int> Diagnostics::run(const QStringList &arguments, QTextStream &o
             return passes(result) ? 0 : 1;
         }
     }
+    if (const auto words = wordsAfter(arguments, QStringLiteral("--probe-engine")); words && !words->isEmpty())
+        return probeEngine(words->first(), seconds(*words, 1, 12), out);
+    if (const auto words = wordsAfter(arguments, QStringLiteral("--probe-catalog")))
+        return probeCatalog(seconds(*words, 0, 3), out);
     return std::nullopt;
+}
+
+int Diagnostics::probeEngine(const QString &stationID, double seconds, QTextStream &out)
+{
+    return EngineProbe::run(stationID, seconds, CatalogProbe::catalog(), out);
+}
+
+int Diagnostics::probeCatalog(double seconds, QTextStream &out)
+{
+    return CatalogProbe::run(CatalogProbe::catalog(), seconds, out);
 }
 
 bool Diagnostics::passes(const StreamProbe::Result &result)

@@ -26,6 +26,11 @@ struct Diagnostics {
     // A stream test passes when some audio was decoded and nothing went wrong.
     [[nodiscard]] static bool passes(const StreamProbe::Result &result);
 
+    // The engine test of one station and the test of every catalog stream (EngineProbe,
+    // CatalogProbe), on the probes' catalog: their exit status.
+    [[nodiscard]] static int probeEngine(const QString &stationID, double seconds, QTextStream &out);
+    [[nodiscard]] static int probeCatalog(double seconds, QTextStream &out);
+
     // A SECONDS word: a number in plain decimal notation, else the default.
     [[nodiscard]] static double seconds(const QStringList &words, qsizetype index, double fallback);
 };
