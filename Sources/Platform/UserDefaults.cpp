@@ -1,13 +1,7 @@
 #include "Platform/UserDefaults.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QJsonDocument>
-#include <QJsonParseError>
 #include <QLoggingCategory>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <cmath>
@@ -20,7 +14,8 @@ const QString dataKey = QStringLiteral("base64");
 
 } // namespace
 
-UserDefaults::UserDefaults(QString filePath) : m_path(std::move(filePath))
+UserDefaults::UserDefaults(QString filePath)
+    : m_path(std::move(filePath)), m_file(m_path, [](const QString &line) { qCWarning(defaultsLog).noquote() << line; })
 {
     load();
 }
@@ -33,22 +28,17 @@ QString UserDefaults::suitePath(const QString &suite)
 
 void UserDefaults::load()
 {
-    QFile file(m_path);
-    if (!file.exists())
-        return;
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_unreadable = true;
-        qCWarning(defaultsLog).noquote() << "Settings file" << m_path << "cannot be opened:" << file.errorString();
+    auto json = m_file.readJson();
+    if (!json) {
+        m_unreadable = json.error() == DataFile::ReadFailure::unreadable;
         return;
     }
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+    if (!json->isObject()) {
+        m_file.reject(QStringLiteral("not a JSON object"));
         m_unreadable = true;
-        qCWarning(defaultsLog).noquote() << "Settings file" << m_path << "does not read as settings; starting with none";
         return;
     }
-    m_values = document.object();
+    m_values = json->toObject();
 }
 
 std::optional<QJsonValue> UserDefaults::object(const QString &key) const
@@ -177,32 +167,9 @@ void UserDefaults::remove(const QString &key)
     write();
 }
 
-bool UserDefaults::keepAside()
-{
-    if (!m_unreadable || m_keptAside || !QFileInfo::exists(m_path)) {
-        m_keptAside = true;
-        return true;
-    }
-    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
-    QString aside = m_path + QStringLiteral(".unreadable-") + stamp;
-    for (int n = 2; QFileInfo::exists(aside); ++n)
-        aside = m_path + QStringLiteral(".unreadable-") + stamp + QLatin1Char('-') + QString::number(n);
-    if (!QFile::rename(m_path, aside)) {
-        qCWarning(defaultsLog).noquote() << "Settings file" << m_path << "cannot be kept aside; settings are not written";
-        return false;
-    }
-    qCWarning(defaultsLog).noquote() << "Unreadable settings file kept aside as" << aside;
-    m_keptAside = true;
-    return true;
-}
-
 void UserDefaults::write()
 {
     ++m_writes;
-    if (!keepAside())
-        return;
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(m_values).toJson(QJsonDocument::Indented)) < 0 || !file.commit())
-        qCWarning(defaultsLog).noquote() << "Settings file" << m_path << "not written:" << file.errorString();
+    if (!m_file.writeJson(m_values))
+        qCWarning(defaultsLog).noquote() << "Settings file" << m_path << "not written";
 }

@@ -4,9 +4,11 @@
 // text keys, kept in one JSON file per suite in ~/.config/Velumora/ ("settings.json" for the
 // standard suite). The file is read once, when the suite is made, and written whole and atomically
 // after every change. A file that does not read as a suite is never overwritten: before the first
-// write it is renamed to "<name>.unreadable-<UTC time>" and one warning says so.
+// write it is renamed to "<name>.unreadable-<UTC time>" and one warning says so (DataFile).
 //
 // Main thread only, like everything that uses it.
+
+#include "VelumoraCore/DataFile.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -66,11 +68,10 @@ public:
 private:
     void load();
     void write();
-    bool keepAside();
 
     QString m_path;
+    DataFile m_file;
     QJsonObject m_values;
     bool m_unreadable = false;
-    bool m_keptAside = false;
     int m_writes = 0;
 };

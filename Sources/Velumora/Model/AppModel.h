@@ -17,6 +17,7 @@
 #include "Platform/UserDefaults.h"
 #include "Velumora/Audio/OutputDevice.h"
 #include "Velumora/Audio/RadioEngine.h"
+#include "Velumora/Model/AppModelServices.h"
 #include "Velumora/Model/AppSheet.h"
 #include "Velumora/Model/PlaybackState.h"
 #include "Velumora/Model/RecognitionResult.h"
@@ -123,26 +124,7 @@ public:
     Q_PROPERTY(bool isBusyRecording READ isBusyRecording NOTIFY isBusyRecordingChanged)
 
 public:
-    // What the model uses of the subsystems around it. Every member may be left empty: an empty
-    // one stands in with an object that does nothing (see each interface).
-    struct Services {
-        std::shared_ptr<Notifier> notifier;
-        // The process-wide hot-key centre.
-        std::shared_ptr<HotKeyCenter> hotKeyCenter;
-        // The main recorder, made only for a model with an engine.
-        std::function<std::shared_ptr<Recorder>()> makeRecorder;
-        // The process-wide directory client; the model keeps it only with an engine.
-        std::shared_ptr<RadioBrowserClient> directory;
-        // The Last.fm connection, given its scrobble queue file or none.
-        std::function<std::shared_ptr<Scrobbler>(const std::optional<QString> &queueFile)> makeScrobbler;
-        std::shared_ptr<Recognizer> recognizer;
-        std::shared_ptr<TrackDetailsLookup> lookup;
-        std::shared_ptr<CoverImages> images;
-        // The tick's period: schedule check, listening credit, automatic recognition.
-        std::chrono::milliseconds tickInterval{10000};
-        // The wall clock; tests set their own.
-        std::function<QDateTime()> now;
-    };
+    using Services = AppModelServices;
 
     // Reads the library (or migrates it from the older settings), the settings and the data files,
     // makes the services, wires the engine and starts the tick. Never fails: every unreadable input
@@ -392,9 +374,10 @@ private:
     void applyHotKeys();
     void writeHotKeys();
 
-    // Side effects of later parts: the title handling and the playback-state handling.
-    void trackChanged(const std::optional<TrackInfo> &previous);
-    void stateChanged(const PlaybackState &previous);
+    // The title handling that a new title starts, and the playback-state handling.
+    void trackChangedFrom(const std::optional<TrackInfo> &previous);
+    void stateChangedFrom(const PlaybackState &previous);
+    // Now Playing, notifications, hot keys, outputs, equalizer and the device watcher.
     void setUpSystem();
 
     const StationCatalog m_catalog;
