@@ -1,5 +1,6 @@
 #include "ModelFakes.h"
 
+#include "Platform/TerminationSignals.h"
 #include "Velumora/Model/AppModel.h"
 #include "Velumora/Model/LibraryStore.h"
 #include "Velumora/Model/Scrobbler.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 
 using namespace std::chrono_literals;
 
@@ -364,6 +366,21 @@ TEST_F(AppModelStartupTest, AQuitWritesWhatWaits)
     QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
     QCoreApplication::exec();
     EXPECT_TRUE(libraryOnDisk());
+}
+
+TEST_F(AppModelStartupTest, ATerminationSignalQuitsTheOrderlyWayAndWritesWhatWaits)
+{
+    TerminationSignals signals;
+    ASSERT_TRUE(signals.isInstalled());
+    auto store = std::make_shared<LibraryStore>(m_data.path(), 1h);
+    auto model = makeModel(std::make_shared<FakePlaybackEngine>(), store);
+    Library library = model->library();
+    library.add(QStringLiteral("ua.last-edit"));
+    store->save(library);
+    QTimer::singleShot(0, [] { ::raise(SIGTERM); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    ASSERT_TRUE(libraryOnDisk());
+    EXPECT_EQ(libraryOnDisk()->stationIDs(), QStringList{QStringLiteral("ua.last-edit")});
 }
 
 } // namespace
