@@ -291,6 +291,8 @@ void AppModel::addFlushStep(std::function<void()> step)
 
 void AppModel::flush()
 {
+    // The listening heard up to now is credited and written, not left for the next tick.
+    flushListening(true);
     for (const auto &step : std::as_const(m_flushSteps))
         step();
     if (m_store)

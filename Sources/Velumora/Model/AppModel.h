@@ -281,7 +281,8 @@ public:
     // Something to write when the program ends (a deferred save of a later part); flush() runs
     // them in the order given.
     void addFlushStep(std::function<void()> step);
-    // Writes every pending deferred save now: the steps above, then the library. The program's
+    // Writes every pending deferred save now: the listening statistics, the steps above, then the
+    // library. The program's
     // end calls it, so that nothing changed before a quit is lost.
     void flush();
 
