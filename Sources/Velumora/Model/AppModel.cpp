@@ -577,7 +577,10 @@ void AppModel::setTrackDetails(const std::optional<TrackDetails> &value)
 
 void AppModel::setTrackCover(const QImage &value)
 {
-    if (assign(m_trackCover, value))
+    // The same picture object, not the same pixels: comparing covers costs nothing.
+    const bool changed = m_trackCover.cacheKey() != value.cacheKey();
+    m_trackCover = value;
+    if (changed)
         Q_EMIT trackCoverChanged();
 }
 

@@ -428,6 +428,25 @@ TEST(AppModelSettingsTest, ChangeTestsOfStationTitleAndState)
     EXPECT_EQ(state.count(), 2);
 }
 
+TEST(AppModelSettingsTest, ACoverIsComparedAsThePictureItIs)
+{
+    SettingsFile file;
+    auto model = modelWith(file);
+    QSignalSpy cover(model.get(), &AppModel::trackCoverChanged);
+    model->setTrackCover(QImage());
+    EXPECT_EQ(cover.count(), 0) << "no picture, and none again";
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    model->setTrackCover(picture);
+    model->setTrackCover(picture);
+    EXPECT_EQ(cover.count(), 1);
+    QImage copy = picture.copy();
+    model->setTrackCover(copy);
+    EXPECT_EQ(cover.count(), 2) << "another picture of the same pixels";
+    model->setTrackCover(QImage());
+    EXPECT_EQ(cover.count(), 3);
+}
+
 TEST(AppModelSettingsTest, BusyRecordingFollowsStatusAndScheduledRuns)
 {
     SettingsFile file;

@@ -229,6 +229,24 @@ TEST_F(AppModelStartupTest, UnreadableDataFilesAreKeptAsideAndTheModelStartsEmpt
     EXPECT_FALSE(model->logLines().filter(QStringLiteral("unreadable")).isEmpty()) << model->logLines().join(u'\n').toStdString();
 }
 
+TEST_F(AppModelStartupTest, WithUnreadableFilesAndNoOlderSettingsTheModelStartsEmpty)
+{
+    const QByteArray newer = R"({"version": 2, "items": [], "stations": {}, "artwork": {}})";
+    writeContents(dataPath(QStringLiteral("Library.json")), newer);
+    writeContents(dataPath(QStringLiteral("History.json")), "{\"tracks\": [{\"id\": 1}]}");
+    writeContents(dataPath(QStringLiteral("Listening.json")), "[]");
+    auto model = makeModel(std::make_shared<FakePlaybackEngine>(), makeStore());
+    EXPECT_TRUE(model->library().items.isEmpty());
+    EXPECT_TRUE(model->history().tracks.isEmpty());
+    EXPECT_TRUE(model->stats().days.isEmpty());
+    settle();
+    const QStringList aside = dataFiles().filter(QStringLiteral("Library.json.unreadable-"));
+    ASSERT_EQ(aside.size(), 1) << dataFiles().join(u' ').toStdString();
+    EXPECT_EQ(contents(dataPath(aside.first())), newer) << "a newer program's library is kept whole";
+    EXPECT_TRUE(libraryOnDisk());
+    EXPECT_EQ(dataFiles().size(), 4) << dataFiles().join(u' ').toStdString();
+}
+
 TEST_F(AppModelStartupTest, TheEngineIsWiredWithTheStoredVolume)
 {
     m_settings.write({{QStringLiteral("volume"), 0.4}, {QStringLiteral("equalizerEnabled"), true},
