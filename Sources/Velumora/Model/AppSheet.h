@@ -5,14 +5,20 @@
 
 #include "Velumora/Model/StationDraft.h"
 
+#include <QObject>
 #include <QString>
 #include <QUuid>
 
 #include <optional>
 
 class AppSheet {
+    Q_GADGET
+    Q_PROPERTY(Case kind READ kind)
+    Q_PROPERTY(QString id READ id)
+
 public:
     enum Case : quint8 { stationEditor, schedule, openURL };
+    Q_ENUM(Case)
 
     [[nodiscard]] static AppSheet editor(const StationDraft &draft);
     // The schedule editor for the scheduled recording with this identifier.

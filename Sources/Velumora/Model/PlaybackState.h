@@ -2,11 +2,18 @@
 
 // The player's state as the interface shows it.
 
+#include <QObject>
 #include <QString>
 
 class PlaybackState {
+    Q_GADGET
+    Q_PROPERTY(Case kind READ kind)
+    Q_PROPERTY(QString message READ message)
+    Q_PROPERTY(bool isActive READ isActive)
+
 public:
     enum Case : quint8 { stopped, connecting, buffering, playing, paused, failed };
+    Q_ENUM(Case)
 
     PlaybackState(Case value = stopped) : m_case(value) {}
     // The engine gave up; the message is what the interface shows.

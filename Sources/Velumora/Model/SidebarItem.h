@@ -2,15 +2,22 @@
 
 // What the main window's sidebar has selected, and so which screen the detail pane shows.
 
+#include <QObject>
 #include <QString>
 #include <QUuid>
 
 #include <cstddef>
 
 class SidebarItem {
+    Q_GADGET
+    Q_PROPERTY(Kind kind READ kind)
+    Q_PROPERTY(QString text READ text)
+    Q_PROPERTY(QUuid folderID READ folderID)
+
 public:
     // In declaration order; hashing feeds this position.
     enum Kind : quint8 { home, favorites, history, statistics, recordings, genres, countries, worldSearch, country, genre, folder };
+    Q_ENUM(Kind)
 
     // One of the items without a payload (home … worldSearch).
     SidebarItem(Kind kind = home) : m_kind(kind) {}

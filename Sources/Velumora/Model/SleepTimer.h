@@ -4,10 +4,18 @@
 // fade of the volume.
 
 #include <QDateTime>
+#include <QObject>
 
 class SleepTimer {
+    Q_GADGET
+    Q_PROPERTY(Case kind READ kind)
+    Q_PROPERTY(QDateTime end READ end)
+    Q_PROPERTY(double fade READ fade)
+    Q_PROPERTY(bool isOn READ isOn)
+
 public:
     enum Case : quint8 { until, off, afterTrack };
+    Q_ENUM(Case)
 
     SleepTimer(Case value = off) : m_case(value) {}
     // Pauses at the end; the volume falls during the last fade seconds.

@@ -4,6 +4,8 @@
 #include "Velumora/Model/SleepTimer.h"
 #include "Support/QtPrinters.h"
 
+#include <QMetaEnum>
+#include <QMetaProperty>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -106,6 +108,30 @@ TEST(SleepTimerTest, EqualityAndOn)
     EXPECT_FALSE(SleepTimer().isOn());
     EXPECT_TRUE(SleepTimer(SleepTimer::afterTrack).isOn());
     EXPECT_TRUE(SleepTimer::untilTime(end, 0).isOn());
+}
+
+TEST(ValueTypeGadgetTest, ViewsReadTheValuesThroughTheMetaObject)
+{
+    const auto read = [](const QMetaObject &meta, const void *gadget, const char *name) {
+        const int index = meta.indexOfProperty(name);
+        EXPECT_GE(index, 0) << name;
+        return index < 0 ? QVariant() : meta.property(index).readOnGadget(gadget);
+    };
+    const PlaybackState failed = PlaybackState::failure(QStringLiteral("Немає зв'язку"));
+    EXPECT_EQ(read(PlaybackState::staticMetaObject, &failed, "message").toString(), failed.message());
+    EXPECT_EQ(read(PlaybackState::staticMetaObject, &failed, "isActive").toBool(), false);
+    EXPECT_EQ(read(PlaybackState::staticMetaObject, &failed, "kind").toInt(), int(PlaybackState::failed));
+
+    const SidebarItem genre = SidebarItem::genreItem(QStringLiteral("jazz"));
+    EXPECT_EQ(read(SidebarItem::staticMetaObject, &genre, "text").toString(), QStringLiteral("jazz"));
+    EXPECT_EQ(read(SidebarItem::staticMetaObject, &genre, "kind").toInt(), int(SidebarItem::genre));
+
+    const AppSheet sheet = AppSheet::openURLSheet();
+    EXPECT_EQ(read(AppSheet::staticMetaObject, &sheet, "id").toString(), QStringLiteral("openURL"));
+
+    const SleepTimer timer(SleepTimer::afterTrack);
+    EXPECT_TRUE(read(SleepTimer::staticMetaObject, &timer, "isOn").toBool());
+    EXPECT_EQ(QMetaEnum::fromType<SleepTimer::Case>().valueToKey(SleepTimer::afterTrack), QByteArray("afterTrack"));
 }
 
 } // namespace
