@@ -255,7 +255,11 @@ const QByteArray validLibrary = QJsonDocument(LibraryTrees::library(QStringLiter
 const Damage damages[] = {
     {"truncated", [](const QString &path) { return writeBytes(path, validLibrary.left(validLibrary.size() / 2)); }},
     {"empty", [](const QString &path) { return writeBytes(path, QByteArray()); }},
-    {"not JSON", [](const QString &path) { return writeBytes(path, QByteArray("\x89PNG\r\n\x1a\n\0\xff\xfe garbage", 21)); }},
+    {"not JSON",
+     [](const QString &path) {
+         static const char bytes[] = "\x89PNG\r\n\x1a\n\0\xff\xfe garbage";
+         return writeBytes(path, QByteArray(bytes, sizeof bytes - 1));
+     }},
     {"JSON of another shape", [](const QString &path) { return writeBytes(path, R"({"items": 5, "version": "one"})"); }},
     {"a newer version", [](const QString &path) { return writeBytes(path, R"({"items": [], "version": 2, "future": {"x": 1}})"); }},
     {"a folder in its place",
