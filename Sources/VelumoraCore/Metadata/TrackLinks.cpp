@@ -1,5 +1,7 @@
 #include "VelumoraCore/Metadata/TrackLinks.h"
 
+#include "VelumoraCore/Metadata/QueryItems.h"
+
 #include <QByteArray>
 
 namespace {
@@ -10,7 +12,7 @@ const char youTubeResults[] = "https://www.youtube.com/results";
 
 QUrl queryItemLink(const char *page, const char *key, const QString &text)
 {
-    return QUrl::fromEncoded(QByteArray(page) + '?' + key + '=' + TrackLinks::encodedQueryValue(text), QUrl::StrictMode);
+    return QueryItems::withQuery(QUrl(QLatin1String(page)), {{QLatin1String(key), text}});
 }
 
 } // namespace
@@ -22,12 +24,6 @@ QString searchText(const TrackInfo &track)
     if (track.artist)
         return *track.artist + u' ' + track.title;
     return track.title;
-}
-
-QByteArray encodedQueryValue(const QString &text)
-{
-    // Unreserved characters and those of the query that neither split items nor mean a blank.
-    return text.toUtf8().toPercentEncoding("!$'()*,;:@/?");
 }
 
 QUrl appleMusic(const TrackInfo &track, const std::optional<TrackDetails> &details)

@@ -22,8 +22,5 @@ namespace TrackLinks {
 
 // The text searched for in Apple Music and YouTube: "artist title", or the title alone.
 [[nodiscard]] QString searchText(const TrackInfo &track);
-// A query-item value, percent-encoded so that the whole text stays one value: "&", "=", "+" and
-// "#" are encoded as well as everything outside the query's own characters; a blank is %20.
-[[nodiscard]] QByteArray encodedQueryValue(const QString &text);
 
 } // namespace TrackLinks

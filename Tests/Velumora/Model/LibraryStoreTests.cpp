@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QMap>
+#include <QProcess>
+#include <QRandomGenerator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
@@ -18,6 +20,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -252,7 +255,11 @@ const QByteArray validLibrary = QJsonDocument(LibraryTrees::library(QStringLiter
 const Damage damages[] = {
     {"truncated", [](const QString &path) { return writeBytes(path, validLibrary.left(validLibrary.size() / 2)); }},
     {"empty", [](const QString &path) { return writeBytes(path, QByteArray()); }},
-    {"not JSON", [](const QString &path) { return writeBytes(path, QByteArray("\x89PNG\r\n\x1a\n\0\xff\xfe garbage", 21)); }},
+    {"not JSON",
+     [](const QString &path) {
+         static const char bytes[] = "\x89PNG\r\n\x1a\n\0\xff\xfe garbage";
+         return writeBytes(path, QByteArray(bytes, sizeof bytes - 1));
+     }},
     {"JSON of another shape", [](const QString &path) { return writeBytes(path, R"({"items": 5, "version": "one"})"); }},
     {"a newer version", [](const QString &path) { return writeBytes(path, R"({"items": [], "version": 2, "future": {"x": 1}})"); }},
     {"a folder in its place",
@@ -569,6 +576,61 @@ TEST(LibraryStoreSquarePNG, AnEmptyImageOrSideGivesNothing)
     image.fill(Qt::green);
     EXPECT_EQ(LibraryStore::squarePNG(image, 0), std::nullopt);
     EXPECT_EQ(LibraryStore::squarePNG(image, -5), std::nullopt);
+}
+
+// --- a process killed while it saves ---------------------------------------------------------
+
+TEST(LibraryStoreKill, ASaverKilledAtRandomMomentsNeverLeavesAPartialOrUnreadableLibrary)
+{
+    constexpr int rounds = 30;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString libraryPath = QDir(dir.path()).filePath(QStringLiteral("Library.json"));
+    const quint32 seed = QRandomGenerator::global()->generate();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    QRandomGenerator random(seed);
+
+    qint64 lastCount = 0;
+    int roundsThatSaved = 0;
+    QStringList leftOver;
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QStringLiteral(LIBRARY_STORE_SAVER), {dir.path()});
+        ASSERT_TRUE(child.waitForStarted(10000));
+        // Killed somewhere in its first few dozen writes.
+        ASSERT_TRUE(child.waitForReadyRead(10000)) << "the saver did not start";
+        ASSERT_EQ(child.readLine().trimmed(), QByteArray("ready"));
+        QThread::usleep(random.bounded(0, 30000));
+        child.kill();
+        ASSERT_TRUE(child.waitForFinished(10000));
+        EXPECT_EQ(child.exitStatus(), QProcess::CrashExit) << "the saver ended on its own";
+
+        if (!QFile::exists(libraryPath))
+            continue; // killed before its first write
+        const QByteArray bytes = contents(libraryPath);
+        auto json = DataFile::decoded(bytes);
+        ASSERT_TRUE(json.has_value()) << "partial Library.json: " << json.error().message().toStdString() << ", " << bytes.size() << " bytes";
+        auto library = Library::fromJson(*json);
+        ASSERT_TRUE(library.has_value()) << library.error().message().toStdString();
+        const qint64 count = library->stations.value(QStringLiteral("own:counter")).name.toLongLong();
+        EXPECT_GE(count, lastCount) << "an older library came back";
+        if (count > lastCount)
+            ++roundsThatSaved;
+        lastCount = count;
+
+        for (const QString &name : QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+            EXPECT_FALSE(name.contains(QLatin1String("unreadable"))) << "the saver found an unreadable library: " << name.toStdString();
+            if (name != QLatin1String("Library.json") && !leftOver.contains(name))
+                leftOver.append(name);
+        }
+    }
+    EXPECT_GE(roundsThatSaved, rounds / 3) << "too few rounds saved anything; the kills missed the writes";
+    std::cout << "[   INFO   ] " << roundsThatSaved << " of " << rounds << " rounds saved, " << lastCount << " saves in all";
+    if (!leftOver.isEmpty())
+        std::cout << "; temporary files left by killed writes: " << leftOver.join(u' ').toStdString();
+    std::cout << "\n";
 }
 
 TEST(LibraryStoreFolder, TheStandardFolderIsTheApplicationDataLocation)

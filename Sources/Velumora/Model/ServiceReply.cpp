@@ -1,0 +1,1 @@
+#include "Velumora/Model/ServiceReply.h"

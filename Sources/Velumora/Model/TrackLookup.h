@@ -1,0 +1,67 @@
+#pragma once
+
+// What the process knows about a track (album, cover, Apple Music page, length), asked of the
+// iTunes Search service at most once every 3.5 seconds and kept in "Tracks.json" in the Caches
+// folder, so that a track heard again needs no request. Callers on any thread get details or
+// nothing, on their own thread; no error is ever reported. The work runs on a queue of its own:
+// while one lookup waits for its turn or for the network, others (answered from the table) go on.
+
+#include "VelumoraCore/Metadata/TrackDetails.h"
+#include "VelumoraCore/TrackInfo.h"
+
+#include <QString>
+#include <QUrl>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QObject;
+class ServiceClock;
+
+class TrackLookup {
+public:
+    struct Options {
+        // The cache file; empty keeps the table in memory only.
+        QString file = defaultFile();
+        // The search endpoint; only tests set another, which must be https or on loopback.
+        QUrl endpoint {};
+        // The store's region; empty: the region of the user's locale, "US" when it has none.
+        QString country {};
+        ServiceClock *clock = nullptr; // the system's when none
+        std::chrono::milliseconds timeout {15000};
+        // Requests start at least this far apart.
+        std::chrono::milliseconds spacing {3500};
+    };
+
+    // How long an answer without a match is believed.
+    static constexpr std::chrono::seconds missLifetime {604800};
+    // The most entries kept after an answer is stored.
+    static constexpr qsizetype capacity = 5000;
+    // The quiet time before the table is written.
+    static constexpr std::chrono::milliseconds saveDelay {2000};
+
+    using Completion = std::function<void(std::optional<TrackDetails>)>;
+
+    // The process's one lookup, made on first use.
+    [[nodiscard]] static TrackLookup &shared();
+
+    explicit TrackLookup(Options options);
+    ~TrackLookup();
+    TrackLookup(const TrackLookup &) = delete;
+    TrackLookup &operator=(const TrackLookup &) = delete;
+
+    // Calls completion on the receiver's thread with what is known about the track; never when
+    // the receiver is gone by then.
+    void details(const TrackInfo &track, QObject *receiver, Completion completion);
+
+    // The table's key of a track: its display text, folded.
+    [[nodiscard]] static QString lookupKey(const TrackInfo &track);
+    // "Tracks.json" in the program's Caches folder.
+    [[nodiscard]] static QString defaultFile();
+
+private:
+    class Private;
+    std::shared_ptr<Private> d;
+};
