@@ -44,6 +44,7 @@
 #include <QJsonArray>
 #include <QList>
 #include <QObject>
+#include <QQmlEngine>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -70,6 +71,8 @@ class WidgetBridge;
 
 class AppModel final : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The program makes the one model.")
 
 public:
     using HotKeys = QHash<HotKeyAction, HotKey>;
