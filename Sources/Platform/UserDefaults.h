@@ -55,6 +55,8 @@ public:
     void set(const QString &key, bool value);
     void set(const QString &key, double value);
     void set(const QString &key, const QString &value);
+    // A text literal would otherwise be taken as a Boolean.
+    void set(const QString &key, const char *value) = delete;
     void set(const QString &key, const QStringList &value);
     void set(const QString &key, const QJsonArray &value);
     void setData(const QString &key, const QByteArray &value);
