@@ -1,0 +1,669 @@
+#include "Velumora/Model/AppModel.h"
+
+#include "Velumora/Model/CoverImages.h"
+#include "Velumora/Model/HotKeyCenter.h"
+#include "Velumora/Model/LibraryStore.h"
+#include "Velumora/Model/Notifier.h"
+#include "Velumora/Model/NowPlaying.h"
+#include "Velumora/Model/PlaybackEngine.h"
+#include "Velumora/Model/RadioBrowserClient.h"
+#include "Velumora/Model/Recognizer.h"
+#include "Velumora/Model/Scrobbler.h"
+#include "Velumora/Model/TrackDetailsLookup.h"
+#include "Velumora/Model/WidgetBridge.h"
+#include "VelumoraCore/LibraryFolder.h"
+#include "VelumoraCore/Recording/RecordingName.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <cmath>
+
+namespace {
+
+const QString collapsedFoldersKey = QStringLiteral("collapsedFolders");
+const QString lookUpCoversKey = QStringLiteral("lookUpCovers");
+const QString showLogosKey = QStringLiteral("showLogos");
+const QString recognizeAutomaticallyKey = QStringLiteral("recognizeAutomatically");
+const QString recordingFolderKey = QStringLiteral("recordingFolder");
+const QString recordingTemplateKey = QStringLiteral("recordingTemplate");
+const QString splitRecordingsKey = QStringLiteral("splitRecordings");
+const QString recordingFormatKey = QStringLiteral("recordingFormat");
+const QString volumeKey = QStringLiteral("volume");
+const QString outputDeviceKey = QStringLiteral("outputDevice");
+const QString equalizerEnabledKey = QStringLiteral("equalizerEnabled");
+const QString equalizerPresetKey = QStringLiteral("equalizerPreset");
+const QString equalizerGainsKey = QStringLiteral("equalizerGains");
+const QString notifyTracksKey = QStringLiteral("notifyTracks");
+const QString notifyScheduleKey = QStringLiteral("notifySchedule");
+const QString hotKeysKey = QStringLiteral("hotKeys");
+const QString savedStationsKey = QStringLiteral("savedStations");
+const QString favoriteStationIDsKey = QStringLiteral("favoriteStationIDs");
+
+constexpr double defaultVolume = 0.8;
+
+// A data file that holds a JSON array of records, kept as stored.
+Expected<QJsonArray, JsonError> decodeArray(const QJsonValue &json)
+{
+    if (!json.isArray())
+        return Unexpected(JsonError{JsonError::Kind::wrongType, QString(), QStringLiteral("not an array")});
+    return json.toArray();
+}
+
+// The stored gains when there are exactly ten numbers, each within the equalizer's range; the
+// flat gains otherwise, and when one is not a finite number.
+QList<float> storedGains(const std::optional<QJsonArray> &stored)
+{
+    const QList<float> flat = EqualizerPreset::flat().gainList();
+    if (!stored || std::size_t(stored->size()) != EqualizerPreset::bandCount)
+        return flat;
+    QList<float> gains;
+    for (const QJsonValue &element : *stored) {
+        if (!element.isDouble())
+            return flat;
+        const auto gain = float(element.toDouble());
+        if (!std::isfinite(gain))
+            return flat;
+        gains.append(AppModel::gainRange.clamped(gain));
+    }
+    return gains;
+}
+
+} // namespace
+
+AppModel::AppModel(StationCatalog catalog, std::shared_ptr<UserDefaults> defaults, std::shared_ptr<PlaybackEngine> engine,
+                   std::shared_ptr<LibraryStore> store, Services services, QObject *parent)
+    : QObject(parent),
+      m_catalog(std::move(catalog)),
+      m_defaults(defaults ? std::move(defaults) : std::make_shared<UserDefaults>(UserDefaults::suitePath())),
+      m_engine(std::move(engine)),
+      m_store(std::move(store)),
+      m_notifier(services.notifier ? std::move(services.notifier) : std::make_shared<Notifier>()),
+      m_hotKeyCenter(services.hotKeyCenter ? std::move(services.hotKeyCenter) : std::make_shared<HotKeyCenter>()),
+      m_recognizer(services.recognizer ? std::move(services.recognizer) : std::make_shared<Recognizer>()),
+      m_lookup(services.lookup ? std::move(services.lookup) : std::make_shared<TrackDetailsLookup>()),
+      m_images(services.images ? std::move(services.images) : std::make_shared<CoverImages>()),
+      m_now(services.now ? std::move(services.now) : [] { return QDateTime::currentDateTimeUtc(); }),
+      m_makeRecorder(std::move(services.makeRecorder))
+{
+    // The initial values are the members' own; the steps below store what they read directly, so
+    // no setting is written back and no side effect runs while the model is made.
+    const QPointer<AppModel> self(this);
+    if (m_store)
+        m_store->onLog = [self](const QString &line) {
+            if (self)
+                self->addLog(line);
+        };
+
+    // The library, or the one the older settings describe.
+    std::optional<Library> library;
+    if (m_store)
+        library = m_store->loadLibrary();
+    const bool libraryRead = library.has_value();
+    m_library = library ? *library : migratedLibrary(*m_defaults);
+
+    if (const auto texts = m_defaults->stringArray(collapsedFoldersKey))
+        for (const QString &text : *texts)
+            if (const auto id = LibraryFolder::parseUuid(text))
+                m_collapsedFolders.insert(*id);
+
+    if (m_engine)
+        m_directory = services.directory ? std::move(services.directory) : std::make_shared<RadioBrowserClient>();
+
+    const auto folder = m_defaults->string(recordingFolderKey);
+    m_recordingFolder = folder ? QUrl::fromLocalFile(*folder) : defaultRecordingFolder();
+    m_recordingTemplate = m_defaults->string(recordingTemplateKey).value_or(QString::fromLatin1(RecordingName::defaultTemplate));
+    m_splitRecordings = m_defaults->boolean(splitRecordingsKey).value_or(true);
+    const auto format = m_defaults->string(recordingFormatKey);
+    m_recordingFormat = (format ? RecordingFormats::fromRawValue(*format) : std::nullopt).value_or(RecordingFormat::original);
+
+    if (m_store) {
+        m_recordings = m_store->loadJSON(QString::fromLatin1(LibraryStore::recordingsFile), decodeArray).value_or(QJsonArray());
+        m_schedule = m_store->loadJSON(QString::fromLatin1(LibraryStore::scheduleFile), decodeArray).value_or(QJsonArray());
+    }
+
+    if (m_engine)
+        m_recorder = m_makeRecorder ? m_makeRecorder() : std::make_shared<Recorder>();
+
+    readSettings();
+
+    if (m_store) {
+        m_history = m_store->loadJSON(QString::fromLatin1(LibraryStore::historyFile), TrackHistory::fromJson).value_or(TrackHistory());
+        m_stats = m_store->loadJSON(QString::fromLatin1(LibraryStore::listeningFile), ListeningStats::fromJson).value_or(ListeningStats());
+    }
+
+    std::optional<QString> queueFile;
+    if (m_engine && m_store)
+        queueFile = m_store->scrobbleQueuePath();
+    m_lastFM = services.makeScrobbler ? services.makeScrobbler(queueFile) : nullptr;
+    if (!m_lastFM)
+        m_lastFM = std::make_shared<Scrobbler>();
+
+    if (m_engine) {
+        m_engine->setUserVolume(outputVolume(m_volume));
+        wireEngine();
+        m_scheduleTimer.setInterval(services.tickInterval);
+        connect(&m_scheduleTimer, &QTimer::timeout, this, &AppModel::tick);
+        m_scheduleTimer.start();
+        // After the program's start-up code has returned.
+        QTimer::singleShot(0, this, [this] { checkSchedule(); });
+    }
+
+    if (!libraryRead && m_store)
+        m_store->save(m_library);
+
+    if (m_engine)
+        setUpSystem();
+
+    // A quit, from the menu or from a signal, writes what waits.
+    if (QCoreApplication *application = QCoreApplication::instance())
+        connect(application, &QCoreApplication::aboutToQuit, this, &AppModel::flush);
+}
+
+AppModel::~AppModel() = default;
+
+QUrl AppModel::defaultRecordingFolder()
+{
+    QString music = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
+    if (music.isEmpty() || music == QDir::homePath())
+        music = QDir::homePath() + QStringLiteral("/Music");
+    return QUrl::fromLocalFile(music + QStringLiteral("/Velumora"));
+}
+
+void AppModel::readSettings()
+{
+    const UserDefaults &defaults = *m_defaults;
+    const auto volume = defaults.number(volumeKey);
+    m_volume = volume && std::isfinite(*volume) ? std::clamp(*volume, 0.0, 1.0) : defaultVolume;
+    m_outputID = defaults.string(outputDeviceKey);
+    m_equalizerEnabled = defaults.boolForKey(equalizerEnabledKey);
+    m_equalizerPreset = defaults.string(equalizerPresetKey).value_or(EqualizerPreset::flat().id());
+    m_equalizerGains = storedGains(defaults.array(equalizerGainsKey));
+    m_notifyTracks = defaults.boolForKey(notifyTracksKey);
+    m_notifySchedule = defaults.boolForKey(notifyScheduleKey);
+    if (const auto data = defaults.data(hotKeysKey))
+        m_hotKeys = HotKey::decodeMap(*data).value_or(HotKeys());
+    m_lookUpCovers = defaults.boolean(lookUpCoversKey).value_or(true);
+    m_showLogos = defaults.boolean(showLogosKey).value_or(true);
+    m_recognizeAutomatically = defaults.boolean(recognizeAutomaticallyKey).value_or(true);
+}
+
+Library AppModel::migratedLibrary(const UserDefaults &defaults)
+{
+    Library library;
+    QHash<QString, Station> saved;
+    if (const auto data = defaults.data(savedStationsKey)) {
+        const QJsonDocument document = QJsonDocument::fromJson(*data);
+        bool ok = document.isObject();
+        const QJsonObject object = document.object();
+        for (auto it = object.constBegin(); ok && it != object.constEnd(); ++it) {
+            auto station = Station::fromJson(it.value());
+            if (station)
+                saved.insert(it.key(), *station);
+            else
+                ok = false;
+        }
+        // One record that does not decode spoils the whole dictionary.
+        if (!ok)
+            saved.clear();
+    }
+    for (const QString &id : defaults.stringArray(favoriteStationIDsKey).value_or(QStringList())) {
+        const auto record = saved.constFind(id);
+        library.add(id, std::nullopt, std::nullopt, record != saved.constEnd() ? std::optional<Station>(*record) : std::nullopt);
+    }
+    return library;
+}
+
+void AppModel::wireEngine()
+{
+    const QPointer<AppModel> self(this);
+    m_engine->setOnStatus([self](const RadioEngine::Status &status) {
+        if (self)
+            self->apply(status);
+    });
+    m_engine->setOnTrack([self](const std::optional<TrackInfo> &title) {
+        if (self)
+            self->titleChanged(title);
+    });
+    m_engine->setOnStreamInfo([self](const RadioEngine::StreamInfo &info) {
+        if (self)
+            self->setStreamInfo(info);
+    });
+    m_engine->setOnLog([self](const QString &line) {
+        if (self)
+            self->addLog(line);
+    });
+    if (!m_recorder)
+        return;
+    const std::weak_ptr<Recorder> recorder = m_recorder;
+    m_engine->setOnRaw([recorder](const RadioEngine::RawEvent &event) {
+        if (const auto alive = recorder.lock())
+            alive->handle(event);
+    });
+    m_recorder->onStatus = [self](const Recorder::Status &status) {
+        if (self)
+            self->setRecordingStatus(status);
+    };
+    m_recorder->onFinished = [self](const QJsonObject &recording) {
+        if (self)
+            self->addRecording(recording);
+    };
+    m_recorder->onLog = [self](const QString &line) {
+        if (self)
+            self->addLog(line);
+    };
+}
+
+void AppModel::titleChanged(const std::optional<TrackInfo> &title)
+{
+    if (!title) {
+        if (!m_track || m_trackSource == PlayedTrack::Source::shazam)
+            return;
+        setTrackSource(PlayedTrack::Source::stream);
+        setTrack(std::nullopt);
+        return;
+    }
+    if (m_track == title)
+        return;
+    setTrackSource(PlayedTrack::Source::stream);
+    setTrack(title);
+    addLog(QStringLiteral("Track: ") + title->display());
+}
+
+void AppModel::tick()
+{
+    Q_ASSERT(QThread::currentThread() == thread());
+    checkSchedule();
+    if (m_state == PlaybackState::playing)
+        flushListening(m_now().toLocalTime().time().second() < 10);
+    recognizeIfNeeded();
+}
+
+void AppModel::addFlushStep(std::function<void()> step)
+{
+    m_flushSteps.append(std::move(step));
+}
+
+void AppModel::flush()
+{
+    // The listening heard up to now is credited and written, not left for the next tick.
+    flushListening(true);
+    for (const auto &step : std::as_const(m_flushSteps))
+        step();
+    if (m_store)
+        m_store->flush();
+}
+
+bool AppModel::isBusyRecording() const
+{
+    return m_recordingStatus.isRecording || m_recordingStatus.isSavingSong || !m_scheduledRuns.isEmpty();
+}
+
+// --- setters with side effects ---
+
+void AppModel::setCollapsedFolders(const QSet<QUuid> &value)
+{
+    const bool changed = assign(m_collapsedFolders, value);
+    QStringList texts;
+    for (const QUuid &id : value)
+        texts.append(LibraryFolder::uuidText(id));
+    m_defaults->set(collapsedFoldersKey, texts);
+    if (changed)
+        Q_EMIT collapsedFoldersChanged();
+}
+
+void AppModel::setCurrentStation(const std::optional<Station> &value)
+{
+    if (!assign(m_currentStation, value))
+        return;
+    if (m_nowPlaying)
+        m_nowPlaying->update();
+    Q_EMIT currentStationChanged();
+}
+
+void AppModel::setTrack(const std::optional<TrackInfo> &value)
+{
+    const std::optional<TrackInfo> previous = m_track;
+    if (!assign(m_track, value))
+        return;
+    trackChangedFrom(previous);
+    Q_EMIT trackChanged();
+}
+
+void AppModel::setState(const PlaybackState &value)
+{
+    const PlaybackState previous = m_state;
+    if (!assign(m_state, value))
+        return;
+    stateChangedFrom(previous);
+    Q_EMIT stateChanged();
+}
+
+void AppModel::setLookUpCovers(bool value)
+{
+    const bool changed = assign(m_lookUpCovers, value);
+    m_defaults->set(lookUpCoversKey, value);
+    if (changed)
+        Q_EMIT lookUpCoversChanged();
+}
+
+void AppModel::setShowLogos(bool value)
+{
+    const bool changed = assign(m_showLogos, value);
+    m_defaults->set(showLogosKey, value);
+    if (changed)
+        Q_EMIT showLogosChanged();
+}
+
+void AppModel::setRecognizeAutomatically(bool value)
+{
+    const bool changed = assign(m_recognizeAutomatically, value);
+    m_defaults->set(recognizeAutomaticallyKey, value);
+    if (changed)
+        Q_EMIT recognizeAutomaticallyChanged();
+}
+
+void AppModel::setRecordingStatus(const Recorder::Status &value)
+{
+    const bool wasBusy = isBusyRecording();
+    if (!assign(m_recordingStatus, value))
+        return;
+    Q_EMIT recordingStatusChanged();
+    if (isBusyRecording() != wasBusy)
+        Q_EMIT isBusyRecordingChanged();
+}
+
+void AppModel::setScheduledRuns(const ScheduledRuns &value)
+{
+    const bool wasBusy = isBusyRecording();
+    m_scheduledRuns = value;
+    Q_EMIT scheduledRunsChanged();
+    if (isBusyRecording() != wasBusy)
+        Q_EMIT isBusyRecordingChanged();
+}
+
+void AppModel::setRecordingFolder(const QUrl &value)
+{
+    const bool changed = assign(m_recordingFolder, value);
+    m_defaults->set(recordingFolderKey, value.toLocalFile());
+    if (changed)
+        Q_EMIT recordingFolderChanged();
+}
+
+void AppModel::setRecordingTemplate(const QString &value)
+{
+    const bool changed = assign(m_recordingTemplate, value);
+    m_defaults->set(recordingTemplateKey, value);
+    if (changed)
+        Q_EMIT recordingTemplateChanged();
+}
+
+void AppModel::setSplitRecordings(bool value)
+{
+    const bool changed = assign(m_splitRecordings, value);
+    m_defaults->set(splitRecordingsKey, value);
+    if (changed)
+        Q_EMIT splitRecordingsChanged();
+}
+
+void AppModel::setRecordingFormat(RecordingFormat value)
+{
+    const bool changed = assign(m_recordingFormat, value);
+    m_defaults->set(recordingFormatKey, RecordingFormats::rawValue(value));
+    if (changed)
+        Q_EMIT recordingFormatChanged();
+}
+
+float AppModel::outputVolume(double volume)
+{
+    return std::isfinite(volume) ? float(std::clamp(volume, 0.0, 1.0)) : float(defaultVolume);
+}
+
+void AppModel::applyVolume()
+{
+    // The output sets its mixer to the user's volume times its current fade factor.
+    if (m_engine)
+        m_engine->setUserVolume(outputVolume(m_volume));
+}
+
+void AppModel::setVolume(double value)
+{
+    const bool changed = assign(m_volume, value);
+    applyVolume();
+    m_defaults->set(volumeKey, value);
+    if (changed)
+        Q_EMIT volumeChanged();
+}
+
+void AppModel::setOutputID(const std::optional<QString> &value)
+{
+    if (!assign(m_outputID, value))
+        return;
+    if (value)
+        m_defaults->set(outputDeviceKey, *value);
+    else
+        m_defaults->remove(outputDeviceKey);
+    applyOutput();
+    Q_EMIT outputIDChanged();
+}
+
+void AppModel::setEqualizerEnabled(bool value)
+{
+    const bool changed = assign(m_equalizerEnabled, value);
+    m_defaults->set(equalizerEnabledKey, value);
+    applyEqualizer();
+    if (changed)
+        Q_EMIT equalizerEnabledChanged();
+}
+
+void AppModel::setEqualizerPreset(const QString &value)
+{
+    const bool changed = assign(m_equalizerPreset, value);
+    m_defaults->set(equalizerPresetKey, value);
+    if (changed)
+        Q_EMIT equalizerPresetChanged();
+}
+
+void AppModel::setEqualizerGains(const QList<float> &value)
+{
+    const bool changed = assign(m_equalizerGains, value);
+    QJsonArray gains;
+    for (float gain : value)
+        gains.append(double(gain));
+    m_defaults->set(equalizerGainsKey, gains);
+    applyEqualizer();
+    if (changed)
+        Q_EMIT equalizerGainsChanged();
+}
+
+void AppModel::setNotifyTracks(bool value)
+{
+    const bool changed = assign(m_notifyTracks, value);
+    m_defaults->set(notifyTracksKey, value);
+    if (changed)
+        Q_EMIT notifyTracksChanged();
+}
+
+void AppModel::setNotifySchedule(bool value)
+{
+    const bool changed = assign(m_notifySchedule, value);
+    m_defaults->set(notifyScheduleKey, value);
+    if (changed)
+        Q_EMIT notifyScheduleChanged();
+}
+
+void AppModel::writeHotKeys()
+{
+    m_defaults->setData(hotKeysKey, HotKey::encodeMap(m_hotKeys));
+}
+
+void AppModel::applyHotKeys()
+{
+    if (!m_engine)
+        return;
+    m_hotKeyCenter->setKeys(m_hotKeys);
+    setTakenHotKeys(m_hotKeyCenter->isPaused() ? QSet<HotKeyAction>() : m_hotKeyCenter->apply());
+}
+
+void AppModel::setHotKeys(const HotKeys &value)
+{
+    const bool changed = assign(m_hotKeys, value);
+    writeHotKeys();
+    applyHotKeys();
+    if (changed)
+        Q_EMIT hotKeysChanged();
+}
+
+// --- plain setters ---
+
+void AppModel::setSelection(const std::optional<SidebarItem> &value)
+{
+    if (assign(m_selection, value))
+        Q_EMIT selectionChanged();
+}
+
+void AppModel::setSearchText(const QString &value)
+{
+    if (assign(m_searchText, value))
+        Q_EMIT searchTextChanged();
+}
+
+void AppModel::setLibrary(const Library &value)
+{
+    if (assign(m_library, value))
+        Q_EMIT libraryChanged();
+}
+
+void AppModel::setSheet(const std::optional<AppSheet> &value)
+{
+    m_sheet = value;
+    Q_EMIT sheetChanged();
+}
+
+void AppModel::setPendingRemoval(const std::optional<Station> &value)
+{
+    if (assign(m_pendingRemoval, value))
+        Q_EMIT pendingRemovalChanged();
+}
+
+void AppModel::setRenamingFolder(const std::optional<QUuid> &value)
+{
+    if (assign(m_renamingFolder, value))
+        Q_EMIT renamingFolderChanged();
+}
+
+void AppModel::setHistory(const TrackHistory &value)
+{
+    m_history = value;
+    Q_EMIT historyChanged();
+}
+
+void AppModel::setStats(const ListeningStats &value)
+{
+    m_stats = value;
+    Q_EMIT statsChanged();
+}
+
+void AppModel::setTrackDetails(const std::optional<TrackDetails> &value)
+{
+    if (assign(m_trackDetails, value))
+        Q_EMIT trackDetailsChanged();
+}
+
+void AppModel::setTrackCover(const QImage &value)
+{
+    // The same picture object, not the same pixels: comparing covers costs nothing.
+    const bool changed = m_trackCover.cacheKey() != value.cacheKey();
+    m_trackCover = value;
+    if (changed)
+        Q_EMIT trackCoverChanged();
+}
+
+void AppModel::setTrackSource(PlayedTrack::Source value)
+{
+    if (assign(m_trackSource, value))
+        Q_EMIT trackSourceChanged();
+}
+
+void AppModel::setRecognition(const std::optional<RecognitionResult> &value)
+{
+    if (assign(m_recognition, value))
+        Q_EMIT recognitionChanged();
+}
+
+void AppModel::setIsRecognizing(bool value)
+{
+    if (assign(m_isRecognizing, value))
+        Q_EMIT isRecognizingChanged();
+}
+
+void AppModel::setRecognitionTrouble(const std::optional<RecognitionTrouble> &value)
+{
+    if (assign(m_recognitionTrouble, value))
+        Q_EMIT recognitionTroubleChanged();
+}
+
+void AppModel::setRecordings(const QJsonArray &value)
+{
+    if (assign(m_recordings, value))
+        Q_EMIT recordingsChanged();
+}
+
+void AppModel::setSchedule(const QJsonArray &value)
+{
+    if (assign(m_schedule, value))
+        Q_EMIT scheduleChanged();
+}
+
+void AppModel::setOutputs(const QList<OutputDevice> &value)
+{
+    if (assign(m_outputs, value))
+        Q_EMIT outputsChanged();
+}
+
+void AppModel::setSystemOutputName(const std::optional<QString> &value)
+{
+    if (assign(m_systemOutputName, value))
+        Q_EMIT systemOutputNameChanged();
+}
+
+void AppModel::setSleepTimer(const SleepTimer &value)
+{
+    if (assign(m_sleepTimer, value))
+        Q_EMIT sleepTimerChanged();
+}
+
+void AppModel::setTakenHotKeys(const QSet<HotKeyAction> &value)
+{
+    if (assign(m_takenHotKeys, value))
+        Q_EMIT takenHotKeysChanged();
+}
+
+void AppModel::setLevels(const QList<float> &value)
+{
+    if (assign(m_levels, value))
+        Q_EMIT levelsChanged();
+}
+
+void AppModel::setStreamInfo(const std::optional<RadioEngine::StreamInfo> &value)
+{
+    if (assign(m_streamInfo, value))
+        Q_EMIT streamInfoChanged();
+}
+
+void AppModel::setLogLines(const QStringList &value)
+{
+    if (assign(m_logLines, value))
+        Q_EMIT logLinesChanged();
+}
+
+void AppModel::setTrackJustCopied(bool value)
+{
+    if (assign(m_trackJustCopied, value))
+        Q_EMIT trackJustCopiedChanged();
+}

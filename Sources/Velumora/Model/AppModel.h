@@ -1,0 +1,460 @@
+#pragma once
+
+// The one object that holds what the program shows and remembers while it runs: the library and
+// the main window's selection, the station and title on air, history and statistics, recognition,
+// recording settings and status, sound settings, the sleep timer, notification and hot-key
+// settings, and the event log. It lives on the main thread; every view binds to its properties
+// and every user action is one of its operations.
+//
+// Change rule: assigning a property its current value stores it and runs its side effect (a
+// setting is written back every time) but announces nothing; any other assignment announces the
+// change through the property's own signal after the side effect. sheet, history, stats and
+// scheduledRuns announce every assignment.
+//
+// Everything the model hands out (engine and recorder callbacks, timers, queued work) holds it
+// weakly and does nothing once it is gone.
+
+#include "Platform/UserDefaults.h"
+#include "Velumora/Audio/OutputDevice.h"
+#include "Velumora/Audio/RadioEngine.h"
+#include "Velumora/Model/AppModelServices.h"
+#include "Velumora/Model/AppSheet.h"
+#include "Velumora/Model/PlaybackState.h"
+#include "Velumora/Model/RecognitionResult.h"
+#include "Velumora/Model/RecognitionTrouble.h"
+#include "Velumora/Model/Recorder.h"
+#include "Velumora/Model/SidebarItem.h"
+#include "Velumora/Model/SleepTimer.h"
+#include "Velumora/System/HotKey.h"
+#include "Velumora/System/HotKeyAction.h"
+#include "VelumoraCore/EqualizerPreset.h"
+#include "VelumoraCore/Library.h"
+#include "VelumoraCore/Metadata/ListeningStats.h"
+#include "VelumoraCore/Metadata/PlayedTrack.h"
+#include "VelumoraCore/Metadata/TrackDetails.h"
+#include "VelumoraCore/Metadata/TrackHistory.h"
+#include "VelumoraCore/Recording/RecordingFormat.h"
+#include "VelumoraCore/Station.h"
+#include "VelumoraCore/StationCatalog.h"
+#include "VelumoraCore/TrackInfo.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QImage>
+#include <QJsonArray>
+#include <QList>
+#include <QObject>
+#include <QQmlEngine>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QUrl>
+#include <QUuid>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class CoverImages;
+class HotKeyCenter;
+class LibraryStore;
+class NowPlaying;
+class Notifier;
+class PlaybackEngine;
+class RadioBrowserClient;
+class Recognizer;
+class Scrobbler;
+class TrackDetailsLookup;
+class WidgetBridge;
+
+class AppModel final : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The program makes the one model.")
+
+public:
+    using HotKeys = QHash<HotKeyAction, HotKey>;
+    // Scheduled recordings in progress, by schedule entry; each runs its own recorder.
+    using ScheduledRuns = QHash<QUuid, std::shared_ptr<Recorder>>;
+
+    Q_PROPERTY(std::optional<SidebarItem> selection READ selection WRITE setSelection NOTIFY selectionChanged)
+    Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
+    Q_PROPERTY(Library library READ library WRITE setLibrary NOTIFY libraryChanged)
+    Q_PROPERTY(QSet<QUuid> collapsedFolders READ collapsedFolders WRITE setCollapsedFolders NOTIFY collapsedFoldersChanged)
+    Q_PROPERTY(std::optional<AppSheet> sheet READ sheet WRITE setSheet NOTIFY sheetChanged)
+    Q_PROPERTY(std::optional<Station> pendingRemoval READ pendingRemoval WRITE setPendingRemoval NOTIFY pendingRemovalChanged)
+    Q_PROPERTY(std::optional<QUuid> renamingFolder READ renamingFolder WRITE setRenamingFolder NOTIFY renamingFolderChanged)
+    Q_PROPERTY(std::optional<Station> currentStation READ currentStation WRITE setCurrentStation NOTIFY currentStationChanged)
+    Q_PROPERTY(std::optional<TrackInfo> track READ track WRITE setTrack NOTIFY trackChanged)
+    Q_PROPERTY(PlaybackState state READ state WRITE setState NOTIFY stateChanged)
+    Q_PROPERTY(TrackHistory history READ history WRITE setHistory NOTIFY historyChanged)
+    Q_PROPERTY(ListeningStats stats READ stats WRITE setStats NOTIFY statsChanged)
+    Q_PROPERTY(std::optional<TrackDetails> trackDetails READ trackDetails WRITE setTrackDetails NOTIFY trackDetailsChanged)
+    Q_PROPERTY(QImage trackCover READ trackCover WRITE setTrackCover NOTIFY trackCoverChanged)
+    Q_PROPERTY(PlayedTrack::Source trackSource READ trackSource WRITE setTrackSource NOTIFY trackSourceChanged)
+    Q_PROPERTY(std::optional<RecognitionResult> recognition READ recognition WRITE setRecognition NOTIFY recognitionChanged)
+    Q_PROPERTY(bool isRecognizing READ isRecognizing WRITE setIsRecognizing NOTIFY isRecognizingChanged)
+    Q_PROPERTY(std::optional<RecognitionTrouble> recognitionTrouble READ recognitionTrouble WRITE setRecognitionTrouble NOTIFY recognitionTroubleChanged)
+    Q_PROPERTY(bool lookUpCovers READ lookUpCovers WRITE setLookUpCovers NOTIFY lookUpCoversChanged)
+    Q_PROPERTY(bool showLogos READ showLogos WRITE setShowLogos NOTIFY showLogosChanged)
+    Q_PROPERTY(bool recognizeAutomatically READ recognizeAutomatically WRITE setRecognizeAutomatically NOTIFY recognizeAutomaticallyChanged)
+    Q_PROPERTY(Recorder::Status recordingStatus READ recordingStatus WRITE setRecordingStatus NOTIFY recordingStatusChanged)
+    Q_PROPERTY(QJsonArray recordings READ recordings WRITE setRecordings NOTIFY recordingsChanged)
+    Q_PROPERTY(QJsonArray schedule READ schedule WRITE setSchedule NOTIFY scheduleChanged)
+    Q_PROPERTY(ScheduledRuns scheduledRuns READ scheduledRuns WRITE setScheduledRuns NOTIFY scheduledRunsChanged)
+    Q_PROPERTY(QUrl recordingFolder READ recordingFolder WRITE setRecordingFolder NOTIFY recordingFolderChanged)
+    Q_PROPERTY(QString recordingTemplate READ recordingTemplate WRITE setRecordingTemplate NOTIFY recordingTemplateChanged)
+    Q_PROPERTY(bool splitRecordings READ splitRecordings WRITE setSplitRecordings NOTIFY splitRecordingsChanged)
+    Q_PROPERTY(RecordingFormat recordingFormat READ recordingFormat WRITE setRecordingFormat NOTIFY recordingFormatChanged)
+    Q_PROPERTY(double volume READ volume WRITE setVolume NOTIFY volumeChanged)
+    Q_PROPERTY(std::optional<QString> outputID READ outputID WRITE setOutputID NOTIFY outputIDChanged)
+    Q_PROPERTY(QList<OutputDevice> outputs READ outputs WRITE setOutputs NOTIFY outputsChanged)
+    Q_PROPERTY(std::optional<QString> systemOutputName READ systemOutputName WRITE setSystemOutputName NOTIFY systemOutputNameChanged)
+    Q_PROPERTY(bool equalizerEnabled READ equalizerEnabled WRITE setEqualizerEnabled NOTIFY equalizerEnabledChanged)
+    Q_PROPERTY(QString equalizerPreset READ equalizerPreset WRITE setEqualizerPreset NOTIFY equalizerPresetChanged)
+    Q_PROPERTY(QList<float> equalizerGains READ equalizerGains WRITE setEqualizerGains NOTIFY equalizerGainsChanged)
+    Q_PROPERTY(SleepTimer sleepTimer READ sleepTimer WRITE setSleepTimer NOTIFY sleepTimerChanged)
+    Q_PROPERTY(bool notifyTracks READ notifyTracks WRITE setNotifyTracks NOTIFY notifyTracksChanged)
+    Q_PROPERTY(bool notifySchedule READ notifySchedule WRITE setNotifySchedule NOTIFY notifyScheduleChanged)
+    Q_PROPERTY(HotKeys hotKeys READ hotKeys WRITE setHotKeys NOTIFY hotKeysChanged)
+    Q_PROPERTY(QSet<HotKeyAction> takenHotKeys READ takenHotKeys WRITE setTakenHotKeys NOTIFY takenHotKeysChanged)
+    Q_PROPERTY(QList<float> levels READ levels WRITE setLevels NOTIFY levelsChanged)
+    Q_PROPERTY(std::optional<RadioEngine::StreamInfo> streamInfo READ streamInfo WRITE setStreamInfo NOTIFY streamInfoChanged)
+    Q_PROPERTY(QStringList logLines READ logLines WRITE setLogLines NOTIFY logLinesChanged)
+    Q_PROPERTY(bool trackJustCopied READ trackJustCopied WRITE setTrackJustCopied NOTIFY trackJustCopiedChanged)
+    Q_PROPERTY(bool isBusyRecording READ isBusyRecording NOTIFY isBusyRecordingChanged)
+
+public:
+    using Services = AppModelServices;
+
+    // Reads the library (or migrates it from the older settings), the settings and the data files,
+    // makes the services, wires the engine and starts the tick. Never fails: every unreadable input
+    // gives its default. Without an engine nothing plays, records, ticks or hooks into the system;
+    // without a store no data file is read or written.
+    AppModel(StationCatalog catalog, std::shared_ptr<UserDefaults> defaults, std::shared_ptr<PlaybackEngine> engine,
+             std::shared_ptr<LibraryStore> store, Services services = {}, QObject *parent = nullptr);
+    ~AppModel() override;
+    AppModel(const AppModel &) = delete;
+    AppModel &operator=(const AppModel &) = delete;
+
+    // The user's Music folder (or ~/Music) with the subfolder "Velumora".
+    [[nodiscard]] static QUrl defaultRecordingFolder();
+    // The equalizer's gain range of the Sound settings.
+    static constexpr EqualizerPreset::GainRange gainRange = EqualizerPreset::range;
+
+    // --- constants ---
+    [[nodiscard]] const StationCatalog &catalog() const { return m_catalog; }
+    [[nodiscard]] UserDefaults &defaults() const { return *m_defaults; }
+    [[nodiscard]] PlaybackEngine *engine() const { return m_engine.get(); }
+    [[nodiscard]] LibraryStore *store() const { return m_store.get(); }
+    [[nodiscard]] Recorder *recorder() const { return m_recorder.get(); }
+    [[nodiscard]] Notifier &notifier() const { return *m_notifier; }
+    [[nodiscard]] HotKeyCenter &hotKeyCenter() const { return *m_hotKeyCenter; }
+    // None for a model without an engine.
+    [[nodiscard]] RadioBrowserClient *directory() const { return m_directory.get(); }
+    [[nodiscard]] Scrobbler &lastFM() const { return *m_lastFM; }
+    [[nodiscard]] Recognizer &recognizer() const { return *m_recognizer; }
+    [[nodiscard]] TrackDetailsLookup &lookup() const { return *m_lookup; }
+    [[nodiscard]] CoverImages &images() const { return *m_images; }
+    [[nodiscard]] QDateTime now() const { return m_now(); }
+
+    // --- observed properties ---
+    [[nodiscard]] const std::optional<SidebarItem> &selection() const { return m_selection; }
+    [[nodiscard]] const QString &searchText() const { return m_searchText; }
+    [[nodiscard]] const Library &library() const { return m_library; }
+    [[nodiscard]] const QSet<QUuid> &collapsedFolders() const { return m_collapsedFolders; }
+    [[nodiscard]] const std::optional<AppSheet> &sheet() const { return m_sheet; }
+    [[nodiscard]] const std::optional<Station> &pendingRemoval() const { return m_pendingRemoval; }
+    [[nodiscard]] const std::optional<QUuid> &renamingFolder() const { return m_renamingFolder; }
+    [[nodiscard]] const std::optional<Station> &currentStation() const { return m_currentStation; }
+    [[nodiscard]] const std::optional<TrackInfo> &track() const { return m_track; }
+    [[nodiscard]] const PlaybackState &state() const { return m_state; }
+    [[nodiscard]] const TrackHistory &history() const { return m_history; }
+    [[nodiscard]] const ListeningStats &stats() const { return m_stats; }
+    [[nodiscard]] const std::optional<TrackDetails> &trackDetails() const { return m_trackDetails; }
+    [[nodiscard]] const QImage &trackCover() const { return m_trackCover; }
+    [[nodiscard]] PlayedTrack::Source trackSource() const { return m_trackSource; }
+    [[nodiscard]] const std::optional<RecognitionResult> &recognition() const { return m_recognition; }
+    [[nodiscard]] bool isRecognizing() const { return m_isRecognizing; }
+    [[nodiscard]] const std::optional<RecognitionTrouble> &recognitionTrouble() const { return m_recognitionTrouble; }
+    [[nodiscard]] bool lookUpCovers() const { return m_lookUpCovers; }
+    [[nodiscard]] bool showLogos() const { return m_showLogos; }
+    [[nodiscard]] bool recognizeAutomatically() const { return m_recognizeAutomatically; }
+    [[nodiscard]] const Recorder::Status &recordingStatus() const { return m_recordingStatus; }
+    [[nodiscard]] const QJsonArray &recordings() const { return m_recordings; }
+    [[nodiscard]] const QJsonArray &schedule() const { return m_schedule; }
+    [[nodiscard]] const ScheduledRuns &scheduledRuns() const { return m_scheduledRuns; }
+    [[nodiscard]] const QUrl &recordingFolder() const { return m_recordingFolder; }
+    [[nodiscard]] const QString &recordingTemplate() const { return m_recordingTemplate; }
+    [[nodiscard]] bool splitRecordings() const { return m_splitRecordings; }
+    [[nodiscard]] RecordingFormat recordingFormat() const { return m_recordingFormat; }
+    [[nodiscard]] double volume() const { return m_volume; }
+    [[nodiscard]] const std::optional<QString> &outputID() const { return m_outputID; }
+    [[nodiscard]] const QList<OutputDevice> &outputs() const { return m_outputs; }
+    [[nodiscard]] const std::optional<QString> &systemOutputName() const { return m_systemOutputName; }
+    [[nodiscard]] bool equalizerEnabled() const { return m_equalizerEnabled; }
+    [[nodiscard]] const QString &equalizerPreset() const { return m_equalizerPreset; }
+    [[nodiscard]] const QList<float> &equalizerGains() const { return m_equalizerGains; }
+    [[nodiscard]] const SleepTimer &sleepTimer() const { return m_sleepTimer; }
+    [[nodiscard]] bool notifyTracks() const { return m_notifyTracks; }
+    [[nodiscard]] bool notifySchedule() const { return m_notifySchedule; }
+    [[nodiscard]] const HotKeys &hotKeys() const { return m_hotKeys; }
+    [[nodiscard]] const QSet<HotKeyAction> &takenHotKeys() const { return m_takenHotKeys; }
+    [[nodiscard]] const QList<float> &levels() const { return m_levels; }
+    [[nodiscard]] const std::optional<RadioEngine::StreamInfo> &streamInfo() const { return m_streamInfo; }
+    [[nodiscard]] const QStringList &logLines() const { return m_logLines; }
+    [[nodiscard]] bool trackJustCopied() const { return m_trackJustCopied; }
+
+    [[nodiscard]] bool isBusyRecording() const;
+
+    void setSelection(const std::optional<SidebarItem> &value);
+    void setSearchText(const QString &value);
+    void setLibrary(const Library &value);
+    void setCollapsedFolders(const QSet<QUuid> &value);
+    void setSheet(const std::optional<AppSheet> &value);
+    void setPendingRemoval(const std::optional<Station> &value);
+    void setRenamingFolder(const std::optional<QUuid> &value);
+    void setCurrentStation(const std::optional<Station> &value);
+    void setTrack(const std::optional<TrackInfo> &value);
+    void setState(const PlaybackState &value);
+    void setHistory(const TrackHistory &value);
+    void setStats(const ListeningStats &value);
+    void setTrackDetails(const std::optional<TrackDetails> &value);
+    void setTrackCover(const QImage &value);
+    void setTrackSource(PlayedTrack::Source value);
+    void setRecognition(const std::optional<RecognitionResult> &value);
+    void setIsRecognizing(bool value);
+    void setRecognitionTrouble(const std::optional<RecognitionTrouble> &value);
+    void setLookUpCovers(bool value);
+    void setShowLogos(bool value);
+    void setRecognizeAutomatically(bool value);
+    void setRecordingStatus(const Recorder::Status &value);
+    void setRecordings(const QJsonArray &value);
+    void setSchedule(const QJsonArray &value);
+    void setScheduledRuns(const ScheduledRuns &value);
+    void setRecordingFolder(const QUrl &value);
+    void setRecordingTemplate(const QString &value);
+    void setSplitRecordings(bool value);
+    void setRecordingFormat(RecordingFormat value);
+    void setVolume(double value);
+    void setOutputID(const std::optional<QString> &value);
+    void setOutputs(const QList<OutputDevice> &value);
+    void setSystemOutputName(const std::optional<QString> &value);
+    void setEqualizerEnabled(bool value);
+    void setEqualizerPreset(const QString &value);
+    void setEqualizerGains(const QList<float> &value);
+    void setSleepTimer(const SleepTimer &value);
+    void setNotifyTracks(bool value);
+    void setNotifySchedule(bool value);
+    void setHotKeys(const HotKeys &value);
+    void setTakenHotKeys(const QSet<HotKeyAction> &value);
+    void setLevels(const QList<float> &value);
+    void setStreamInfo(const std::optional<RadioEngine::StreamInfo> &value);
+    void setLogLines(const QStringList &value);
+    void setTrackJustCopied(bool value);
+
+    // --- not observed ---
+    [[nodiscard]] const std::optional<QUuid> &currentPlayID() const { return m_currentPlayID; }
+    void setCurrentPlayID(const std::optional<QUuid> &id) { m_currentPlayID = id; }
+    [[nodiscard]] const std::optional<QUuid> &notifiedPlayID() const { return m_notifiedPlayID; }
+    void setNotifiedPlayID(const std::optional<QUuid> &id) { m_notifiedPlayID = id; }
+    [[nodiscard]] WidgetBridge *widget() const { return m_widget.get(); }
+    void setWidget(std::shared_ptr<WidgetBridge> widget) { m_widget = std::move(widget); }
+    [[nodiscard]] const std::optional<QDateTime> &listeningSince() const { return m_listeningSince; }
+    void setListeningSince(const std::optional<QDateTime> &since) { m_listeningSince = since; }
+    [[nodiscard]] const QDateTime &lastRecognitionAttempt() const { return m_lastRecognitionAttempt; }
+    void setLastRecognitionAttempt(const QDateTime &at) { m_lastRecognitionAttempt = at; }
+    [[nodiscard]] bool chosenOutputAvailable() const { return m_chosenOutputAvailable; }
+    void setChosenOutputAvailable(bool available) { m_chosenOutputAvailable = available; }
+    [[nodiscard]] NowPlaying *nowPlaying() const { return m_nowPlaying.get(); }
+    void setNowPlaying(std::shared_ptr<NowPlaying> nowPlaying) { m_nowPlaying = std::move(nowPlaying); }
+    [[nodiscard]] const std::function<void()> &openMainWindow() const { return m_openMainWindow; }
+    void setOpenMainWindow(std::function<void()> open) { m_openMainWindow = std::move(open); }
+    [[nodiscard]] bool mainWindowIsKey() const { return m_mainWindowIsKey; }
+    void setMainWindowIsKey(bool isKey) { m_mainWindowIsKey = isKey; }
+    // Library pictures already read, by picture file name.
+    [[nodiscard]] QHash<QString, QImage> &artworkCache() { return m_artworkCache; }
+    // True while the tick runs (a model with an engine).
+    [[nodiscard]] bool isTicking() const { return m_scheduleTimer.isActive(); }
+
+    // --- operations ---
+
+    // Something to write when the program ends (a deferred save of a later part); flush() runs
+    // them in the order given.
+    void addFlushStep(std::function<void()> step);
+    // Writes every pending deferred save now: the listening statistics, the steps above, then the
+    // library. The program's
+    // end calls it, so that nothing changed before a quit is lost.
+    void flush();
+
+    // One line of the event log.
+    void addLog(const QString &line);
+
+    // Starts due scheduled recordings and stops those that ended; nothing without an engine.
+    void checkSchedule();
+    // Credits the listening time since listeningSince to the statistics; writes them when save.
+    void flushListening(bool save);
+    // Automatic song recognition when a station sends no titles.
+    void recognizeIfNeeded();
+    // Puts a finished recording first in recordings and writes "Recordings.json".
+    void addRecording(const QJsonObject &recording);
+    // Follows the engine's status.
+    void apply(const RadioEngine::Status &status);
+    // Opens the chosen output, or the default one when it is gone.
+    void applyOutput();
+    // Hands the equalizer's gains to the engine, or switches it off.
+    void applyEqualizer();
+
+Q_SIGNALS:
+    void selectionChanged();
+    void searchTextChanged();
+    void libraryChanged();
+    void collapsedFoldersChanged();
+    void sheetChanged();
+    void pendingRemovalChanged();
+    void renamingFolderChanged();
+    void currentStationChanged();
+    void trackChanged();
+    void stateChanged();
+    void historyChanged();
+    void statsChanged();
+    void trackDetailsChanged();
+    void trackCoverChanged();
+    void trackSourceChanged();
+    void recognitionChanged();
+    void isRecognizingChanged();
+    void recognitionTroubleChanged();
+    void lookUpCoversChanged();
+    void showLogosChanged();
+    void recognizeAutomaticallyChanged();
+    void recordingStatusChanged();
+    void recordingsChanged();
+    void scheduleChanged();
+    void scheduledRunsChanged();
+    void recordingFolderChanged();
+    void recordingTemplateChanged();
+    void splitRecordingsChanged();
+    void recordingFormatChanged();
+    void volumeChanged();
+    void outputIDChanged();
+    void outputsChanged();
+    void systemOutputNameChanged();
+    void equalizerEnabledChanged();
+    void equalizerPresetChanged();
+    void equalizerGainsChanged();
+    void sleepTimerChanged();
+    void notifyTracksChanged();
+    void notifyScheduleChanged();
+    void hotKeysChanged();
+    void takenHotKeysChanged();
+    void levelsChanged();
+    void streamInfoChanged();
+    void logLinesChanged();
+    void trackJustCopiedChanged();
+    void isBusyRecordingChanged();
+
+private:
+    // Stores the value; whether it differs from the one held before.
+    template <typename T>
+    static bool assign(T &field, const T &value)
+    {
+        const bool changed = !(field == value);
+        field = value;
+        return changed;
+    }
+
+    void readSettings();
+    void readDataFiles();
+    void wireEngine();
+    [[nodiscard]] static Library migratedLibrary(const UserDefaults &defaults);
+    // The engine's title report.
+    void titleChanged(const std::optional<TrackInfo> &title);
+    void tick();
+    // The user's volume as the output takes it: within 0…1, the default for a value that is no number.
+    [[nodiscard]] static float outputVolume(double volume);
+    void applyVolume();
+    void applyHotKeys();
+    void writeHotKeys();
+
+    // The title handling that a new title starts, and the playback-state handling.
+    void trackChangedFrom(const std::optional<TrackInfo> &previous);
+    void stateChangedFrom(const PlaybackState &previous);
+    // Now Playing, notifications, hot keys, outputs, equalizer and the device watcher.
+    void setUpSystem();
+
+    const StationCatalog m_catalog;
+    const std::shared_ptr<UserDefaults> m_defaults;
+    const std::shared_ptr<PlaybackEngine> m_engine;
+    const std::shared_ptr<LibraryStore> m_store;
+    std::shared_ptr<Notifier> m_notifier;
+    std::shared_ptr<HotKeyCenter> m_hotKeyCenter;
+    std::shared_ptr<Recorder> m_recorder;
+    std::shared_ptr<RadioBrowserClient> m_directory;
+    std::shared_ptr<Scrobbler> m_lastFM;
+    std::shared_ptr<Recognizer> m_recognizer;
+    std::shared_ptr<TrackDetailsLookup> m_lookup;
+    std::shared_ptr<CoverImages> m_images;
+    std::function<QDateTime()> m_now;
+    std::function<std::shared_ptr<Recorder>()> m_makeRecorder;
+
+    std::optional<SidebarItem> m_selection = SidebarItem(SidebarItem::home);
+    QString m_searchText;
+    Library m_library;
+    QSet<QUuid> m_collapsedFolders;
+    std::optional<AppSheet> m_sheet;
+    std::optional<Station> m_pendingRemoval;
+    std::optional<QUuid> m_renamingFolder;
+    std::optional<Station> m_currentStation;
+    std::optional<TrackInfo> m_track;
+    PlaybackState m_state = PlaybackState::stopped;
+    TrackHistory m_history;
+    ListeningStats m_stats;
+    std::optional<TrackDetails> m_trackDetails;
+    QImage m_trackCover;
+    PlayedTrack::Source m_trackSource = PlayedTrack::Source::stream;
+    std::optional<RecognitionResult> m_recognition;
+    bool m_isRecognizing = false;
+    std::optional<RecognitionTrouble> m_recognitionTrouble;
+    bool m_lookUpCovers = true;
+    bool m_showLogos = true;
+    bool m_recognizeAutomatically = true;
+    Recorder::Status m_recordingStatus;
+    QJsonArray m_recordings;
+    QJsonArray m_schedule;
+    ScheduledRuns m_scheduledRuns;
+    QUrl m_recordingFolder;
+    QString m_recordingTemplate;
+    bool m_splitRecordings = true;
+    RecordingFormat m_recordingFormat = RecordingFormat::original;
+    double m_volume = 0.8;
+    std::optional<QString> m_outputID;
+    QList<OutputDevice> m_outputs;
+    std::optional<QString> m_systemOutputName;
+    bool m_equalizerEnabled = false;
+    QString m_equalizerPreset = EqualizerPreset::flat().id();
+    QList<float> m_equalizerGains = EqualizerPreset::flat().gainList();
+    SleepTimer m_sleepTimer = SleepTimer::off;
+    bool m_notifyTracks = false;
+    bool m_notifySchedule = false;
+    HotKeys m_hotKeys;
+    QSet<HotKeyAction> m_takenHotKeys;
+    QList<float> m_levels;
+    std::optional<RadioEngine::StreamInfo> m_streamInfo;
+    QStringList m_logLines;
+    bool m_trackJustCopied = false;
+
+    std::optional<QUuid> m_currentPlayID;
+    std::optional<QUuid> m_notifiedPlayID;
+    std::shared_ptr<WidgetBridge> m_widget;
+    std::optional<QDateTime> m_listeningSince;
+    QDateTime m_lastRecognitionAttempt = QDateTime::fromSecsSinceEpoch(-62135596800LL, Qt::UTC);
+    bool m_chosenOutputAvailable = false;
+    std::shared_ptr<NowPlaying> m_nowPlaying;
+    std::function<void()> m_openMainWindow;
+    bool m_mainWindowIsKey = false;
+    QHash<QString, QImage> m_artworkCache;
+    QTimer m_scheduleTimer;
+    QList<std::function<void()>> m_flushSteps;
+};

@@ -1,0 +1,41 @@
+#pragma once
+
+// What the model uses of the subsystems around it, handed to it when it is made. Each member may
+// be left empty: an empty one stands in with an object that does nothing (see
+// each interface).
+
+#include <QDateTime>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class CoverImages;
+class HotKeyCenter;
+class Notifier;
+class RadioBrowserClient;
+class Recognizer;
+class Recorder;
+class Scrobbler;
+class TrackDetailsLookup;
+
+struct AppModelServices {
+    std::shared_ptr<Notifier> notifier;
+    // The process-wide hot-key centre.
+    std::shared_ptr<HotKeyCenter> hotKeyCenter;
+    // The main recorder, made only for a model with an engine.
+    std::function<std::shared_ptr<Recorder>()> makeRecorder;
+    // The process-wide directory client; the model keeps it only with an engine.
+    std::shared_ptr<RadioBrowserClient> directory;
+    // The Last.fm connection, given its scrobble queue file or none.
+    std::function<std::shared_ptr<Scrobbler>(const std::optional<QString> &queueFile)> makeScrobbler;
+    std::shared_ptr<Recognizer> recognizer;
+    std::shared_ptr<TrackDetailsLookup> lookup;
+    std::shared_ptr<CoverImages> images;
+    // The tick's period: schedule check, listening credit, automatic recognition.
+    std::chrono::milliseconds tickInterval{10000};
+    // The wall clock; tests set their own.
+    std::function<QDateTime()> now;
+};

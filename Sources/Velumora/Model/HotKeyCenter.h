@@ -1,0 +1,34 @@
+#pragma once
+
+// What the model uses of the global key combinations: the map of combinations, the pause while
+// one is being recorded, their registration with the desktop and the pressed action.
+//
+// This class itself registers nothing: apply() refuses no combination and none is ever pressed.
+// The desktop's hot-key centre derives from it.
+
+#include "Velumora/System/HotKey.h"
+#include "Velumora/System/HotKeyAction.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <functional>
+
+class HotKeyCenter {
+public:
+    virtual ~HotKeyCenter() = default;
+
+    [[nodiscard]] const QHash<HotKeyAction, HotKey> &keys() const { return m_keys; }
+    void setKeys(const QHash<HotKeyAction, HotKey> &keys) { m_keys = keys; }
+    // True while a combination is being recorded; nothing is registered then.
+    [[nodiscard]] virtual bool isPaused() const { return false; }
+    // Unregisters every combination and registers those of keys(); the actions whose combination
+    // the desktop refused.
+    [[nodiscard]] virtual QSet<HotKeyAction> apply() { return {}; }
+
+    // Called on the main thread with the action of a pressed combination.
+    std::function<void(HotKeyAction)> onAction;
+
+private:
+    QHash<HotKeyAction, HotKey> m_keys;
+};

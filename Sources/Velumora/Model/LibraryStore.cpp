@@ -1,0 +1,178 @@
+#include "Velumora/Model/LibraryStore.h"
+
+#include "VelumoraCore/LibraryExchange/LibraryBackup.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QRectF>
+#include <QStandardPaths>
+#include <QUuid>
+#include <QtMath>
+
+#include <algorithm>
+
+namespace {
+
+// A single name inside the data folder; the names are the program's own, this only keeps a
+// mistaken one from writing elsewhere.
+bool isFileName(const QString &name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") && !name.contains(u'/')
+           && !name.contains(QChar(0));
+}
+
+} // namespace
+
+LibraryStore::LibraryStore(QString folder, std::chrono::milliseconds quietPeriod, QObject *parent)
+    : QObject(parent), m_folder(std::move(folder))
+{
+    m_saveTimer.setSingleShot(true);
+    // A coarse timer may fire up to 5 % early; the quiet period is a lower bound.
+    m_saveTimer.setTimerType(Qt::PreciseTimer);
+    m_saveTimer.setInterval(quietPeriod);
+    connect(&m_saveTimer, &QTimer::timeout, this, &LibraryStore::writePending);
+}
+
+LibraryStore::~LibraryStore()
+{
+    flush();
+}
+
+QString LibraryStore::standardFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+std::unique_ptr<LibraryStore> LibraryStore::standard()
+{
+    return std::make_unique<LibraryStore>(standardFolder());
+}
+
+QString LibraryStore::scrobbleQueuePath() const
+{
+    return QDir(m_folder).filePath(QLatin1String(scrobbleQueueFile));
+}
+
+std::optional<Library> LibraryStore::loadLibrary()
+{
+    return loadJSON(QLatin1String(libraryFile), [](const QJsonValue &json) -> Expected<Library, JsonError> {
+        auto library = Library::fromJson(json);
+        if (library && library->version > Library::currentVersion)
+            return Unexpected(JsonError{JsonError::Kind::invalidValue, QStringLiteral("version"),
+                                        QStringLiteral("version %1 is newer than this program's %2")
+                                            .arg(library->version)
+                                            .arg(Library::currentVersion)});
+        return library;
+    });
+}
+
+void LibraryStore::save(const Library &library)
+{
+    m_pending = library;
+    // Restarting cancels the save that was waiting.
+    m_saveTimer.start();
+}
+
+void LibraryStore::flush()
+{
+    m_saveTimer.stop();
+    writePending();
+}
+
+void LibraryStore::saveJSON(const QJsonValue &value, const QString &name)
+{
+    if (DataFile *file = dataFile(name))
+        (void)write(*file, value);
+}
+
+std::optional<QString> LibraryStore::storeArtwork(const QByteArray &png, const std::optional<QString> &name)
+{
+    const QString fileName = name ? *name : QUuid::createUuid().toString(QUuid::WithoutBraces).toLower() + QStringLiteral(".png");
+    const std::optional<QString> path = artworkPath(fileName);
+    if (!path)
+        return std::nullopt;
+    DataFile file(*path);
+    if (!file.write(png))
+        return std::nullopt;
+    Q_EMIT fileWritten(QLatin1String(artworkFolder) + u'/' + fileName);
+    return fileName;
+}
+
+std::optional<QString> LibraryStore::artworkPath(const QString &name) const
+{
+    return LibraryBackup::artworkPath(QDir(m_folder).filePath(QLatin1String(artworkFolder)), name);
+}
+
+QImage LibraryStore::artwork(const QString &name) const
+{
+    const std::optional<QString> path = artworkPath(name);
+    return path ? QImage(*path) : QImage();
+}
+
+void LibraryStore::removeArtwork(const QString &name)
+{
+    if (const std::optional<QString> path = artworkPath(name))
+        (void)QFile::remove(*path);
+}
+
+std::optional<QByteArray> LibraryStore::squarePNG(const QImage &image, int side)
+{
+    if (image.width() <= 0 || image.height() <= 0 || side <= 0)
+        return std::nullopt;
+    QImage square(side, side, QImage::Format_ARGB32_Premultiplied);
+    if (square.isNull())
+        return std::nullopt;
+    square.fill(Qt::transparent);
+
+    const double scale = double(side) / std::min(image.width(), image.height());
+    const double width = image.width() * scale;
+    const double height = image.height() * scale;
+    // Scaled smoothly first: the painter's filter looks at neighbouring pixels only and would
+    // alias a large photograph.
+    const QImage scaled = image.scaled(qCeil(width), qCeil(height), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QPainter painter(&square);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRectF((side - width) / 2, (side - height) / 2, width, height), scaled);
+    painter.end();
+
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !square.save(&buffer, "PNG"))
+        return std::nullopt;
+    return png;
+}
+
+DataFile *LibraryStore::dataFile(const QString &name)
+{
+    if (!isFileName(name))
+        return nullptr;
+    auto found = m_files.find(name);
+    if (found == m_files.end()) {
+        DataFile file(QDir(m_folder).filePath(name), [this](const QString &line) {
+            if (onLog)
+                onLog(line);
+        });
+        found = m_files.emplace(name, std::move(file)).first;
+    }
+    return &found->second;
+}
+
+void LibraryStore::writePending()
+{
+    if (!m_pending)
+        return;
+    const Library library = std::move(*m_pending);
+    m_pending.reset();
+    if (DataFile *file = dataFile(QLatin1String(libraryFile)))
+        (void)write(*file, library.toJson());
+}
+
+bool LibraryStore::write(DataFile &file, const QJsonValue &value)
+{
+    if (!file.writeJson(value))
+        return false;
+    Q_EMIT fileWritten(file.name());
+    return true;
+}

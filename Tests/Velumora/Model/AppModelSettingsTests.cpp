@@ -1,0 +1,468 @@
+#include "ModelFakes.h"
+
+#include "Velumora/Model/AppModel.h"
+#include "VelumoraCore/LibraryFolder.h"
+#include "VelumoraCore/Recording/RecordingName.h"
+#include "Support/QtPrinters.h"
+
+#include <QJsonArray>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+const QString folderOne = QStringLiteral("0B7A43C2-5F0E-4B8E-9C1D-6A1E2F3B4C5D");
+const QString folderTwo = QStringLiteral("9d3f1e2a-0000-4000-8000-00000000000b");
+
+QUuid uuid(const QString &text)
+{
+    return *LibraryFolder::parseUuid(text);
+}
+
+QJsonArray numbers(std::initializer_list<double> values)
+{
+    QJsonArray array;
+    for (double value : values)
+        array.append(value);
+    return array;
+}
+
+QList<float> floats(std::initializer_list<float> values)
+{
+    return QList<float>(values);
+}
+
+QByteArray hotKeyData(const char *json)
+{
+    return QByteArray(json);
+}
+
+std::unique_ptr<AppModel> modelWith(const SettingsFile &file, std::shared_ptr<PlaybackEngine> engine = nullptr,
+                                    AppModel::Services services = {})
+{
+    return std::make_unique<AppModel>(StationCatalog(), file.suite(), std::move(engine), nullptr, std::move(services));
+}
+
+// One stored value under one key and the property's start value it must give.
+struct StartCase {
+    const char *name;
+    QString key;
+    std::optional<QJsonValue> stored; // none: the key is absent
+    std::function<void(const AppModel &)> expect;
+};
+
+TEST(AppModelSettingsTest, EveryKeyAndStoredValueGivesItsStartValue)
+{
+    const QList<float> flat(10, 0.0F);
+    const QList<float> ramp = floats({-12, -9, -6, -3, 0, 1, 2, 3, 4, 12});
+    const auto boolean = [](const char *key, bool fallback, bool (AppModel::*get)() const) {
+        const QString k = QString::fromLatin1(key);
+        return QList<StartCase>{
+            {"absent", k, std::nullopt, [=](const AppModel &m) { EXPECT_EQ((m.*get)(), fallback) << key; }},
+            {"stored true", k, QJsonValue(true), [=](const AppModel &m) { EXPECT_TRUE((m.*get)()) << key; }},
+            {"stored false", k, QJsonValue(false), [=](const AppModel &m) { EXPECT_FALSE((m.*get)()) << key; }},
+            {"text", k, QJsonValue(fallback ? "false" : "true"), [=](const AppModel &m) { EXPECT_EQ((m.*get)(), fallback) << key; }},
+            {"number", k, QJsonValue(fallback ? 0 : 1), [=](const AppModel &m) { EXPECT_EQ((m.*get)(), fallback) << key; }},
+        };
+    };
+    // The loose reading: numbers and the texts "true"/"yes" count.
+    const auto loose = [](const char *key, bool (AppModel::*get)() const) {
+        const QString k = QString::fromLatin1(key);
+        QList<StartCase> cases;
+        const struct {
+            std::optional<QJsonValue> stored;
+            bool value;
+        } rows[] = {
+            {std::nullopt, false},         {QJsonValue(true), true},    {QJsonValue(false), false}, {QJsonValue(1), true},
+            {QJsonValue(0), false},        {QJsonValue("YES"), true},   {QJsonValue("true"), true}, {QJsonValue("1"), true},
+            {QJsonValue("no"), false},     {QJsonValue("0"), false},    {QJsonValue(QJsonArray{true}), false},
+        };
+        for (const auto &row : rows)
+            cases.append({"loose Boolean", k, row.stored, [=](const AppModel &m) {
+                              EXPECT_EQ((m.*get)(), row.value) << key << " " << QJsonDocument(QJsonArray{row.stored.value_or(QJsonValue())}).toJson(QJsonDocument::Compact).toStdString();
+                          }});
+        return cases;
+    };
+
+    QList<StartCase> cases = {
+        {"collapsed: absent", "collapsedFolders", std::nullopt, [](const AppModel &m) { EXPECT_TRUE(m.collapsedFolders().isEmpty()); }},
+        {"collapsed: UUIDs and junk", "collapsedFolders", QJsonArray{folderOne, "junk", folderTwo, 7, "{" + folderOne + "}"},
+         [](const AppModel &m) { EXPECT_EQ(m.collapsedFolders(), (QSet<QUuid>{uuid(folderOne), uuid(folderTwo)})); }},
+        {"collapsed: text", "collapsedFolders", QJsonValue(folderOne), [](const AppModel &m) { EXPECT_TRUE(m.collapsedFolders().isEmpty()); }},
+
+        {"folder: absent", "recordingFolder", std::nullopt,
+         [](const AppModel &m) { EXPECT_EQ(m.recordingFolder(), AppModel::defaultRecordingFolder()); }},
+        {"folder: path", "recordingFolder", QJsonValue("/srv/radio rec"),
+         [](const AppModel &m) { EXPECT_EQ(m.recordingFolder(), QUrl::fromLocalFile(QStringLiteral("/srv/radio rec"))); }},
+        {"folder: number", "recordingFolder", QJsonValue(5),
+         [](const AppModel &m) { EXPECT_EQ(m.recordingFolder(), AppModel::defaultRecordingFolder()); }},
+
+        {"template: absent", "recordingTemplate", std::nullopt,
+         [](const AppModel &m) { EXPECT_EQ(m.recordingTemplate(), QString::fromLatin1(RecordingName::defaultTemplate)); }},
+        {"template: empty", "recordingTemplate", QJsonValue(""), [](const AppModel &m) { EXPECT_EQ(m.recordingTemplate(), QString()); }},
+        {"template: Boolean", "recordingTemplate", QJsonValue(true),
+         [](const AppModel &m) { EXPECT_EQ(m.recordingTemplate(), QString::fromLatin1(RecordingName::defaultTemplate)); }},
+
+        {"format: absent", "recordingFormat", std::nullopt, [](const AppModel &m) { EXPECT_EQ(m.recordingFormat(), RecordingFormat::original); }},
+        {"format: flac", "recordingFormat", QJsonValue("flac"), [](const AppModel &m) { EXPECT_EQ(m.recordingFormat(), RecordingFormat::flac); }},
+        {"format: alac", "recordingFormat", QJsonValue("alac"), [](const AppModel &m) { EXPECT_EQ(m.recordingFormat(), RecordingFormat::alac); }},
+        {"format: FLAC", "recordingFormat", QJsonValue("FLAC"), [](const AppModel &m) { EXPECT_EQ(m.recordingFormat(), RecordingFormat::original); }},
+        {"format: number", "recordingFormat", QJsonValue(2), [](const AppModel &m) { EXPECT_EQ(m.recordingFormat(), RecordingFormat::original); }},
+
+        {"volume: absent", "volume", std::nullopt, [](const AppModel &m) { EXPECT_DOUBLE_EQ(m.volume(), 0.8); }},
+        {"volume: 0.3", "volume", QJsonValue(0.3), [](const AppModel &m) { EXPECT_DOUBLE_EQ(m.volume(), 0.3); }},
+        {"volume: 0", "volume", QJsonValue(0), [](const AppModel &m) { EXPECT_DOUBLE_EQ(m.volume(), 0.0); }},
+        {"volume: text", "volume", QJsonValue("0.3"), [](const AppModel &m) { EXPECT_DOUBLE_EQ(m.volume(), 0.8); }},
+        {"volume: Boolean", "volume", QJsonValue(true), [](const AppModel &m) { EXPECT_DOUBLE_EQ(m.volume(), 0.8); }},
+        {"volume: null", "volume", QJsonValue(QJsonValue::Null), [](const AppModel &m) { EXPECT_DOUBLE_EQ(m.volume(), 0.8); }},
+        {"volume: above", "volume", QJsonValue(7.0), [](const AppModel &m) { EXPECT_DOUBLE_EQ(m.volume(), 1.0); }},
+        {"volume: below", "volume", QJsonValue(-2.5), [](const AppModel &m) { EXPECT_DOUBLE_EQ(m.volume(), 0.0); }},
+
+        {"output: absent", "outputDevice", std::nullopt, [](const AppModel &m) { EXPECT_EQ(m.outputID(), std::nullopt); }},
+        {"output: sink", "outputDevice", QJsonValue("alsa_output.usb"),
+         [](const AppModel &m) { EXPECT_EQ(m.outputID(), QStringLiteral("alsa_output.usb")); }},
+        {"output: number", "outputDevice", QJsonValue(3), [](const AppModel &m) { EXPECT_EQ(m.outputID(), std::nullopt); }},
+
+        {"preset: absent", "equalizerPreset", std::nullopt, [](const AppModel &m) { EXPECT_EQ(m.equalizerPreset(), QStringLiteral("flat")); }},
+        {"preset: rock", "equalizerPreset", QJsonValue("rock"), [](const AppModel &m) { EXPECT_EQ(m.equalizerPreset(), QStringLiteral("rock")); }},
+        {"preset: number", "equalizerPreset", QJsonValue(4), [](const AppModel &m) { EXPECT_EQ(m.equalizerPreset(), QStringLiteral("flat")); }},
+
+        {"gains: absent", "equalizerGains", std::nullopt, [=](const AppModel &m) { EXPECT_EQ(m.equalizerGains(), flat); }},
+        {"gains: ten", "equalizerGains", numbers({-12, -9, -6, -3, 0, 1, 2, 3, 4, 12}),
+         [=](const AppModel &m) { EXPECT_EQ(m.equalizerGains(), ramp); }},
+        {"gains: nine", "equalizerGains", numbers({1, 2, 3, 4, 5, 6, 7, 8, 9}), [=](const AppModel &m) { EXPECT_EQ(m.equalizerGains(), flat); }},
+        {"gains: eleven", "equalizerGains", numbers({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}),
+         [=](const AppModel &m) { EXPECT_EQ(m.equalizerGains(), flat); }},
+        {"gains: a text among ten", "equalizerGains", QJsonArray{1, 2, 3, 4, "5", 6, 7, 8, 9, 10},
+         [=](const AppModel &m) { EXPECT_EQ(m.equalizerGains(), flat); }},
+        {"gains: text", "equalizerGains", QJsonValue("0,0"), [=](const AppModel &m) { EXPECT_EQ(m.equalizerGains(), flat); }},
+        {"gains: out of range", "equalizerGains", numbers({40, -40, 0, 0, 0, 0, 0, 0, 0, 12.5}),
+         [=](const AppModel &m) { EXPECT_EQ(m.equalizerGains(), floats({12, -12, 0, 0, 0, 0, 0, 0, 0, 12})); }},
+        {"gains: beyond a float", "equalizerGains", numbers({1e300, 0, 0, 0, 0, 0, 0, 0, 0, 0}),
+         [=](const AppModel &m) { EXPECT_EQ(m.equalizerGains(), flat); }},
+
+        {"hot keys: absent", "hotKeys", std::nullopt, [](const AppModel &m) { EXPECT_TRUE(m.hotKeys().isEmpty()); }},
+        {"hot keys: one action and one unknown", "hotKeys",
+         storedData(hotKeyData(R"({"playPause":{"keyCode":49,"modifiers":4352},"dance":{"keyCode":1,"modifiers":2}})")),
+         [](const AppModel &m) { EXPECT_EQ(m.hotKeys(), (AppModel::HotKeys{{HotKeyAction::playPause, HotKey{49, 4352}}})); }},
+        {"hot keys: all seven", "hotKeys",
+         storedData(hotKeyData(R"({"playPause":{"keyCode":1,"modifiers":0},"nextStation":{"keyCode":2,"modifiers":0},)"
+                               R"("previousStation":{"keyCode":3,"modifiers":0},"saveSong":{"keyCode":4,"modifiers":0},)"
+                               R"("recognize":{"keyCode":5,"modifiers":0},"record":{"keyCode":6,"modifiers":0},)"
+                               R"("showWindow":{"keyCode":7,"modifiers":4294967295}})")),
+         [](const AppModel &m) {
+             EXPECT_EQ(m.hotKeys().size(), 7);
+             EXPECT_EQ(m.hotKeys().value(HotKeyAction::showWindow), (HotKey{7, 4294967295U}));
+         }},
+        {"hot keys: not JSON", "hotKeys", storedData("not json"), [](const AppModel &m) { EXPECT_TRUE(m.hotKeys().isEmpty()); }},
+        {"hot keys: a bad combination", "hotKeys", storedData(R"({"playPause":{"keyCode":"a","modifiers":0}})"),
+         [](const AppModel &m) { EXPECT_TRUE(m.hotKeys().isEmpty()); }},
+        {"hot keys: negative code", "hotKeys", storedData(R"({"playPause":{"keyCode":-1,"modifiers":0}})"),
+         [](const AppModel &m) { EXPECT_TRUE(m.hotKeys().isEmpty()); }},
+        {"hot keys: plain object, not data", "hotKeys", QJsonObject{{"playPause", QJsonObject{{"keyCode", 1}, {"modifiers", 0}}}},
+         [](const AppModel &m) { EXPECT_TRUE(m.hotKeys().isEmpty()); }},
+    };
+    cases += boolean("lookUpCovers", true, &AppModel::lookUpCovers);
+    cases += boolean("showLogos", true, &AppModel::showLogos);
+    cases += boolean("recognizeAutomatically", true, &AppModel::recognizeAutomatically);
+    cases += boolean("splitRecordings", true, &AppModel::splitRecordings);
+    cases += loose("equalizerEnabled", &AppModel::equalizerEnabled);
+    cases += loose("notifyTracks", &AppModel::notifyTracks);
+    cases += loose("notifySchedule", &AppModel::notifySchedule);
+
+    for (const StartCase &c : cases) {
+        SCOPED_TRACE(c.key.toStdString() + ": " + c.name);
+        SettingsFile file;
+        QJsonObject values{{QStringLiteral("unrelated"), 1}};
+        if (c.stored)
+            values.insert(c.key, *c.stored);
+        file.write(values);
+        const QByteArray before = [&] {
+            QFile f(file.path());
+            (void)f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        }();
+        auto model = modelWith(file);
+        c.expect(*model);
+        // Reading writes nothing back: an unreadable value stays until the property is set.
+        QFile after(file.path());
+        ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+        EXPECT_EQ(after.readAll(), before);
+    }
+}
+
+TEST(AppModelSettingsTest, FirstStartValues)
+{
+    SettingsFile file;
+    auto model = modelWith(file);
+    EXPECT_EQ(model->selection(), SidebarItem(SidebarItem::home));
+    EXPECT_DOUBLE_EQ(model->volume(), 0.8);
+    EXPECT_TRUE(model->splitRecordings());
+    EXPECT_EQ(model->recordingFormat(), RecordingFormat::original);
+    EXPECT_FALSE(model->equalizerEnabled());
+    EXPECT_EQ(model->equalizerPreset(), QStringLiteral("flat"));
+    EXPECT_EQ(model->equalizerGains(), QList<float>(10, 0.0F));
+    EXPECT_TRUE(model->showLogos());
+    EXPECT_TRUE(model->lookUpCovers());
+    EXPECT_TRUE(model->recognizeAutomatically());
+    EXPECT_FALSE(model->notifyTracks());
+    EXPECT_FALSE(model->notifySchedule());
+    EXPECT_TRUE(model->hotKeys().isEmpty());
+    EXPECT_EQ(model->state(), PlaybackState::stopped);
+    EXPECT_EQ(model->sleepTimer(), SleepTimer::off);
+    EXPECT_EQ(model->trackSource(), PlayedTrack::Source::stream);
+    EXPECT_TRUE(model->library().items.isEmpty());
+    EXPECT_EQ(model->library().version, 1);
+    EXPECT_FALSE(QFile::exists(file.path())) << "nothing is written at start";
+}
+
+// One setting property: assigning its value again announces nothing and still writes the key.
+struct SettingCase {
+    const char *key;
+    std::function<void(AppModel &)> assignSame;
+    std::function<void(AppModel &)> assignOther;
+    void (AppModel::*signal)();
+    std::function<QJsonValue(AppModel &)> stored; // what the key must hold afterwards
+};
+
+TEST(AppModelSettingsTest, AnEqualAssignmentAnnouncesNothingButIsWritten)
+{
+    const QUuid one = uuid(folderOne);
+    const QList<SettingCase> cases = {
+        {"collapsedFolders", [](AppModel &m) { m.setCollapsedFolders(m.collapsedFolders()); },
+         [=](AppModel &m) { m.setCollapsedFolders({one}); }, &AppModel::collapsedFoldersChanged,
+         [](AppModel &m) {
+             QJsonArray a;
+             for (const QUuid &id : m.collapsedFolders())
+                 a.append(LibraryFolder::uuidText(id));
+             return QJsonValue(a);
+         }},
+        {"lookUpCovers", [](AppModel &m) { m.setLookUpCovers(m.lookUpCovers()); }, [](AppModel &m) { m.setLookUpCovers(false); },
+         &AppModel::lookUpCoversChanged, [](AppModel &m) { return QJsonValue(m.lookUpCovers()); }},
+        {"showLogos", [](AppModel &m) { m.setShowLogos(m.showLogos()); }, [](AppModel &m) { m.setShowLogos(false); },
+         &AppModel::showLogosChanged, [](AppModel &m) { return QJsonValue(m.showLogos()); }},
+        {"recognizeAutomatically", [](AppModel &m) { m.setRecognizeAutomatically(m.recognizeAutomatically()); },
+         [](AppModel &m) { m.setRecognizeAutomatically(false); }, &AppModel::recognizeAutomaticallyChanged,
+         [](AppModel &m) { return QJsonValue(m.recognizeAutomatically()); }},
+        {"recordingFolder", [](AppModel &m) { m.setRecordingFolder(m.recordingFolder()); },
+         [](AppModel &m) { m.setRecordingFolder(QUrl::fromLocalFile(QStringLiteral("/srv/rec"))); }, &AppModel::recordingFolderChanged,
+         [](AppModel &m) { return QJsonValue(m.recordingFolder().toLocalFile()); }},
+        {"recordingTemplate", [](AppModel &m) { m.setRecordingTemplate(m.recordingTemplate()); },
+         [](AppModel &m) { m.setRecordingTemplate(QStringLiteral("%track%")); }, &AppModel::recordingTemplateChanged,
+         [](AppModel &m) { return QJsonValue(m.recordingTemplate()); }},
+        {"splitRecordings", [](AppModel &m) { m.setSplitRecordings(m.splitRecordings()); }, [](AppModel &m) { m.setSplitRecordings(false); },
+         &AppModel::splitRecordingsChanged, [](AppModel &m) { return QJsonValue(m.splitRecordings()); }},
+        {"recordingFormat", [](AppModel &m) { m.setRecordingFormat(m.recordingFormat()); },
+         [](AppModel &m) { m.setRecordingFormat(RecordingFormat::aac); }, &AppModel::recordingFormatChanged,
+         [](AppModel &m) { return QJsonValue(RecordingFormats::rawValue(m.recordingFormat())); }},
+        {"volume", [](AppModel &m) { m.setVolume(m.volume()); }, [](AppModel &m) { m.setVolume(0.25); }, &AppModel::volumeChanged,
+         [](AppModel &m) { return QJsonValue(m.volume()); }},
+        {"equalizerEnabled", [](AppModel &m) { m.setEqualizerEnabled(m.equalizerEnabled()); },
+         [](AppModel &m) { m.setEqualizerEnabled(true); }, &AppModel::equalizerEnabledChanged,
+         [](AppModel &m) { return QJsonValue(m.equalizerEnabled()); }},
+        {"equalizerPreset", [](AppModel &m) { m.setEqualizerPreset(m.equalizerPreset()); },
+         [](AppModel &m) { m.setEqualizerPreset(QStringLiteral("jazz")); }, &AppModel::equalizerPresetChanged,
+         [](AppModel &m) { return QJsonValue(m.equalizerPreset()); }},
+        {"equalizerGains", [](AppModel &m) { m.setEqualizerGains(m.equalizerGains()); },
+         [](AppModel &m) { m.setEqualizerGains(QList<float>(10, 1.5F)); }, &AppModel::equalizerGainsChanged,
+         [](AppModel &m) {
+             QJsonArray a;
+             for (float g : m.equalizerGains())
+                 a.append(double(g));
+             return QJsonValue(a);
+         }},
+        {"notifyTracks", [](AppModel &m) { m.setNotifyTracks(m.notifyTracks()); }, [](AppModel &m) { m.setNotifyTracks(true); },
+         &AppModel::notifyTracksChanged, [](AppModel &m) { return QJsonValue(m.notifyTracks()); }},
+        {"notifySchedule", [](AppModel &m) { m.setNotifySchedule(m.notifySchedule()); }, [](AppModel &m) { m.setNotifySchedule(true); },
+         &AppModel::notifyScheduleChanged, [](AppModel &m) { return QJsonValue(m.notifySchedule()); }},
+        {"hotKeys", [](AppModel &m) { m.setHotKeys(m.hotKeys()); },
+         [](AppModel &m) { m.setHotKeys({{HotKeyAction::record, HotKey{15, 256}}}); }, &AppModel::hotKeysChanged,
+         [](AppModel &m) { return QJsonValue(storedData(HotKey::encodeMap(m.hotKeys()))); }},
+    };
+    for (const SettingCase &c : cases) {
+        SCOPED_TRACE(c.key);
+        SettingsFile file;
+        auto model = modelWith(file);
+        QSignalSpy spy(model.get(), c.signal);
+
+        c.assignSame(*model);
+        EXPECT_EQ(spy.count(), 0);
+        EXPECT_EQ(file.read().value(QString::fromLatin1(c.key)), c.stored(*model));
+
+        c.assignOther(*model);
+        EXPECT_EQ(spy.count(), 1);
+        EXPECT_EQ(file.read().value(QString::fromLatin1(c.key)), c.stored(*model));
+        // Written for good: a new suite on the same file reads the new value.
+        auto again = modelWith(file);
+        EXPECT_EQ(c.stored(*again), c.stored(*model));
+    }
+}
+
+TEST(AppModelSettingsTest, OutputIsWrittenOnlyOnChange)
+{
+    SettingsFile file;
+    file.write({{QStringLiteral("outputDevice"), QStringLiteral("sink-a")}});
+    auto model = modelWith(file);
+    QSignalSpy spy(model.get(), &AppModel::outputIDChanged);
+
+    model->setOutputID(QStringLiteral("sink-a"));
+    EXPECT_EQ(spy.count(), 0);
+    EXPECT_EQ(file.suite()->writeCount(), 0);
+    EXPECT_EQ(model->defaults().writeCount(), 0);
+
+    model->setOutputID(std::nullopt);
+    EXPECT_EQ(spy.count(), 1);
+    EXPECT_FALSE(file.read().contains(QStringLiteral("outputDevice")));
+    EXPECT_EQ(model->defaults().writeCount(), 1);
+
+    model->setOutputID(QStringLiteral("sink-b"));
+    EXPECT_EQ(file.read().value(QStringLiteral("outputDevice")), QJsonValue(QStringLiteral("sink-b")));
+}
+
+TEST(AppModelSettingsTest, VolumeReachesTheEngineOnEveryAssignmentWithinRange)
+{
+    SettingsFile file;
+    file.write({{QStringLiteral("volume"), 7.5}});
+    auto engine = std::make_shared<FakePlaybackEngine>();
+    auto model = modelWith(file, engine);
+    ASSERT_EQ(engine->volumes, QList<float>{1.0F}) << "the start applies the clamped volume";
+
+    model->setVolume(1.0);
+    model->setVolume(0.5);
+    model->setVolume(-3);
+    model->setVolume(std::numeric_limits<double>::quiet_NaN());
+    EXPECT_EQ(engine->volumes, (QList<float>{1.0F, 1.0F, 0.5F, 0.0F, 0.8F}));
+}
+
+TEST(AppModelSettingsTest, HotKeysRegisterAgainOnEveryAssignment)
+{
+    SettingsFile file;
+    auto engine = std::make_shared<FakePlaybackEngine>();
+    auto center = std::make_shared<FakeHotKeyCenter>();
+    center->refused = {HotKey{2, 0}};
+    AppModel::Services services;
+    services.hotKeyCenter = center;
+    auto model = modelWith(file, engine, services);
+    const int atStart = center->applied;
+    QSignalSpy taken(model.get(), &AppModel::takenHotKeysChanged);
+
+    const AppModel::HotKeys keys{{HotKeyAction::playPause, HotKey{1, 0}}, {HotKeyAction::record, HotKey{2, 0}}};
+    model->setHotKeys(keys);
+    EXPECT_EQ(center->applied, atStart + 1);
+    EXPECT_EQ(center->keys(), keys);
+    EXPECT_EQ(model->takenHotKeys(), QSet<HotKeyAction>{HotKeyAction::record});
+    EXPECT_EQ(taken.count(), 1);
+
+    QSignalSpy changed(model.get(), &AppModel::hotKeysChanged);
+    model->setHotKeys(keys);
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(center->applied, atStart + 2);
+    EXPECT_EQ(taken.count(), 1) << "the same refusals announce nothing";
+
+    center->paused = true;
+    model->setHotKeys(keys);
+    EXPECT_EQ(center->applied, atStart + 2);
+    EXPECT_TRUE(model->takenHotKeys().isEmpty());
+}
+
+TEST(AppModelSettingsTest, AModelWithoutAnEngineWritesSettingsButRegistersNothing)
+{
+    SettingsFile file;
+    auto center = std::make_shared<FakeHotKeyCenter>();
+    AppModel::Services services;
+    services.hotKeyCenter = center;
+    auto model = modelWith(file, nullptr, services);
+    model->setHotKeys({{HotKeyAction::playPause, HotKey{1, 0}}});
+    model->setVolume(0.1);
+    EXPECT_EQ(center->applied, 0);
+    EXPECT_TRUE(center->keys().isEmpty());
+    EXPECT_DOUBLE_EQ(file.read().value(QStringLiteral("volume")).toDouble(), 0.1);
+    EXPECT_TRUE(file.read().contains(QStringLiteral("hotKeys")));
+}
+
+TEST(AppModelSettingsTest, SheetHistoryAndStatisticsAnnounceEveryAssignment)
+{
+    SettingsFile file;
+    auto model = modelWith(file);
+    QSignalSpy sheet(model.get(), &AppModel::sheetChanged);
+    QSignalSpy history(model.get(), &AppModel::historyChanged);
+    QSignalSpy stats(model.get(), &AppModel::statsChanged);
+    model->setSheet(std::nullopt);
+    model->setHistory(model->history());
+    model->setStats(model->stats());
+    EXPECT_EQ(sheet.count(), 1);
+    EXPECT_EQ(history.count(), 1);
+    EXPECT_EQ(stats.count(), 1);
+}
+
+TEST(AppModelSettingsTest, ChangeTestsOfStationTitleAndState)
+{
+    SettingsFile file;
+    auto model = modelWith(file);
+    QSignalSpy station(model.get(), &AppModel::currentStationChanged);
+    QSignalSpy track(model.get(), &AppModel::trackChanged);
+    QSignalSpy state(model.get(), &AppModel::stateChanged);
+
+    Station radio;
+    radio.id = QStringLiteral("own:1");
+    radio.name = QStringLiteral("Один");
+    model->setCurrentStation(radio);
+    model->setCurrentStation(radio);
+    radio.name = QStringLiteral("Два");
+    model->setCurrentStation(radio);
+    EXPECT_EQ(station.count(), 2);
+
+    model->setTrack(TrackInfo{QStringLiteral("A"), QStringLiteral("Song")});
+    model->setTrack(TrackInfo{QStringLiteral("A"), QStringLiteral("Song")});
+    model->setTrack(TrackInfo{QStringLiteral("B"), QStringLiteral("Song")});
+    model->setTrack(TrackInfo{std::nullopt, QStringLiteral("Song")});
+    EXPECT_EQ(track.count(), 3);
+
+    model->setState(PlaybackState::failure(QStringLiteral("one")));
+    model->setState(PlaybackState::failure(QStringLiteral("one")));
+    model->setState(PlaybackState::failure(QStringLiteral("two")));
+    EXPECT_EQ(state.count(), 2);
+}
+
+TEST(AppModelSettingsTest, ACoverIsComparedAsThePictureItIs)
+{
+    SettingsFile file;
+    auto model = modelWith(file);
+    QSignalSpy cover(model.get(), &AppModel::trackCoverChanged);
+    model->setTrackCover(QImage());
+    EXPECT_EQ(cover.count(), 0) << "no picture, and none again";
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    model->setTrackCover(picture);
+    model->setTrackCover(picture);
+    EXPECT_EQ(cover.count(), 1);
+    QImage copy = picture.copy();
+    model->setTrackCover(copy);
+    EXPECT_EQ(cover.count(), 2) << "another picture of the same pixels";
+    model->setTrackCover(QImage());
+    EXPECT_EQ(cover.count(), 3);
+}
+
+TEST(AppModelSettingsTest, BusyRecordingFollowsStatusAndScheduledRuns)
+{
+    SettingsFile file;
+    auto model = modelWith(file);
+    QSignalSpy busy(model.get(), &AppModel::isBusyRecordingChanged);
+    EXPECT_FALSE(model->isBusyRecording());
+    model->setScheduledRuns({{QUuid::createUuid(), std::make_shared<Recorder>()}});
+    EXPECT_TRUE(model->isBusyRecording());
+    model->setRecordingStatus(Recorder::Status{true, QDateTime::currentDateTimeUtc(), QStringLiteral("a.mp3"), false});
+    model->setScheduledRuns({});
+    EXPECT_TRUE(model->isBusyRecording());
+    model->setRecordingStatus(Recorder::Status{false, std::nullopt, std::nullopt, true});
+    EXPECT_TRUE(model->isBusyRecording());
+    model->setRecordingStatus({});
+    EXPECT_FALSE(model->isBusyRecording());
+    EXPECT_EQ(busy.count(), 2);
+}
+
+} // namespace

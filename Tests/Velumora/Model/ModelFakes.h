@@ -1,0 +1,120 @@
+#pragma once
+
+// Stand-ins for what the model's tests do not run for real: an engine that records commands and
+// whose reports the test sends, a hot-key centre that counts registrations, a recorder that
+// counts raw events, and a settings suite in a folder of the test's own.
+
+#include "Platform/UserDefaults.h"
+#include "Velumora/Model/HotKeyCenter.h"
+#include "Velumora/Model/PlaybackEngine.h"
+#include "Velumora/Model/Recorder.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <memory>
+
+class FakePlaybackEngine final : public PlaybackEngine {
+public:
+    void setOnStatus(std::function<void(const Status &)> callback) override { onStatus = std::move(callback); }
+    void setOnTrack(std::function<void(const std::optional<TrackInfo> &)> callback) override { onTrack = std::move(callback); }
+    void setOnStreamInfo(std::function<void(const StreamInfo &)> callback) override { onStreamInfo = std::move(callback); }
+    void setOnLog(std::function<void(const QString &)> callback) override { onLog = std::move(callback); }
+    void setOnRaw(std::function<void(const RawEvent &)> callback) override { onRaw = std::move(callback); }
+
+    [[nodiscard]] bool isSilent() const override { return false; }
+    void play(const Station &station) override { played.append(station); }
+    void stop() override { ++stops; }
+    void setOutput(const std::optional<OutputDevice> &device) override { outputs.append(device); }
+
+    void setUserVolume(float volume) override
+    {
+        m_userVolume = volume;
+        volumes.append(volume);
+    }
+    [[nodiscard]] float userVolume() const override { return m_userVolume; }
+    void setFadeFactor(float factor) override { m_fadeFactor = factor; }
+    [[nodiscard]] float fadeFactor() const override { return m_fadeFactor; }
+    void setEqualizer(const std::optional<QList<float>> &gains) override { equalizers.append(gains); }
+    [[nodiscard]] double queuedSeconds() const override { return 0; }
+    [[nodiscard]] std::optional<SpectrumMeter::RecentAudio> recentAudio(double, double) override { return std::nullopt; }
+
+    std::function<void(const Status &)> onStatus;
+    std::function<void(const std::optional<TrackInfo> &)> onTrack;
+    std::function<void(const StreamInfo &)> onStreamInfo;
+    std::function<void(const QString &)> onLog;
+    std::function<void(const RawEvent &)> onRaw;
+
+    QList<Station> played;
+    int stops = 0;
+    QList<std::optional<OutputDevice>> outputs;
+    QList<float> volumes;
+    QList<std::optional<QList<float>>> equalizers;
+
+private:
+    float m_userVolume = 1.0F;
+    float m_fadeFactor = 1.0F;
+};
+
+class FakeHotKeyCenter final : public HotKeyCenter {
+public:
+    [[nodiscard]] bool isPaused() const override { return paused; }
+    [[nodiscard]] QSet<HotKeyAction> apply() override
+    {
+        ++applied;
+        QSet<HotKeyAction> taken;
+        for (auto it = keys().constBegin(); it != keys().constEnd(); ++it)
+            if (refused.contains(it.value()))
+                taken.insert(it.key());
+        return taken;
+    }
+
+    bool paused = false;
+    int applied = 0;
+    QSet<HotKey> refused;
+};
+
+class FakeRecorder final : public Recorder {
+public:
+    void handle(const RadioEngine::RawEvent &) override { ++events; }
+    std::atomic<int> events{0};
+};
+
+// A settings file in a temporary folder, written before the suite reads it.
+class SettingsFile {
+public:
+    SettingsFile() : m_path(m_dir.filePath(QStringLiteral("settings.json"))) {}
+
+    [[nodiscard]] const QString &path() const { return m_path; }
+    [[nodiscard]] QString folder() const { return m_dir.path(); }
+
+    void write(const QJsonObject &values) const { writeBytes(QJsonDocument(values).toJson()); }
+    void writeBytes(const QByteArray &bytes) const
+    {
+        QFile file(m_path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(bytes);
+    }
+    // What the file holds now; an empty object when it does not read.
+    [[nodiscard]] QJsonObject read() const
+    {
+        QFile file(m_path);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QJsonDocument::fromJson(file.readAll()).object();
+    }
+    [[nodiscard]] std::shared_ptr<UserDefaults> suite() const { return std::make_shared<UserDefaults>(m_path); }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
+};
+
+// The stored form of bytes in a settings file.
+inline QJsonObject storedData(const QByteArray &bytes)
+{
+    return QJsonObject{{QStringLiteral("base64"), QString::fromLatin1(bytes.toBase64())}};
+}
