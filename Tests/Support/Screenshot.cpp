@@ -124,6 +124,22 @@ int countNear(const QImage &image, const QRect &region, const QColor &colour, do
     return count;
 }
 
+QQuickItem *findItem(QObject *root, const QString &objectName)
+{
+    QQuickItem *item = qobject_cast<QQuickItem *>(root);
+    if (auto *window = qobject_cast<QQuickWindow *>(root))
+        item = window->contentItem();
+    if (!item)
+        return nullptr;
+    if (item->objectName() == objectName)
+        return item;
+    const QList<QQuickItem *> children = item->childItems();
+    for (QQuickItem *child : children)
+        if (QQuickItem *found = findItem(child, objectName))
+            return found;
+    return nullptr;
+}
+
 } // namespace Screenshot
 
 ScreenshotView::ScreenshotView(QSize size)

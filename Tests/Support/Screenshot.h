@@ -46,6 +46,7 @@
 #include <memory>
 
 class QQmlComponent;
+class QQuickItem;
 
 namespace Screenshot {
 
@@ -66,6 +67,10 @@ Expected<QImage, PeerError> grab(QQuickWindow &window, int timeoutMs = 10000);
 [[nodiscard]] double distance(const QColor &a, const QColor &b);
 // How many pixels of the region are within `tolerance` of the colour.
 [[nodiscard]] int countNear(const QImage &image, const QRect &region, const QColor &colour, double tolerance);
+
+// The first item under `root` (an item or a window) with that objectName, searched through the
+// visual children, so items that Repeaters and Loaders made are found too; null when none.
+[[nodiscard]] QQuickItem *findItem(QObject *root, const QString &objectName);
 
 } // namespace Screenshot
 
