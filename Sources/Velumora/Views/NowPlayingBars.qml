@@ -22,21 +22,19 @@ Item {
     implicitWidth: 0.98 * height
     Accessible.ignored: true
 
-    // The levels exist only while the bars move, so a still row runs no frames.
-    Loader {
+    // Hidden while the bars stand still: a still row runs no frames and does not settle.
+    LiveLevels {
         id: levels
-        active: root.moving
-        sourceComponent: LiveLevels {
-            live: root.live
-            meter: root.meter ?? null
-            fallbackLevels: root.fallbackLevels
-        }
+        visible: root.moving
+        live: root.live
+        meter: root.meter ?? null
+        fallbackLevels: root.fallbackLevels
     }
 
     LevelBars {
         anchors.fill: parent
         color: root.color
         moving: root.moving
-        levels: levels.item ? levels.item.levels : []
+        levels: levels.levels
     }
 }
