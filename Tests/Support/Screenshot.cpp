@@ -2,7 +2,9 @@
 
 #include "Support/PeerTools.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QtMath>
@@ -152,10 +154,21 @@ ScreenshotView::ScreenshotView(QSize size)
 
 ScreenshotView::~ScreenshotView()
 {
-    // The root goes first: it may refer to the window and the engine.
-    delete m_root.data();
+    // An item's textures go at the next frame of its window: delete the root item, let one more
+    // frame pass, then end the window, the engine and what they left for deleteLater.
+    if (qobject_cast<QQuickItem *>(m_root.data())) {
+        delete m_root.data();
+        if (m_window->isExposed()) {
+            bool swapped = false;
+            QObject::connect(m_window.get(), &QQuickWindow::frameSwapped, m_window.get(), [&swapped] { swapped = true; });
+            m_window->update();
+            PeerTools::waitFor([&] { return swapped; }, 1000);
+        }
+    }
     m_window.reset();
+    delete m_root.data();
     m_engine.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 QQuickWindow &ScreenshotView::window()

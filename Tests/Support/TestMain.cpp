@@ -12,6 +12,15 @@
 
 #include <gtest/gtest.h>
 
+#if defined(VELUMORA_GUI_TEST) && defined(__SANITIZE_ADDRESS__)
+// Qt's libraries have no frame pointers: window tests unwind allocations fully, so that the leak
+// suppressions of Qt Quick's pictures see the frames they name.
+extern "C" const char *__asan_default_options()
+{
+    return "fast_unwind_on_malloc=0";
+}
+#endif
+
 int main(int argc, char **argv)
 {
 #ifdef VELUMORA_GUI_TEST
