@@ -3,12 +3,9 @@
 // SettingChanged.
 #include "Platform/DesktopAppearance.h"
 #include "Support/DBusSession.h"
+#include "Support/FakeDesktopPortal.h"
 #include "Support/PeerTools.h"
 
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusVariant>
-#include <QMap>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -17,44 +14,6 @@ namespace {
 
 constexpr int timeoutMs = 10000;
 
-class FakePortal : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
-
-public:
-    explicit FakePortal(QDBusConnection bus) : m_bus(std::move(bus)) {}
-
-    QMap<QString, QVariant> values;
-    bool doubleWrapped = true;
-
-    void change(const QString &group, const QString &key, const QVariant &value)
-    {
-        values[group + u'/' + key] = value;
-        QDBusMessage signal = QDBusMessage::createSignal(QLatin1String(DesktopAppearance::path),
-                                                         QLatin1String(DesktopAppearance::interface),
-                                                         QStringLiteral("SettingChanged"));
-        signal << group << key << QVariant::fromValue(QDBusVariant(value));
-        m_bus.send(signal);
-    }
-
-public Q_SLOTS:
-    QDBusVariant Read(const QString &group, const QString &key, const QDBusMessage &message)
-    {
-        const auto found = values.find(group + u'/' + key);
-        if (found == values.end()) {
-            m_bus.send(message.createErrorReply(QStringLiteral("org.freedesktop.portal.Error.NotFound"),
-                                                QStringLiteral("Requested setting not found")));
-            return {};
-        }
-        if (doubleWrapped)
-            return QDBusVariant(QVariant::fromValue(QDBusVariant(*found)));
-        return QDBusVariant(*found);
-    }
-
-private:
-    QDBusConnection m_bus;
-};
-
 class DesktopAppearancePeer : public testing::Test {
 protected:
     void SetUp() override
@@ -62,24 +21,20 @@ protected:
         VELUMORA_SKIP_WITHOUT(DBusSession::programs());
         const auto started = m_session.start();
         ASSERT_TRUE(started) << started.error();
-        m_portalBus = m_session.connect(QStringLiteral("portal"));
-        ASSERT_TRUE(m_portalBus.registerService(QLatin1String(DesktopAppearance::service)));
-        portal = std::make_unique<FakePortal>(m_portalBus);
-        ASSERT_TRUE(m_portalBus.registerObject(QLatin1String(DesktopAppearance::path), portal.get(),
-                                               QDBusConnection::ExportAllSlots));
+        portal = std::make_unique<FakeDesktopPortal>(m_session.connect(QStringLiteral("portal")));
+        ASSERT_TRUE(portal->start());
         client = m_session.connect(QStringLiteral("client"));
     }
 
     DBusSession m_session;
-    QDBusConnection m_portalBus{QStringLiteral("none")};
-    std::unique_ptr<FakePortal> portal;
+    std::unique_ptr<FakeDesktopPortal> portal;
     QDBusConnection client{QStringLiteral("none")};
 };
 
 TEST_F(DesktopAppearancePeer, ReadsTheSchemeAndAnimationsAndFollowsChanges)
 {
-    portal->values[QStringLiteral("org.freedesktop.appearance/color-scheme")] = QVariant::fromValue(uint(1));
-    portal->values[QStringLiteral("org.gnome.desktop.interface/enable-animations")] = false;
+    portal->set(QStringLiteral("org.freedesktop.appearance"), QStringLiteral("color-scheme"), QVariant::fromValue(uint(1)));
+    portal->set(QStringLiteral("org.gnome.desktop.interface"), QStringLiteral("enable-animations"), false);
     DesktopAppearance appearance(client);
     EXPECT_FALSE(appearance.colorScheme()) << "unknown until the portal answers";
     ASSERT_TRUE(PeerTools::waitFor([&] { return appearance.colorScheme() && appearance.animationsEnabled(); },
@@ -104,7 +59,7 @@ TEST_F(DesktopAppearancePeer, ReadsTheSchemeAndAnimationsAndFollowsChanges)
 TEST_F(DesktopAppearancePeer, SingleWrappedAnswersAndMissingSettings)
 {
     portal->doubleWrapped = false;
-    portal->values[QStringLiteral("org.freedesktop.appearance/color-scheme")] = QVariant::fromValue(uint(0));
+    portal->set(QStringLiteral("org.freedesktop.appearance"), QStringLiteral("color-scheme"), QVariant::fromValue(uint(0)));
     DesktopAppearance appearance(client);
     ASSERT_TRUE(PeerTools::waitFor([&] { return appearance.colorScheme().has_value(); }, timeoutMs));
     EXPECT_EQ(appearance.colorScheme(), DesktopAppearance::ColorScheme::noPreference);
@@ -135,4 +90,3 @@ TEST(DesktopAppearance, PortalNumbersOfTheScheme)
 
 } // namespace
 
-#include "DesktopAppearancePeerTests.moc"

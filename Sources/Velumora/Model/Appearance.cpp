@@ -129,12 +129,23 @@ void Appearance::update()
     const auto scheme = m_desktop ? m_desktop->colorScheme() : std::nullopt;
     QGuiApplication *application = guiApplication();
     const QPalette current = application ? QGuiApplication::palette() : QPalette();
+    const auto isDarkPalette = [](const QPalette &palette) {
+        return palette.color(QPalette::Active, QPalette::Window).lightnessF() < 0.5;
+    };
     const bool dark = isDark(scheme, current.color(QPalette::Active, QPalette::Window));
-    const bool paletteDark = current.color(QPalette::Active, QPalette::Window).lightnessF() < 0.5;
-    // The desktop chose, and Qt's palette says otherwise: give the program the chosen kind.
-    if (application && scheme && *scheme != DesktopAppearance::ColorScheme::noPreference && dark != paletteDark) {
+    // The desktop chose, and Qt's palette says otherwise: give the program the chosen kind, or the
+    // palette it was given when that is of the chosen kind.
+    if (application && scheme && *scheme != DesktopAppearance::ColorScheme::noPreference &&
+        dark != isDarkPalette(current)) {
         m_applying = true;
-        QGuiApplication::setPalette(palette(dark, current));
+        if (m_given && isDarkPalette(*m_given) == dark) {
+            QGuiApplication::setPalette(*m_given);
+            m_given.reset();
+        } else {
+            if (!m_given)
+                m_given = current;
+            QGuiApplication::setPalette(palette(dark, current));
+        }
         m_applying = false;
     }
     if (dark != m_dark) {

@@ -6,7 +6,8 @@
 //
 // When the desktop asks for dark (or light) while the palette Qt was given is the other way (no
 // platform theme translates the portal's choice for Qt), the application gets a Fusion palette of
-// the asked kind, so that controls and our own colours agree.
+// the asked kind, so that controls and our own colours agree; when the desktop comes back to the
+// kind of the palette it was given, that palette returns.
 
 #include "Platform/DesktopAppearance.h"
 
@@ -78,4 +79,6 @@ private:
     bool m_reduceMotion = false;
     bool m_ownReduceMotion = false;
     bool m_applying = false;
+    // The application's palette before we replaced it.
+    std::optional<QPalette> m_given;
 };
