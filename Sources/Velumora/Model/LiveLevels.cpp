@@ -3,6 +3,7 @@
 #include "Velumora/Audio/SpectrumMeter.h"
 
 #include <QDateTime>
+#include <QQuickWindow>
 
 namespace {
 
@@ -19,6 +20,9 @@ LiveLevels::LiveLevels(QQuickItem *parent) : QQuickItem(parent)
     m_settle.setSingleShot(true);
     m_settle.setTimerType(Qt::PreciseTimer);
     connect(&m_settle, &QTimer::timeout, this, &LiveLevels::settled);
+    // Made inside a window already: the scene change came before this class was built.
+    if (QQuickWindow *shownIn = window())
+        m_windowShown = connect(shownIn, &QWindow::visibleChanged, this, &LiveLevels::update);
 }
 
 LiveLevels::~LiveLevels() = default;
@@ -71,6 +75,13 @@ void LiveLevels::setSettlingTime(std::chrono::milliseconds time)
 void LiveLevels::itemChange(ItemChange change, const ItemChangeData &value)
 {
     QQuickItem::itemChange(change, value);
+    if (change == ItemSceneChange) {
+        // A hidden window (the program in the tray) shows nothing: its levels pause meanwhile.
+        disconnect(m_windowShown);
+        if (value.window)
+            m_windowShown = connect(value.window, &QWindow::visibleChanged, this, &LiveLevels::update);
+        update();
+    }
     if (change == ItemVisibleHasChanged) {
         // Leaving the screen drops the settling; coming on screen is no change of liveness.
         if (!isVisible()) {
@@ -89,7 +100,8 @@ void LiveLevels::settled()
 
 void LiveLevels::update()
 {
-    const bool running = isVisible() && runs(m_live, settling());
+    const bool shown = isVisible() && (!window() || window()->isVisible());
+    const bool running = shown && runs(m_live, settling());
     if (running == m_running)
         return;
     m_running = running;

@@ -6,7 +6,7 @@
 // its levels decay, and then it stops: with nothing playing it costs nothing.
 //
 // Every stop starts a full settling time of its own, so two quick stops never freeze the bars in
-// mid-movement.
+// mid-movement. Frames pause while the item or its window is hidden.
 //
 //     LiveLevels {
 //         id: liveLevels
@@ -106,4 +106,5 @@ private:
     QElapsedTimer m_settling;
     QTimer m_frames;
     QTimer m_settle;
+    QMetaObject::Connection m_windowShown;
 };

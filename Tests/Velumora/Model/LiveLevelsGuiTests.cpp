@@ -6,6 +6,7 @@
 #include "Support/PeerTools.h"
 
 #include <QElapsedTimer>
+#include <QQuickWindow>
 #include <QTest>
 
 #include <cmath>
@@ -224,6 +225,25 @@ TEST_F(LiveLevelsFrames, AViewLeavingTheScreenStopsAtOnce)
     levels.setLive(false);
     levels.setVisible(true);
     EXPECT_FALSE(levels.running());
+}
+
+TEST(LiveLevels, FramesPauseWhileTheWindowIsHidden)
+{
+    QQuickWindow window;
+    auto *levels = new LiveLevels(window.contentItem());
+    int frames = 0;
+    levels->setLevelsSource([&frames](double) { return QList<float>{float(++frames)}; });
+    levels->setLive(true);
+    EXPECT_FALSE(levels->running()) << "the window is not shown yet";
+    window.show();
+    EXPECT_TRUE(levels->running());
+    window.hide();
+    EXPECT_FALSE(levels->running());
+    const int seen = frames;
+    QTest::qWait(80);
+    EXPECT_EQ(frames, seen);
+    window.show();
+    EXPECT_TRUE(levels->running());
 }
 
 TEST(LiveLevels, ReadsTheMeterElseTheFallbackLevels)
