@@ -39,10 +39,8 @@ QPainterPath roundedSquare(const ArtworkRenderer::Frame &frame, double inset)
     const double scale = double(frame.pixels()) / frame.size;
     const double side = frame.size - 2 * inset;
     const double radius = std::max(0.0, frame.radius() - inset);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(inset * scale, inset * scale, side * scale, side * scale), radius * scale,
-                        radius * scale);
-    return path;
+    return ArtworkRenderer::continuousSquare(QRectF(inset * scale, inset * scale, side * scale, side * scale),
+                                             radius * scale);
 }
 
 // Clips what is drawn to the rounded square and lays the hairline inside its edge.
@@ -126,6 +124,32 @@ QImage covering(const QImage &picture, int pixels, QRectF target)
 }
 
 } // namespace
+
+QPainterPath ArtworkRenderer::continuousSquare(const QRectF &rect, double radius)
+{
+    QPainterPath path;
+    if (radius <= 0) {
+        path.addRect(rect);
+        return path;
+    }
+    // Each corner is one cubic that leaves the straight edge 1.6 × radius before the corner, with
+    // its handles close to the corner: the curvature grows from almost nothing instead of jumping
+    // to 1 / radius, and the corner's middle lies where a circular corner's would.
+    const double reach = std::min(1.6 * radius, std::min(rect.width(), rect.height()) / 2);
+    const double handle = 0.155 * reach;
+    const double left = rect.left(), top = rect.top(), right = rect.right(), bottom = rect.bottom();
+    path.moveTo(left + reach, top);
+    path.lineTo(right - reach, top);
+    path.cubicTo(right - handle, top, right, top + handle, right, top + reach);
+    path.lineTo(right, bottom - reach);
+    path.cubicTo(right, bottom - handle, right - handle, bottom, right - reach, bottom);
+    path.lineTo(left + reach, bottom);
+    path.cubicTo(left + handle, bottom, left, bottom - handle, left, bottom - reach);
+    path.lineTo(left, top + reach);
+    path.cubicTo(left, top + handle, left + handle, top, left + reach, top);
+    path.closeSubpath();
+    return path;
+}
 
 int ArtworkRenderer::Frame::pixels() const
 {

@@ -11,6 +11,8 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPainterPath>
+#include <QRectF>
 #include <QString>
 
 #include <optional>
@@ -55,6 +57,9 @@ public:
     [[nodiscard]] static QColor borderColor(Look look, const QColor &primary);
     // The symbol of the tile's glyph.
     [[nodiscard]] static QString glyphSymbol(const Tile &tile);
+
+    // A rounded square with continuous corners: the corners ease out of the straight edges.
+    [[nodiscard]] static QPainterPath continuousSquare(const QRectF &rect, double radius);
 
     [[nodiscard]] static QImage generated(const Tile &tile, const Frame &frame);
     // Scaled to fill the square, centred, the overflow cropped.

@@ -3,6 +3,9 @@
 #include "Support/QtPrinters.h"
 
 #include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
 #include <QtMath>
 
 #include <gtest/gtest.h>
@@ -115,6 +118,23 @@ TEST(ArtworkRenderer, GeneratedTileProbesAtThePartsSizes)
             }
         }
     }
+}
+
+TEST(ArtworkRenderer, ContinuousCornersMeetTheEdgesSmoothly)
+{
+    const QRectF square(0, 0, 100, 100);
+    const QPainterPath path = ArtworkRenderer::continuousSquare(square, 10);
+    EXPECT_EQ(path.boundingRect(), square);
+    // The middle of the corner lies where a circular corner of that radius has it.
+    const double middle = 10 * (1 - 1 / std::sqrt(2.0));
+    EXPECT_TRUE(path.contains(QPointF(middle + 0.6, middle + 0.6)));
+    EXPECT_FALSE(path.contains(QPointF(middle - 0.6, middle - 0.6)));
+    // The straight edge ends earlier than a circular corner's would: 1.6 × radius from the corner.
+    EXPECT_FALSE(path.contains(QPointF(12, 0.05)));
+    EXPECT_TRUE(path.contains(QPointF(17, 0.05)));
+    // Radius 0 is a plain square; a radius past half the side stays inside it.
+    EXPECT_TRUE(ArtworkRenderer::continuousSquare(square, 0).contains(QPointF(0.01, 0.01)));
+    EXPECT_EQ(ArtworkRenderer::continuousSquare(square, 80).boundingRect(), square);
 }
 
 TEST(ArtworkRenderer, SquareCornersStillCarryTheWhiteHairline)
