@@ -38,10 +38,16 @@ QImage ArtworkImageProvider::requestImage(const QString &id, QSize *size, const 
     if (own.isNull() && m_pictures)
         own = m_pictures(stationID);
 
+    std::optional<Logo> logo;
+    if (own.isNull() && m_logos)
+        logo = m_logos(stationID);
+
     QImage image;
     if (!own.isNull()) {
         const QColor primary = QGuiApplication::palette().color(QPalette::Active, QPalette::WindowText);
         image = ArtworkRenderer::photo(own, frame, primary);
+    } else if (logo && !logo->image.isNull()) {
+        image = ArtworkRenderer::logo(logo->image, logo->fills, frame);
     } else {
         ArtworkRenderer::Tile tile;
         tile.stationID = stationID;
