@@ -18,4 +18,9 @@ void prepare(QQmlEngine &engine)
         engine.addImageProvider(QLatin1String(ArtworkImageProvider::providerName), new ArtworkImageProvider);
 }
 
+ArtworkImageProvider *artwork(QQmlEngine &engine)
+{
+    return dynamic_cast<ArtworkImageProvider *>(engine.imageProvider(QLatin1String(ArtworkImageProvider::providerName)));
+}
+
 } // namespace ViewSetup

@@ -1,6 +1,7 @@
 // The station pictures and the screen header in a window: an artwork sheet of twelve stations at
 // the sizes the interface uses, in the light and the dark appearance.
 #include "Velumora/Model/Appearance.h"
+#include "Velumora/Model/ArtworkImageProvider.h"
 #include "Velumora/Model/ArtworkRenderer.h"
 #include "Velumora/Model/ViewSetup.h"
 #include "Support/Screenshot.h"
@@ -171,6 +172,37 @@ TEST_F(ArtworkScreenshot, OwnPictureIsShownCroppedInPlaceOfTheTile)
     // The middle 200 × 200 of the 300 × 200 photo: yellow on the left half, green on the right.
     EXPECT_LT(Screenshot::distance(shot->pixelColor(35, 60), QColor(0xe8, 0xc3, 0x4a)), 4);
     EXPECT_LT(Screenshot::distance(shot->pixelColor(85, 60), QColor(0x2a, 0x6f, 0x4e)), 4);
+}
+
+TEST_F(ArtworkScreenshot, TheEnginesProviderTakesTheOwnersLookups)
+{
+    VELUMORA_SKIP_WITHOUT_X_DISPLAY();
+    ScreenshotView view(QSize(120, 120));
+    EXPECT_FALSE(ViewSetup::artwork(view.engine()));
+    ViewSetup::prepare(view.engine());
+    ArtworkImageProvider *provider = ViewSetup::artwork(view.engine());
+    ASSERT_TRUE(provider);
+    QImage logo(50, 50, QImage::Format_RGB32);
+    logo.fill(QColor(0x20, 0x90, 0x30));
+    provider->setLogoLookup([&logo](const QString &id) -> std::optional<ArtworkImageProvider::Logo> {
+        if (id != u"with-logo")
+            return std::nullopt;
+        return ArtworkImageProvider::Logo{logo, false};
+    });
+    const auto loaded = view.load(QByteArrayLiteral(R"(
+        import QtQuick
+        import Velumora
+        Rectangle {
+            color: "black"
+            StationArtwork { x: 10; y: 10; size: 100; station: ({ id: "with-logo", name: "Логотип", tags: [] }) }
+        }
+    )"));
+    ASSERT_TRUE(loaded) << loaded.error();
+    const auto shot = view.take(QStringLiteral("ArtworkLogo"));
+    ASSERT_TRUE(shot) << shot.error();
+    // The logo in the middle, the white margin around it.
+    EXPECT_LT(Screenshot::distance(shot->pixelColor(60, 60), QColor(0x20, 0x90, 0x30)), 4);
+    EXPECT_LT(Screenshot::distance(shot->pixelColor(60, 16), Qt::white), 4);
 }
 
 TEST_F(ArtworkScreenshot, HeaderShowsTheSubtitleOnlyWhenThereIsOne)
