@@ -44,7 +44,7 @@ AudioOutput::~AudioOutput()
     m_engine->shutdown();
 }
 
-Expected<void, AudioGraph::StartFailure> AudioOutput::prepare(const AudioFormat &format)
+Expected<AudioOutput::Prepared, AudioGraph::StartFailure> AudioOutput::prepare(const AudioFormat &format)
 {
     m_active = true;
     std::optional<AudioFormat> current;
@@ -52,7 +52,8 @@ Expected<void, AudioGraph::StartFailure> AudioOutput::prepare(const AudioFormat 
         const std::lock_guard guard(m_lock);
         current = m_format;
     }
-    if (!current || *current != format) {
+    const bool renewed = !current || *current != format;
+    if (renewed) {
         reset();
         if (m_engine->isRunning())
             m_engine->stop();
@@ -65,7 +66,7 @@ Expected<void, AudioGraph::StartFailure> AudioOutput::prepare(const AudioFormat 
         if (!started)
             return Unexpected(started.error());
     }
-    return {};
+    return renewed ? Prepared::renewed : Prepared::kept;
 }
 
 void AudioOutput::schedule(const PCMBufferRef &buffer)

@@ -31,9 +31,13 @@ public:
     AudioOutput(const AudioOutput &) = delete;
     AudioOutput &operator=(const AudioOutput &) = delete;
 
-    // Connects the graph for the format of a decoded buffer when it is a new one (dropping the
-    // queued audio) and makes sure the engine runs; fails when it cannot start.
-    Expected<void, AudioGraph::StartFailure> prepare(const AudioFormat &format);
+    // What prepare did to the graph: kept it as it was, or connected it for a new format, which
+    // dropped the queued audio and stopped the player (the caller buffers again and plays).
+    enum class Prepared { kept, renewed };
+
+    // Connects the graph for the format of a decoded buffer when it is a new one and makes sure
+    // the engine runs; fails when it cannot start.
+    Expected<Prepared, AudioGraph::StartFailure> prepare(const AudioFormat &format);
     // Queues the buffer, counts its frames and writes it to the meter.
     void schedule(const PCMBufferRef &buffer);
     void play();

@@ -53,8 +53,12 @@ public:
     class Output {
     public:
         virtual ~Output() = default;
+        // What prepare did: kept the graph as it was, or connected it for a new format, which
+        // dropped what was queued and stopped the player.
+        enum class Prepared { kept, renewed };
+
         // Connects the graph for the buffer's format and starts it.
-        [[nodiscard]] virtual Expected<void, StreamError> prepare(const Buffer &buffer) = 0;
+        [[nodiscard]] virtual Expected<Prepared, StreamError> prepare(const Buffer &buffer) = 0;
         virtual void schedule(const Buffer &buffer) = 0;
         virtual void play() = 0;
         // Pauses the player and keeps what is queued.

@@ -91,6 +91,7 @@ public:
     [[nodiscard]] SerialQueue &queue() const { return m_queue; }
     void start();
     void cancel();
+    void setReadingPaused(bool paused);
 
 private:
     // What a finished transfer gave: the body and the final address, or why it failed.
@@ -139,6 +140,7 @@ private:
     std::optional<qint64> m_nextSequence;
     QList<HLS::Segment> m_queued; // the first is the one being downloaded
     bool m_downloading = false;
+    bool m_paused = false; // the owner has enough audio queued
     bool m_ended = false;
     SerialQueue::WorkItem m_refresh;
     SerialQueue::WorkItem m_stallCheck;
@@ -393,7 +395,20 @@ void HLSConnection::Private::merge(const HLS::MediaPlaylist &playlist)
 
 bool HLSConnection::Private::stalled() const
 {
-    return Clock::now() - m_lastProgress > stallLimit();
+    return !m_paused && Clock::now() - m_lastProgress > stallLimit();
+}
+
+void HLSConnection::Private::setReadingPaused(bool paused)
+{
+    if (m_cancelled || m_paused == paused)
+        return;
+    m_paused = paused;
+    if (paused)
+        return;
+    // The wait was the owner's, not the server's.
+    m_lastProgress = Clock::now();
+    armStallCheck();
+    downloadNext();
 }
 
 void HLSConnection::Private::armStallCheck()
@@ -430,7 +445,7 @@ void HLSConnection::Private::scheduleRefresh(bool soon)
 
 void HLSConnection::Private::downloadNext()
 {
-    if (m_cancelled || m_downloading)
+    if (m_cancelled || m_downloading || m_paused)
         return;
     if (m_queued.isEmpty()) {
         if (m_ended)
@@ -537,6 +552,14 @@ HLSConnection::~HLSConnection() = default;
 void HLSConnection::start()
 {
     d->queue().async([d = d] { d->start(); });
+}
+
+void HLSConnection::setReadingPaused(bool paused)
+{
+    if (d->queue().isCurrent())
+        d->setReadingPaused(paused);
+    else
+        d->queue().async([d = d, paused] { d->setReadingPaused(paused); });
 }
 
 void HLSConnection::cancel()

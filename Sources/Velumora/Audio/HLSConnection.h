@@ -74,6 +74,9 @@ public:
     // Stops the client without an event. On the queue it takes effect at once; from elsewhere it
     // is scheduled there.
     void cancel() override;
+    // While paused no new segment is fetched and a live playlist does not count as stalled; the
+    // segment under way is still delivered.
+    void setReadingPaused(bool paused) override;
 
 private:
     class Private;

@@ -91,6 +91,8 @@ public:
         std::chrono::milliseconds retryAfterAudio{1000}; // after an address broke having played audio
         std::chrono::milliseconds roundWaitUnit{1000}; // the wait before pass n+1 is 2^n units
         std::chrono::milliseconds monitorInterval{250}; // the buffering monitor's tick
+        // A source faster than real time is read no further ahead than this much queued audio.
+        double readAheadSeconds = 10;
         // Playlists that name playlists end somewhere: an address reached through more hops than
         // this, or a round grown past this many addresses, counts as failed.
         int playlistHops = 5;
@@ -159,6 +161,7 @@ private:
     void received(const EngineParts::Buffer &buffer);
     void startMonitor();
     void tick();
+    void holdReading(bool hold);
     void watchSystem();
     void woke();
     void networkChanged(bool usable);
@@ -203,6 +206,7 @@ private:
     std::shared_ptr<bool> m_decoderLive;
     StreamCodec m_codec = StreamCodec::unknown;
     bool m_buffering = true;
+    bool m_readingHeld = false; // the source is told to wait while the output holds enough
     qint64 m_playedFrames = 0;
     std::optional<QString> m_lastTitle;
     std::unique_ptr<QTimer> m_monitor;

@@ -17,7 +17,16 @@ void RadioEngine::received(const EngineParts::Buffer &buffer)
         fail(prepared.error(), currentCandidate());
         return;
     }
+    // A new format (the next link of a chained Ogg stream) dropped the queue and stopped the
+    // player: it fills and starts again like a new stream.
+    if (*prepared == EngineParts::Output::Prepared::renewed && !m_buffering) {
+        m_buffering = true;
+        report(Status::buffering);
+        log(QStringLiteral("The stream's format changed, refilling"));
+    }
     out.schedule(buffer);
+    if (!m_readingHeld && out.queuedSeconds() > m_settings.readAheadSeconds)
+        holdReading(true);
     m_playedFrames += buffer.frames();
     if (m_playedFrames == buffer.frames() && m_decoder) {
         if (const auto description = m_decoder->formatDescription())
@@ -49,6 +58,8 @@ void RadioEngine::tick()
         return;
     EngineParts::Output &out = outputPart();
     const double queued = out.queuedSeconds();
+    if (m_readingHeld && queued < m_settings.readAheadSeconds)
+        holdReading(false);
     if (!m_buffering) {
         if (queued < m_settings.drySeconds) {
             m_buffering = true;
@@ -63,6 +74,13 @@ void RadioEngine::tick()
         m_buffering = false;
         report(Status::playing);
     }
+}
+
+void RadioEngine::holdReading(bool hold)
+{
+    m_readingHeld = hold;
+    if (m_connection)
+        m_connection->setReadingPaused(hold);
 }
 
 void RadioEngine::watchSystem()

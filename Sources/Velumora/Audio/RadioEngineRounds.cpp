@@ -29,6 +29,7 @@ void RadioEngine::teardown()
     if (!m_silent)
         outputPart().reset();
     m_buffering = true;
+    m_readingHeld = false;
 }
 
 void RadioEngine::connect()
@@ -90,6 +91,7 @@ void RadioEngine::openSource(const QUrl &url,
             handle(event, url);
     });
     m_connectionLive = live;
+    m_readingHeld = false;
     if (m_connection)
         m_parts->start(*m_connection);
 }

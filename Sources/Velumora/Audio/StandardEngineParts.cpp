@@ -10,7 +10,7 @@ namespace {
 
 class GraphOutput final : public EngineParts::Output {
 public:
-    [[nodiscard]] Expected<void, StreamError> prepare(const EngineParts::Buffer &buffer) override
+    [[nodiscard]] Expected<Prepared, StreamError> prepare(const EngineParts::Buffer &buffer) override
     {
         const PCMBufferRef *pcm = StreamDecoding::pcm(buffer);
         if (!pcm)
@@ -18,7 +18,7 @@ public:
         const auto prepared = m_output.prepare((*pcm)->format());
         if (!prepared)
             return Unexpected(StreamError{prepared.error().message});
-        return {};
+        return *prepared == AudioOutput::Prepared::renewed ? Prepared::renewed : Prepared::kept;
     }
     void schedule(const EngineParts::Buffer &buffer) override
     {

@@ -123,6 +123,7 @@ public:
     [[nodiscard]] SerialQueue &queue() const { return m_queue; }
     void open();
     void cancel();
+    void setReadingPaused(bool paused);
 
 private:
     void log(const QString &line);
@@ -157,6 +158,7 @@ private:
     std::optional<ChunkedDecoder> m_chunked;
     bool m_collectingPlaylist = false;
     bool m_finished = false;             // terminal: every later callback, timer and open is ignored
+    bool m_paused = false;               // the owner has enough: nothing is read, the stall timer rests
     QPointer<QTimer> m_watchdog;         // queue thread
     QPointer<QTimer> m_connectTimer;     // queue thread
 };
@@ -184,6 +186,26 @@ void StreamConnection::Private::dropSocket()
         socket->disconnect();
         socket->abort();
         socket->deleteLater();
+    }
+}
+
+void StreamConnection::Private::setReadingPaused(bool paused)
+{
+    if (m_finished || m_paused == paused)
+        return;
+    m_paused = paused;
+    if (paused) {
+        if (m_watchdog)
+            m_watchdog->stop();
+        return;
+    }
+    armWatchdog();
+    // What arrived meanwhile waits in the socket; no new readyRead may come for it.
+    if (m_socket) {
+        if (m_socket->state() == QAbstractSocket::UnconnectedState)
+            complete(m_socket);
+        else
+            receive(m_socket);
     }
 }
 
@@ -272,7 +294,7 @@ void StreamConnection::Private::sendRequest(QAbstractSocket *socket)
 
 void StreamConnection::Private::receive(QAbstractSocket *socket)
 {
-    while (isCurrent(socket) && socket->bytesAvailable() > 0) {
+    while (isCurrent(socket) && !m_paused && socket->bytesAvailable() > 0) {
         const QByteArray content = socket->read(readSize);
         if (content.isEmpty())
             return;
@@ -371,7 +393,8 @@ void StreamConnection::Private::complete(QAbstractSocket *socket)
 {
     // Bytes that arrived with the close are still the stream's.
     receive(socket);
-    if (!isCurrent(socket))
+    // The close is taken once the owner reads on and the rest has been handed on.
+    if (!isCurrent(socket) || m_paused)
         return;
     if (!m_collectingPlaylist) {
         finish(std::nullopt);
@@ -436,6 +459,14 @@ std::optional<QByteArray> StreamConnection::request(const QUrl &url, const QStri
 void StreamConnection::start()
 {
     d->queue().async([d = d] { d->open(); });
+}
+
+void StreamConnection::setReadingPaused(bool paused)
+{
+    if (d->queue().isCurrent())
+        d->setReadingPaused(paused);
+    else
+        d->queue().async([d = d, paused] { d->setReadingPaused(paused); });
 }
 
 void StreamConnection::cancel()

@@ -172,6 +172,9 @@ public:
     // Stops the connection without an event. On the queue it takes effect at once (later pieces
     // of the current read are not delivered); from elsewhere it is scheduled there.
     void cancel() override;
+    // While paused nothing more is read and the stall timer rests; the bytes already read are
+    // handed on first.
+    void setReadingPaused(bool paused) override;
 
 private:
     class Private;

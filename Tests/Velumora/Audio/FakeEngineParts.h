@@ -49,6 +49,8 @@ inline SourceEvent head(const QUrl &url, std::optional<QString> type = QStringLi
     return SourceEvent{h};
 }
 inline SourceEvent audio(qsizetype frames) { return SourceEvent{SourceEvent::Audio{QByteArray(frames, 'a')}}; }
+// Audio whose frames decode at 48000 Hz, as after a chained stream's change of format.
+inline SourceEvent otherFormatAudio(qsizetype frames) { return SourceEvent{SourceEvent::Audio{QByteArray(frames, 'b')}}; }
 inline SourceEvent title(const QString &text)
 {
     return SourceEvent{SourceEvent::Metadata{{{QStringLiteral("StreamTitle"), text}}}};
@@ -68,6 +70,11 @@ public:
     {
     }
     void cancel() override { cancelled = true; }
+    void setReadingPaused(bool paused) override
+    {
+        readingPaused = paused;
+        ++pauseChanges;
+    }
 
     // Delivers events on the engine queue, as a real source does, unless it has been cancelled.
     void say(std::vector<SourceEvent> events)
@@ -92,6 +99,8 @@ public:
     const QString hlsText;
     std::atomic<bool> started{false};
     std::atomic<bool> cancelled{false};
+    std::atomic<bool> readingPaused{false};
+    std::atomic<int> pauseChanges{0};
     std::chrono::steady_clock::time_point openedAt; // set when started, on the engine queue
 
 private:
@@ -110,7 +119,8 @@ private:
     double m_rate;
 };
 
-// Each byte decodes to one frame; bytes "!" are rejected as damaged.
+// Each byte decodes to one frame, at 48000 Hz for bytes "b" and 44100 Hz for the rest; bytes "!"
+// are rejected as damaged.
 class Decoder final : public EngineParts::Decoder {
 public:
     explicit Decoder(EngineParts::PCMCallback onPCM) : m_onPCM(std::move(onPCM)) {}
@@ -119,7 +129,7 @@ public:
         if (bytes.startsWith('!'))
             return Unexpected(StreamError{QStringLiteral("Потік пошкоджений")});
         m_frames += bytes.size();
-        m_onPCM(Buffer(bytes.size()));
+        m_onPCM(Buffer(bytes.size(), bytes.startsWith('b') ? 48000 : fake::rate));
         return {};
     }
     [[nodiscard]] std::optional<QString> formatDescription() const override { return QStringLiteral("MP3, 44100 Hz, 2 ch"); }
@@ -132,12 +142,18 @@ private:
 
 class Output final : public EngineParts::Output {
 public:
-    [[nodiscard]] Expected<void, StreamError> prepare(const EngineParts::Buffer &) override
+    // A buffer of another rate than the last renews the graph: the queue is dropped.
+    [[nodiscard]] Expected<Prepared, StreamError> prepare(const EngineParts::Buffer &buffer) override
     {
         note(QStringLiteral("prepare"));
         if (failPrepare)
             return Unexpected(StreamError{QStringLiteral("no sound server")});
-        return {};
+        if (m_rate == buffer.sampleRate())
+            return Prepared::kept;
+        m_rate = buffer.sampleRate();
+        queued = 0;
+        note(QStringLiteral("renew"));
+        return Prepared::renewed;
     }
     void schedule(const EngineParts::Buffer &buffer) override { queued += buffer.frames(); }
     void play() override { note(QStringLiteral("play")); }
@@ -181,6 +197,7 @@ private:
     }
     mutable std::mutex m_mutex;
     QStringList m_calls;
+    double m_rate = 0; // engine queue only
 };
 
 class NetworkWatcher final : public ::NetworkWatcher {
@@ -198,6 +215,7 @@ class Parts final : public EngineParts {
     public:
         explicit Holder(std::shared_ptr<Source> s) : source(std::move(s)) {}
         void cancel() override { source->cancel(); }
+        void setReadingPaused(bool paused) override { source->setReadingPaused(paused); }
         std::shared_ptr<Source> source;
     };
 

@@ -327,6 +327,52 @@ TEST_F(StreamConnectionServed, StreamThatKeepsSendingNeverTimesOut)
     EXPECT_TRUE(server.waitForOpenConnections(0));
 }
 
+TEST_F(StreamConnectionServed, APausedConnectionReadsNothingMoreAndNeverTimesOut)
+{
+    server.route("/live", Response("ICY 200 OK").header("Content-Type", "audio/mpeg").repeat(pattern(1000, 1)));
+    recorder.setOnEvent([](StreamConnection &connection, const Event &event) {
+        if (event.get<Event::Audio>())
+            connection.setReadingPaused(true);
+    });
+    recorder.open(server.url(QStringLiteral("/live")), StreamRecorder::quick(200ms));
+    ASSERT_TRUE(recorder.waitFor([&] { return recorder.audioSize() > 0; }));
+    QTest::qWait(600); // three stall periods
+    EXPECT_FALSE(recorder.terminal().has_value());
+    EXPECT_EQ(recorder.audioEvents().size(), 1) << "nothing read after the pause";
+
+    const qsizetype held = recorder.audioSize();
+    // On the queue, so the hook is not changed under a running callback.
+    recorder.queue().async([&] {
+        recorder.setOnEvent({});
+        recorder.source().setReadingPaused(false);
+    });
+    ASSERT_TRUE(recorder.waitFor([&] { return recorder.audioSize() > held + 200000; }));
+    EXPECT_FALSE(recorder.terminal().has_value());
+    // The stream came on in order: every byte is the pattern's next one.
+    EXPECT_EQ(recorder.audio().left(3000), pattern(1000, 1).repeated(3));
+}
+
+TEST_F(StreamConnectionServed, ACloseWhilePausedEndsOnceTheRestIsRead)
+{
+    const QByteArray body = pattern(1000, 1).repeated(200);
+    server.route("/live", Response("ICY 200 OK").header("Content-Type", "audio/mpeg").write(body).close());
+    recorder.setOnEvent([](StreamConnection &connection, const Event &event) {
+        if (event.get<Event::Audio>())
+            connection.setReadingPaused(true);
+    });
+    recorder.open(server.url(QStringLiteral("/live")), StreamRecorder::quick(200ms));
+    ASSERT_TRUE(recorder.waitFor([&] { return recorder.audioSize() > 0; }));
+    QTest::qWait(400);
+    EXPECT_FALSE(recorder.terminal().has_value()) << "the end waits behind the unread audio";
+    recorder.queue().async([&] {
+        recorder.setOnEvent({});
+        recorder.source().setReadingPaused(false);
+    });
+    ASSERT_TRUE(recorder.waitForEnd());
+    EXPECT_EQ(recorder.audio(), body);
+    EXPECT_FALSE(recorder.endError().has_value());
+}
+
 // --- Outcomes: one answer, one terminal event ---
 
 enum class Expect { cleanEnd, failure, parseError, playlist, hls };
