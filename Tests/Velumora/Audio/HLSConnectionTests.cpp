@@ -224,6 +224,47 @@ TEST_F(HLSServed, AnEndedPlaylistStartsAtItsFirstSegmentAndIsNeverReloaded)
     EXPECT_EQ(playlistRequests(), 1);
 }
 
+TEST_F(HLSServed, APausedClientFetchesNoFurtherSegmentUntilReleased)
+{
+    setPlaylist(mediaPlaylist(7, 12, 1, true));
+    recorder.setOnEvent([](HLSConnection &client, const Event &event) {
+        if (event.get<Event::Audio>())
+            client.setReadingPaused(true);
+    });
+    recorder.open(live());
+    ASSERT_TRUE(recorder.waitFor([&] { return !recorder.audioEvents().isEmpty(); }));
+    QTest::qWait(300);
+    EXPECT_EQ(segmentPaths(), segments({7}));
+    recorder.queue().async([&] {
+        recorder.setOnEvent({});
+        recorder.source().setReadingPaused(false);
+    });
+    ASSERT_TRUE(recorder.waitForEnd());
+    EXPECT_EQ(recorder.audioEvents(), audios({7, 8, 9, 10, 11, 12}));
+    EXPECT_FALSE(recorder.end()->error);
+}
+
+TEST_F(HLSServed, APausedLiveClientIsNotStalled)
+{
+    // Paused past the stall limit: the wait is the owner's, not the server's.
+    setPlaylist(mediaPlaylist(0, 2, 0.2, false));
+    recorder.setOnEvent([](HLSConnection &client, const Event &event) {
+        if (event.get<Event::Audio>())
+            client.setReadingPaused(true);
+    });
+    recorder.open(live());
+    ASSERT_TRUE(recorder.waitFor([&] { return !recorder.audioEvents().isEmpty(); }));
+    QTest::qWait(1500);
+    EXPECT_FALSE(recorder.end().has_value());
+    setPlaylist(mediaPlaylist(0, 4, 0.2, false));
+    recorder.queue().async([&] {
+        recorder.setOnEvent({});
+        recorder.source().setReadingPaused(false);
+    });
+    ASSERT_TRUE(recorder.waitFor([&] { return recorder.audioEvents().size() >= 3; }));
+    EXPECT_FALSE(recorder.end().has_value());
+}
+
 TEST_F(HLSServed, ALivePlaylistThatStopsChangingEndsWithTheTimeOut)
 {
     setPlaylist(mediaPlaylist(0, 2, 0.2, false));
