@@ -293,6 +293,25 @@ TEST_F(AudioOutputPeerTest, AChosenDeviceThatIsGonePlaysOnTheDefault)
     EXPECT_GT(heardLevel(QStringLiteral("speakers")), 0.3);
 }
 
+TEST_F(AudioOutputPeerTest, AnOutputDestroyedWhilePlayingStopsItsClockFirst)
+{
+    // The clock ticks every millisecond on the sound server's loop, reading the queue; the loop
+    // must be gone before the queue is.
+    output.reset();
+    for (int i = 0; i < 30; ++i) {
+        AudioGraph::Options options = quickOptions();
+        options.clockInterval = std::chrono::milliseconds(1);
+        auto playing = std::make_unique<AudioOutput>(options);
+        ASSERT_TRUE(playing->prepare(*AudioFormat::pcm(rate, 2)));
+        Sine sine(440, 0.1);
+        for (int b = 0; b < 20; ++b)
+            playing->schedule(sine.next(441));
+        playing->play();
+        QTest::qWait(i % 7);
+        playing.reset();
+    }
+}
+
 TEST(AudioOutputServerLoss, PlaybackResumesOnAServerThatComesBackButNotAfterStop)
 {
     VELUMORA_SKIP_WITHOUT(PulseServer::programs());
