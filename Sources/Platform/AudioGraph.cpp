@@ -331,6 +331,8 @@ AudioGraph::~AudioGraph()
 
 Expected<void, AudioGraph::StartFailure> AudioGraph::start()
 {
+    if (d->options.willStart)
+        d->options.willStart();
     const PulseConnection::Locker locker(d->connection);
     if (!d->connection.isReady() && !d->connection.connect(d->options.connectTimeout))
         return Unexpected(StartFailure{QStringLiteral("The sound server cannot be reached")});

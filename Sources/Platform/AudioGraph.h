@@ -37,6 +37,8 @@ public:
         std::chrono::milliseconds clockInterval{10};
         // While the server is lost, how often the configuration change is told again.
         std::chrono::milliseconds reconnectInterval{1000};
+        // Tests: called as start() begins, on the caller's thread, before the graph's lock.
+        std::function<void()> willStart;
     };
 
     struct StartFailure {

@@ -46,6 +46,7 @@ AudioOutput::~AudioOutput()
 
 Expected<AudioOutput::Prepared, AudioGraph::StartFailure> AudioOutput::prepare(const AudioFormat &format)
 {
+    const std::lock_guard control(m_controlLock);
     m_active = true;
     std::optional<AudioFormat> current;
     {
@@ -54,7 +55,7 @@ Expected<AudioOutput::Prepared, AudioGraph::StartFailure> AudioOutput::prepare(c
     }
     const bool renewed = !current || *current != format;
     if (renewed) {
-        reset();
+        resetLocked();
         if (m_engine->isRunning())
             m_engine->stop();
         m_engine->connect(format);
@@ -94,6 +95,7 @@ void AudioOutput::schedule(const PCMBufferRef &buffer)
 
 void AudioOutput::play()
 {
+    const std::lock_guard control(m_controlLock);
     m_active = true;
     if (!m_engine->isRunning())
         ignoreFailure(m_engine->start());
@@ -107,6 +109,12 @@ void AudioOutput::pause()
 
 void AudioOutput::reset()
 {
+    const std::lock_guard control(m_controlLock);
+    resetLocked();
+}
+
+void AudioOutput::resetLocked()
+{
     {
         const std::lock_guard guard(m_lock);
         ++m_generation;
@@ -118,13 +126,15 @@ void AudioOutput::reset()
 
 void AudioOutput::stop()
 {
+    const std::lock_guard control(m_controlLock);
     m_active = false;
-    reset();
+    resetLocked();
     m_engine->stop();
 }
 
 void AudioOutput::setDevice(const std::optional<OutputDevice> &device)
 {
+    const std::lock_guard control(m_controlLock);
     {
         const std::lock_guard guard(m_lock);
         m_device = device;
@@ -162,6 +172,7 @@ void AudioOutput::applyDevice()
 
 void AudioOutput::configurationChanged()
 {
+    const std::lock_guard control(m_controlLock);
     bool known = false;
     {
         const std::lock_guard guard(m_lock);

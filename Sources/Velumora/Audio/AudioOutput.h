@@ -9,7 +9,8 @@
 // queuedSeconds; the main thread sets the equalizer and the volume factors; completions and
 // configuration changes arrive on the graph's event thread. The lock guards the queued frames,
 // the generation, the format and the device; the meter has its own, and neither is held while
-// calling out.
+// calling out. The control lock makes each step that starts or stops the graph one step, so that
+// a stop cannot fall between a restart's check and its start; it is taken before the graph's.
 
 #include "Velumora/Audio/OutputDevice.h"
 #include "Velumora/Audio/SpectrumMeter.h"
@@ -70,10 +71,12 @@ private:
     void applyDevice();
     void configurationChanged();
     void applyVolume();
+    void resetLocked();
 
     std::shared_ptr<AudioGraph> m_engine;
     SpectrumMeter m_meter;
 
+    std::mutex m_controlLock; // held across prepare, play, stop, setDevice and a restart
     mutable std::mutex m_lock;
     // guarded by m_lock
     qint64 m_queuedFrames = 0;

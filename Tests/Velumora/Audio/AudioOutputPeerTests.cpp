@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 #include <iostream>
 #include <numbers>
 
@@ -341,6 +343,54 @@ TEST(AudioOutputServerLoss, PlaybackResumesOnAServerThatComesBackButNotAfterStop
         ASSERT_TRUE(heard) << heard.error();
         EXPECT_GT(heard->rms(), 0.3);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(AudioOutputServerLoss, AStopDuringTheRestartAfterALossLeavesTheGraphStopped)
+{
+    VELUMORA_SKIP_WITHOUT(PulseServer::programs());
+    auto first = std::make_unique<PulseServer>(QList<PulseServer::Sink>{PulseServer::Sink(QStringLiteral("one"))});
+    ASSERT_TRUE(first->start());
+
+    // The restart has found the output active and is about to start the graph when the listener
+    // stops: the stop runs on its own thread and, unless it has to wait, is over before the start.
+    std::atomic<bool> armed{false};
+    std::atomic<bool> stopDone{false};
+    std::unique_ptr<std::thread> stopper;
+    AudioOutput *target = nullptr;
+    AudioGraph::Options options = quickOptions();
+    options.willStart = [&] {
+        if (!armed.exchange(false))
+            return;
+        stopper = std::make_unique<std::thread>([&] {
+            target->stop();
+            stopDone = true;
+        });
+        for (int i = 0; i < 40 && !stopDone; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    };
+    AudioOutput output(options);
+    target = &output;
+    ASSERT_TRUE(output.prepare(*AudioFormat::pcm(rate, 2)));
+    Sine sine(1000, 0.5);
+    for (int i = 0; i < 20; ++i)
+        output.schedule(sine.next(4410));
+    output.play();
+    ASSERT_TRUE(PeerTools::waitFor([&] { return output.queuedSeconds() < 1.9; }, timeoutMs));
+
+    first.reset();
+    ASSERT_TRUE(PeerTools::waitFor([&] { return !output.engine().isRunning(); }, timeoutMs)) << "the loss not seen";
+    armed = true;
+    PulseServer second({PulseServer::Sink(QStringLiteral("two"))});
+    ASSERT_TRUE(second.start());
+    ASSERT_TRUE(PeerTools::waitFor([&] { return stopDone.load(); }, timeoutMs)) << "no restart came";
+    stopper->join();
+    QTest::qWait(500); // later restarts find the output inactive
+    EXPECT_FALSE(output.isActive());
+    EXPECT_FALSE(output.engine().isRunning()) << "the restart's start came after the stop";
 }
 
 } // namespace
