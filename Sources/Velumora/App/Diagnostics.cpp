@@ -82,6 +82,8 @@ void Diagnostics::printProbe(const StreamProbe::Result &result, const QString &l
         << ", decoded: " << QString::asprintf("%.1f", result.decodedSeconds) << " s\n";
     if (!result.titles.isEmpty())
         out << "     titles: " << result.titles.join(QStringLiteral(" | ")) << '\n';
+    for (const QString &note : result.notes)
+        out << "     note: " << note << '\n';
     if (result.error)
         out << "     error: " << *result.error << '\n';
 }

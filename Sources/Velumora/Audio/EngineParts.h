@@ -27,6 +27,9 @@ class EngineParts {
 public:
     // Called on the owner's queue for every event of a source.
     using SourceCallback = std::function<void(const SourceEvent &)>;
+    // An English note of a source for its owner's log (a redirect from https to plain http),
+    // called on the owner's queue.
+    using LogCallback = std::function<void(const QString &)>;
 
     // One decoded PCM buffer. The parts that decoded it know its samples; the engine reads only
     // its size and hands it back to the output.
@@ -80,7 +83,8 @@ public:
     // A stream connection for one address, not yet started; it runs on the queue and reports
     // there.
     [[nodiscard]] virtual std::unique_ptr<AudioSource> openStream(const QUrl &url, const QString &userAgent,
-                                                                  SerialQueue &queue, SourceCallback onEvent) = 0;
+                                                                  SerialQueue &queue, SourceCallback onEvent,
+                                                                  LogCallback onLog) = 0;
     // An HLS client for a playlist already received, not yet started.
     [[nodiscard]] virtual std::unique_ptr<AudioSource> openHLS(const QUrl &url, const QString &text,
                                                                const QString &userAgent, SerialQueue &queue,

@@ -45,7 +45,7 @@ void RadioEngine::connect()
         const QUrl url = m_candidates.at(m_candidateIndex).url;
         log(QStringLiteral("Connecting to ") + url.toString(QUrl::FullyEncoded));
         openSource(url, [&](EngineParts::SourceCallback onEvent) {
-            return m_parts->openStream(url, m_userAgent, *m_queue, std::move(onEvent));
+            return m_parts->openStream(url, m_userAgent, *m_queue, std::move(onEvent), [this](const QString &line) { log(line); });
         });
         startMonitor();
         return;

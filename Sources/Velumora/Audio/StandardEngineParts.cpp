@@ -42,9 +42,9 @@ private:
 StandardEngineParts::StandardEngineParts(const QDBusConnection &sleepBus) : m_sleepBus(sleepBus) {}
 
 std::unique_ptr<AudioSource> StandardEngineParts::openStream(const QUrl &url, const QString &userAgent, SerialQueue &queue,
-                                                             SourceCallback onEvent)
+                                                             SourceCallback onEvent, LogCallback onLog)
 {
-    return StreamSources::openStream(url, userAgent, queue, std::move(onEvent));
+    return StreamSources::openStream(url, userAgent, queue, std::move(onEvent), std::move(onLog));
 }
 
 std::unique_ptr<AudioSource> StandardEngineParts::openHLS(const QUrl &url, const QString &text, const QString &userAgent,

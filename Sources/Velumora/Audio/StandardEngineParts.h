@@ -16,7 +16,7 @@ public:
     explicit StandardEngineParts(const QDBusConnection &sleepBus);
 
     [[nodiscard]] std::unique_ptr<AudioSource> openStream(const QUrl &url, const QString &userAgent, SerialQueue &queue,
-                                                          SourceCallback onEvent) override;
+                                                          SourceCallback onEvent, LogCallback onLog) override;
     [[nodiscard]] std::unique_ptr<AudioSource> openHLS(const QUrl &url, const QString &text, const QString &userAgent,
                                                        SerialQueue &queue, SourceCallback onEvent) override;
     void start(AudioSource &source) override;

@@ -65,7 +65,8 @@ StreamProbe::Result StreamProbe::start(std::chrono::milliseconds timeout)
     const QUrl url = m_result.url;
     m_queue->async([this, url] {
         open([&](EngineParts::SourceCallback onEvent) {
-            return m_parts->openStream(url, QLatin1String(UserAgent::probe), *m_queue, std::move(onEvent));
+            return m_parts->openStream(url, QLatin1String(UserAgent::probe), *m_queue, std::move(onEvent),
+                                       [this](const QString &line) { m_result.notes << line; });
         });
     });
     if (!m_signal->semaphore.tryAcquire(1, int(timeout.count()))) {

@@ -41,10 +41,14 @@ SourceEvent sourceEvent(const StreamConnection::Event &event)
 } // namespace
 
 std::unique_ptr<AudioSource> StreamSources::openStream(const QUrl &url, const QString &userAgent, SerialQueue &queue,
-                                                       EngineParts::SourceCallback onEvent)
+                                                       EngineParts::SourceCallback onEvent, EngineParts::LogCallback onLog)
 {
+    StreamConnection::Settings settings;
+    // Always a callback of the owner's: the connection's own fallback is the log category.
+    settings.onLog = onLog ? std::move(onLog) : [](const QString &) {};
     return std::make_unique<StreamConnection>(
-        url, userAgent, queue, [onEvent = std::move(onEvent)](const StreamConnection::Event &event) { onEvent(sourceEvent(event)); });
+        url, userAgent, queue, [onEvent = std::move(onEvent)](const StreamConnection::Event &event) { onEvent(sourceEvent(event)); },
+        std::move(settings));
 }
 
 std::unique_ptr<AudioSource> StreamSources::openHLS(const QUrl &url, const QString &text, const QString &userAgent,

@@ -75,6 +75,10 @@ TEST(Diagnostics, ReportOfOneStreamTest)
     errorAfterAudio.titles.clear();
     errorAfterAudio.error = QStringLiteral("closed by server");
 
+    StreamProbe::Result downgraded = playing;
+    downgraded.titles.clear();
+    downgraded.notes = {QStringLiteral("Redirect from secure https://a/ to plain http://b/")};
+
     const Case cases[] = {
         {"a stream that plays",
          playing,
@@ -103,6 +107,13 @@ TEST(Diagnostics, ReportOfOneStreamTest)
          {QStringLiteral("FAIL http://127.0.0.1:8000/live.mp3"),
           QStringLiteral("     answer: HTTP 200, type: audio/mpeg, bitrate: 128, name: Test FM"),
           QStringLiteral("     format: MP3, 44100 Hz, 2 ch, decoded: 3.0 s"), QStringLiteral("     error: closed by server")}},
+        {"a connection's note goes to the report, not to standard error",
+         downgraded,
+         QStringLiteral("http://127.0.0.1:8000/live.mp3"),
+         {QStringLiteral("OK   http://127.0.0.1:8000/live.mp3"),
+          QStringLiteral("     answer: HTTP 200, type: audio/mpeg, bitrate: 128, name: Test FM"),
+          QStringLiteral("     format: MP3, 44100 Hz, 2 ch, decoded: 3.0 s"),
+          QStringLiteral("     note: Redirect from secure https://a/ to plain http://b/")}},
     };
     for (const Case &c : cases) {
         QString printed;

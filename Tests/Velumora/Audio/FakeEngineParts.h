@@ -229,7 +229,7 @@ public:
     void refuse(const QUrl &url) { script(url, {end(refused)}); }
 
     [[nodiscard]] std::unique_ptr<AudioSource> openStream(const QUrl &url, const QString &userAgent, SerialQueue &queue,
-                                                          SourceCallback onEvent) override
+                                                          SourceCallback onEvent, LogCallback) override
     {
         {
             std::lock_guard lock(m_mutex);

@@ -36,9 +36,9 @@ public:
     explicit PeerParts(const QDBusConnection &sleepBus) : m_standard(sleepBus) {}
 
     std::unique_ptr<AudioSource> openStream(const QUrl &url, const QString &userAgent, SerialQueue &queue,
-                                            SourceCallback onEvent) override
+                                            SourceCallback onEvent, LogCallback onLog) override
     {
-        return m_standard.openStream(url, userAgent, queue, std::move(onEvent));
+        return m_standard.openStream(url, userAgent, queue, std::move(onEvent), std::move(onLog));
     }
     std::unique_ptr<AudioSource> openHLS(const QUrl &url, const QString &text, const QString &userAgent,
                                          SerialQueue &queue, SourceCallback onEvent) override
