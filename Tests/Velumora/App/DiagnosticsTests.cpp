@@ -24,6 +24,19 @@ TEST(Diagnostics, SecondsWordsAreDecimalNumbersOrTheDefault)
     EXPECT_EQ(Diagnostics::seconds({}, 0, 5), 5) << "a missing word gives the default";
 }
 
+TEST(Diagnostics, CountWordsAreWholeNumbersThatFitOrTheDefault)
+{
+    struct Case {
+        const char *word;
+        qint64 expected;
+    };
+    const Case cases[] = {{"12", 12}, {"+7", 7}, {"-3", -3}, {"0", 0}, {"9223372036854775807", 9223372036854775807},
+                          {"9223372036854775808", 400}, {"1.0", 400}, {"1e3", 400}, {" 5", 400}, {"", 400}, {"x", 400}};
+    for (const Case &c : cases)
+        EXPECT_EQ(Diagnostics::count({QString::fromLatin1(c.word)}, 0, 400), c.expected) << c.word;
+    EXPECT_EQ(Diagnostics::count({}, 0, 400), 400) << "no word";
+}
+
 TEST(Diagnostics, OptionsThatCannotRunArePassedOver)
 {
     const QStringList cases[] = {
