@@ -8,6 +8,9 @@ class AudioSource {
 public:
     virtual ~AudioSource() = default;
 
+    // Schedules the first step on the owner's queue and returns at once. Called once.
+    virtual void start() = 0;
+
     // Stops the source and releases its network resources; no event is delivered after it has run
     // on the owner's queue.
     virtual void cancel() = 0;

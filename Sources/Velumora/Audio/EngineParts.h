@@ -80,8 +80,8 @@ public:
 
     virtual ~EngineParts() = default;
 
-    // A stream connection for one address, not yet started; it runs on the queue and reports
-    // there.
+    // A stream connection for one address, not yet started (the owner calls its start); it runs
+    // on the queue and reports there.
     [[nodiscard]] virtual std::unique_ptr<AudioSource> openStream(const QUrl &url, const QString &userAgent,
                                                                   SerialQueue &queue, SourceCallback onEvent,
                                                                   LogCallback onLog) = 0;
@@ -89,8 +89,6 @@ public:
     [[nodiscard]] virtual std::unique_ptr<AudioSource> openHLS(const QUrl &url, const QString &text,
                                                                const QString &userAgent, SerialQueue &queue,
                                                                SourceCallback onEvent) = 0;
-    // Starts a source made by openStream or openHLS.
-    virtual void start(AudioSource &source) = 0;
     [[nodiscard]] virtual Expected<std::unique_ptr<Decoder>, StreamError> makeDecoder(StreamCodec codec,
                                                                                       PCMCallback onPCM) = 0;
     [[nodiscard]] virtual std::unique_ptr<Output> makeOutput() = 0;

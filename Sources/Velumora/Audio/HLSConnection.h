@@ -70,7 +70,7 @@ public:
     HLSConnection &operator=(const HLSConnection &) = delete;
 
     // Schedules the first step on the queue and returns at once. Call once.
-    void start();
+    void start() override;
     // Stops the client without an event. On the queue it takes effect at once; from elsewhere it
     // is scheduled there.
     void cancel() override;

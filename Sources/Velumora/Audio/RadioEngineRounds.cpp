@@ -93,7 +93,7 @@ void RadioEngine::openSource(const QUrl &url,
     m_connectionLive = live;
     m_readingHeld = false;
     if (m_connection)
-        m_parts->start(*m_connection);
+        m_connection->start();
 }
 
 void RadioEngine::fail(const StreamError &error, const std::optional<QUrl> &url)

@@ -53,11 +53,6 @@ std::unique_ptr<AudioSource> StandardEngineParts::openHLS(const QUrl &url, const
     return StreamSources::openHLS(url, text, userAgent, queue, std::move(onEvent));
 }
 
-void StandardEngineParts::start(AudioSource &source)
-{
-    StreamSources::start(source);
-}
-
 Expected<std::unique_ptr<EngineParts::Decoder>, StreamError> StandardEngineParts::makeDecoder(StreamCodec codec,
                                                                                              PCMCallback onPCM)
 {

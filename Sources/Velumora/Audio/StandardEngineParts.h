@@ -19,7 +19,6 @@ public:
                                                           SourceCallback onEvent, LogCallback onLog) override;
     [[nodiscard]] std::unique_ptr<AudioSource> openHLS(const QUrl &url, const QString &text, const QString &userAgent,
                                                        SerialQueue &queue, SourceCallback onEvent) override;
-    void start(AudioSource &source) override;
     [[nodiscard]] Expected<std::unique_ptr<Decoder>, StreamError> makeDecoder(StreamCodec codec,
                                                                               PCMCallback onPCM) override;
     [[nodiscard]] std::unique_ptr<Output> makeOutput() override;

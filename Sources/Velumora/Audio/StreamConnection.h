@@ -168,7 +168,7 @@ public:
     [[nodiscard]] static std::optional<QByteArray> request(const QUrl &url, const QString &userAgent);
 
     // Schedules the opening on the queue and returns at once. Call once.
-    void start();
+    void start() override;
     // Stops the connection without an event. On the queue it takes effect at once (later pieces
     // of the current read are not delivered); from elsewhere it is scheduled there.
     void cancel() override;

@@ -91,7 +91,7 @@ void StreamProbe::open(const std::function<std::unique_ptr<AudioSource>(EnginePa
     });
     m_connectionLive = live;
     if (m_connection)
-        m_parts->start(*m_connection);
+        m_connection->start();
 }
 
 void StreamProbe::cancelConnection()

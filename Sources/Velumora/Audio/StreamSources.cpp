@@ -58,10 +58,3 @@ std::unique_ptr<AudioSource> StreamSources::openHLS(const QUrl &url, const QStri
         url, text, userAgent, queue, [onEvent = std::move(onEvent)](const StreamConnection::Event &event) { onEvent(sourceEvent(event)); });
 }
 
-void StreamSources::start(AudioSource &source)
-{
-    if (auto *connection = dynamic_cast<StreamConnection *>(&source))
-        connection->start();
-    else if (auto *client = dynamic_cast<HLSConnection *>(&source))
-        client->start();
-}

@@ -13,6 +13,4 @@ struct StreamSources {
     // The HLS client for a playlist a stream connection has already received.
     [[nodiscard]] static std::unique_ptr<AudioSource> openHLS(const QUrl &url, const QString &text, const QString &userAgent,
                                                               SerialQueue &queue, EngineParts::SourceCallback onEvent);
-    // Starts a source made here.
-    static void start(AudioSource &source);
 };

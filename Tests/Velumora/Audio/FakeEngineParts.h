@@ -69,6 +69,7 @@ public:
         : url(std::move(url)), isHLS(hls), hlsText(std::move(text)), m_queue(queue), m_onEvent(std::move(onEvent))
     {
     }
+    void start() override {}
     void cancel() override { cancelled = true; }
     void setReadingPaused(bool paused) override
     {
@@ -213,10 +214,14 @@ class Parts final : public EngineParts {
     // What the engine holds: cancelling reaches the source the test keeps.
     class Holder final : public AudioSource {
     public:
-        explicit Holder(std::shared_ptr<Source> s) : source(std::move(s)) {}
+        Holder(Parts &parts, std::shared_ptr<Source> s) : source(std::move(s)), m_parts(parts) {}
+        void start() override { m_parts.started(*source); }
         void cancel() override { source->cancel(); }
         void setReadingPaused(bool paused) override { source->setReadingPaused(paused); }
         std::shared_ptr<Source> source;
+
+    private:
+        Parts &m_parts;
     };
 
 public:
@@ -247,9 +252,9 @@ public:
         }
         return open(url, true, text, queue, std::move(onEvent));
     }
-    void start(AudioSource &source) override
+    // A source the engine started says its script.
+    void started(Source &fakeSource)
     {
-        Source &fakeSource = *static_cast<Holder &>(source).source;
         {
             std::lock_guard lock(m_mutex);
             fakeSource.openedAt = std::chrono::steady_clock::now();
@@ -350,7 +355,7 @@ private:
                                       SourceCallback onEvent)
     {
         // Sources stay alive for the test, so late events can still be said through them.
-        auto source = std::make_unique<Holder>(std::make_shared<Source>(url, hls, text, queue, std::move(onEvent)));
+        auto source = std::make_unique<Holder>(*this, std::make_shared<Source>(url, hls, text, queue, std::move(onEvent)));
         std::lock_guard lock(m_mutex);
         m_kept.push_back(source->source);
         m_sources.push_back(source->source.get());

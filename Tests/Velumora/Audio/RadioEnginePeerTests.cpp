@@ -45,7 +45,6 @@ public:
     {
         return m_standard.openHLS(url, text, userAgent, queue, std::move(onEvent));
     }
-    void start(AudioSource &source) override { m_standard.start(source); }
     Expected<std::unique_ptr<Decoder>, StreamError> makeDecoder(StreamCodec codec, PCMCallback onPCM) override
     {
         return m_standard.makeDecoder(codec, std::move(onPCM));

@@ -35,7 +35,6 @@ public:
     {
         return StreamSources::openHLS(url, text, userAgent, queue, std::move(onEvent));
     }
-    void start(AudioSource &source) override { StreamSources::start(source); }
     Expected<std::unique_ptr<Decoder>, StreamError> makeDecoder(StreamCodec codec, PCMCallback onPCM) override
     {
         return StreamDecoding::makeDecoder(codec, std::move(onPCM));
