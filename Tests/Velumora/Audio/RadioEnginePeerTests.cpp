@@ -2,7 +2,7 @@
 // private message bus. Most of these engines are silent: they connect, fail over and hand out raw
 // events exactly as an audible one. The audible ones play to a private PulseAudio server.
 
-#include "FakeEngineParts.h"
+#include "Support/FakeEngineParts.h"
 #include "Platform/SleepWatcher.h"
 #include "Support/DBusSession.h"
 #include "Support/FFmpeg.h"

@@ -1,7 +1,7 @@
 // The stream probe against a real Icecast server and loopback HTTP servers, with the program's
 // stream connection and decoder.
 
-#include "FakeEngineParts.h"
+#include "Support/FakeEngineParts.h"
 #include "Support/FFmpeg.h"
 #include "Support/HttpFixture.h"
 #include "Support/IcecastServer.h"
