@@ -22,19 +22,16 @@ void RadioEngine::handleHead(const SourceEvent::Head &head, const QUrl &candidat
 {
     m_codec = StreamCodec::guess(head.contentType, head.url);
     if (!m_silent) {
-        auto live = std::make_shared<bool>(true);
-        auto decoder = m_parts->makeDecoder(m_codec, [this, live](const EngineParts::Buffer &buffer) {
-            if (*live)
+        const quint64 attempt = m_attempt;
+        auto decoder = m_parts->makeDecoder(m_codec, [this, attempt](const EngineParts::Buffer &buffer) {
+            if (m_attempt == attempt)
                 received(buffer);
         });
         if (!decoder) {
             fail(decoder.error(), candidate);
             return;
         }
-        if (m_decoderLive)
-            *m_decoderLive = false;
         m_decoder = std::move(*decoder);
-        m_decoderLive = live;
     }
     const StreamInfo info{head.url, std::nullopt, head.bitrate, head.stationName};
     raw(RawStream{m_codec, info});
@@ -48,12 +45,10 @@ void RadioEngine::handleAudio(const QByteArray &bytes, const QUrl &candidate)
 {
     raw(RawAudio{bytes});
     if (m_silent) {
-        m_playedFrames += bytes.size();
-        if (m_buffering) {
-            m_buffering = false;
-            m_round = 0;
-            report(Status::playing);
-        }
+        // Nothing is decoded: received audio counts as heard.
+        m_gotAudio = true;
+        if (!isHeard())
+            enter(Phase::playing);
         return;
     }
     if (!m_decoder)
@@ -61,9 +56,9 @@ void RadioEngine::handleAudio(const QByteArray &bytes, const QUrl &candidate)
     // The decoder's buffers may fail the stream, which lets go of the decoder while it still
     // works: it stays alive until feed returns, and a failure it reports afterwards is ignored.
     const std::shared_ptr<EngineParts::Decoder> decoder = m_decoder;
-    const std::shared_ptr<bool> live = m_decoderLive;
+    const quint64 attempt = m_attempt;
     const auto fed = decoder->feed(bytes);
-    if (!fed && live && *live)
+    if (!fed && m_attempt == attempt)
         fail(fed.error(), candidate);
 }
 
@@ -103,11 +98,11 @@ void RadioEngine::handleStreams(const QList<QUrl> &urls, const QUrl &candidate)
 void RadioEngine::handleHLS(const SourceEvent::HLSPlaylist &playlist, const QUrl &candidate)
 {
     log(QStringLiteral("HLS ") + playlist.url.toString(QUrl::FullyEncoded));
+    // The stream connection is done; the client carries on for the same candidate, with the
+    // monitor and the output as they are.
+    ++m_attempt;
     if (m_connection)
         m_connection->cancel();
-    if (m_connectionLive)
-        *m_connectionLive = false;
-    // The client carries on in the same session, for the same candidate.
     openSource(candidate, [&](EngineParts::SourceCallback onEvent) {
         return m_parts->openHLS(playlist.url, playlist.text, m_userAgent, *m_queue, std::move(onEvent));
     });
@@ -120,12 +115,12 @@ void RadioEngine::handleEnd(const std::optional<StreamError> &error, const QUrl 
         return;
     }
     log(QStringLiteral("Stream ended: ") + candidate.toString(QUrl::FullyEncoded));
-    if (m_playedFrames == 0) {
+    if (!m_gotAudio) {
         ++m_candidateIndex;
         connect();
         return;
     }
     // A server that closes after every short burst is not called again at once.
-    teardown();
+    release();
     retryAfter(m_settings.retryAfterAudio);
 }

@@ -19,25 +19,22 @@ void RadioEngine::received(const EngineParts::Buffer &buffer)
     }
     // A new format (the next link of a chained Ogg stream) dropped the queue and stopped the
     // player: it fills and starts again like a new stream.
-    if (*prepared == EngineParts::Output::Prepared::renewed && !m_buffering) {
-        m_buffering = true;
-        report(Status::buffering);
+    if (*prepared == EngineParts::Output::Prepared::renewed && isHeard()) {
+        enter(Phase::buffering);
         log(QStringLiteral("The stream's format changed, refilling"));
     }
     out.schedule(buffer);
     if (!m_readingHeld && out.queuedSeconds() > m_settings.readAheadSeconds)
         holdReading(true);
-    m_playedFrames += buffer.frames();
-    if (m_playedFrames == buffer.frames() && m_decoder) {
+    const bool first = m_scheduledFrames == 0;
+    m_gotAudio = true;
+    m_scheduledFrames += buffer.frames();
+    if (first && m_decoder) {
         if (const auto description = m_decoder->formatDescription())
             log(QStringLiteral("Decoding ") + *description);
     }
-    if (m_buffering && out.queuedSeconds() >= m_prebufferSeconds.load()) {
-        out.play();
-        m_buffering = false;
-        m_round = 0;
-        report(Status::playing);
-    }
+    if (!isHeard() && out.queuedSeconds() >= m_prebufferSeconds.load())
+        enter(Phase::playing);
 }
 
 void RadioEngine::startMonitor()
@@ -60,20 +57,15 @@ void RadioEngine::tick()
     const double queued = out.queuedSeconds();
     if (m_readingHeld && queued < m_settings.readAheadSeconds)
         holdReading(false);
-    if (!m_buffering) {
+    if (isHeard()) {
         if (queued < m_settings.drySeconds) {
-            m_buffering = true;
-            out.pause();
-            report(Status::buffering);
+            enter(Phase::buffering);
             log(QStringLiteral("Buffer ran dry, refilling"));
         }
         return;
     }
-    if (m_playedFrames > 0 && queued >= m_prebufferSeconds.load()) {
-        out.play();
-        m_buffering = false;
-        report(Status::playing);
-    }
+    if (m_scheduledFrames > 0 && queued >= m_prebufferSeconds.load())
+        enter(Phase::playing);
 }
 
 void RadioEngine::holdReading(bool hold)

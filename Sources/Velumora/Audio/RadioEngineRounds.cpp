@@ -1,5 +1,5 @@
-// Connection rounds and failover: which address to open next, how long to wait, when the station
-// has failed, and how the late events of abandoned connections are kept out.
+// Phases, connection rounds and failover: which address to open next, how long to wait, when the
+// station has failed, and how the late events of abandoned connections are kept out.
 
 #include "Velumora/Audio/RadioEngine.h"
 
@@ -10,87 +10,113 @@
 
 #include <algorithm>
 
-void RadioEngine::teardown()
+void RadioEngine::enter(Phase phase, const std::optional<QString> &failure)
 {
+    m_phase = phase;
+    switch (phase) {
+    case Phase::stopped:
+        if (!m_silent)
+            outputPart().stop();
+        report(Status::stopped);
+        break;
+    case Phase::connecting:
+        report(Status::connecting);
+        break;
+    case Phase::buffering:
+        if (!m_silent)
+            outputPart().pause();
+        report(Status::buffering);
+        break;
+    case Phase::playing:
+        if (!m_silent)
+            outputPart().play();
+        m_round = 0;
+        report(Status::playing);
+        break;
+    case Phase::waiting:
+        break;
+    case Phase::failed:
+        if (!m_silent)
+            outputPart().stop();
+        report(Status::failure(failure.value_or(QString())));
+        break;
+    }
+}
+
+void RadioEngine::release()
+{
+    ++m_attempt;
     if (m_connection) {
         m_connection->cancel();
         m_connection.reset();
-    }
-    if (m_connectionLive) {
-        *m_connectionLive = false;
-        m_connectionLive.reset();
-    }
-    if (m_decoderLive) {
-        *m_decoderLive = false;
-        m_decoderLive.reset();
     }
     m_decoder.reset();
     m_monitor.reset();
     if (!m_silent)
         outputPart().reset();
-    m_buffering = true;
     m_readingHeld = false;
 }
 
 void RadioEngine::connect()
 {
-    teardown();
+    release();
     if (!m_station)
         return;
-    if (m_candidateIndex < m_candidates.size()) {
-        ++m_session;
-        m_buffering = true;
-        m_playedFrames = 0;
-        report(Status::connecting);
-        const QUrl url = m_candidates.at(m_candidateIndex).url;
-        log(QStringLiteral("Connecting to ") + url.toString(QUrl::FullyEncoded));
-        openSource(url, [&](EngineParts::SourceCallback onEvent) {
-            return m_parts->openStream(url, m_userAgent, *m_queue, std::move(onEvent), [this](const QString &line) { log(line); });
-        });
-        startMonitor();
-        return;
-    }
+    if (m_candidateIndex < m_candidates.size())
+        openNext();
+    else if (m_round + 1 < m_reconnectRounds.load())
+        startNextRound();
+    else
+        giveUp();
+}
 
+void RadioEngine::openNext()
+{
+    m_gotAudio = false;
+    m_scheduledFrames = 0;
+    enter(Phase::connecting);
+    const QUrl url = m_candidates.at(m_candidateIndex).url;
+    log(QStringLiteral("Connecting to ") + url.toString(QUrl::FullyEncoded));
+    openSource(url, [&](EngineParts::SourceCallback onEvent) {
+        return m_parts->openStream(url, m_userAgent, *m_queue, std::move(onEvent), [this](const QString &line) { log(line); });
+    });
+    startMonitor();
+}
+
+void RadioEngine::startNextRound()
+{
     ++m_round;
-    const int rounds = m_reconnectRounds.load();
-    if (m_round < rounds) {
-        m_candidateIndex = 0;
-        m_candidates.clear();
-        for (const QUrl &url : m_station->streams)
-            m_candidates.append(Candidate{url, 0});
-        const auto wait = m_settings.roundWaitUnit * (qint64(1) << std::min(m_round, 30));
-        log(m_station->name + QStringLiteral(": all mirrors failed, round ") + QString::number(m_round + 1)
-            + QStringLiteral(" in ") + QString::number(std::chrono::duration_cast<std::chrono::seconds>(wait).count())
-            + QStringLiteral(" s"));
-        const quint64 session = m_session;
-        m_queue->asyncAfter(wait, [this, session] {
-            if (m_session == session)
-                connect();
-        });
-        return;
-    }
+    m_candidateIndex = 0;
+    m_candidates.clear();
+    for (const QUrl &url : m_station->streams)
+        m_candidates.append(Candidate{url, 0});
+    const auto wait = m_settings.roundWaitUnit * (qint64(1) << std::min(m_round, 30));
+    log(m_station->name + QStringLiteral(": all mirrors failed, round ") + QString::number(m_round + 1) + QStringLiteral(" in ")
+        + QString::number(std::chrono::duration_cast<std::chrono::seconds>(wait).count()) + QStringLiteral(" s"));
+    enter(Phase::waiting);
+    afterWait(wait, [this] { connect(); });
+}
 
-    report(Status::failure(Localization::text("Станція не відповідає")));
-    log(m_station->name + QStringLiteral(": no mirror answered after ") + QString::number(rounds)
-        + QStringLiteral(" rounds"));
-    if (!m_silent)
-        outputPart().stop();
+void RadioEngine::giveUp()
+{
+    const int rounds = m_reconnectRounds.load();
+    ++m_round;
+    enter(Phase::failed, Localization::text("Станція не відповідає"));
+    log(m_station->name + QStringLiteral(": no mirror answered after ") + QString::number(rounds) + QStringLiteral(" rounds"));
     raw(RawStation{std::nullopt});
 }
 
-// Opens a source for the current session. Its events reach handle() only while the session is
-// the same and the engine still holds the source: a source let go of mid-session (after a
-// failure, or replaced by the HLS client) may still have events on their way.
+// Opens a source for the current attempt. Its events reach handle() only while the attempt is the
+// same: a source let go of (after a failure, a stop, or replaced by the HLS client) may still have
+// events on their way.
 void RadioEngine::openSource(const QUrl &url,
                              const std::function<std::unique_ptr<AudioSource>(EngineParts::SourceCallback)> &open)
 {
-    auto live = std::make_shared<bool>(true);
-    const quint64 session = m_session;
-    m_connection = open([this, session, live, url](const SourceEvent &event) {
-        if (*live && m_session == session)
+    const quint64 attempt = m_attempt;
+    m_connection = open([this, attempt, url](const SourceEvent &event) {
+        if (m_attempt == attempt)
             handle(event, url);
     });
-    m_connectionLive = live;
     m_readingHeld = false;
     if (m_connection)
         m_connection->start();
@@ -99,8 +125,8 @@ void RadioEngine::openSource(const QUrl &url,
 void RadioEngine::fail(const StreamError &error, const std::optional<QUrl> &url)
 {
     log(QStringLiteral("Failed ") + (url ? url->toString(QUrl::FullyEncoded) : QString()) + QStringLiteral(": ") + error.description);
-    const bool played = m_playedFrames > 0;
-    teardown();
+    const bool played = m_gotAudio;
+    release();
     if (!played)
         ++m_candidateIndex;
     retryAfter(played ? m_settings.retryAfterAudio : m_settings.retryBeforeAudio);
@@ -108,10 +134,19 @@ void RadioEngine::fail(const StreamError &error, const std::optional<QUrl> &url)
 
 void RadioEngine::retryAfter(std::chrono::milliseconds wait)
 {
-    const quint64 session = m_session;
-    m_queue->asyncAfter(wait, [this, session] {
-        if (m_session == session && m_station)
+    enter(Phase::waiting);
+    afterWait(wait, [this] {
+        if (m_station)
             connect();
+    });
+}
+
+void RadioEngine::afterWait(std::chrono::milliseconds wait, std::function<void()> work)
+{
+    const quint64 attempt = m_attempt;
+    m_queue->asyncAfter(wait, [this, attempt, work = std::move(work)] {
+        if (m_attempt == attempt)
+            work();
     });
 }
 
