@@ -109,54 +109,67 @@ private:
     EngineParts::SourceCallback m_onEvent;
 };
 
-class Buffer final : public EngineParts::Buffer {
-public:
-    explicit Buffer(qint64 frames, double rate = fake::rate) : m_frames(frames), m_rate(rate) {}
-    [[nodiscard]] qint64 frames() const override { return m_frames; }
-    [[nodiscard]] double sampleRate() const override { return m_rate; }
-
-private:
-    qint64 m_frames;
-    double m_rate;
-};
-
 // Each byte decodes to one frame, at 48000 Hz for bytes "b" and 44100 Hz for the rest; bytes "!"
-// are rejected as damaged.
+// are rejected as damaged. The frames go to the output, as the program's decoder's do.
 class Decoder final : public EngineParts::Decoder {
 public:
-    explicit Decoder(EngineParts::PCMCallback onPCM) : m_onPCM(std::move(onPCM)) {}
+    Decoder(EngineParts::Output *output, EngineParts::DecodedCallback onDecoded)
+        : m_output(output), m_onDecoded(std::move(onDecoded))
+    {
+    }
     [[nodiscard]] Expected<void, StreamError> feed(const QByteArray &bytes) override
     {
         if (bytes.startsWith('!'))
             return Unexpected(StreamError{QStringLiteral("Потік пошкоджений")});
         m_frames += bytes.size();
-        m_onPCM(Buffer(bytes.size(), bytes.startsWith('b') ? 48000 : fake::rate));
+        const double sampleRate = bytes.startsWith('b') ? 48000 : fake::rate;
+        EngineParts::Decoded decoded{bytes.size(), sampleRate, false, std::nullopt};
+        if (m_output) {
+            // Only the size and the rate matter to the fake output: the samples stay unwritten.
+            auto pcm = PCMBuffer::make(*AudioFormat::pcm(sampleRate, 1), quint32(bytes.size()));
+            pcm->setFrameLength(quint32(bytes.size()));
+            const auto queued = m_output->enqueue(pcm);
+            if (queued)
+                decoded.renewed = *queued == EngineParts::Output::Prepared::renewed;
+            else
+                decoded.outputFailure = queued.error();
+        }
+        if (m_onDecoded)
+            m_onDecoded(decoded);
         return {};
+    }
+    void detach() override
+    {
+        m_output = nullptr;
+        m_onDecoded = nullptr;
     }
     [[nodiscard]] std::optional<QString> formatDescription() const override { return QStringLiteral("MP3, 44100 Hz, 2 ch"); }
     [[nodiscard]] qint64 decodedFrames() const override { return m_frames; }
 
 private:
-    EngineParts::PCMCallback m_onPCM;
+    EngineParts::Output *m_output;
+    EngineParts::DecodedCallback m_onDecoded;
     qint64 m_frames = 0;
 };
 
 class Output final : public EngineParts::Output {
 public:
     // A buffer of another rate than the last renews the graph: the queue is dropped.
-    [[nodiscard]] Expected<Prepared, StreamError> prepare(const EngineParts::Buffer &buffer) override
+    [[nodiscard]] Expected<Prepared, StreamError> enqueue(const PCMBufferRef &buffer) override
     {
         note(QStringLiteral("prepare"));
         if (failPrepare)
             return Unexpected(StreamError{QStringLiteral("no sound server")});
-        if (m_rate == buffer.sampleRate())
-            return Prepared::kept;
-        m_rate = buffer.sampleRate();
-        queued = 0;
-        note(QStringLiteral("renew"));
-        return Prepared::renewed;
+        Prepared prepared = Prepared::kept;
+        if (m_rate != buffer->format().sampleRate()) {
+            m_rate = buffer->format().sampleRate();
+            queued = 0;
+            note(QStringLiteral("renew"));
+            prepared = Prepared::renewed;
+        }
+        queued += buffer->frameLength();
+        return prepared;
     }
-    void schedule(const EngineParts::Buffer &buffer) override { queued += buffer.frames(); }
     void play() override { note(QStringLiteral("play")); }
     void pause() override { note(QStringLiteral("pause")); }
     void reset() override
@@ -270,13 +283,13 @@ public:
         if (!events.empty())
             fakeSource.say(std::move(events));
     }
-    [[nodiscard]] Expected<std::unique_ptr<EngineParts::Decoder>, StreamError> makeDecoder(StreamCodec codec,
-                                                                                          PCMCallback onPCM) override
+    [[nodiscard]] Expected<std::unique_ptr<EngineParts::Decoder>, StreamError> makeDecoder(StreamCodec codec, Output *output,
+                                                                                          DecodedCallback onDecoded) override
     {
         ++decodersMade;
         if (codec == refusedCodec)
             return Unexpected(StreamError{QStringLiteral("Формат потоку не підтримується")});
-        return std::unique_ptr<EngineParts::Decoder>(std::make_unique<fake::Decoder>(std::move(onPCM)));
+        return std::unique_ptr<EngineParts::Decoder>(std::make_unique<fake::Decoder>(output, std::move(onDecoded)));
     }
     [[nodiscard]] std::unique_ptr<EngineParts::Output> makeOutput() override
     {

@@ -177,7 +177,7 @@ private:
     void handleStreams(const QList<QUrl> &urls, const QUrl &candidate);
     void handleHLS(const SourceEvent::HLSPlaylist &playlist, const QUrl &candidate);
     void handleEnd(const std::optional<StreamError> &error, const QUrl &candidate);
-    void received(const EngineParts::Buffer &buffer);
+    void received(const EngineParts::Decoded &decoded);
     void startMonitor();
     void tick();
     void holdReading(bool hold);

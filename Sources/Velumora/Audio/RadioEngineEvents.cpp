@@ -23,9 +23,9 @@ void RadioEngine::handleHead(const SourceEvent::Head &head, const QUrl &candidat
     m_codec = StreamCodec::guess(head.contentType, head.url);
     if (!m_silent) {
         const quint64 attempt = m_attempt;
-        auto decoder = m_parts->makeDecoder(m_codec, [this, attempt](const EngineParts::Buffer &buffer) {
+        auto decoder = m_parts->makeDecoder(m_codec, &outputPart(), [this, attempt](const EngineParts::Decoded &decoded) {
             if (m_attempt == attempt)
-                received(buffer);
+                received(decoded);
         });
         if (!decoder) {
             fail(decoder.error(), candidate);

@@ -9,26 +9,25 @@
 #include <QObject>
 #include <QTimer>
 
-void RadioEngine::received(const EngineParts::Buffer &buffer)
+// The decoder has handed a buffer to the output; what is left is the engine's bookkeeping.
+void RadioEngine::received(const EngineParts::Decoded &decoded)
 {
-    EngineParts::Output &out = outputPart();
-    const auto prepared = out.prepare(buffer);
-    if (!prepared) {
-        fail(prepared.error(), currentCandidate());
+    if (decoded.outputFailure) {
+        fail(*decoded.outputFailure, currentCandidate());
         return;
     }
+    EngineParts::Output &out = outputPart();
     // A new format (the next link of a chained Ogg stream) dropped the queue and stopped the
     // player: it fills and starts again like a new stream.
-    if (*prepared == EngineParts::Output::Prepared::renewed && isHeard()) {
+    if (decoded.renewed && isHeard()) {
         enter(Phase::buffering);
         log(QStringLiteral("The stream's format changed, refilling"));
     }
-    out.schedule(buffer);
     if (!m_readingHeld && out.queuedSeconds() > m_settings.readAheadSeconds)
         holdReading(true);
     const bool first = m_scheduledFrames == 0;
     m_gotAudio = true;
-    m_scheduledFrames += buffer.frames();
+    m_scheduledFrames += decoded.frames;
     if (first && m_decoder) {
         if (const auto description = m_decoder->formatDescription())
             log(QStringLiteral("Decoding ") + *description);

@@ -50,7 +50,10 @@ void RadioEngine::release()
         m_connection->cancel();
         m_connection.reset();
     }
-    m_decoder.reset();
+    if (m_decoder) {
+        m_decoder->detach();
+        m_decoder.reset();
+    }
     m_monitor.reset();
     if (!m_silent)
         outputPart().reset();

@@ -10,20 +10,13 @@ namespace {
 
 class GraphOutput final : public EngineParts::Output {
 public:
-    [[nodiscard]] Expected<Prepared, StreamError> prepare(const EngineParts::Buffer &buffer) override
+    [[nodiscard]] Expected<Prepared, StreamError> enqueue(const PCMBufferRef &buffer) override
     {
-        const PCMBufferRef *pcm = StreamDecoding::pcm(buffer);
-        if (!pcm)
-            return Unexpected(StreamError{QStringLiteral("not a decoded buffer")});
-        const auto prepared = m_output.prepare((*pcm)->format());
+        const auto prepared = m_output.prepare(buffer->format());
         if (!prepared)
             return Unexpected(StreamError{prepared.error().message});
+        m_output.schedule(buffer);
         return *prepared == AudioOutput::Prepared::renewed ? Prepared::renewed : Prepared::kept;
-    }
-    void schedule(const EngineParts::Buffer &buffer) override
-    {
-        if (const PCMBufferRef *pcm = StreamDecoding::pcm(buffer))
-            m_output.schedule(*pcm);
     }
     void play() override { m_output.play(); }
     void pause() override { m_output.pause(); }
@@ -54,9 +47,10 @@ std::unique_ptr<AudioSource> StandardEngineParts::openHLS(const QUrl &url, const
 }
 
 Expected<std::unique_ptr<EngineParts::Decoder>, StreamError> StandardEngineParts::makeDecoder(StreamCodec codec,
-                                                                                             PCMCallback onPCM)
+                                                                                             Output *output,
+                                                                                             DecodedCallback onDecoded)
 {
-    return StreamDecoding::makeDecoder(codec, std::move(onPCM));
+    return StreamDecoding::makeDecoder(codec, output, std::move(onDecoded));
 }
 
 std::unique_ptr<EngineParts::Output> StandardEngineParts::makeOutput()

@@ -150,8 +150,9 @@ void StreamProbe::handleHead(const SourceEvent::Head &head)
     m_result.bitrate = head.bitrate;
     m_result.serverName = head.icyName;
     const StreamCodec codec = StreamCodec::guess(head.contentType, head.url);
-    auto decoder = m_parts->makeDecoder(codec, [this](const EngineParts::Buffer &buffer) {
-        m_sampleRate = buffer.sampleRate();
+    // Decoded and dropped: no output.
+    auto decoder = m_parts->makeDecoder(codec, nullptr, [this](const EngineParts::Decoded &decoded) {
+        m_sampleRate = decoded.sampleRate;
     });
     if (!decoder) {
         finish(decoder.error().description);

@@ -45,9 +45,9 @@ public:
     {
         return m_standard.openHLS(url, text, userAgent, queue, std::move(onEvent));
     }
-    Expected<std::unique_ptr<Decoder>, StreamError> makeDecoder(StreamCodec codec, PCMCallback onPCM) override
+    Expected<std::unique_ptr<Decoder>, StreamError> makeDecoder(StreamCodec codec, Output *output, DecodedCallback onDecoded) override
     {
-        return m_standard.makeDecoder(codec, std::move(onPCM));
+        return m_standard.makeDecoder(codec, output, std::move(onDecoded));
     }
     std::unique_ptr<Output> makeOutput() override { return m_standard.makeOutput(); }
     std::unique_ptr<QObject> watchWake(QObject *context, std::function<void()> onWake) override

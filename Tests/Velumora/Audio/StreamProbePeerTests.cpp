@@ -35,9 +35,9 @@ public:
     {
         return StreamSources::openHLS(url, text, userAgent, queue, std::move(onEvent));
     }
-    Expected<std::unique_ptr<Decoder>, StreamError> makeDecoder(StreamCodec codec, PCMCallback onPCM) override
+    Expected<std::unique_ptr<Decoder>, StreamError> makeDecoder(StreamCodec codec, Output *output, DecodedCallback onDecoded) override
     {
-        return StreamDecoding::makeDecoder(codec, std::move(onPCM));
+        return StreamDecoding::makeDecoder(codec, output, std::move(onDecoded));
     }
     std::unique_ptr<Output> makeOutput() override { return nullptr; }
     std::unique_ptr<QObject> watchWake(QObject *, std::function<void()>) override { return nullptr; }
