@@ -58,7 +58,7 @@ inline SourceEvent title(const QString &text)
 inline SourceEvent streams(const QList<QUrl> &urls) { return SourceEvent{SourceEvent::Streams{urls}}; }
 inline SourceEvent end(std::optional<QString> error = std::nullopt)
 {
-    return SourceEvent{SourceEvent::End{error ? std::optional<StreamError>(StreamError{*error}) : std::nullopt}};
+    return SourceEvent{SourceEvent::End{error ? std::optional<SourceError>(NetworkError{0, *error}) : std::nullopt}};
 }
 inline const QString refused = QStringLiteral("Connection refused");
 

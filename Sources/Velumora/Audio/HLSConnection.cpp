@@ -53,22 +53,6 @@ std::chrono::milliseconds toMilliseconds(double seconds)
 
 } // namespace
 
-QString HLSConnection::Failure::description() const
-{
-    switch (kind) {
-    case Kind::unsupported:
-        return QCoreApplication::translate("Velumora", "Формат потоку не підтримується");
-    case Kind::notAudio:
-        return QCoreApplication::translate("Velumora", "За адресою немає звуку");
-    }
-    return {};
-}
-
-size_t qHash(const HLSConnection::Failure &failure, size_t seed)
-{
-    return qHash(int(failure.kind), seed);
-}
-
 class HLSConnection::Private {
 public:
     Private(QUrl url, std::optional<QString> text, QString userAgent, SerialQueue &queue, EventHandler onEvent, Settings settings)
@@ -522,13 +506,15 @@ void HLSConnection::Private::play(const QByteArray &segment, const QUrl &url)
             return;
         }
         m_headSent = true;
-        ResponseHead head;
+        // What the segments carry, told as it is: no response head to be read back.
+        Event::Head head;
         head.protocolName = QStringLiteral("HLS");
         head.statusCode = 200;
-        head.headers.insert(QStringLiteral("content-type"), codec == StreamCodec::mp3 ? QStringLiteral("audio/mpeg") : QStringLiteral("audio/aac"));
-        if (m_bitrate)
-            head.headers.insert(QStringLiteral("icy-br"), QString::number(*m_bitrate));
-        emitEvent(Event{Event::Head{head, m_mediaURL.value_or(m_startURL)}});
+        head.contentType = codec == StreamCodec::mp3 ? QStringLiteral("audio/mpeg") : QStringLiteral("audio/aac");
+        head.bitrate = m_bitrate;
+        head.codec = codec;
+        head.url = m_mediaURL.value_or(m_startURL);
+        emitEvent(Event{std::move(head)});
         if (m_cancelled)
             return;
     }

@@ -176,7 +176,7 @@ private:
     void handleMetadata(const QHash<QString, QString> &fields);
     void handleStreams(const QList<QUrl> &urls, const QUrl &candidate);
     void handleHLS(const SourceEvent::HLSPlaylist &playlist, const QUrl &candidate);
-    void handleEnd(const std::optional<StreamError> &error, const QUrl &candidate);
+    void handleEnd(const std::optional<SourceError> &error, const QUrl &candidate);
     void received(const EngineParts::Decoded &decoded);
     void startMonitor();
     void tick();

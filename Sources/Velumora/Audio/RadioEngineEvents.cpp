@@ -20,7 +20,7 @@ void RadioEngine::handle(const SourceEvent &event, const QUrl &candidate)
 
 void RadioEngine::handleHead(const SourceEvent::Head &head, const QUrl &candidate)
 {
-    m_codec = StreamCodec::guess(head.contentType, head.url);
+    m_codec = head.codec.value_or(StreamCodec::guess(head.contentType, head.url));
     if (!m_silent) {
         const quint64 attempt = m_attempt;
         auto decoder = m_parts->makeDecoder(m_codec, &outputPart(), [this, attempt](const EngineParts::Decoded &decoded) {
@@ -108,10 +108,10 @@ void RadioEngine::handleHLS(const SourceEvent::HLSPlaylist &playlist, const QUrl
     });
 }
 
-void RadioEngine::handleEnd(const std::optional<StreamError> &error, const QUrl &candidate)
+void RadioEngine::handleEnd(const std::optional<SourceError> &error, const QUrl &candidate)
 {
     if (error) {
-        fail(*error, candidate);
+        fail(StreamError{error->description()}, candidate);
         return;
     }
     log(QStringLiteral("Stream ended: ") + candidate.toString(QUrl::FullyEncoded));

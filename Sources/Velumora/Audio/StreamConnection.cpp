@@ -81,23 +81,6 @@ bool isPlainScheme(const QUrl &url)
 
 } // namespace
 
-QString StreamConnection::Failure::description() const
-{
-    switch (kind) {
-    case Kind::status:
-        return QCoreApplication::translate("Velumora", "Сервер відповів кодом %lld").replace(QLatin1String("%lld"), QString::number(statusCode));
-    case Kind::notAudio:
-        return QCoreApplication::translate("Velumora", "За адресою немає звуку");
-    case Kind::badAddress:
-        return QCoreApplication::translate("Velumora", "Неправильна адреса потоку");
-    case Kind::tooManyRedirects:
-        return QCoreApplication::translate("Velumora", "Забагато переадресацій");
-    case Kind::timeout:
-        return QCoreApplication::translate("Velumora", "Сервер не відповідає");
-    }
-    return {};
-}
-
 class StreamConnection::Private {
 public:
     Private(QUrl url, QString userAgent, SerialQueue &queue, EventHandler onEvent, Settings settings)
@@ -360,7 +343,16 @@ bool StreamConnection::Private::accept(const ResponseHead &head)
     }
     if (const std::optional<qint64> interval = head.metaInterval())
         m_demuxer.emplace(*interval);
-    emitEvent(Event{Event::Head{head, m_url}});
+    Event::Head facts;
+    facts.protocolName = head.protocolName;
+    facts.statusCode = head.statusCode;
+    facts.contentType = head.contentType();
+    facts.bitrate = head.bitrate();
+    facts.stationName = head.stationName();
+    facts.icyName = head.header("icy-name");
+    facts.metaInterval = head.metaInterval();
+    facts.url = m_url;
+    emitEvent(Event{std::move(facts)});
     return true;
 }
 
@@ -409,9 +401,9 @@ void StreamConnection::Private::complete(QAbstractSocket *socket)
         m_watchdog->stop();
     dropSocket();
     if (::Playlist::kind(text, std::nullopt) == ::Playlist::Kind::hls)
-        emitEvent(Event{Event::Hls{url, text}});
+        emitEvent(Event{Event::HLSPlaylist{url, text}});
     else if (!streams.isEmpty())
-        emitEvent(Event{Event::Playlist{streams}});
+        emitEvent(Event{Event::Streams{streams}});
     else
         emitEvent(Event{Event::End{Error(Failure::notAudio(type))}});
 }

@@ -133,7 +133,7 @@ void StreamProbe::handle(const SourceEvent &event)
                    [&](const SourceEvent::End &end) {
                        std::optional<QString> message;
                        if (end.error)
-                           message = end.error->description;
+                           message = end.error->description();
                        else if (m_result.decodedSeconds < m_target)
                            message = QStringLiteral("closed by server");
                        finish(message);
@@ -149,7 +149,7 @@ void StreamProbe::handleHead(const SourceEvent::Head &head)
     m_result.contentType = head.contentType;
     m_result.bitrate = head.bitrate;
     m_result.serverName = head.icyName;
-    const StreamCodec codec = StreamCodec::guess(head.contentType, head.url);
+    const StreamCodec codec = head.codec.value_or(StreamCodec::guess(head.contentType, head.url));
     // Decoded and dropped: no output.
     auto decoder = m_parts->makeDecoder(codec, nullptr, [this](const EngineParts::Decoded &decoded) {
         m_sampleRate = decoded.sampleRate;

@@ -1,8 +1,7 @@
 #pragma once
 
-// The program's stream sources behind the engine's and the probe's view of them: opens a stream
-// connection (and, once one has found an HLS playlist, the HLS client) whose events arrive as
-// SourceEvent values.
+// The program's stream sources: a stream connection for an address, and the HLS client once one
+// has found an HLS playlist.
 
 #include "Velumora/Audio/EngineParts.h"
 

@@ -248,9 +248,10 @@ TEST_F(StreamConnectionServed, IcyAnswerGivesHeadThenAudioAndTitlesInStreamOrder
     ASSERT_TRUE(recorder.waitForEnd());
     const std::optional<Event::Head> head = recorder.head();
     ASSERT_TRUE(head.has_value());
-    EXPECT_EQ(head->head.protocolName, QStringLiteral("ICY"));
-    EXPECT_EQ(head->head.statusCode, 200);
-    EXPECT_EQ(head->head.metaInterval(), 16000);
+    EXPECT_EQ(head->protocolName, QStringLiteral("ICY"));
+    EXPECT_EQ(head->statusCode, 200);
+    EXPECT_EQ(head->metaInterval, 16000);
+    EXPECT_FALSE(head->codec.has_value()) << "the owner guesses it";
     EXPECT_EQ(head->url, server.url(QStringLiteral("/live")));
     EXPECT_EQ(recorder.audio(), stream.audio);
     EXPECT_EQ(recorder.metadata(), stream.metadata);
@@ -480,17 +481,17 @@ TEST_P(StreamConnectionOutcome, EndsWithOneTerminalEvent)
         break;
     }
     case Expect::playlist: {
-        ASSERT_NE(last.get<Event::Playlist>(), nullptr);
+        ASSERT_NE(last.get<Event::Streams>(), nullptr);
         QList<QUrl> expected;
         for (const QString &stream : c.streams)
             expected.append(stream.startsWith(u'/') ? server.url(stream) : QUrl(stream));
-        EXPECT_EQ(last.get<Event::Playlist>()->streams, expected);
+        EXPECT_EQ(last.get<Event::Streams>()->urls, expected);
         break;
     }
     case Expect::hls:
-        ASSERT_NE(last.get<Event::Hls>(), nullptr);
-        EXPECT_EQ(last.get<Event::Hls>()->url, url);
-        EXPECT_EQ(last.get<Event::Hls>()->text, QString::fromUtf8(hlsBody));
+        ASSERT_NE(last.get<Event::HLSPlaylist>(), nullptr);
+        EXPECT_EQ(last.get<Event::HLSPlaylist>()->url, url);
+        EXPECT_EQ(last.get<Event::HLSPlaylist>()->text, QString::fromUtf8(hlsBody));
         break;
     }
     // Collected answers deliver no head.
