@@ -3,6 +3,7 @@
 #include "Platform/NetworkWatcher.h"
 #include "Platform/SerialQueue.h"
 #include "Velumora/Audio/StandardEngineParts.h"
+#include "Velumora/Audio/StreamAttempt.h"
 #include "VelumoraCore/AppIdentity.h"
 #include "VelumoraCore/UserAgent.h"
 

@@ -24,6 +24,7 @@
 #include <variant>
 
 class AudioOutput;
+class StreamAttempt;
 class NetworkWatcher;
 class QObject;
 class QTimer;
@@ -169,14 +170,12 @@ private:
     void retryAfter(std::chrono::milliseconds wait);
     // Runs the work on the queue after the wait unless the engine has moved on by then.
     void afterWait(std::chrono::milliseconds wait, std::function<void()> work);
-    void openSource(const QUrl &url, const std::function<std::unique_ptr<AudioSource>(EngineParts::SourceCallback)> &open);
-    void handle(const SourceEvent &event, const QUrl &candidate);
-    void handleHead(const SourceEvent::Head &head, const QUrl &candidate);
-    void handleAudio(const QByteArray &bytes, const QUrl &candidate);
+    // What the engine does with each step of its running attempt.
+    void handleHead(const SourceEvent::Head &head, StreamCodec codec);
+    void handleAudio(const QByteArray &bytes);
     void handleMetadata(const QHash<QString, QString> &fields);
     void handleStreams(const QList<QUrl> &urls, const QUrl &candidate);
-    void handleHLS(const SourceEvent::HLSPlaylist &playlist, const QUrl &candidate);
-    void handleEnd(const std::optional<SourceError> &error, const QUrl &candidate);
+    void handleEnd(const std::optional<StreamError> &error, const QUrl &candidate);
     void received(const EngineParts::Decoded &decoded);
     void startMonitor();
     void tick();
@@ -219,11 +218,10 @@ private:
     QList<Candidate> m_candidates;
     qsizetype m_candidateIndex = 0;
     int m_round = 0;
-    // The one staleness guard: raised whenever the engine lets go of a source or moves on, so
-    // that events, decoded buffers and waits made before are dropped.
+    // The one staleness guard: raised whenever the engine lets go of its attempt or moves on, so
+    // that waits made before are dropped (the attempt itself reports nothing once let go of).
     quint64 m_attempt = 0;
-    std::unique_ptr<AudioSource> m_connection;
-    std::shared_ptr<EngineParts::Decoder> m_decoder; // kept alive by a feed in progress
+    std::shared_ptr<StreamAttempt> m_stream; // the running attempt
     StreamCodec m_codec = StreamCodec::unknown;
     bool m_readingHeld = false; // the source is told to wait while the output holds enough
     bool m_gotAudio = false; // the current attempt delivered audio

@@ -3,36 +3,10 @@
 #include "Velumora/Audio/RadioEngine.h"
 
 #include "VelumoraCore/Localization.h"
-#include "VelumoraCore/Overloaded.h"
 
-void RadioEngine::handle(const SourceEvent &event, const QUrl &candidate)
+void RadioEngine::handleHead(const SourceEvent::Head &head, StreamCodec codec)
 {
-    std::visit(Overloaded{
-                   [&](const SourceEvent::Head &head) { handleHead(head, candidate); },
-                   [&](const SourceEvent::Audio &audio) { handleAudio(audio.bytes, candidate); },
-                   [&](const SourceEvent::Metadata &metadata) { handleMetadata(metadata.fields); },
-                   [&](const SourceEvent::Streams &streams) { handleStreams(streams.urls, candidate); },
-                   [&](const SourceEvent::HLSPlaylist &playlist) { handleHLS(playlist, candidate); },
-                   [&](const SourceEvent::End &end) { handleEnd(end.error, candidate); },
-               },
-               event.value);
-}
-
-void RadioEngine::handleHead(const SourceEvent::Head &head, const QUrl &candidate)
-{
-    m_codec = head.codec.value_or(StreamCodec::guess(head.contentType, head.url));
-    if (!m_silent) {
-        const quint64 attempt = m_attempt;
-        auto decoder = m_parts->makeDecoder(m_codec, &outputPart(), [this, attempt](const EngineParts::Decoded &decoded) {
-            if (m_attempt == attempt)
-                received(decoded);
-        });
-        if (!decoder) {
-            fail(decoder.error(), candidate);
-            return;
-        }
-        m_decoder = std::move(*decoder);
-    }
+    m_codec = codec;
     const StreamInfo info{head.url, std::nullopt, head.bitrate, head.stationName};
     raw(RawStream{m_codec, info});
     reportStreamInfo(info);
@@ -41,25 +15,15 @@ void RadioEngine::handleHead(const SourceEvent::Head &head, const QUrl &candidat
         + (head.metaInterval ? QString::number(*head.metaInterval) : QStringLiteral("none")));
 }
 
-void RadioEngine::handleAudio(const QByteArray &bytes, const QUrl &candidate)
+void RadioEngine::handleAudio(const QByteArray &bytes)
 {
     raw(RawAudio{bytes});
-    if (m_silent) {
-        // Nothing is decoded: received audio counts as heard.
-        m_gotAudio = true;
-        if (!isHeard())
-            enter(Phase::playing);
-        return;
-    }
-    if (!m_decoder)
-        return;
-    // The decoder's buffers may fail the stream, which lets go of the decoder while it still
-    // works: it stays alive until feed returns, and a failure it reports afterwards is ignored.
-    const std::shared_ptr<EngineParts::Decoder> decoder = m_decoder;
-    const quint64 attempt = m_attempt;
-    const auto fed = decoder->feed(bytes);
-    if (!fed && m_attempt == attempt)
-        fail(fed.error(), candidate);
+    if (!m_silent)
+        return; // the attempt decodes it; received() hears of the buffers
+    // Nothing is decoded: received audio counts as heard.
+    m_gotAudio = true;
+    if (!isHeard())
+        enter(Phase::playing);
 }
 
 void RadioEngine::handleMetadata(const QHash<QString, QString> &fields)
@@ -95,23 +59,10 @@ void RadioEngine::handleStreams(const QList<QUrl> &urls, const QUrl &candidate)
     connect();
 }
 
-void RadioEngine::handleHLS(const SourceEvent::HLSPlaylist &playlist, const QUrl &candidate)
-{
-    log(QStringLiteral("HLS ") + playlist.url.toString(QUrl::FullyEncoded));
-    // The stream connection is done; the client carries on for the same candidate, with the
-    // monitor and the output as they are.
-    ++m_attempt;
-    if (m_connection)
-        m_connection->cancel();
-    openSource(candidate, [&](EngineParts::SourceCallback onEvent) {
-        return m_parts->openHLS(playlist.url, playlist.text, m_userAgent, *m_queue, std::move(onEvent));
-    });
-}
-
-void RadioEngine::handleEnd(const std::optional<SourceError> &error, const QUrl &candidate)
+void RadioEngine::handleEnd(const std::optional<StreamError> &error, const QUrl &candidate)
 {
     if (error) {
-        fail(StreamError{error->description()}, candidate);
+        fail(*error, candidate);
         return;
     }
     log(QStringLiteral("Stream ended: ") + candidate.toString(QUrl::FullyEncoded));

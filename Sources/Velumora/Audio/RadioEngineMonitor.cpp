@@ -5,6 +5,7 @@
 
 #include "Platform/NetworkWatcher.h"
 #include "Platform/SerialQueue.h"
+#include "Velumora/Audio/StreamAttempt.h"
 
 #include <QObject>
 #include <QTimer>
@@ -28,8 +29,8 @@ void RadioEngine::received(const EngineParts::Decoded &decoded)
     const bool first = m_scheduledFrames == 0;
     m_gotAudio = true;
     m_scheduledFrames += decoded.frames;
-    if (first && m_decoder) {
-        if (const auto description = m_decoder->formatDescription())
+    if (first && m_stream) {
+        if (const auto description = m_stream->formatDescription())
             log(QStringLiteral("Decoding ") + *description);
     }
     if (!isHeard() && out.queuedSeconds() >= m_prebufferSeconds.load())
@@ -70,8 +71,8 @@ void RadioEngine::tick()
 void RadioEngine::holdReading(bool hold)
 {
     m_readingHeld = hold;
-    if (m_connection)
-        m_connection->setReadingPaused(hold);
+    if (m_stream)
+        m_stream->setReadingPaused(hold);
 }
 
 void RadioEngine::watchSystem()

@@ -4,6 +4,7 @@
 #include "Velumora/Audio/RadioEngine.h"
 
 #include "Platform/SerialQueue.h"
+#include "Velumora/Audio/StreamAttempt.h"
 #include "VelumoraCore/Localization.h"
 
 #include <QTimer>
@@ -46,13 +47,10 @@ void RadioEngine::enter(Phase phase, const std::optional<QString> &failure)
 void RadioEngine::release()
 {
     ++m_attempt;
-    if (m_connection) {
-        m_connection->cancel();
-        m_connection.reset();
-    }
-    if (m_decoder) {
-        m_decoder->detach();
-        m_decoder.reset();
+    if (m_stream) {
+        m_stream->cancel();
+        // Possibly inside one of its own handlers: it goes once they have returned.
+        m_queue->async([stream = std::move(m_stream)] {});
     }
     m_monitor.reset();
     if (!m_silent)
@@ -80,9 +78,20 @@ void RadioEngine::openNext()
     enter(Phase::connecting);
     const QUrl url = m_candidates.at(m_candidateIndex).url;
     log(QStringLiteral("Connecting to ") + url.toString(QUrl::FullyEncoded));
-    openSource(url, [&](EngineParts::SourceCallback onEvent) {
-        return m_parts->openStream(url, m_userAgent, *m_queue, std::move(onEvent), [this](const QString &line) { log(line); });
-    });
+    StreamAttempt::Handlers handlers;
+    handlers.onHead = [this](const SourceEvent::Head &head, StreamCodec codec) { handleHead(head, codec); };
+    handlers.onAudio = [this](const QByteArray &bytes) { handleAudio(bytes); };
+    handlers.onDecoded = [this](const EngineParts::Decoded &decoded) { received(decoded); };
+    handlers.onMetadata = [this](const QHash<QString, QString> &fields) { handleMetadata(fields); };
+    handlers.onStreams = [this, url](const QList<QUrl> &urls) { handleStreams(urls, url); };
+    // The monitor and the output go on with the HLS client.
+    handlers.onHLS = [this](const QUrl &playlist) { log(QStringLiteral("HLS ") + playlist.toString(QUrl::FullyEncoded)); };
+    handlers.onEnd = [this, url](const std::optional<StreamError> &error) { handleEnd(error, url); };
+    handlers.onLog = [this](const QString &line) { log(line); };
+    m_stream = std::make_shared<StreamAttempt>(*m_parts, *m_queue, m_userAgent, !m_silent,
+                                               m_silent ? nullptr : &outputPart(), std::move(handlers));
+    m_readingHeld = false;
+    m_stream->start(url);
     startMonitor();
 }
 
@@ -107,22 +116,6 @@ void RadioEngine::giveUp()
     enter(Phase::failed, Localization::text("Станція не відповідає"));
     log(m_station->name + QStringLiteral(": no mirror answered after ") + QString::number(rounds) + QStringLiteral(" rounds"));
     raw(RawStation{std::nullopt});
-}
-
-// Opens a source for the current attempt. Its events reach handle() only while the attempt is the
-// same: a source let go of (after a failure, a stop, or replaced by the HLS client) may still have
-// events on their way.
-void RadioEngine::openSource(const QUrl &url,
-                             const std::function<std::unique_ptr<AudioSource>(EngineParts::SourceCallback)> &open)
-{
-    const quint64 attempt = m_attempt;
-    m_connection = open([this, attempt, url](const SourceEvent &event) {
-        if (m_attempt == attempt)
-            handle(event, url);
-    });
-    m_readingHeld = false;
-    if (m_connection)
-        m_connection->start();
 }
 
 void RadioEngine::fail(const StreamError &error, const std::optional<QUrl> &url)

@@ -16,6 +16,7 @@
 #include <optional>
 
 class SerialQueue;
+class StreamAttempt;
 
 class StreamProbe {
 public:
@@ -53,10 +54,9 @@ private:
 
     [[nodiscard]] Result start(std::chrono::milliseconds timeout);
     // The rest run on the probe's queue.
-    void open(const std::function<std::unique_ptr<AudioSource>(EngineParts::SourceCallback)> &make);
-    void handle(const SourceEvent &event);
+    void open(const QUrl &url);
     void handleHead(const SourceEvent::Head &head);
-    void handleAudio(const QByteArray &bytes);
+    void handleDecoded(const EngineParts::Decoded &decoded);
     void finish(const std::optional<QString> &error);
     void cancelConnection();
 
@@ -68,9 +68,7 @@ private:
 
     // Probe queue only.
     Result m_result;
-    std::unique_ptr<AudioSource> m_connection;
-    std::shared_ptr<bool> m_connectionLive;
-    std::unique_ptr<EngineParts::Decoder> m_decoder;
-    double m_sampleRate = 0;
+    std::shared_ptr<StreamAttempt> m_stream; // the engine's kind of attempt, decoding without output
+    qint64 m_frames = 0;
     bool m_done = false;
 };
