@@ -24,8 +24,6 @@ void RadioEngine::received(const EngineParts::Decoded &decoded)
         enter(Phase::buffering);
         log(QStringLiteral("The stream's format changed, refilling"));
     }
-    if (!m_readingHeld && out.queuedSeconds() > m_settings.readAheadSeconds)
-        holdReading(true);
     const bool first = m_scheduledFrames == 0;
     m_gotAudio = true;
     m_scheduledFrames += decoded.frames;
@@ -35,6 +33,9 @@ void RadioEngine::received(const EngineParts::Decoded &decoded)
     }
     if (!isHeard() && out.queuedSeconds() >= m_prebufferSeconds.load())
         enter(Phase::playing);
+    // Held only once heard: a prebuffer longer than the read-ahead still fills.
+    if (!m_readingHeld && isHeard() && out.queuedSeconds() > m_settings.readAheadSeconds)
+        holdReading(true);
 }
 
 void RadioEngine::startMonitor()

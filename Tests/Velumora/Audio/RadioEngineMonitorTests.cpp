@@ -162,6 +162,21 @@ TEST_F(RadioEngineMonitorTest, ASourceFasterThanRealTimeWaitsWhileTenSecondsAreQ
     EXPECT_FALSE(listener.has(Status::buffering));
 }
 
+TEST_F(RadioEngineMonitorTest, APrebufferLongerThanTheReadAheadStillFills)
+{
+    const QUrl a = url("http://a/");
+    make();
+    engine->setPrebufferSeconds(12);
+    parts->script(a, {fake::head(a), fake::audio(qsizetype(11 * fake::rate))});
+    engine->play(station({a}));
+    ASSERT_TRUE(listener.waitForLog(QStringLiteral("Decoding ")));
+    letTheMonitorTick();
+    EXPECT_FALSE(source(0).readingPaused) << "not held before it is heard";
+    source(0).say({fake::audio(qsizetype(1.5 * fake::rate))});
+    ASSERT_TRUE(listener.waitFor(Status::playing));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return source(0).readingPaused.load(); }, 5000));
+}
+
 TEST_F(RadioEngineMonitorTest, AnOutputThatCannotStartMovesOnToTheNextAddress)
 {
     const QUrl a = url("http://a/"), b = url("http://b/");
