@@ -454,6 +454,12 @@ void AudioGraph::stopPlayer()
     d->render.reset();
 }
 
+qint64 AudioGraph::queuedFrames() const
+{
+    const PulseConnection::Locker locker(d->connection);
+    return std::max<qint64>(0, d->scheduledEnd - d->heard);
+}
+
 bool AudioGraph::isPlaying() const
 {
     const PulseConnection::Locker locker(d->connection);

@@ -78,6 +78,8 @@ public:
     // Drops all scheduled audio; completions of dropped buffers never run.
     void stopPlayer();
     [[nodiscard]] bool isPlaying() const;
+    // Frames scheduled and not yet heard, by the server's clock as last read.
+    [[nodiscard]] qint64 queuedFrames() const;
 
     [[nodiscard]] ParametricEqualizer &equalizer();
     // The mixer's volume, 0 to 1, applied to what is written next.

@@ -74,23 +74,9 @@ void AudioOutput::schedule(const PCMBufferRef &buffer)
 {
     if (!buffer)
         return;
-    const qint64 frames = buffer->frameLength();
-    qint64 generation = 0;
-    {
-        const std::lock_guard guard(m_lock);
-        m_queuedFrames += frames;
-        generation = m_generation;
-    }
     const SpectrumMeter::Position position = m_meter.write(*buffer);
-    m_engine->scheduleBuffer(buffer, [this, generation, frames, position] {
-        {
-            const std::lock_guard guard(m_lock);
-            // Buffers that a reset dropped change nothing.
-            if (m_generation == generation)
-                m_queuedFrames = std::max<qint64>(0, m_queuedFrames - frames);
-        }
-        m_meter.played(position);
-    });
+    // The graph counts what is queued; a buffer a reset dropped never completes.
+    m_engine->scheduleBuffer(buffer, [this, position] { m_meter.played(position); });
 }
 
 void AudioOutput::play()
@@ -115,11 +101,6 @@ void AudioOutput::reset()
 
 void AudioOutput::resetLocked()
 {
-    {
-        const std::lock_guard guard(m_lock);
-        ++m_generation;
-        m_queuedFrames = 0;
-    }
     m_meter.restart();
     m_engine->stopPlayer();
 }
@@ -205,10 +186,14 @@ void AudioOutput::setEqualizer(const std::optional<QList<float>> &gains)
 
 double AudioOutput::queuedSeconds() const
 {
-    const std::lock_guard guard(m_lock);
-    if (!m_format || !(m_format->sampleRate() > 0))
+    std::optional<AudioFormat> format;
+    {
+        const std::lock_guard guard(m_lock);
+        format = m_format;
+    }
+    if (!format || !(format->sampleRate() > 0))
         return 0;
-    return double(m_queuedFrames) / m_format->sampleRate();
+    return double(m_engine->queuedFrames()) / format->sampleRate();
 }
 
 std::optional<OutputDevice> AudioOutput::device() const

@@ -1,14 +1,14 @@
 #pragma once
 
 // The sound path: a player for the decoded buffers, a ten-band equalizer, the mixer's volume and
-// the chosen output device. It counts the audio queued and not yet heard, so that the engine can
-// prebuffer and notice when the queue runs dry, writes every scheduled buffer to the spectrum
+// the chosen output device. It tells how much audio is queued and not yet heard, so that the
+// engine can prebuffer and notice when the queue runs dry, writes every scheduled buffer to the spectrum
 // meter, and keeps playing across a lost sound server and device switches.
 //
 // The engine's queue calls prepare, schedule, play, pause, reset, stop and setDevice and reads
 // queuedSeconds; the main thread sets the equalizer and the volume factors; completions and
-// configuration changes arrive on the graph's event thread. The lock guards the queued frames,
-// the generation, the format and the device; the meter has its own, and neither is held while
+// configuration changes arrive on the graph's event thread. The graph alone counts what is queued.
+// The lock guards the format and the device; the meter has its own, and neither is held while
 // calling out. The control lock makes each step that starts or stops the graph one step, so that
 // a stop cannot fall between a restart's check and its start; it is taken before the graph's.
 
@@ -79,8 +79,6 @@ private:
     std::mutex m_controlLock; // held across prepare, play, stop, setDevice and a restart
     mutable std::mutex m_lock;
     // guarded by m_lock
-    qint64 m_queuedFrames = 0;
-    qint64 m_generation = 0;
     std::optional<AudioFormat> m_format;
     std::optional<OutputDevice> m_device;
 
