@@ -127,8 +127,8 @@ int Diagnostics::probeOutputs(QTextStream &out)
     int failures = 0;
     const auto check = [&](quint32 expected) {
         std::this_thread::sleep_for(settle);
-        const quint32 current = output.engine().currentDevice().value_or(0);
-        const bool running = output.engine().isRunning();
+        const quint32 current = output.graph().currentDevice().value_or(0);
+        const bool running = output.graph().isRunning();
         const bool passed = running && current == expected;
         if (!passed)
             ++failures;

@@ -37,18 +37,18 @@ public:
     enum class Prepared { kept, renewed };
 
     // Connects the graph for the format of a decoded buffer when it is a new one and makes sure
-    // the engine runs; fails when it cannot start.
+    // the graph runs; fails when it cannot start.
     Expected<Prepared, AudioGraph::StartFailure> prepare(const AudioFormat &format);
-    // Queues the buffer, counts its frames and writes it to the meter.
+    // Queues the buffer with the graph and writes it to the meter.
     void schedule(const PCMBufferRef &buffer);
     void play();
     // Holds the player with its queued buffers.
     void pause();
     // Drops all queued audio and stops the player; the meter forgets its positions.
     void reset();
-    // Marks the output inactive, drops the audio and stops the engine.
+    // Marks the output inactive, drops the audio and stops the graph.
     void stop();
-    // Absent for the system's default output; restarts the engine when it was running.
+    // Absent for the system's default output; restarts the graph when it was running.
     void setDevice(const std::optional<OutputDevice> &device);
     // Absent, empty or all-zero gains switch the equalizer off; other gains set the bands in order.
     void setEqualizer(const std::optional<QList<float>> &gains);
@@ -65,7 +65,7 @@ public:
     void setFadeFactor(float factor);
 
     [[nodiscard]] SpectrumMeter &meter() { return m_meter; }
-    [[nodiscard]] AudioGraph &engine() { return *m_engine; }
+    [[nodiscard]] AudioGraph &graph() { return *m_graph; }
 
 private:
     void applyDevice();
@@ -73,7 +73,7 @@ private:
     void applyVolume();
     void resetLocked();
 
-    std::shared_ptr<AudioGraph> m_engine;
+    std::shared_ptr<AudioGraph> m_graph;
     SpectrumMeter m_meter;
 
     std::mutex m_controlLock; // held across prepare, play, stop, setDevice and a restart

@@ -94,7 +94,7 @@ protected:
     {
         return PeerTools::waitFor(
             [&] {
-                const auto render = output->engine().lastRenderTime();
+                const auto render = output->graph().lastRenderTime();
                 return render && render->sampleTime >= qint64(seconds * rate);
             },
             timeoutMs);
@@ -178,17 +178,17 @@ TEST_F(AudioOutputPeerTest, PausingStopsTheClockAndPlayingGoesOn)
     output->pause();
     // Once paused, the clock and the queue hold still, and the sink hears nothing.
     ASSERT_TRUE(PeerTools::waitFor([&] { return pulse.record(QStringLiteral("speakers"), 100)->rms() < 1e-3; }, timeoutMs));
-    const auto held = output->engine().lastRenderTime();
+    const auto held = output->graph().lastRenderTime();
     const double queued = output->queuedSeconds();
     ASSERT_TRUE(held);
     EXPECT_FALSE(held->hostTime) << "a paused clock is not moved on by the time since";
     QTest::qWait(400);
-    EXPECT_EQ(output->engine().lastRenderTime(), held);
+    EXPECT_EQ(output->graph().lastRenderTime(), held);
     EXPECT_EQ(output->queuedSeconds(), queued);
     EXPECT_LT(heardLevel(QStringLiteral("speakers")), 1e-3);
 
     output->play();
-    ASSERT_TRUE(PeerTools::waitFor([&] { return output->engine().lastRenderTime()->sampleTime > held->sampleTime + 4410; }, timeoutMs));
+    ASSERT_TRUE(PeerTools::waitFor([&] { return output->graph().lastRenderTime()->sampleTime > held->sampleTime + 4410; }, timeoutMs));
     EXPECT_NEAR(heardLevel(QStringLiteral("speakers")), 0.5 / std::sqrt(2.0), 0.02);
 }
 
@@ -248,8 +248,8 @@ TEST_F(AudioOutputPeerTest, SwitchingTheDeviceWhilePlayingMovesTheSoundWithoutAL
     }();
     ASSERT_TRUE(deskDevice);
     output->setDevice(deskDevice);
-    EXPECT_EQ(output->engine().currentDevice(), deskDevice->deviceID);
-    EXPECT_TRUE(output->engine().isPlaying());
+    EXPECT_EQ(output->graph().currentDevice(), deskDevice->deviceID);
+    EXPECT_TRUE(output->graph().isPlaying());
     // A second more of both recordings.
     ASSERT_TRUE(desk.waitForMilliseconds(desk.recordedMilliseconds() + 1000, timeoutMs));
     const auto before = speakers.stop();
@@ -280,7 +280,7 @@ TEST_F(AudioOutputPeerTest, ADeviceChosenWhileStoppedIsUsedAtTheStart)
     queue(sine, 3);
     output->play();
     ASSERT_TRUE(heardFor(0.3));
-    EXPECT_EQ(output->engine().currentDevice(), devices[1].deviceID);
+    EXPECT_EQ(output->graph().currentDevice(), devices[1].deviceID);
     EXPECT_GT(heardLevel(QStringLiteral("desk")), 0.3);
 }
 
@@ -291,7 +291,7 @@ TEST_F(AudioOutputPeerTest, AChosenDeviceThatIsGonePlaysOnTheDefault)
     queue(sine, 3);
     output->play();
     ASSERT_TRUE(heardFor(0.3));
-    EXPECT_EQ(output->engine().currentDevice(), AudioDevices::defaultOutputID());
+    EXPECT_EQ(output->graph().currentDevice(), AudioDevices::defaultOutputID());
     EXPECT_GT(heardLevel(QStringLiteral("speakers")), 0.3);
 }
 
@@ -334,10 +334,10 @@ TEST(AudioOutputServerLoss, PlaybackResumesOnAServerThatComesBackButNotAfterStop
         ASSERT_TRUE(second.start());
         if (stopFirst) {
             QTest::qWait(1000);
-            EXPECT_FALSE(output.engine().isRunning()) << "a stopped output stays stopped";
+            EXPECT_FALSE(output.graph().isRunning()) << "a stopped output stays stopped";
             continue;
         }
-        ASSERT_TRUE(PeerTools::waitFor([&] { return output.engine().isRunning() && output.engine().isPlaying(); }, timeoutMs))
+        ASSERT_TRUE(PeerTools::waitFor([&] { return output.graph().isRunning() && output.graph().isPlaying(); }, timeoutMs))
             << "not restarted";
         const auto heard = second.record(QStringLiteral("two"), 300);
         ASSERT_TRUE(heard) << heard.error();
@@ -382,7 +382,7 @@ TEST(AudioOutputServerLoss, AStopDuringTheRestartAfterALossLeavesTheGraphStopped
     ASSERT_TRUE(PeerTools::waitFor([&] { return output.queuedSeconds() < 1.9; }, timeoutMs));
 
     first.reset();
-    ASSERT_TRUE(PeerTools::waitFor([&] { return !output.engine().isRunning(); }, timeoutMs)) << "the loss not seen";
+    ASSERT_TRUE(PeerTools::waitFor([&] { return !output.graph().isRunning(); }, timeoutMs)) << "the loss not seen";
     armed = true;
     PulseServer second({PulseServer::Sink(QStringLiteral("two"))});
     ASSERT_TRUE(second.start());
@@ -390,7 +390,7 @@ TEST(AudioOutputServerLoss, AStopDuringTheRestartAfterALossLeavesTheGraphStopped
     stopper->join();
     QTest::qWait(500); // later restarts find the output inactive
     EXPECT_FALSE(output.isActive());
-    EXPECT_FALSE(output.engine().isRunning()) << "the restart's start came after the stop";
+    EXPECT_FALSE(output.graph().isRunning()) << "the restart's start came after the stop";
 }
 
 } // namespace

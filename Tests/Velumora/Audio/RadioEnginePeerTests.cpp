@@ -461,7 +461,7 @@ TEST_F(RadioEngineServedPeerTest, AChainedOggStreamIsHeardAfterItsNextLinkChange
     ASSERT_TRUE(listener.waitFor(Status::playing, 2, patience)) << describe().toStdString();
     EXPECT_EQ(listener.logsStartingWith(QStringLiteral("The stream's format changed")).size(), 1);
     EXPECT_GT(loudness(), 0.02) << "the second link is heard";
-    EXPECT_EQ(engine->output()->engine().connectedFormat(), AudioFormat::pcm(22050, 1));
+    EXPECT_EQ(engine->output()->graph().connectedFormat(), AudioFormat::pcm(22050, 1));
 }
 
 TEST_F(RadioEngineServedPeerTest, AFileServedAtFullSpeedIsReadOnlyAheadOfTheListener)
