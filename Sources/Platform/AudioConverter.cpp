@@ -1,7 +1,7 @@
 #include "Platform/AudioConverter.h"
 
 #include "Platform/FFmpegCodecs.h"
-#include "Platform/FFmpegHandles.h"
+#include "Platform/Internal/FFmpegHandles.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

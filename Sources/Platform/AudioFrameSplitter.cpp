@@ -2,7 +2,7 @@
 
 #include "Platform/AudioParserBackend.h"
 #include "Platform/FFmpegCodecs.h"
-#include "Platform/FFmpegHandles.h"
+#include "Platform/Internal/FFmpegHandles.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

@@ -17,8 +17,8 @@ constexpr std::chrono::milliseconds moveTimeout{2000};
 
 struct AudioGraph::Private {
     explicit Private(Options settings)
-        : options(std::move(settings)), connection(options.clientName, QStringLiteral("pulse-output")),
-          events(options.eventQueueLabel), equalizer(equalizerBands)
+        : options(std::move(settings)), events(options.eventQueueLabel), equalizer(equalizerBands),
+          connection(options.clientName, QStringLiteral("pulse-output"))
     {
     }
 
@@ -30,13 +30,14 @@ struct AudioGraph::Private {
     };
 
     Options options;
-    PulseConnection connection;
     SerialQueue events;
     ParametricEqualizer equalizer;
     std::atomic<float> volume{1.0F};
 
     // guarded by the loop's lock
     std::function<void()> onConfigurationChange;
+    // Shut down: the clock no longer ticks and a loss is no longer told.
+    bool ended = false;
     bool running = false;
     // The server or the stream went away while running; told again until started or stopped.
     bool lost = false;
@@ -62,6 +63,10 @@ struct AudioGraph::Private {
     std::optional<RenderTime> render; // guarded by clockLock
     double latency = 0;               // guarded by clockLock
     double rate = 0;                  // guarded by clockLock
+
+    // Last, so it goes first: its loop thread, which reads every member above, is joined before
+    // any of them is destroyed.
+    PulseConnection connection;
 
     // --- with the loop's lock held ---
 
@@ -181,7 +186,7 @@ struct AudioGraph::Private {
 
     void startTicking()
     {
-        if (ticking)
+        if (ticking || ended)
             return;
         ticking = true;
         connection.after(options.clockInterval, [this] { tick(); });
@@ -191,6 +196,8 @@ struct AudioGraph::Private {
     void tick()
     {
         ticking = false;
+        if (ended)
+            return;
         readClock();
         std::vector<std::function<void()>> done;
         while (!queue.empty() && queue.front().start + queue.front().frames <= heard) {
@@ -237,7 +244,7 @@ struct AudioGraph::Private {
     // The server or the stream went away: the engine has stopped and the owner is told.
     void handleLoss()
     {
-        if (!running)
+        if (!running || ended)
             return;
         readClock();
         closeStream();
@@ -305,6 +312,11 @@ AudioGraph::AudioGraph(Options options) : d(std::make_unique<Private>(std::move(
 
 void AudioGraph::shutdown()
 {
+    {
+        // First the loop stops handing work to the event thread, then that thread ends.
+        const PulseConnection::Locker locker(d->connection);
+        d->ended = true;
+    }
     d->events.stop();
     const PulseConnection::Locker locker(d->connection);
     d->running = false;
@@ -319,6 +331,8 @@ AudioGraph::~AudioGraph()
 
 Expected<void, AudioGraph::StartFailure> AudioGraph::start()
 {
+    if (d->options.willStart)
+        d->options.willStart();
     const PulseConnection::Locker locker(d->connection);
     if (!d->connection.isReady() && !d->connection.connect(d->options.connectTimeout))
         return Unexpected(StartFailure{QStringLiteral("The sound server cannot be reached")});
@@ -438,6 +452,12 @@ void AudioGraph::stopPlayer()
     d->scheduledEnd = d->writeCursor = d->streamBase = d->streamWritten = d->heard = 0;
     const std::lock_guard guard(d->clockLock);
     d->render.reset();
+}
+
+qint64 AudioGraph::queuedFrames() const
+{
+    const PulseConnection::Locker locker(d->connection);
+    return std::max<qint64>(0, d->scheduledEnd - d->heard);
 }
 
 bool AudioGraph::isPlaying() const

@@ -37,6 +37,8 @@ public:
         std::chrono::milliseconds clockInterval{10};
         // While the server is lost, how often the configuration change is told again.
         std::chrono::milliseconds reconnectInterval{1000};
+        // Tests: called as start() begins, on the caller's thread, before the graph's lock.
+        std::function<void()> willStart;
     };
 
     struct StartFailure {
@@ -76,6 +78,8 @@ public:
     // Drops all scheduled audio; completions of dropped buffers never run.
     void stopPlayer();
     [[nodiscard]] bool isPlaying() const;
+    // Frames scheduled and not yet heard, by the server's clock as last read.
+    [[nodiscard]] qint64 queuedFrames() const;
 
     [[nodiscard]] ParametricEqualizer &equalizer();
     // The mixer's volume, 0 to 1, applied to what is written next.

@@ -102,7 +102,7 @@ public:
                     return "an empty audio event";
                 if (!sawHead)
                     return "audio before the head";
-            } else if (event.get<Event::Playlist>() || event.get<Event::Hls>()) {
+            } else if (event.get<Event::Streams>() || event.get<Event::HLSPlaylist>()) {
                 return "a playlist or hls event";
             }
             if (event.isTerminal() && i + 1 != all.size())

@@ -36,6 +36,7 @@ public:
     // Called on the queue after each event is recorded (for example to cancel from inside).
     void setOnEvent(std::function<void(Source &, const Event &)> hook) { m_hook = std::move(hook); }
     void cancel() { m_source->cancel(); }
+    [[nodiscard]] Source &source() { return *m_source; }
     [[nodiscard]] SerialQueue &queue() { return m_queue; }
 
     [[nodiscard]] bool waitFor(const std::function<bool()> &condition, std::chrono::milliseconds timeout = std::chrono::seconds(15)) const

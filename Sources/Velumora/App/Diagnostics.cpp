@@ -2,15 +2,57 @@
 
 #include "Velumora/App/CatalogProbe.h"
 #include "Velumora/App/EngineProbe.h"
+#include "Velumora/App/SwitchingProbe.h"
+#include "Velumora/Audio/AudioDevices.h"
+#include "Velumora/Audio/AudioOutput.h"
+#include "VelumoraCore/EqualizerPreset.h"
 #include "VelumoraCore/Station.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 namespace {
+
+// The format both output probes play: float, one plane per channel, 44.1 kHz stereo.
+std::optional<AudioFormat> probeFormat()
+{
+    return AudioFormat::pcm(44100, 2);
+}
+
+// A buffer of silence: made buffers hold whatever the memory held, which could be NaN.
+PCMBufferRef silentBuffer(const AudioFormat &format, quint32 frames)
+{
+    PCMBufferRef buffer = PCMBuffer::make(format, frames);
+    if (!buffer)
+        return nullptr;
+    for (quint32 plane = 0; plane < buffer->bufferCount(); ++plane)
+        std::fill_n(buffer->floatChannelData(plane), std::size_t(frames) * buffer->stride(), 0.0F);
+    return buffer;
+}
+
+// How long a device switch is given before the graph is looked at.
+constexpr std::chrono::milliseconds settle{300};
+
+// The switching rounds against the program's output graph.
+class OutputTarget final : public SwitchingProbe::Target {
+public:
+    OutputTarget(AudioOutput &output, AudioFormat format) : m_output(output), m_format(std::move(format)) {}
+    [[nodiscard]] PCMBufferRef makeBuffer(quint32 frames) override { return silentBuffer(m_format, frames); }
+    void schedule(const PCMBufferRef &buffer) override { m_output.schedule(buffer); }
+    void play() override { m_output.play(); }
+    void reset() override { m_output.reset(); }
+    void draw(double time) override { (void)m_output.meter().levels(time); }
+    void stop() override { m_output.stop(); }
+
+private:
+    AudioOutput &m_output;
+    const AudioFormat m_format;
+};
 
 // The words that follow the first occurrence of an option, or none when it is absent.
 std::optional<QStringList> wordsAfter(const QStringList &arguments, const QString &option)
@@ -48,6 +90,10 @@ std::optional<int> Diagnostics::run(const QStringList &arguments, QTextStream &o
         return probeEngine(words->first(), seconds(*words, 1, 12), out);
     if (const auto words = wordsAfter(arguments, QStringLiteral("--probe-catalog")))
         return probeCatalog(seconds(*words, 0, 3), out);
+    if (arguments.contains(QStringLiteral("--probe-outputs")))
+        return probeOutputs(out);
+    if (const auto words = wordsAfter(arguments, QStringLiteral("--probe-switching")))
+        return probeSwitching(count(*words, 0, 400), out);
     return std::nullopt;
 }
 
@@ -59,6 +105,97 @@ int Diagnostics::probeEngine(const QString &stationID, double seconds, QTextStre
 int Diagnostics::probeCatalog(double seconds, QTextStream &out)
 {
     return CatalogProbe::run(CatalogProbe::catalog(), seconds, out);
+}
+
+int Diagnostics::probeOutputs(QTextStream &out)
+{
+    const std::optional<quint32> systemOutput = AudioDevices::defaultOutputID();
+    const std::optional<QString> systemName =
+        systemOutput ? AudioDevices::string(*systemOutput, AudioDevices::Property::name) : std::nullopt;
+    out << "System output: " << systemName.value_or(QStringLiteral("none")) << '\n';
+    const QList<OutputDevice> devices = AudioDevices::outputs();
+    for (const OutputDevice &device : devices)
+        out << (device.isAirPlay ? "AirPlay " : "") << device.name << QStringLiteral(" \u2014 ") << device.id << " ["
+            << device.symbol() << "]\n";
+    out.flush();
+
+    const std::optional<AudioFormat> format = probeFormat();
+    if (!format)
+        return 1;
+    AudioOutput output;
+    const std::optional<EqualizerPreset> rock = EqualizerPreset::preset(QStringLiteral("rock"));
+    output.setEqualizer(rock ? std::optional<QList<float>>(QList<float>(rock->gains().begin(), rock->gains().end())) : std::nullopt);
+    output.setFadeFactor(0.5F); // the mixer plays at the user volume (1) times this
+    const auto prepared = output.prepare(*format);
+    if (!prepared) {
+        out << "FAIL engine does not start: " << prepared.error().message << '\n';
+        return 1;
+    }
+    // The graph holds a stream of the sound server only while it has audio to play: silence
+    // keeps one there for every switch.
+    const auto seconds = quint32(2 + settle.count() * (devices.size() + 1) / 1000);
+    if (const PCMBufferRef silence = silentBuffer(*format, quint32(format->sampleRate()) * seconds)) {
+        silence->setFrameLength(silence->frameCapacity());
+        output.schedule(silence);
+    }
+    output.play();
+
+    int failures = 0;
+    const auto check = [&](quint32 expected) {
+        std::this_thread::sleep_for(settle);
+        const quint32 current = output.graph().currentDevice().value_or(0);
+        const bool running = output.graph().isRunning();
+        const bool passed = running && current == expected;
+        if (!passed)
+            ++failures;
+        return std::tuple(passed, current, running);
+    };
+    for (const OutputDevice &device : devices) {
+        // Listed, but never switched to.
+        if (device.isAirPlay)
+            continue;
+        output.setDevice(device);
+        const auto [passed, current, running] = check(device.deviceID);
+        out << (passed ? "OK  " : "FAIL") << ' ' << device.name << ": device " << current << ", running "
+            << (running ? "true" : "false") << '\n';
+        out.flush();
+    }
+    output.setDevice(std::nullopt);
+    const quint32 fallback = AudioDevices::defaultOutputID().value_or(0);
+    const auto [passed, current, running] = check(fallback);
+    out << (passed ? "OK  " : "FAIL") << " back to the system's output: device " << current << " of " << fallback
+        << ", running " << (running ? "true" : "false") << '\n';
+    output.stop();
+
+    if (failures > 0) {
+        out << failures << " failed\n";
+        return 1;
+    }
+    out << "Outputs OK\n";
+    return 0;
+}
+
+int Diagnostics::probeSwitching(qint64 rounds, QTextStream &out)
+{
+    auto output = std::make_unique<AudioOutput>();
+    output->setUserVolume(0); // nothing is heard
+    const std::optional<AudioFormat> format = probeFormat();
+    if (!format)
+        return 1;
+    const auto prepared = output->prepare(*format);
+    if (!prepared) {
+        out << "Engine: " << prepared.error().message << '\n';
+        return 1;
+    }
+    auto target = std::make_unique<OutputTarget>(*output, *format);
+    auto probe = std::make_unique<SwitchingProbe>(*target, rounds, SwitchingProbe::Settings{});
+    if (probe->run(out) == SwitchingProbe::Outcome::done)
+        return 0;
+    // Nothing is stopped: the hung round keeps its graph until the process ends.
+    (void)probe.release();
+    (void)target.release();
+    (void)output.release();
+    return 2;
 }
 
 bool Diagnostics::passes(const StreamProbe::Result &result)
@@ -76,6 +213,19 @@ double Diagnostics::seconds(const QStringList &words, qsizetype index, double fa
         return fallback;
     bool ok = false;
     const double value = word.toDouble(&ok); // the C locale, whatever the user's
+    return ok ? value : fallback;
+}
+
+qint64 Diagnostics::count(const QStringList &words, qsizetype index, qint64 fallback)
+{
+    if (index >= words.size())
+        return fallback;
+    static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]+$"));
+    const QString &word = words.at(index);
+    if (!whole.match(word).hasMatch())
+        return fallback;
+    bool ok = false;
+    const qint64 value = word.toLongLong(&ok); // false past the 64-bit range
     return ok ? value : fallback;
 }
 
@@ -98,6 +248,8 @@ void Diagnostics::printProbe(const StreamProbe::Result &result, const QString &l
         << ", decoded: " << QString::asprintf("%.1f", result.decodedSeconds) << " s\n";
     if (!result.titles.isEmpty())
         out << "     titles: " << result.titles.join(QStringLiteral(" | ")) << '\n';
+    for (const QString &note : result.notes)
+        out << "     note: " << note << '\n';
     if (result.error)
         out << "     error: " << *result.error << '\n';
 }

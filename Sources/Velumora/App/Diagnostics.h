@@ -33,4 +33,15 @@ struct Diagnostics {
 
     // A SECONDS word: a number in plain decimal notation, else the default.
     [[nodiscard]] static double seconds(const QStringList &words, qsizetype index, double fallback);
+    // A COUNT or ROUNDS word: a whole decimal number with an optional sign that fits in 64 bits,
+    // else the default.
+    [[nodiscard]] static qint64 count(const QStringList &words, qsizetype index, qint64 fallback);
+
+private:
+    // Each output device in turn under one graph with an equalizer and half volume, then back to
+    // the system's output: 0 when each took over, 1 otherwise.
+    [[nodiscard]] static int probeOutputs(QTextStream &out);
+    // Rapid schedule, play and reset rounds on one silent graph while the spectrum is read:
+    // 0 without a hang, 1 when the graph cannot start, 2 when the rounds hung.
+    [[nodiscard]] static int probeSwitching(qint64 rounds, QTextStream &out);
 };

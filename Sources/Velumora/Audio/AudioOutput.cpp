@@ -16,9 +16,9 @@ void ignoreFailure(const Expected<void, AudioGraph::StartFailure> &started)
 
 AudioOutput::AudioOutput() : AudioOutput(AudioGraph::Options{}) {}
 
-AudioOutput::AudioOutput(AudioGraph::Options options) : m_engine(std::make_shared<AudioGraph>(std::move(options)))
+AudioOutput::AudioOutput(AudioGraph::Options options) : m_graph(std::make_shared<AudioGraph>(std::move(options)))
 {
-    ParametricEqualizer &equalizer = m_engine->equalizer();
+    ParametricEqualizer &equalizer = m_graph->equalizer();
     const auto &frequencies = EqualizerPreset::frequencies;
     const int bands = std::min(equalizer.bandCount(), int(frequencies.size()));
     for (int i = 0; i < bands; ++i) {
@@ -34,111 +34,103 @@ AudioOutput::AudioOutput(AudioGraph::Options options) : m_engine(std::make_share
     }
     // Off until the listener turns it on.
     equalizer.setBypass(true);
-    m_meter.setPlayer(m_engine);
+    m_meter.setPlayer(m_graph);
     // The graph's event thread ends in shutdown(), before this object does.
-    m_engine->setConfigurationChangeHandler([this] { configurationChanged(); });
+    m_graph->setConfigurationChangeHandler([this] { configurationChanged(); });
 }
 
 AudioOutput::~AudioOutput()
 {
-    m_engine->shutdown();
+    m_graph->shutdown();
 }
 
-Expected<void, AudioGraph::StartFailure> AudioOutput::prepare(const AudioFormat &format)
+Expected<AudioOutput::Prepared, AudioGraph::StartFailure> AudioOutput::prepare(const AudioFormat &format)
 {
+    const std::lock_guard control(m_controlLock);
     m_active = true;
     std::optional<AudioFormat> current;
     {
         const std::lock_guard guard(m_lock);
         current = m_format;
     }
-    if (!current || *current != format) {
-        reset();
-        if (m_engine->isRunning())
-            m_engine->stop();
-        m_engine->connect(format);
+    const bool renewed = !current || *current != format;
+    if (renewed) {
+        resetLocked();
+        if (m_graph->isRunning())
+            m_graph->stop();
+        m_graph->connect(format);
         const std::lock_guard guard(m_lock);
         m_format = format;
     }
-    if (!m_engine->isRunning()) {
-        auto started = m_engine->start();
+    if (!m_graph->isRunning()) {
+        auto started = m_graph->start();
         if (!started)
             return Unexpected(started.error());
     }
-    return {};
+    return renewed ? Prepared::renewed : Prepared::kept;
 }
 
 void AudioOutput::schedule(const PCMBufferRef &buffer)
 {
     if (!buffer)
         return;
-    const qint64 frames = buffer->frameLength();
-    qint64 generation = 0;
-    {
-        const std::lock_guard guard(m_lock);
-        m_queuedFrames += frames;
-        generation = m_generation;
-    }
     const SpectrumMeter::Position position = m_meter.write(*buffer);
-    m_engine->scheduleBuffer(buffer, [this, generation, frames, position] {
-        {
-            const std::lock_guard guard(m_lock);
-            // Buffers that a reset dropped change nothing.
-            if (m_generation == generation)
-                m_queuedFrames = std::max<qint64>(0, m_queuedFrames - frames);
-        }
-        m_meter.played(position);
-    });
+    // The graph counts what is queued; a buffer a reset dropped never completes.
+    m_graph->scheduleBuffer(buffer, [this, position] { m_meter.played(position); });
 }
 
 void AudioOutput::play()
 {
+    const std::lock_guard control(m_controlLock);
     m_active = true;
-    if (!m_engine->isRunning())
-        ignoreFailure(m_engine->start());
-    m_engine->play();
+    if (!m_graph->isRunning())
+        ignoreFailure(m_graph->start());
+    m_graph->play();
 }
 
 void AudioOutput::pause()
 {
-    m_engine->pause();
+    m_graph->pause();
 }
 
 void AudioOutput::reset()
 {
-    {
-        const std::lock_guard guard(m_lock);
-        ++m_generation;
-        m_queuedFrames = 0;
-    }
+    const std::lock_guard control(m_controlLock);
+    resetLocked();
+}
+
+void AudioOutput::resetLocked()
+{
     m_meter.restart();
-    m_engine->stopPlayer();
+    m_graph->stopPlayer();
 }
 
 void AudioOutput::stop()
 {
+    const std::lock_guard control(m_controlLock);
     m_active = false;
-    reset();
-    m_engine->stop();
+    resetLocked();
+    m_graph->stop();
 }
 
 void AudioOutput::setDevice(const std::optional<OutputDevice> &device)
 {
+    const std::lock_guard control(m_controlLock);
     {
         const std::lock_guard guard(m_lock);
         m_device = device;
     }
-    const bool wasRunning = m_engine->isRunning();
-    const bool wasPlaying = m_engine->isPlaying();
+    const bool wasRunning = m_graph->isRunning();
+    const bool wasPlaying = m_graph->isPlaying();
     if (!wasRunning) {
         applyDevice();
         return;
     }
-    m_engine->stop();
+    m_graph->stop();
     applyDevice();
-    ignoreFailure(m_engine->start());
+    ignoreFailure(m_graph->start());
     if (wasPlaying)
-        m_engine->play();
+        m_graph->play();
 }
 
 void AudioOutput::applyDevice()
@@ -150,34 +142,35 @@ void AudioOutput::applyDevice()
     }
     if (device) {
         if (const auto found = AudioDevices::prepare(*device)) {
-            m_engine->setOutputDevice(*found);
+            m_graph->setOutputDevice(*found);
             return;
         }
     }
     // No choice, or the chosen one is gone: the system's default output.
     if (const auto fallback = AudioDevices::defaultOutputID())
-        m_engine->setOutputDevice(*fallback);
+        m_graph->setOutputDevice(*fallback);
 }
 
 void AudioOutput::configurationChanged()
 {
+    const std::lock_guard control(m_controlLock);
     bool known = false;
     {
         const std::lock_guard guard(m_lock);
         known = m_format.has_value();
     }
-    if (!m_active || !known || m_engine->isRunning())
+    if (!m_active || !known || m_graph->isRunning())
         return;
-    const bool wasPlaying = m_engine->isPlaying();
+    const bool wasPlaying = m_graph->isPlaying();
     applyDevice();
-    ignoreFailure(m_engine->start());
+    ignoreFailure(m_graph->start());
     if (wasPlaying || queuedSeconds() > 0)
-        m_engine->play();
+        m_graph->play();
 }
 
 void AudioOutput::setEqualizer(const std::optional<QList<float>> &gains)
 {
-    ParametricEqualizer &equalizer = m_engine->equalizer();
+    ParametricEqualizer &equalizer = m_graph->equalizer();
     if (!gains || std::all_of(gains->cbegin(), gains->cend(), [](float gain) { return gain == 0; })) {
         equalizer.setBypass(true);
         return;
@@ -193,10 +186,14 @@ void AudioOutput::setEqualizer(const std::optional<QList<float>> &gains)
 
 double AudioOutput::queuedSeconds() const
 {
-    const std::lock_guard guard(m_lock);
-    if (!m_format || !(m_format->sampleRate() > 0))
+    std::optional<AudioFormat> format;
+    {
+        const std::lock_guard guard(m_lock);
+        format = m_format;
+    }
+    if (!format || !(format->sampleRate() > 0))
         return 0;
-    return double(m_queuedFrames) / m_format->sampleRate();
+    return double(m_graph->queuedFrames()) / format->sampleRate();
 }
 
 std::optional<OutputDevice> AudioOutput::device() const
@@ -219,5 +216,5 @@ void AudioOutput::setFadeFactor(float factor)
 
 void AudioOutput::applyVolume()
 {
-    m_engine->setOutputVolume(m_userVolume.load() * m_fadeFactor.load());
+    m_graph->setOutputVolume(m_userVolume.load() * m_fadeFactor.load());
 }

@@ -53,22 +53,6 @@ std::chrono::milliseconds toMilliseconds(double seconds)
 
 } // namespace
 
-QString HLSConnection::Failure::description() const
-{
-    switch (kind) {
-    case Kind::unsupported:
-        return QCoreApplication::translate("Velumora", "Формат потоку не підтримується");
-    case Kind::notAudio:
-        return QCoreApplication::translate("Velumora", "За адресою немає звуку");
-    }
-    return {};
-}
-
-size_t qHash(const HLSConnection::Failure &failure, size_t seed)
-{
-    return qHash(int(failure.kind), seed);
-}
-
 class HLSConnection::Private {
 public:
     Private(QUrl url, std::optional<QString> text, QString userAgent, SerialQueue &queue, EventHandler onEvent, Settings settings)
@@ -91,6 +75,7 @@ public:
     [[nodiscard]] SerialQueue &queue() const { return m_queue; }
     void start();
     void cancel();
+    void setReadingPaused(bool paused);
 
 private:
     // What a finished transfer gave: the body and the final address, or why it failed.
@@ -139,6 +124,7 @@ private:
     std::optional<qint64> m_nextSequence;
     QList<HLS::Segment> m_queued; // the first is the one being downloaded
     bool m_downloading = false;
+    bool m_paused = false; // the owner has enough audio queued
     bool m_ended = false;
     SerialQueue::WorkItem m_refresh;
     SerialQueue::WorkItem m_stallCheck;
@@ -393,7 +379,20 @@ void HLSConnection::Private::merge(const HLS::MediaPlaylist &playlist)
 
 bool HLSConnection::Private::stalled() const
 {
-    return Clock::now() - m_lastProgress > stallLimit();
+    return !m_paused && Clock::now() - m_lastProgress > stallLimit();
+}
+
+void HLSConnection::Private::setReadingPaused(bool paused)
+{
+    if (m_cancelled || m_paused == paused)
+        return;
+    m_paused = paused;
+    if (paused)
+        return;
+    // The wait was the owner's, not the server's.
+    m_lastProgress = Clock::now();
+    armStallCheck();
+    downloadNext();
 }
 
 void HLSConnection::Private::armStallCheck()
@@ -430,7 +429,7 @@ void HLSConnection::Private::scheduleRefresh(bool soon)
 
 void HLSConnection::Private::downloadNext()
 {
-    if (m_cancelled || m_downloading)
+    if (m_cancelled || m_downloading || m_paused)
         return;
     if (m_queued.isEmpty()) {
         if (m_ended)
@@ -507,13 +506,15 @@ void HLSConnection::Private::play(const QByteArray &segment, const QUrl &url)
             return;
         }
         m_headSent = true;
-        ResponseHead head;
+        // What the segments carry, told as it is: no response head to be read back.
+        Event::Head head;
         head.protocolName = QStringLiteral("HLS");
         head.statusCode = 200;
-        head.headers.insert(QStringLiteral("content-type"), codec == StreamCodec::mp3 ? QStringLiteral("audio/mpeg") : QStringLiteral("audio/aac"));
-        if (m_bitrate)
-            head.headers.insert(QStringLiteral("icy-br"), QString::number(*m_bitrate));
-        emitEvent(Event{Event::Head{head, m_mediaURL.value_or(m_startURL)}});
+        head.contentType = codec == StreamCodec::mp3 ? QStringLiteral("audio/mpeg") : QStringLiteral("audio/aac");
+        head.bitrate = m_bitrate;
+        head.codec = codec;
+        head.url = m_mediaURL.value_or(m_startURL);
+        emitEvent(Event{std::move(head)});
         if (m_cancelled)
             return;
     }
@@ -537,6 +538,14 @@ HLSConnection::~HLSConnection() = default;
 void HLSConnection::start()
 {
     d->queue().async([d = d] { d->start(); });
+}
+
+void HLSConnection::setReadingPaused(bool paused)
+{
+    if (d->queue().isCurrent())
+        d->setReadingPaused(paused);
+    else
+        d->queue().async([d = d, paused] { d->setReadingPaused(paused); });
 }
 
 void HLSConnection::cancel()

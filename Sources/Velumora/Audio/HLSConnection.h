@@ -25,25 +25,12 @@ class SerialQueue;
 
 class HLSConnection final : public AudioSource {
 public:
-    using Event = StreamConnection::Event;
+    using Event = SourceEvent;
     using EventHandler = StreamConnection::EventHandler;
-    using Error = StreamConnection::Error;
-
-    // The client's own failures; it also ends with StreamConnection::Failure (status, timeout) and
-    // StreamConnection::NetworkError.
-    struct Failure {
-        enum class Kind { unsupported, notAudio };
-
-        Kind kind = Kind::notAudio;
-
-        // Encrypted or fragmented MP4, or audio that is not MP3 or AAC.
-        [[nodiscard]] static Failure unsupported() { return {Kind::unsupported}; }
-        // No usable playlist, no stream to choose, or an address that is not http or https.
-        [[nodiscard]] static Failure notAudio() { return {Kind::notAudio}; }
-
-        [[nodiscard]] QString description() const;
-        bool operator==(const Failure &) const = default;
-    };
+    using Error = SourceError;
+    // The client's own failures; it also ends with StreamFailure (status, timeout) and
+    // NetworkError.
+    using Failure = HLSFailure;
 
     // Waits and bounds; tests shorten the waits.
     struct Settings {
@@ -70,14 +57,16 @@ public:
     HLSConnection &operator=(const HLSConnection &) = delete;
 
     // Schedules the first step on the queue and returns at once. Call once.
-    void start();
+    void start() override;
     // Stops the client without an event. On the queue it takes effect at once; from elsewhere it
     // is scheduled there.
     void cancel() override;
+    // While paused no new segment is fetched and a live playlist does not count as stalled; the
+    // segment under way is still delivered.
+    void setReadingPaused(bool paused) override;
 
 private:
     class Private;
     std::shared_ptr<Private> d;
 };
 
-[[nodiscard]] size_t qHash(const HLSConnection::Failure &failure, size_t seed = 0);

@@ -3,6 +3,7 @@
 #include "Platform/NetworkWatcher.h"
 #include "Platform/SerialQueue.h"
 #include "Velumora/Audio/StandardEngineParts.h"
+#include "Velumora/Audio/StreamAttempt.h"
 #include "VelumoraCore/AppIdentity.h"
 #include "VelumoraCore/UserAgent.h"
 
@@ -85,15 +86,7 @@ RadioEngine::~RadioEngine()
     m_queue->sync([this] {
         m_wakeObserver.reset();
         m_pathMonitor.reset();
-        if (m_connection)
-            m_connection->cancel();
-        if (m_connectionLive)
-            *m_connectionLive = false;
-        m_connection.reset();
-        if (m_decoderLive)
-            *m_decoderLive = false;
-        m_decoder.reset();
-        m_monitor.reset();
+        release();
         m_queue->stop();
     });
     m_queue.reset();
@@ -175,13 +168,10 @@ void RadioEngine::playNow(const Station &station)
 
 void RadioEngine::stopNow()
 {
-    ++m_session;
     m_station.reset();
-    teardown();
-    if (!m_silent)
-        outputPart().stop();
+    release();
     raw(RawStation{std::nullopt});
-    report(Status::stopped);
+    enter(Phase::stopped);
 }
 
 void RadioEngine::report(const Status &status)

@@ -24,6 +24,7 @@
 #include <variant>
 
 class AudioOutput;
+class StreamAttempt;
 class NetworkWatcher;
 class QObject;
 class QTimer;
@@ -91,6 +92,8 @@ public:
         std::chrono::milliseconds retryAfterAudio{1000}; // after an address broke having played audio
         std::chrono::milliseconds roundWaitUnit{1000}; // the wait before pass n+1 is 2^n units
         std::chrono::milliseconds monitorInterval{250}; // the buffering monitor's tick
+        // A source faster than real time is read no further ahead than this much queued audio.
+        double readAheadSeconds = 10;
         // Playlists that name playlists end somewhere: an address reached through more hops than
         // this, or a round grown past this many addresses, counts as failed.
         int playlistHops = 5;
@@ -141,29 +144,48 @@ private:
         int hops = 0; // playlists followed from the station's own address to this one
     };
 
+    // Where playback stands. Entering a phase reports its status (waiting reports none: the last
+    // status stands until the next attempt) and does to the output what the phase asks.
+    enum class Phase {
+        stopped,    // no station
+        connecting, // a source is open and the first prebuffer fills
+        buffering,  // it ran dry (or changed its format) and refills, paused
+        playing,    // heard
+        waiting,    // an attempt is over; the next one comes after a wait
+        failed,     // every round failed; a wake or the network's return starts new rounds
+    };
+
     // All of these run on the engine queue.
     void playNow(const Station &station);
     void stopNow();
+    void enter(Phase phase, const std::optional<QString> &failure = std::nullopt);
+    // Lets go of the source and the decoder and empties the output; their late events are stale.
+    void release();
+    // Opens the current candidate, or goes on to the next round or gives up when none is left.
     void connect();
-    void teardown();
+    void openNext();
+    void startNextRound();
+    void giveUp();
     void fail(const StreamError &error, const std::optional<QUrl> &url);
     void retryAfter(std::chrono::milliseconds wait);
-    void openSource(const QUrl &url, const std::function<std::unique_ptr<AudioSource>(EngineParts::SourceCallback)> &open);
-    void handle(const SourceEvent &event, const QUrl &candidate);
-    void handleHead(const SourceEvent::Head &head, const QUrl &candidate);
-    void handleAudio(const QByteArray &bytes, const QUrl &candidate);
+    // Runs the work on the queue after the wait unless the engine has moved on by then.
+    void afterWait(std::chrono::milliseconds wait, std::function<void()> work);
+    // What the engine does with each step of its running attempt.
+    void handleHead(const SourceEvent::Head &head, StreamCodec codec);
+    void handleAudio(const QByteArray &bytes);
     void handleMetadata(const QHash<QString, QString> &fields);
     void handleStreams(const QList<QUrl> &urls, const QUrl &candidate);
-    void handleHLS(const SourceEvent::HLSPlaylist &playlist, const QUrl &candidate);
     void handleEnd(const std::optional<StreamError> &error, const QUrl &candidate);
-    void received(const EngineParts::Buffer &buffer);
+    void received(const EngineParts::Decoded &decoded);
     void startMonitor();
     void tick();
+    void holdReading(bool hold);
     void watchSystem();
     void woke();
     void networkChanged(bool usable);
     [[nodiscard]] std::optional<QUrl> currentCandidate() const;
     [[nodiscard]] EngineParts::Output &outputPart();
+    [[nodiscard]] bool isHeard() const { return m_phase == Phase::playing; }
 
     void report(const Status &status);
     void reportTrack(const std::optional<TrackInfo> &track);
@@ -192,18 +214,18 @@ private:
 
     // Engine queue only.
     std::optional<Station> m_station;
+    Phase m_phase = Phase::stopped;
     QList<Candidate> m_candidates;
     qsizetype m_candidateIndex = 0;
     int m_round = 0;
-    quint64 m_session = 0;
-    std::unique_ptr<AudioSource> m_connection;
-    // Cleared when the engine lets go of the source, so its late events are dropped.
-    std::shared_ptr<bool> m_connectionLive;
-    std::shared_ptr<EngineParts::Decoder> m_decoder; // kept alive by a feed in progress
-    std::shared_ptr<bool> m_decoderLive;
+    // The one staleness guard: raised whenever the engine lets go of its attempt or moves on, so
+    // that waits made before are dropped (the attempt itself reports nothing once let go of).
+    quint64 m_attempt = 0;
+    std::shared_ptr<StreamAttempt> m_stream; // the running attempt
     StreamCodec m_codec = StreamCodec::unknown;
-    bool m_buffering = true;
-    qint64 m_playedFrames = 0;
+    bool m_readingHeld = false; // the source is told to wait while the output holds enough
+    bool m_gotAudio = false; // the current attempt delivered audio
+    qint64 m_scheduledFrames = 0; // decoded frames the current attempt handed to the output
     std::optional<QString> m_lastTitle;
     std::unique_ptr<QTimer> m_monitor;
     std::unique_ptr<NetworkWatcher> m_pathMonitor;

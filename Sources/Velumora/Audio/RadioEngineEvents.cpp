@@ -3,39 +3,10 @@
 #include "Velumora/Audio/RadioEngine.h"
 
 #include "VelumoraCore/Localization.h"
-#include "VelumoraCore/Overloaded.h"
 
-void RadioEngine::handle(const SourceEvent &event, const QUrl &candidate)
+void RadioEngine::handleHead(const SourceEvent::Head &head, StreamCodec codec)
 {
-    std::visit(Overloaded{
-                   [&](const SourceEvent::Head &head) { handleHead(head, candidate); },
-                   [&](const SourceEvent::Audio &audio) { handleAudio(audio.bytes, candidate); },
-                   [&](const SourceEvent::Metadata &metadata) { handleMetadata(metadata.fields); },
-                   [&](const SourceEvent::Streams &streams) { handleStreams(streams.urls, candidate); },
-                   [&](const SourceEvent::HLSPlaylist &playlist) { handleHLS(playlist, candidate); },
-                   [&](const SourceEvent::End &end) { handleEnd(end.error, candidate); },
-               },
-               event.value);
-}
-
-void RadioEngine::handleHead(const SourceEvent::Head &head, const QUrl &candidate)
-{
-    m_codec = StreamCodec::guess(head.contentType, head.url);
-    if (!m_silent) {
-        auto live = std::make_shared<bool>(true);
-        auto decoder = m_parts->makeDecoder(m_codec, [this, live](const EngineParts::Buffer &buffer) {
-            if (*live)
-                received(buffer);
-        });
-        if (!decoder) {
-            fail(decoder.error(), candidate);
-            return;
-        }
-        if (m_decoderLive)
-            *m_decoderLive = false;
-        m_decoder = std::move(*decoder);
-        m_decoderLive = live;
-    }
+    m_codec = codec;
     const StreamInfo info{head.url, std::nullopt, head.bitrate, head.stationName};
     raw(RawStream{m_codec, info});
     reportStreamInfo(info);
@@ -44,27 +15,15 @@ void RadioEngine::handleHead(const SourceEvent::Head &head, const QUrl &candidat
         + (head.metaInterval ? QString::number(*head.metaInterval) : QStringLiteral("none")));
 }
 
-void RadioEngine::handleAudio(const QByteArray &bytes, const QUrl &candidate)
+void RadioEngine::handleAudio(const QByteArray &bytes)
 {
     raw(RawAudio{bytes});
-    if (m_silent) {
-        m_playedFrames += bytes.size();
-        if (m_buffering) {
-            m_buffering = false;
-            m_round = 0;
-            report(Status::playing);
-        }
-        return;
-    }
-    if (!m_decoder)
-        return;
-    // The decoder's buffers may fail the stream, which lets go of the decoder while it still
-    // works: it stays alive until feed returns, and a failure it reports afterwards is ignored.
-    const std::shared_ptr<EngineParts::Decoder> decoder = m_decoder;
-    const std::shared_ptr<bool> live = m_decoderLive;
-    const auto fed = decoder->feed(bytes);
-    if (!fed && live && *live)
-        fail(fed.error(), candidate);
+    if (!m_silent)
+        return; // the attempt decodes it; received() hears of the buffers
+    // Nothing is decoded: received audio counts as heard.
+    m_gotAudio = true;
+    if (!isHeard())
+        enter(Phase::playing);
 }
 
 void RadioEngine::handleMetadata(const QHash<QString, QString> &fields)
@@ -100,19 +59,6 @@ void RadioEngine::handleStreams(const QList<QUrl> &urls, const QUrl &candidate)
     connect();
 }
 
-void RadioEngine::handleHLS(const SourceEvent::HLSPlaylist &playlist, const QUrl &candidate)
-{
-    log(QStringLiteral("HLS ") + playlist.url.toString(QUrl::FullyEncoded));
-    if (m_connection)
-        m_connection->cancel();
-    if (m_connectionLive)
-        *m_connectionLive = false;
-    // The client carries on in the same session, for the same candidate.
-    openSource(candidate, [&](EngineParts::SourceCallback onEvent) {
-        return m_parts->openHLS(playlist.url, playlist.text, m_userAgent, *m_queue, std::move(onEvent));
-    });
-}
-
 void RadioEngine::handleEnd(const std::optional<StreamError> &error, const QUrl &candidate)
 {
     if (error) {
@@ -120,12 +66,12 @@ void RadioEngine::handleEnd(const std::optional<StreamError> &error, const QUrl 
         return;
     }
     log(QStringLiteral("Stream ended: ") + candidate.toString(QUrl::FullyEncoded));
-    if (m_playedFrames == 0) {
+    if (!m_gotAudio) {
         ++m_candidateIndex;
         connect();
         return;
     }
     // A server that closes after every short burst is not called again at once.
-    teardown();
+    release();
     retryAfter(m_settings.retryAfterAudio);
 }

@@ -5,30 +5,37 @@
 
 #include "Platform/NetworkWatcher.h"
 #include "Platform/SerialQueue.h"
+#include "Velumora/Audio/StreamAttempt.h"
 
 #include <QObject>
 #include <QTimer>
 
-void RadioEngine::received(const EngineParts::Buffer &buffer)
+// The decoder has handed a buffer to the output; what is left is the engine's bookkeeping.
+void RadioEngine::received(const EngineParts::Decoded &decoded)
 {
-    EngineParts::Output &out = outputPart();
-    const auto prepared = out.prepare(buffer);
-    if (!prepared) {
-        fail(prepared.error(), currentCandidate());
+    if (decoded.outputFailure) {
+        fail(*decoded.outputFailure, currentCandidate());
         return;
     }
-    out.schedule(buffer);
-    m_playedFrames += buffer.frames();
-    if (m_playedFrames == buffer.frames() && m_decoder) {
-        if (const auto description = m_decoder->formatDescription())
+    EngineParts::Output &out = outputPart();
+    // A new format (the next link of a chained Ogg stream) dropped the queue and stopped the
+    // player: it fills and starts again like a new stream.
+    if (decoded.renewed && isHeard()) {
+        enter(Phase::buffering);
+        log(QStringLiteral("The stream's format changed, refilling"));
+    }
+    const bool first = m_scheduledFrames == 0;
+    m_gotAudio = true;
+    m_scheduledFrames += decoded.frames;
+    if (first && m_stream) {
+        if (const auto description = m_stream->formatDescription())
             log(QStringLiteral("Decoding ") + *description);
     }
-    if (m_buffering && out.queuedSeconds() >= m_prebufferSeconds.load()) {
-        out.play();
-        m_buffering = false;
-        m_round = 0;
-        report(Status::playing);
-    }
+    if (!isHeard() && out.queuedSeconds() >= m_prebufferSeconds.load())
+        enter(Phase::playing);
+    // Held only once heard: a prebuffer longer than the read-ahead still fills.
+    if (!m_readingHeld && isHeard() && out.queuedSeconds() > m_settings.readAheadSeconds)
+        holdReading(true);
 }
 
 void RadioEngine::startMonitor()
@@ -49,20 +56,24 @@ void RadioEngine::tick()
         return;
     EngineParts::Output &out = outputPart();
     const double queued = out.queuedSeconds();
-    if (!m_buffering) {
+    if (m_readingHeld && queued < m_settings.readAheadSeconds)
+        holdReading(false);
+    if (isHeard()) {
         if (queued < m_settings.drySeconds) {
-            m_buffering = true;
-            out.pause();
-            report(Status::buffering);
+            enter(Phase::buffering);
             log(QStringLiteral("Buffer ran dry, refilling"));
         }
         return;
     }
-    if (m_playedFrames > 0 && queued >= m_prebufferSeconds.load()) {
-        out.play();
-        m_buffering = false;
-        report(Status::playing);
-    }
+    if (m_scheduledFrames > 0 && queued >= m_prebufferSeconds.load())
+        enter(Phase::playing);
+}
+
+void RadioEngine::holdReading(bool hold)
+{
+    m_readingHeld = hold;
+    if (m_stream)
+        m_stream->setReadingPaused(hold);
 }
 
 void RadioEngine::watchSystem()

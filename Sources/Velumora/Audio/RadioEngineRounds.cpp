@@ -1,104 +1,128 @@
-// Connection rounds and failover: which address to open next, how long to wait, when the station
-// has failed, and how the late events of abandoned connections are kept out.
+// Phases, connection rounds and failover: which address to open next, how long to wait, when the
+// station has failed, and how the late events of abandoned connections are kept out.
 
 #include "Velumora/Audio/RadioEngine.h"
 
 #include "Platform/SerialQueue.h"
+#include "Velumora/Audio/StreamAttempt.h"
 #include "VelumoraCore/Localization.h"
 
 #include <QTimer>
 
 #include <algorithm>
 
-void RadioEngine::teardown()
+void RadioEngine::enter(Phase phase, const std::optional<QString> &failure)
 {
-    if (m_connection) {
-        m_connection->cancel();
-        m_connection.reset();
+    m_phase = phase;
+    switch (phase) {
+    case Phase::stopped:
+        if (!m_silent)
+            outputPart().stop();
+        report(Status::stopped);
+        break;
+    case Phase::connecting:
+        report(Status::connecting);
+        break;
+    case Phase::buffering:
+        if (!m_silent)
+            outputPart().pause();
+        report(Status::buffering);
+        break;
+    case Phase::playing:
+        if (!m_silent)
+            outputPart().play();
+        m_round = 0;
+        report(Status::playing);
+        break;
+    case Phase::waiting:
+        break;
+    case Phase::failed:
+        if (!m_silent)
+            outputPart().stop();
+        report(Status::failure(failure.value_or(QString())));
+        break;
     }
-    if (m_connectionLive) {
-        *m_connectionLive = false;
-        m_connectionLive.reset();
+}
+
+void RadioEngine::release()
+{
+    ++m_attempt;
+    if (m_stream) {
+        m_stream->cancel();
+        // Possibly inside one of its own handlers: it goes once they have returned.
+        m_queue->async([stream = std::move(m_stream)] {});
     }
-    if (m_decoderLive) {
-        *m_decoderLive = false;
-        m_decoderLive.reset();
-    }
-    m_decoder.reset();
     m_monitor.reset();
     if (!m_silent)
         outputPart().reset();
-    m_buffering = true;
+    m_readingHeld = false;
 }
 
 void RadioEngine::connect()
 {
-    teardown();
+    release();
     if (!m_station)
         return;
-    if (m_candidateIndex < m_candidates.size()) {
-        ++m_session;
-        m_buffering = true;
-        m_playedFrames = 0;
-        report(Status::connecting);
-        const QUrl url = m_candidates.at(m_candidateIndex).url;
-        log(QStringLiteral("Connecting to ") + url.toString(QUrl::FullyEncoded));
-        openSource(url, [&](EngineParts::SourceCallback onEvent) {
-            return m_parts->openStream(url, m_userAgent, *m_queue, std::move(onEvent));
-        });
-        startMonitor();
-        return;
-    }
-
-    ++m_round;
-    const int rounds = m_reconnectRounds.load();
-    if (m_round < rounds) {
-        m_candidateIndex = 0;
-        m_candidates.clear();
-        for (const QUrl &url : m_station->streams)
-            m_candidates.append(Candidate{url, 0});
-        const auto wait = m_settings.roundWaitUnit * (qint64(1) << std::min(m_round, 30));
-        log(m_station->name + QStringLiteral(": all mirrors failed, round ") + QString::number(m_round + 1)
-            + QStringLiteral(" in ") + QString::number(std::chrono::duration_cast<std::chrono::seconds>(wait).count())
-            + QStringLiteral(" s"));
-        const quint64 session = m_session;
-        m_queue->asyncAfter(wait, [this, session] {
-            if (m_session == session)
-                connect();
-        });
-        return;
-    }
-
-    report(Status::failure(Localization::text("Станція не відповідає")));
-    log(m_station->name + QStringLiteral(": no mirror answered after ") + QString::number(rounds)
-        + QStringLiteral(" rounds"));
-    if (!m_silent)
-        outputPart().stop();
-    raw(RawStation{std::nullopt});
+    if (m_candidateIndex < m_candidates.size())
+        openNext();
+    else if (m_round + 1 < m_reconnectRounds.load())
+        startNextRound();
+    else
+        giveUp();
 }
 
-// Opens a source for the current session. Its events reach handle() only while the session is
-// the same and the engine still holds the source: a source let go of mid-session (after a
-// failure, or replaced by the HLS client) may still have events on their way.
-void RadioEngine::openSource(const QUrl &url,
-                             const std::function<std::unique_ptr<AudioSource>(EngineParts::SourceCallback)> &open)
+void RadioEngine::openNext()
 {
-    auto live = std::make_shared<bool>(true);
-    const quint64 session = m_session;
-    m_connection = open([this, session, live, url](const SourceEvent &event) {
-        if (*live && m_session == session)
-            handle(event, url);
-    });
-    m_connectionLive = live;
-    if (m_connection)
-        m_parts->start(*m_connection);
+    m_gotAudio = false;
+    m_scheduledFrames = 0;
+    enter(Phase::connecting);
+    const QUrl url = m_candidates.at(m_candidateIndex).url;
+    log(QStringLiteral("Connecting to ") + url.toString(QUrl::FullyEncoded));
+    StreamAttempt::Handlers handlers;
+    handlers.onHead = [this](const SourceEvent::Head &head, StreamCodec codec) { handleHead(head, codec); };
+    handlers.onAudio = [this](const QByteArray &bytes) { handleAudio(bytes); };
+    handlers.onDecoded = [this](const EngineParts::Decoded &decoded) { received(decoded); };
+    handlers.onMetadata = [this](const QHash<QString, QString> &fields) { handleMetadata(fields); };
+    handlers.onStreams = [this, url](const QList<QUrl> &urls) { handleStreams(urls, url); };
+    // The monitor and the output go on with the HLS client.
+    handlers.onHLS = [this](const QUrl &playlist) { log(QStringLiteral("HLS ") + playlist.toString(QUrl::FullyEncoded)); };
+    handlers.onEnd = [this, url](const std::optional<StreamError> &error) { handleEnd(error, url); };
+    handlers.onLog = [this](const QString &line) { log(line); };
+    m_stream = std::make_shared<StreamAttempt>(*m_parts, *m_queue, m_userAgent, !m_silent,
+                                               m_silent ? nullptr : &outputPart(), std::move(handlers));
+    m_readingHeld = false;
+    m_stream->start(url);
+    startMonitor();
+}
+
+void RadioEngine::startNextRound()
+{
+    ++m_round;
+    m_candidateIndex = 0;
+    m_candidates.clear();
+    for (const QUrl &url : m_station->streams)
+        m_candidates.append(Candidate{url, 0});
+    const auto wait = m_settings.roundWaitUnit * (qint64(1) << std::min(m_round, 30));
+    log(m_station->name + QStringLiteral(": all mirrors failed, round ") + QString::number(m_round + 1) + QStringLiteral(" in ")
+        + QString::number(std::chrono::duration_cast<std::chrono::seconds>(wait).count()) + QStringLiteral(" s"));
+    enter(Phase::waiting);
+    afterWait(wait, [this] { connect(); });
+}
+
+void RadioEngine::giveUp()
+{
+    const int rounds = m_reconnectRounds.load();
+    ++m_round;
+    enter(Phase::failed, Localization::text("Станція не відповідає"));
+    log(m_station->name + QStringLiteral(": no mirror answered after ") + QString::number(rounds) + QStringLiteral(" rounds"));
+    raw(RawStation{std::nullopt});
 }
 
 void RadioEngine::fail(const StreamError &error, const std::optional<QUrl> &url)
 {
     log(QStringLiteral("Failed ") + (url ? url->toString(QUrl::FullyEncoded) : QString()) + QStringLiteral(": ") + error.description);
-    const bool played = m_playedFrames > 0;
-    teardown();
+    const bool played = m_gotAudio;
+    release();
     if (!played)
         ++m_candidateIndex;
     retryAfter(played ? m_settings.retryAfterAudio : m_settings.retryBeforeAudio);
@@ -106,10 +130,19 @@ void RadioEngine::fail(const StreamError &error, const std::optional<QUrl> &url)
 
 void RadioEngine::retryAfter(std::chrono::milliseconds wait)
 {
-    const quint64 session = m_session;
-    m_queue->asyncAfter(wait, [this, session] {
-        if (m_session == session && m_station)
+    enter(Phase::waiting);
+    afterWait(wait, [this] {
+        if (m_station)
             connect();
+    });
+}
+
+void RadioEngine::afterWait(std::chrono::milliseconds wait, std::function<void()> work)
+{
+    const quint64 attempt = m_attempt;
+    m_queue->asyncAfter(wait, [this, attempt, work = std::move(work)] {
+        if (m_attempt == attempt)
+            work();
     });
 }
 

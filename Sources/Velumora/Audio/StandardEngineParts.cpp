@@ -10,20 +10,13 @@ namespace {
 
 class GraphOutput final : public EngineParts::Output {
 public:
-    [[nodiscard]] Expected<void, StreamError> prepare(const EngineParts::Buffer &buffer) override
+    [[nodiscard]] Expected<Prepared, StreamError> enqueue(const PCMBufferRef &buffer) override
     {
-        const PCMBufferRef *pcm = StreamDecoding::pcm(buffer);
-        if (!pcm)
-            return Unexpected(StreamError{QStringLiteral("not a decoded buffer")});
-        const auto prepared = m_output.prepare((*pcm)->format());
+        const auto prepared = m_output.prepare(buffer->format());
         if (!prepared)
             return Unexpected(StreamError{prepared.error().message});
-        return {};
-    }
-    void schedule(const EngineParts::Buffer &buffer) override
-    {
-        if (const PCMBufferRef *pcm = StreamDecoding::pcm(buffer))
-            m_output.schedule(*pcm);
+        m_output.schedule(buffer);
+        return *prepared == AudioOutput::Prepared::renewed ? Prepared::renewed : Prepared::kept;
     }
     void play() override { m_output.play(); }
     void pause() override { m_output.pause(); }
@@ -42,9 +35,9 @@ private:
 StandardEngineParts::StandardEngineParts(const QDBusConnection &sleepBus) : m_sleepBus(sleepBus) {}
 
 std::unique_ptr<AudioSource> StandardEngineParts::openStream(const QUrl &url, const QString &userAgent, SerialQueue &queue,
-                                                             SourceCallback onEvent)
+                                                             SourceCallback onEvent, LogCallback onLog)
 {
-    return StreamSources::openStream(url, userAgent, queue, std::move(onEvent));
+    return StreamSources::openStream(url, userAgent, queue, std::move(onEvent), std::move(onLog));
 }
 
 std::unique_ptr<AudioSource> StandardEngineParts::openHLS(const QUrl &url, const QString &text, const QString &userAgent,
@@ -53,15 +46,11 @@ std::unique_ptr<AudioSource> StandardEngineParts::openHLS(const QUrl &url, const
     return StreamSources::openHLS(url, text, userAgent, queue, std::move(onEvent));
 }
 
-void StandardEngineParts::start(AudioSource &source)
-{
-    StreamSources::start(source);
-}
-
 Expected<std::unique_ptr<EngineParts::Decoder>, StreamError> StandardEngineParts::makeDecoder(StreamCodec codec,
-                                                                                             PCMCallback onPCM)
+                                                                                             Output *output,
+                                                                                             DecodedCallback onDecoded)
 {
-    return StreamDecoding::makeDecoder(codec, std::move(onPCM));
+    return StreamDecoding::makeDecoder(codec, output, std::move(onDecoded));
 }
 
 std::unique_ptr<EngineParts::Output> StandardEngineParts::makeOutput()

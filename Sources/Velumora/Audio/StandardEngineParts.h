@@ -16,12 +16,11 @@ public:
     explicit StandardEngineParts(const QDBusConnection &sleepBus);
 
     [[nodiscard]] std::unique_ptr<AudioSource> openStream(const QUrl &url, const QString &userAgent, SerialQueue &queue,
-                                                          SourceCallback onEvent) override;
+                                                          SourceCallback onEvent, LogCallback onLog) override;
     [[nodiscard]] std::unique_ptr<AudioSource> openHLS(const QUrl &url, const QString &text, const QString &userAgent,
                                                        SerialQueue &queue, SourceCallback onEvent) override;
-    void start(AudioSource &source) override;
-    [[nodiscard]] Expected<std::unique_ptr<Decoder>, StreamError> makeDecoder(StreamCodec codec,
-                                                                              PCMCallback onPCM) override;
+    [[nodiscard]] Expected<std::unique_ptr<Decoder>, StreamError> makeDecoder(StreamCodec codec, Output *output,
+                                                                              DecodedCallback onDecoded) override;
     [[nodiscard]] std::unique_ptr<Output> makeOutput() override;
     [[nodiscard]] std::unique_ptr<QObject> watchWake(QObject *context, std::function<void()> onWake) override;
     [[nodiscard]] std::unique_ptr<NetworkWatcher> watchNetwork() override;

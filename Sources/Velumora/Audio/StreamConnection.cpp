@@ -81,23 +81,6 @@ bool isPlainScheme(const QUrl &url)
 
 } // namespace
 
-QString StreamConnection::Failure::description() const
-{
-    switch (kind) {
-    case Kind::status:
-        return QCoreApplication::translate("Velumora", "Сервер відповів кодом %lld").replace(QLatin1String("%lld"), QString::number(statusCode));
-    case Kind::notAudio:
-        return QCoreApplication::translate("Velumora", "За адресою немає звуку");
-    case Kind::badAddress:
-        return QCoreApplication::translate("Velumora", "Неправильна адреса потоку");
-    case Kind::tooManyRedirects:
-        return QCoreApplication::translate("Velumora", "Забагато переадресацій");
-    case Kind::timeout:
-        return QCoreApplication::translate("Velumora", "Сервер не відповідає");
-    }
-    return {};
-}
-
 class StreamConnection::Private {
 public:
     Private(QUrl url, QString userAgent, SerialQueue &queue, EventHandler onEvent, Settings settings)
@@ -123,6 +106,7 @@ public:
     [[nodiscard]] SerialQueue &queue() const { return m_queue; }
     void open();
     void cancel();
+    void setReadingPaused(bool paused);
 
 private:
     void log(const QString &line);
@@ -157,6 +141,7 @@ private:
     std::optional<ChunkedDecoder> m_chunked;
     bool m_collectingPlaylist = false;
     bool m_finished = false;             // terminal: every later callback, timer and open is ignored
+    bool m_paused = false;               // the owner has enough: nothing is read, the stall timer rests
     QPointer<QTimer> m_watchdog;         // queue thread
     QPointer<QTimer> m_connectTimer;     // queue thread
 };
@@ -184,6 +169,26 @@ void StreamConnection::Private::dropSocket()
         socket->disconnect();
         socket->abort();
         socket->deleteLater();
+    }
+}
+
+void StreamConnection::Private::setReadingPaused(bool paused)
+{
+    if (m_finished || m_paused == paused)
+        return;
+    m_paused = paused;
+    if (paused) {
+        if (m_watchdog)
+            m_watchdog->stop();
+        return;
+    }
+    armWatchdog();
+    // What arrived meanwhile waits in the socket; no new readyRead may come for it.
+    if (m_socket) {
+        if (m_socket->state() == QAbstractSocket::UnconnectedState)
+            complete(m_socket);
+        else
+            receive(m_socket);
     }
 }
 
@@ -272,7 +277,7 @@ void StreamConnection::Private::sendRequest(QAbstractSocket *socket)
 
 void StreamConnection::Private::receive(QAbstractSocket *socket)
 {
-    while (isCurrent(socket) && socket->bytesAvailable() > 0) {
+    while (isCurrent(socket) && !m_paused && socket->bytesAvailable() > 0) {
         const QByteArray content = socket->read(readSize);
         if (content.isEmpty())
             return;
@@ -338,7 +343,16 @@ bool StreamConnection::Private::accept(const ResponseHead &head)
     }
     if (const std::optional<qint64> interval = head.metaInterval())
         m_demuxer.emplace(*interval);
-    emitEvent(Event{Event::Head{head, m_url}});
+    Event::Head facts;
+    facts.protocolName = head.protocolName;
+    facts.statusCode = head.statusCode;
+    facts.contentType = head.contentType();
+    facts.bitrate = head.bitrate();
+    facts.stationName = head.stationName();
+    facts.icyName = head.header("icy-name");
+    facts.metaInterval = head.metaInterval();
+    facts.url = m_url;
+    emitEvent(Event{std::move(facts)});
     return true;
 }
 
@@ -371,7 +385,8 @@ void StreamConnection::Private::complete(QAbstractSocket *socket)
 {
     // Bytes that arrived with the close are still the stream's.
     receive(socket);
-    if (!isCurrent(socket))
+    // The close is taken once the owner reads on and the rest has been handed on.
+    if (!isCurrent(socket) || m_paused)
         return;
     if (!m_collectingPlaylist) {
         finish(std::nullopt);
@@ -386,9 +401,9 @@ void StreamConnection::Private::complete(QAbstractSocket *socket)
         m_watchdog->stop();
     dropSocket();
     if (::Playlist::kind(text, std::nullopt) == ::Playlist::Kind::hls)
-        emitEvent(Event{Event::Hls{url, text}});
+        emitEvent(Event{Event::HLSPlaylist{url, text}});
     else if (!streams.isEmpty())
-        emitEvent(Event{Event::Playlist{streams}});
+        emitEvent(Event{Event::Streams{streams}});
     else
         emitEvent(Event{Event::End{Error(Failure::notAudio(type))}});
 }
@@ -436,6 +451,14 @@ std::optional<QByteArray> StreamConnection::request(const QUrl &url, const QStri
 void StreamConnection::start()
 {
     d->queue().async([d = d] { d->open(); });
+}
+
+void StreamConnection::setReadingPaused(bool paused)
+{
+    if (d->queue().isCurrent())
+        d->setReadingPaused(paused);
+    else
+        d->queue().async([d = d, paused] { d->setReadingPaused(paused); });
 }
 
 void StreamConnection::cancel()

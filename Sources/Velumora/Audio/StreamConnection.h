@@ -11,6 +11,7 @@
 // on the queue, nothing at all is delivered. One object serves one attempt.
 
 #include "Velumora/Audio/AudioSource.h"
+#include "Velumora/Audio/SourceEvent.h"
 #include "VelumoraCore/Stream/ResponseHead.h"
 
 #include <QByteArray>
@@ -19,125 +20,20 @@
 #include <QString>
 #include <QUrl>
 
-#include <any>
 #include <chrono>
-#include <concepts>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <type_traits>
 #include <variant>
 
 class SerialQueue;
 
-// An error type that can say what went wrong: a description() of its own or a describe() overload.
-template <typename E>
-concept DescribedError = requires(const E &error) {
-    { error.description() } -> std::convertible_to<QString>;
-} || requires(const E &error) {
-    { describe(error) } -> std::convertible_to<QString>;
-};
-
 class StreamConnection final : public AudioSource {
 public:
-    // The failures of stream sources that a listener may be shown (HLS uses some of them too).
-    struct Failure {
-        enum class Kind { status, notAudio, badAddress, tooManyRedirects, timeout };
-
-        Kind kind = Kind::badAddress;
-        qint64 statusCode = 0;              // status: the answer's code
-        std::optional<QString> contentType; // notAudio: the answer's content type, lower-cased
-
-        [[nodiscard]] static Failure status(qint64 code) { return {Kind::status, code, std::nullopt}; }
-        [[nodiscard]] static Failure notAudio(std::optional<QString> type) { return {Kind::notAudio, 0, std::move(type)}; }
-        [[nodiscard]] static Failure badAddress() { return {Kind::badAddress, 0, std::nullopt}; }
-        [[nodiscard]] static Failure tooManyRedirects() { return {Kind::tooManyRedirects, 0, std::nullopt}; }
-        [[nodiscard]] static Failure timeout() { return {Kind::timeout, 0, std::nullopt}; }
-
-        // The text in the user's language.
-        [[nodiscard]] QString description() const;
-        bool operator==(const Failure &) const = default;
-    };
-
-    // An error of the network layer, with its own (English) text.
-    struct NetworkError {
-        int code = 0; // QAbstractSocket::SocketError, or another layer's code
-        QString message;
-
-        [[nodiscard]] QString description() const { return message; }
-        bool operator==(const NetworkError &) const = default;
-    };
-
-    // Why a source ended: a Failure, a ResponseHead::ParseError, a NetworkError, or another source's
-    // own failure type. Anything with description() (or a describe() overload) can be held.
-    class Error {
-    public:
-        template <typename E>
-            requires(!std::is_same_v<std::remove_cvref_t<E>, Error> && DescribedError<std::remove_cvref_t<E>>)
-        Error(E error) : m_value(std::move(error)), m_describe(&describeAs<std::remove_cvref_t<E>>)
-        {
-        }
-
-        [[nodiscard]] QString description() const { return m_describe(m_value); }
-        // The error as that type, or null when it is of another.
-        template <typename E>
-        [[nodiscard]] const E *get() const
-        {
-            return std::any_cast<E>(&m_value);
-        }
-
-    private:
-        template <typename E>
-        static QString describeAs(const std::any &value)
-        {
-            const E &error = std::any_cast<const E &>(value);
-            if constexpr (requires { error.description(); })
-                return error.description();
-            else
-                return describe(error);
-        }
-
-        std::any m_value;
-        QString (*m_describe)(const std::any &);
-    };
-
-    struct Event {
-        // A 2xx head of an audio stream, with the final address after redirects; once, first.
-        struct Head {
-            ResponseHead head;
-            QUrl url;
-        };
-        // Audio bytes without chunk framing or metadata; never empty.
-        struct Audio {
-            QByteArray bytes;
-        };
-        // The fields of one complete, non-empty metadata block (the map itself may be empty).
-        struct Metadata {
-            QHash<QString, QString> fields;
-        };
-        // Terminal: the collected body named these stream addresses.
-        struct Playlist {
-            QList<QUrl> streams;
-        };
-        // Terminal: the collected body is an HLS playlist.
-        struct Hls {
-            QUrl url;
-            QString text;
-        };
-        // Terminal: no error when the server closed an audio stream.
-        struct End {
-            std::optional<Error> error;
-        };
-
-        std::variant<Head, Audio, Metadata, Playlist, Hls, End> value;
-
-        template <typename T>
-        [[nodiscard]] const T *get() const
-        {
-            return std::get_if<T>(&value);
-        }
-        [[nodiscard]] bool isTerminal() const { return get<Playlist>() || get<Hls>() || get<End>(); }
-    };
+    using Event = SourceEvent;
+    using Error = SourceError;
+    using Failure = StreamFailure;
+    using NetworkError = ::NetworkError;
 
     using EventHandler = std::function<void(const Event &)>;
 
@@ -168,10 +64,13 @@ public:
     [[nodiscard]] static std::optional<QByteArray> request(const QUrl &url, const QString &userAgent);
 
     // Schedules the opening on the queue and returns at once. Call once.
-    void start();
+    void start() override;
     // Stops the connection without an event. On the queue it takes effect at once (later pieces
     // of the current read are not delivered); from elsewhere it is scheduled there.
     void cancel() override;
+    // While paused nothing more is read and the stall timer rests; the bytes already read are
+    // handed on first.
+    void setReadingPaused(bool paused) override;
 
 private:
     class Private;

@@ -1,8 +1,8 @@
 #include "Velumora/Audio/StreamProbe.h"
 
-#include "VelumoraCore/Overloaded.h"
 #include "Platform/SerialQueue.h"
 #include "Velumora/Audio/StandardEngineParts.h"
+#include "Velumora/Audio/StreamAttempt.h"
 #include "VelumoraCore/AppIdentity.h"
 #include "VelumoraCore/UserAgent.h"
 #include "VelumoraCore/Stream/StreamCodec.h"
@@ -54,7 +54,6 @@ StreamProbe::~StreamProbe()
 {
     m_queue->sync([this] {
         cancelConnection();
-        m_decoder.reset();
         m_queue->stop();
     });
     m_queue.reset();
@@ -63,11 +62,7 @@ StreamProbe::~StreamProbe()
 StreamProbe::Result StreamProbe::start(std::chrono::milliseconds timeout)
 {
     const QUrl url = m_result.url;
-    m_queue->async([this, url] {
-        open([&](EngineParts::SourceCallback onEvent) {
-            return m_parts->openStream(url, QLatin1String(UserAgent::probe), *m_queue, std::move(onEvent));
-        });
-    });
+    m_queue->async([this, url] { open(url); });
     if (!m_signal->semaphore.tryAcquire(1, int(timeout.count()))) {
         m_queue->sync([this] {
             if (m_result.decodedSeconds == 0 && !m_result.error)
@@ -81,96 +76,72 @@ StreamProbe::Result StreamProbe::start(std::chrono::milliseconds timeout)
     return result;
 }
 
-void StreamProbe::open(const std::function<std::unique_ptr<AudioSource>(EngineParts::SourceCallback)> &make)
+void StreamProbe::open(const QUrl &url)
 {
-    auto live = std::make_shared<bool>(true);
-    m_connection = make([this, live](const SourceEvent &event) {
-        if (*live)
-            handle(event);
-    });
-    m_connectionLive = live;
-    if (m_connection)
-        m_parts->start(*m_connection);
+    StreamAttempt::Handlers handlers;
+    handlers.onAnswer = [this](const SourceEvent::Head &head) { handleHead(head); };
+    handlers.onDecoded = [this](const EngineParts::Decoded &decoded) { handleDecoded(decoded); };
+    handlers.onMetadata = [this](const QHash<QString, QString> &fields) {
+        const QString title = fields.value(QStringLiteral("StreamTitle"));
+        if (!title.isEmpty() && (m_result.titles.isEmpty() || m_result.titles.last() != title))
+            m_result.titles << title;
+    };
+    handlers.onStreams = [this](const QList<QUrl> &urls) {
+        m_result.playlist = urls;
+        m_done = true;
+        cancelConnection();
+        m_signal->semaphore.release();
+    };
+    handlers.onHLS = [this](const QUrl &playlist) { m_result.url = playlist; };
+    // The decoder may know the format before it makes a frame.
+    handlers.onAudio = [this](const QByteArray &) {
+        if (const auto format = m_stream->formatDescription())
+            m_result.format = format;
+    };
+    handlers.onEnd = [this](const std::optional<StreamError> &error) {
+        if (const auto format = m_stream->formatDescription())
+            m_result.format = format;
+        std::optional<QString> message;
+        if (error)
+            message = error->description;
+        else if (m_result.decodedSeconds < m_target)
+            message = QStringLiteral("closed by server");
+        finish(message);
+    };
+    handlers.onLog = [this](const QString &line) { m_result.notes << line; };
+    m_stream = std::make_shared<StreamAttempt>(*m_parts, *m_queue, QLatin1String(UserAgent::probe), true, nullptr,
+                                               std::move(handlers));
+    m_stream->start(url);
 }
 
 void StreamProbe::cancelConnection()
 {
-    if (m_connection)
-        m_connection->cancel();
-    if (m_connectionLive)
-        *m_connectionLive = false;
-    m_connectionLive.reset();
-    m_connection.reset();
-}
-
-void StreamProbe::handle(const SourceEvent &event)
-{
-    if (m_done)
+    if (!m_stream)
         return;
-    std::visit(Overloaded{
-                   [&](const SourceEvent::Head &head) { handleHead(head); },
-                   [&](const SourceEvent::Audio &audio) { handleAudio(audio.bytes); },
-                   [&](const SourceEvent::Metadata &metadata) {
-                       const QString title = metadata.fields.value(QStringLiteral("StreamTitle"));
-                       if (!title.isEmpty() && (m_result.titles.isEmpty() || m_result.titles.last() != title))
-                           m_result.titles << title;
-                   },
-                   [&](const SourceEvent::Streams &streams) {
-                       m_result.playlist = streams.urls;
-                       m_done = true;
-                       cancelConnection();
-                       m_signal->semaphore.release();
-                   },
-                   [&](const SourceEvent::HLSPlaylist &playlist) {
-                       m_result.url = playlist.url;
-                       cancelConnection();
-                       open([&](EngineParts::SourceCallback onEvent) {
-                           return m_parts->openHLS(playlist.url, playlist.text, QLatin1String(UserAgent::probe), *m_queue,
-                                                   std::move(onEvent));
-                       });
-                   },
-                   [&](const SourceEvent::End &end) {
-                       std::optional<QString> message;
-                       if (end.error)
-                           message = end.error->description;
-                       else if (m_result.decodedSeconds < m_target)
-                           message = QStringLiteral("closed by server");
-                       finish(message);
-                   },
-               },
-               event.value);
+    m_stream->cancel();
+    // Possibly inside one of its own handlers: it goes once they have returned.
+    m_queue->async([stream = std::move(m_stream)] {});
 }
 
 void StreamProbe::handleHead(const SourceEvent::Head &head)
 {
+    if (m_done)
+        return;
     m_result.url = head.url;
     m_result.answer = head.protocolName + QLatin1Char(' ') + QString::number(head.statusCode);
     m_result.contentType = head.contentType;
     m_result.bitrate = head.bitrate;
     m_result.serverName = head.icyName;
-    const StreamCodec codec = StreamCodec::guess(head.contentType, head.url);
-    auto decoder = m_parts->makeDecoder(codec, [this](const EngineParts::Buffer &buffer) {
-        m_sampleRate = buffer.sampleRate();
-    });
-    if (!decoder) {
-        finish(decoder.error().description);
-        return;
-    }
-    m_decoder = std::move(*decoder);
 }
 
-void StreamProbe::handleAudio(const QByteArray &bytes)
+void StreamProbe::handleDecoded(const EngineParts::Decoded &decoded)
 {
-    if (!m_decoder)
-        return; // audio before any head
-    const auto fed = m_decoder->feed(bytes);
-    if (!fed) {
-        finish(fed.error().description);
+    if (m_done)
         return;
-    }
-    m_result.format = m_decoder->formatDescription();
-    if (m_sampleRate > 0)
-        m_result.decodedSeconds = double(m_decoder->decodedFrames()) / m_sampleRate;
+    m_frames += decoded.frames;
+    m_result.format = m_stream->formatDescription();
+    if (decoded.sampleRate > 0)
+        m_result.decodedSeconds = double(m_frames) / decoded.sampleRate;
     if (m_result.decodedSeconds >= m_target)
         finish(std::nullopt);
 }

@@ -16,6 +16,7 @@
 #include <optional>
 
 class SerialQueue;
+class StreamAttempt;
 
 class StreamProbe {
 public:
@@ -30,6 +31,7 @@ public:
         QStringList titles; // each new non-empty title, without repeats of the last one
         QList<QUrl> playlist; // the entries of the outermost playlist answer
         std::optional<QString> error; // the first error that ended the test
+        QStringList notes; // the connection's English notes (a redirect from https to plain http)
 
         bool operator==(const Result &) const = default;
     };
@@ -52,10 +54,9 @@ private:
 
     [[nodiscard]] Result start(std::chrono::milliseconds timeout);
     // The rest run on the probe's queue.
-    void open(const std::function<std::unique_ptr<AudioSource>(EngineParts::SourceCallback)> &make);
-    void handle(const SourceEvent &event);
+    void open(const QUrl &url);
     void handleHead(const SourceEvent::Head &head);
-    void handleAudio(const QByteArray &bytes);
+    void handleDecoded(const EngineParts::Decoded &decoded);
     void finish(const std::optional<QString> &error);
     void cancelConnection();
 
@@ -67,9 +68,7 @@ private:
 
     // Probe queue only.
     Result m_result;
-    std::unique_ptr<AudioSource> m_connection;
-    std::shared_ptr<bool> m_connectionLive;
-    std::unique_ptr<EngineParts::Decoder> m_decoder;
-    double m_sampleRate = 0;
+    std::shared_ptr<StreamAttempt> m_stream; // the engine's kind of attempt, decoding without output
+    qint64 m_frames = 0;
     bool m_done = false;
 };

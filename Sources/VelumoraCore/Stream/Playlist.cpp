@@ -200,7 +200,11 @@ std::optional<QUrl> parsedAddress(const QString &text)
 
 QString pathExtension(const QUrl &url)
 {
-    const QString name = url.fileName(QUrl::FullyDecoded);
+    // The last component that has a name: "/list.pls/" is still a PLS address.
+    QString path = url.path(QUrl::FullyDecoded);
+    while (path.endsWith(u'/'))
+        path.chop(1);
+    const QString name = path.mid(path.lastIndexOf(u'/') + 1);
     const qsizetype dot = name.lastIndexOf(u'.');
     if (dot <= 0 || dot == name.size() - 1)
         return {};

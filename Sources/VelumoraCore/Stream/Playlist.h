@@ -40,7 +40,8 @@ enum class Kind { pls, m3u, asx, xspf, hls };
 [[nodiscard]] bool isStreamScheme(const QString &scheme);
 // Parses an address the strict way the whole program does.
 [[nodiscard]] std::optional<QUrl> parsedAddress(const QString &text);
-// The lower-cased text after the last dot of the address's last path component.
+// The lower-cased text after the last dot of the address's last path component, trailing slashes
+// aside; also the codec guess's extension.
 [[nodiscard]] QString pathExtension(const QUrl &url);
 // One entry of a stream list as an address: absolute with a stream scheme, or relative to the base.
 [[nodiscard]] std::optional<QUrl> resolve(const QString &entry, const std::optional<QUrl> &base);

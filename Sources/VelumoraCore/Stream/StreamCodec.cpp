@@ -1,5 +1,7 @@
 #include "VelumoraCore/Stream/StreamCodec.h"
 
+#include "VelumoraCore/Stream/Playlist.h"
+
 #include <QHashFunctions>
 
 #include <array>
@@ -71,16 +73,6 @@ std::optional<StreamCodec> fromPath(const QString &path)
     return std::nullopt;
 }
 
-// The text after the last dot of the last path component, as a file's extension.
-QString pathExtension(const QUrl &url)
-{
-    const QString name = url.fileName(QUrl::FullyDecoded);
-    const qsizetype dot = name.lastIndexOf(u'.');
-    if (dot <= 0 || dot == name.size() - 1)
-        return {};
-    return name.mid(dot + 1);
-}
-
 } // namespace
 
 std::optional<StreamCodec> StreamCodec::fromRawValue(const QString &text)
@@ -105,7 +97,7 @@ StreamCodec StreamCodec::guess(const std::optional<QString> &contentType, const 
         return *codec;
     if (!url)
         return unknown;
-    if (auto codec = fromExtension(pathExtension(*url).toLower()))
+    if (auto codec = fromExtension(Playlist::pathExtension(*url)))
         return *codec;
     if (auto codec = fromPath(url->path(QUrl::FullyDecoded).toLower()))
         return *codec;

@@ -24,6 +24,19 @@ TEST(Diagnostics, SecondsWordsAreDecimalNumbersOrTheDefault)
     EXPECT_EQ(Diagnostics::seconds({}, 0, 5), 5) << "a missing word gives the default";
 }
 
+TEST(Diagnostics, CountWordsAreWholeNumbersThatFitOrTheDefault)
+{
+    struct Case {
+        const char *word;
+        qint64 expected;
+    };
+    const Case cases[] = {{"12", 12}, {"+7", 7}, {"-3", -3}, {"0", 0}, {"9223372036854775807", 9223372036854775807},
+                          {"9223372036854775808", 400}, {"1.0", 400}, {"1e3", 400}, {" 5", 400}, {"", 400}, {"x", 400}};
+    for (const Case &c : cases)
+        EXPECT_EQ(Diagnostics::count({QString::fromLatin1(c.word)}, 0, 400), c.expected) << c.word;
+    EXPECT_EQ(Diagnostics::count({}, 0, 400), 400) << "no word";
+}
+
 TEST(Diagnostics, OptionsThatCannotRunArePassedOver)
 {
     const QStringList cases[] = {
@@ -75,6 +88,10 @@ TEST(Diagnostics, ReportOfOneStreamTest)
     errorAfterAudio.titles.clear();
     errorAfterAudio.error = QStringLiteral("closed by server");
 
+    StreamProbe::Result downgraded = playing;
+    downgraded.titles.clear();
+    downgraded.notes = {QStringLiteral("Redirect from secure https://a/ to plain http://b/")};
+
     const Case cases[] = {
         {"a stream that plays",
          playing,
@@ -103,6 +120,13 @@ TEST(Diagnostics, ReportOfOneStreamTest)
          {QStringLiteral("FAIL http://127.0.0.1:8000/live.mp3"),
           QStringLiteral("     answer: HTTP 200, type: audio/mpeg, bitrate: 128, name: Test FM"),
           QStringLiteral("     format: MP3, 44100 Hz, 2 ch, decoded: 3.0 s"), QStringLiteral("     error: closed by server")}},
+        {"a connection's note goes to the report, not to standard error",
+         downgraded,
+         QStringLiteral("http://127.0.0.1:8000/live.mp3"),
+         {QStringLiteral("OK   http://127.0.0.1:8000/live.mp3"),
+          QStringLiteral("     answer: HTTP 200, type: audio/mpeg, bitrate: 128, name: Test FM"),
+          QStringLiteral("     format: MP3, 44100 Hz, 2 ch, decoded: 3.0 s"),
+          QStringLiteral("     note: Redirect from secure https://a/ to plain http://b/")}},
     };
     for (const Case &c : cases) {
         QString printed;

@@ -4,6 +4,7 @@
 #include "Support/HttpFixture.h"
 #include "Support/IcecastServer.h"
 #include "Support/PeerTools.h"
+#include "Support/PulseServer.h"
 #include "Support/QtPrinters.h"
 
 #include <QProcess>
@@ -18,9 +19,10 @@ struct CommandRun {
     QString errors; // standard error
 };
 
-CommandRun velumora(const QStringList &arguments)
+CommandRun velumora(const QStringList &arguments, const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess process;
+    process.setProcessEnvironment(environment);
     process.setProgram(QStringLiteral(VELUMORA_BINARY_DIR "/velumora"));
     process.setArguments(arguments);
     process.start();
@@ -103,6 +105,58 @@ TEST_F(ProbeCommandTest, APlaylistOfAPlaylistReportsTheOuterEntriesAndTheStream)
     EXPECT_EQ(run.lines[0], QStringLiteral("OK   ") + pls);
     EXPECT_EQ(run.lines[1], QStringLiteral("     playlist \u2192 ") + m3u.toString() + QStringLiteral(", ") + spare.toString());
     EXPECT_EQ(run.lines[2], QStringLiteral("     stream: ") + mount.toString());
+}
+
+class OutputProbeCommandTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        VELUMORA_SKIP_WITHOUT(PulseServer::programs());
+        const auto started = pulse.start();
+        ASSERT_TRUE(started) << started.error();
+    }
+
+    PulseServer pulse{{PulseServer::Sink(QStringLiteral("speakers"), QStringLiteral("Speakers")),
+                       PulseServer::Sink(QStringLiteral("desk"), QStringLiteral("Desk Headphones"))}};
+};
+
+TEST_F(OutputProbeCommandTest, EveryOutputTakesOverAndTheSystemsOutputComesBack)
+{
+    const CommandRun run = velumora({QStringLiteral("--probe-outputs")}, pulse.environment());
+    ASSERT_EQ(run.status, 0) << describe(run).toStdString();
+    EXPECT_TRUE(run.errors.isEmpty()) << run.errors.toStdString();
+    ASSERT_EQ(run.lines.size(), 7) << describe(run).toStdString();
+    EXPECT_EQ(run.lines[0], QStringLiteral("System output: Speakers"));
+    EXPECT_EQ(run.lines[1], QStringLiteral("Speakers — speakers [hifispeaker]"));
+    EXPECT_EQ(run.lines[2], QStringLiteral("Desk Headphones — desk [headphones]"));
+    EXPECT_TRUE(run.lines[3].startsWith(QStringLiteral("OK   Speakers: device "))) << run.lines[3].toStdString();
+    EXPECT_TRUE(run.lines[3].endsWith(QStringLiteral(", running true")));
+    EXPECT_TRUE(run.lines[4].startsWith(QStringLiteral("OK   Desk Headphones: device "))) << run.lines[4].toStdString();
+    EXPECT_TRUE(run.lines[5].startsWith(QStringLiteral("OK   back to the system's output: device "))) << run.lines[5].toStdString();
+    EXPECT_EQ(run.lines[6], QStringLiteral("Outputs OK"));
+}
+
+TEST(OutputProbeCommand, WithoutASoundServerTheGraphCannotStart)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:/nonexistent/velumora/native"));
+    const CommandRun run = velumora({QStringLiteral("--probe-outputs")}, environment);
+    EXPECT_EQ(run.status, 1) << describe(run).toStdString();
+    ASSERT_EQ(run.lines.size(), 2) << describe(run).toStdString();
+    EXPECT_EQ(run.lines[0], QStringLiteral("System output: none"));
+    EXPECT_EQ(run.lines[1], QStringLiteral("FAIL engine does not start: The sound server cannot be reached"));
+    EXPECT_TRUE(run.errors.isEmpty()) << run.errors.toStdString();
+}
+
+TEST_F(OutputProbeCommandTest, FourHundredSwitchesDoNotHang)
+{
+    const CommandRun run = velumora({QStringLiteral("--probe-switching"), QStringLiteral("400")}, pulse.environment());
+    ASSERT_EQ(run.status, 0) << describe(run).toStdString();
+    ASSERT_EQ(run.lines.size(), 2) << describe(run).toStdString();
+    EXPECT_TRUE(run.lines[0].startsWith(QStringLiteral("400 switches in "))) << run.lines[0].toStdString();
+    EXPECT_TRUE(run.lines[0].endsWith(QStringLiteral(" s with the bars drawn: no hang")));
+    EXPECT_EQ(run.lines[1], QStringLiteral("Switching OK"));
+    EXPECT_TRUE(run.errors.isEmpty()) << run.errors.toStdString();
 }
 
 TEST(ProbeCommand, WithoutASelfTestTheProgramDoesNothingYet)

@@ -10,6 +10,7 @@
 #include "Support/QtPrinters.h"
 
 #include <QCoreApplication>
+#include <QTest>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -114,6 +115,25 @@ TEST_F(AudioDevicesPeerTest, AddedAndRemovedSinksAreToldOnTheMainThread)
     ASSERT_TRUE(pulse.setDefaultSink(QStringLiteral("desk")));
     ASSERT_TRUE(told(before)) << "no change seen after a new default";
     EXPECT_FALSE(seen->offMainThread);
+}
+
+TEST_F(AudioDevicesPeerTest, VolumeChangesAreNotTold)
+{
+    // Each report makes the model ask the server for its devices anew.
+    auto calls = std::make_shared<std::atomic<int>>(0);
+    AudioDeviceWatcher watcher([calls] { ++*calls; });
+    QTest::qWait(300); // connected and subscribed
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(pulse.pactl({QStringLiteral("set-sink-volume"), QStringLiteral("speakers"), QStringLiteral("%1%").arg(40 + i)}));
+    ASSERT_TRUE(pulse.pactl({QStringLiteral("set-sink-mute"), QStringLiteral("desk"), QStringLiteral("1")}));
+    QTest::qWait(500);
+    EXPECT_EQ(*calls, 0);
+
+    // Still watching: a new device is told once.
+    ASSERT_TRUE(pulse.addSink(PulseServer::Sink(QStringLiteral("usb"))));
+    ASSERT_TRUE(PeerTools::waitFor([&] { return *calls > 0; }, timeoutMs));
+    QTest::qWait(300);
+    EXPECT_EQ(*calls, 1) << "the sink's arrival and its first state are one change";
 }
 
 TEST_F(AudioDevicesPeerTest, ObserveCallsItsHandlerForTheRestOfTheProcess)

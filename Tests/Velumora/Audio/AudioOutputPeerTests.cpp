@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 #include <iostream>
 #include <numbers>
 
@@ -92,7 +94,7 @@ protected:
     {
         return PeerTools::waitFor(
             [&] {
-                const auto render = output->engine().lastRenderTime();
+                const auto render = output->graph().lastRenderTime();
                 return render && render->sampleTime >= qint64(seconds * rate);
             },
             timeoutMs);
@@ -176,17 +178,17 @@ TEST_F(AudioOutputPeerTest, PausingStopsTheClockAndPlayingGoesOn)
     output->pause();
     // Once paused, the clock and the queue hold still, and the sink hears nothing.
     ASSERT_TRUE(PeerTools::waitFor([&] { return pulse.record(QStringLiteral("speakers"), 100)->rms() < 1e-3; }, timeoutMs));
-    const auto held = output->engine().lastRenderTime();
+    const auto held = output->graph().lastRenderTime();
     const double queued = output->queuedSeconds();
     ASSERT_TRUE(held);
     EXPECT_FALSE(held->hostTime) << "a paused clock is not moved on by the time since";
     QTest::qWait(400);
-    EXPECT_EQ(output->engine().lastRenderTime(), held);
+    EXPECT_EQ(output->graph().lastRenderTime(), held);
     EXPECT_EQ(output->queuedSeconds(), queued);
     EXPECT_LT(heardLevel(QStringLiteral("speakers")), 1e-3);
 
     output->play();
-    ASSERT_TRUE(PeerTools::waitFor([&] { return output->engine().lastRenderTime()->sampleTime > held->sampleTime + 4410; }, timeoutMs));
+    ASSERT_TRUE(PeerTools::waitFor([&] { return output->graph().lastRenderTime()->sampleTime > held->sampleTime + 4410; }, timeoutMs));
     EXPECT_NEAR(heardLevel(QStringLiteral("speakers")), 0.5 / std::sqrt(2.0), 0.02);
 }
 
@@ -246,8 +248,8 @@ TEST_F(AudioOutputPeerTest, SwitchingTheDeviceWhilePlayingMovesTheSoundWithoutAL
     }();
     ASSERT_TRUE(deskDevice);
     output->setDevice(deskDevice);
-    EXPECT_EQ(output->engine().currentDevice(), deskDevice->deviceID);
-    EXPECT_TRUE(output->engine().isPlaying());
+    EXPECT_EQ(output->graph().currentDevice(), deskDevice->deviceID);
+    EXPECT_TRUE(output->graph().isPlaying());
     // A second more of both recordings.
     ASSERT_TRUE(desk.waitForMilliseconds(desk.recordedMilliseconds() + 1000, timeoutMs));
     const auto before = speakers.stop();
@@ -278,7 +280,7 @@ TEST_F(AudioOutputPeerTest, ADeviceChosenWhileStoppedIsUsedAtTheStart)
     queue(sine, 3);
     output->play();
     ASSERT_TRUE(heardFor(0.3));
-    EXPECT_EQ(output->engine().currentDevice(), devices[1].deviceID);
+    EXPECT_EQ(output->graph().currentDevice(), devices[1].deviceID);
     EXPECT_GT(heardLevel(QStringLiteral("desk")), 0.3);
 }
 
@@ -289,8 +291,27 @@ TEST_F(AudioOutputPeerTest, AChosenDeviceThatIsGonePlaysOnTheDefault)
     queue(sine, 3);
     output->play();
     ASSERT_TRUE(heardFor(0.3));
-    EXPECT_EQ(output->engine().currentDevice(), AudioDevices::defaultOutputID());
+    EXPECT_EQ(output->graph().currentDevice(), AudioDevices::defaultOutputID());
     EXPECT_GT(heardLevel(QStringLiteral("speakers")), 0.3);
+}
+
+TEST_F(AudioOutputPeerTest, AnOutputDestroyedWhilePlayingStopsItsClockFirst)
+{
+    // The clock ticks every millisecond on the sound server's loop, reading the queue; the loop
+    // must be gone before the queue is.
+    output.reset();
+    for (int i = 0; i < 30; ++i) {
+        AudioGraph::Options options = quickOptions();
+        options.clockInterval = std::chrono::milliseconds(1);
+        auto playing = std::make_unique<AudioOutput>(options);
+        ASSERT_TRUE(playing->prepare(*AudioFormat::pcm(rate, 2)));
+        Sine sine(440, 0.1);
+        for (int b = 0; b < 20; ++b)
+            playing->schedule(sine.next(441));
+        playing->play();
+        QTest::qWait(i % 7);
+        playing.reset();
+    }
 }
 
 TEST(AudioOutputServerLoss, PlaybackResumesOnAServerThatComesBackButNotAfterStop)
@@ -313,15 +334,63 @@ TEST(AudioOutputServerLoss, PlaybackResumesOnAServerThatComesBackButNotAfterStop
         ASSERT_TRUE(second.start());
         if (stopFirst) {
             QTest::qWait(1000);
-            EXPECT_FALSE(output.engine().isRunning()) << "a stopped output stays stopped";
+            EXPECT_FALSE(output.graph().isRunning()) << "a stopped output stays stopped";
             continue;
         }
-        ASSERT_TRUE(PeerTools::waitFor([&] { return output.engine().isRunning() && output.engine().isPlaying(); }, timeoutMs))
+        ASSERT_TRUE(PeerTools::waitFor([&] { return output.graph().isRunning() && output.graph().isPlaying(); }, timeoutMs))
             << "not restarted";
         const auto heard = second.record(QStringLiteral("two"), 300);
         ASSERT_TRUE(heard) << heard.error();
         EXPECT_GT(heard->rms(), 0.3);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(AudioOutputServerLoss, AStopDuringTheRestartAfterALossLeavesTheGraphStopped)
+{
+    VELUMORA_SKIP_WITHOUT(PulseServer::programs());
+    auto first = std::make_unique<PulseServer>(QList<PulseServer::Sink>{PulseServer::Sink(QStringLiteral("one"))});
+    ASSERT_TRUE(first->start());
+
+    // The restart has found the output active and is about to start the graph when the listener
+    // stops: the stop runs on its own thread and, unless it has to wait, is over before the start.
+    std::atomic<bool> armed{false};
+    std::atomic<bool> stopDone{false};
+    std::unique_ptr<std::thread> stopper;
+    AudioOutput *target = nullptr;
+    AudioGraph::Options options = quickOptions();
+    options.willStart = [&] {
+        if (!armed.exchange(false))
+            return;
+        stopper = std::make_unique<std::thread>([&] {
+            target->stop();
+            stopDone = true;
+        });
+        for (int i = 0; i < 40 && !stopDone; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    };
+    AudioOutput output(options);
+    target = &output;
+    ASSERT_TRUE(output.prepare(*AudioFormat::pcm(rate, 2)));
+    Sine sine(1000, 0.5);
+    for (int i = 0; i < 20; ++i)
+        output.schedule(sine.next(4410));
+    output.play();
+    ASSERT_TRUE(PeerTools::waitFor([&] { return output.queuedSeconds() < 1.9; }, timeoutMs));
+
+    first.reset();
+    ASSERT_TRUE(PeerTools::waitFor([&] { return !output.graph().isRunning(); }, timeoutMs)) << "the loss not seen";
+    armed = true;
+    PulseServer second({PulseServer::Sink(QStringLiteral("two"))});
+    ASSERT_TRUE(second.start());
+    ASSERT_TRUE(PeerTools::waitFor([&] { return stopDone.load(); }, timeoutMs)) << "no restart came";
+    stopper->join();
+    QTest::qWait(500); // later restarts find the output inactive
+    EXPECT_FALSE(output.isActive());
+    EXPECT_FALSE(output.graph().isRunning()) << "the restart's start came after the stop";
 }
 
 } // namespace

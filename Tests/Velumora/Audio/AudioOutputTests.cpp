@@ -16,10 +16,10 @@ TEST(AudioOutput, StartsWithFullVolumeAndTenBandsSwitchedOff)
     AudioOutput output;
     EXPECT_EQ(output.userVolume(), 1.0F);
     EXPECT_EQ(output.fadeFactor(), 1.0F);
-    EXPECT_EQ(output.engine().outputVolume(), 1.0F);
+    EXPECT_EQ(output.graph().outputVolume(), 1.0F);
     EXPECT_FALSE(output.isActive());
     EXPECT_EQ(output.queuedSeconds(), 0.0);
-    ParametricEqualizer &equalizer = output.engine().equalizer();
+    ParametricEqualizer &equalizer = output.graph().equalizer();
     EXPECT_TRUE(equalizer.bypass());
     ASSERT_EQ(equalizer.bandCount(), 10);
     for (int i = 0; i < 10; ++i) {
@@ -50,7 +50,7 @@ TEST(AudioOutput, EqualizerGainsSetTheBandsInOrderOrSwitchItOff)
         AudioOutput output;
         output.setEqualizer(before);
         output.setEqualizer(c.gains);
-        ParametricEqualizer &equalizer = output.engine().equalizer();
+        ParametricEqualizer &equalizer = output.graph().equalizer();
         EXPECT_EQ(equalizer.bypass(), c.bypassed) << c.name;
         for (int i = 0; i < 10; ++i)
             EXPECT_EQ(equalizer.band(i).gain, c.bandGains[i]) << c.name << ", band " << i;
@@ -68,7 +68,7 @@ TEST(AudioOutput, TheMixerVolumeIsTheProductOfVolumeAndFade)
         AudioOutput output;
         output.setUserVolume(c.volume);
         output.setFadeFactor(c.fade);
-        EXPECT_FLOAT_EQ(output.engine().outputVolume(), c.mixer) << c.volume << " × " << c.fade;
+        EXPECT_FLOAT_EQ(output.graph().outputVolume(), c.mixer) << c.volume << " × " << c.fade;
     }
 }
 

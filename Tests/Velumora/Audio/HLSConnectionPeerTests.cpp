@@ -172,8 +172,8 @@ TEST_P(HLSLivePeer, PlaysFromTheThirdSegmentFromTheEndInOrderAndEndsWhenTheStrea
 
     const auto head = recorder.head();
     ASSERT_TRUE(head);
-    EXPECT_EQ(head->head.protocolName, QStringLiteral("HLS"));
-    EXPECT_EQ(head->head.headers.value(QStringLiteral("content-type")), QString::fromLatin1(c.contentType));
+    EXPECT_EQ(head->protocolName, QStringLiteral("HLS"));
+    EXPECT_EQ(head->contentType, QString::fromLatin1(c.contentType));
     EXPECT_EQ(head->url, served.url(QStringLiteral("live.m3u8")));
     // The audio is the elementary stream: it begins with a frame sync.
     const QByteArray audio = recorder.audio();
@@ -248,7 +248,7 @@ TEST_F(HLSPeer, PackedADTSBehindAnID3TagGivesEachTitleOnce)
         }
     }
     ASSERT_TRUE(recorder.head());
-    EXPECT_EQ(recorder.head()->head.headers.value(QStringLiteral("content-type")), QStringLiteral("audio/aac"));
+    EXPECT_EQ(recorder.head()->contentType, QStringLiteral("audio/aac"));
     EXPECT_EQ(recorder.brokenPromise(), "");
 }
 
@@ -264,7 +264,7 @@ TEST_F(HLSPeer, PackedMP3WithItsOwnTagPlays)
     ASSERT_TRUE(recorder.waitForEnd());
     EXPECT_EQ(recorder.endText(), QString());
     ASSERT_TRUE(recorder.head());
-    EXPECT_EQ(recorder.head()->head.headers.value(QStringLiteral("content-type")), QStringLiteral("audio/mpeg"));
+    EXPECT_EQ(recorder.head()->contentType, QStringLiteral("audio/mpeg"));
     // ffmpeg's own tag (an encoder note, no title) is cut off: the audio starts with a frame.
     const QByteArray audio = recorder.audioEvents().value(0);
     ASSERT_GE(audio.size(), 2);
@@ -296,7 +296,7 @@ TEST_F(HLSPeer, AMasterPlaylistPlaysTheRicherAudioVariantToItsEnd)
     ASSERT_TRUE(head);
     EXPECT_EQ(head->url, served.url(QStringLiteral("v1.m3u8")));
     // ffmpeg writes BANDWIDTH=140800 for 128k: 141 kbit/s.
-    EXPECT_EQ(head->head.headers.value(QStringLiteral("icy-br")), QStringLiteral("141"));
+    EXPECT_EQ(head->bitrate, 141);
     EXPECT_EQ(recorder.audio(), readFile(folder.filePath(QStringLiteral("reference.aac"))));
 }
 

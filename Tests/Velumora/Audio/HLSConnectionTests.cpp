@@ -150,10 +150,11 @@ TEST_F(HLSServed, AMasterPlaylistLeadsToTheChosenVariantWithItsBitrate)
     EXPECT_EQ(paths(), (QList<QByteArray>{"/master.m3u8", "/live/index.m3u8", "/seg/0.ts"}));
     const auto head = recorder.head();
     ASSERT_TRUE(head);
-    EXPECT_EQ(head->head.protocolName, QStringLiteral("HLS"));
-    EXPECT_EQ(head->head.statusCode, 200);
-    EXPECT_EQ(head->head.headers.value(QStringLiteral("content-type")), QStringLiteral("audio/aac"));
-    EXPECT_EQ(head->head.headers.value(QStringLiteral("icy-br")), QStringLiteral("128"));
+    EXPECT_EQ(head->protocolName, QStringLiteral("HLS"));
+    EXPECT_EQ(head->statusCode, 200);
+    EXPECT_EQ(head->contentType, QStringLiteral("audio/aac"));
+    EXPECT_EQ(head->bitrate, 128);
+    EXPECT_EQ(head->codec, std::optional<StreamCodec>(StreamCodec::aac)) << "told, not left to a guess";
     EXPECT_EQ(head->url, live());
 }
 
@@ -166,7 +167,7 @@ TEST_F(HLSServed, AnAudioRenditionLeavesBitrateAndHintAsTheyWere)
     recorder.open(server.url(QStringLiteral("/master.m3u8")));
     ASSERT_TRUE(recorder.waitForEnd());
     ASSERT_TRUE(recorder.head());
-    EXPECT_FALSE(recorder.head()->head.headers.contains(QStringLiteral("icy-br")));
+    EXPECT_FALSE(recorder.head()->bitrate.has_value());
     EXPECT_EQ(recorder.endText(), QString());
 }
 
@@ -222,6 +223,47 @@ TEST_F(HLSServed, AnEndedPlaylistStartsAtItsFirstSegmentAndIsNeverReloaded)
     EXPECT_FALSE(recorder.end()->error);
     QTest::qWait(1200);
     EXPECT_EQ(playlistRequests(), 1);
+}
+
+TEST_F(HLSServed, APausedClientFetchesNoFurtherSegmentUntilReleased)
+{
+    setPlaylist(mediaPlaylist(7, 12, 1, true));
+    recorder.setOnEvent([](HLSConnection &client, const Event &event) {
+        if (event.get<Event::Audio>())
+            client.setReadingPaused(true);
+    });
+    recorder.open(live());
+    ASSERT_TRUE(recorder.waitFor([&] { return !recorder.audioEvents().isEmpty(); }));
+    QTest::qWait(300);
+    EXPECT_EQ(segmentPaths(), segments({7}));
+    recorder.queue().async([&] {
+        recorder.setOnEvent({});
+        recorder.source().setReadingPaused(false);
+    });
+    ASSERT_TRUE(recorder.waitForEnd());
+    EXPECT_EQ(recorder.audioEvents(), audios({7, 8, 9, 10, 11, 12}));
+    EXPECT_FALSE(recorder.end()->error);
+}
+
+TEST_F(HLSServed, APausedLiveClientIsNotStalled)
+{
+    // Paused past the stall limit: the wait is the owner's, not the server's.
+    setPlaylist(mediaPlaylist(0, 2, 0.2, false));
+    recorder.setOnEvent([](HLSConnection &client, const Event &event) {
+        if (event.get<Event::Audio>())
+            client.setReadingPaused(true);
+    });
+    recorder.open(live());
+    ASSERT_TRUE(recorder.waitFor([&] { return !recorder.audioEvents().isEmpty(); }));
+    QTest::qWait(1500);
+    EXPECT_FALSE(recorder.end().has_value());
+    setPlaylist(mediaPlaylist(0, 4, 0.2, false));
+    recorder.queue().async([&] {
+        recorder.setOnEvent({});
+        recorder.source().setReadingPaused(false);
+    });
+    ASSERT_TRUE(recorder.waitFor([&] { return recorder.audioEvents().size() >= 3; }));
+    EXPECT_FALSE(recorder.end().has_value());
 }
 
 TEST_F(HLSServed, ALivePlaylistThatStopsChangingEndsWithTheTimeOut)
@@ -341,7 +383,7 @@ TEST_F(HLSServed, PackedAudioBehindATagGivesItsTitleAndCodecFromTheAddress)
         EXPECT_EQ(local.endText(), QString()) << c.name;
         EXPECT_EQ(local.audio(), c.audio) << c.name;
         ASSERT_TRUE(local.head()) << c.name;
-        EXPECT_EQ(local.head()->head.headers.value(QStringLiteral("content-type")), QString::fromLatin1(c.contentType)) << c.name;
+        EXPECT_EQ(local.head()->contentType, QString::fromLatin1(c.contentType)) << c.name;
         if (c.body.startsWith("ID3")) {
             EXPECT_EQ(local.titles().value(0), QStringLiteral("Packed Title")) << c.name;
         }

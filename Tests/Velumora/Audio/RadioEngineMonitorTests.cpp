@@ -1,4 +1,4 @@
-#include "FakeEngineParts.h"
+#include "Support/FakeEngineParts.h"
 #include "Support/QtPrinters.h"
 #include "Velumora/Audio/RadioEngine.h"
 
@@ -121,6 +121,60 @@ TEST_F(RadioEngineMonitorTest, NewAudioAfterADrySpellResumesToo)
     ASSERT_TRUE(listener.waitFor(Status::buffering));
     source(0).say({fake::audio(prebuffer)});
     ASSERT_TRUE(listener.waitFor(Status::playing, 2));
+}
+
+TEST_F(RadioEngineMonitorTest, AFormatChangeMidStreamBuffersAgainAndPlays)
+{
+    // The next link of a chained Ogg stream has another rate: the graph is set up anew, which
+    // drops the queue and stops the player. Until it is full again the engine is not playing.
+    // More than runs dry, so only the change itself can tell the engine to refill.
+    playOnce(url("http://a/"));
+    source(0).say({fake::otherFormatAudio(4000)});
+    ASSERT_TRUE(listener.waitFor(Status::buffering));
+    EXPECT_EQ(listener.logsStartingWith(QStringLiteral("The stream's format changed")).size(), 1);
+    letTheMonitorTick();
+    EXPECT_EQ(parts->output->count(QStringLiteral("play")), 1) << "not played while refilling";
+    source(0).say({fake::otherFormatAudio(prebuffer)});
+    ASSERT_TRUE(listener.waitFor(Status::playing, 2));
+    EXPECT_EQ(parts->output->count(QStringLiteral("play")), 2);
+    EXPECT_EQ(parts->output->count(QStringLiteral("renew")), 2);
+    EXPECT_EQ(listener.statusNames(), (QStringList{QStringLiteral("connecting"), QStringLiteral("playing"),
+                                                   QStringLiteral("buffering"), QStringLiteral("playing")}));
+}
+
+TEST_F(RadioEngineMonitorTest, ASourceFasterThanRealTimeWaitsWhileTenSecondsAreQueued)
+{
+    // An ended HLS playlist or a file served at full speed would otherwise be decoded whole.
+    playOnce(url("http://a/"));
+    source(0).say({fake::audio(qsizetype(8.5 * fake::rate))}); // 10 s queued: not more
+    letTheMonitorTick();
+    EXPECT_FALSE(source(0).readingPaused);
+    source(0).say({fake::audio(1)});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return source(0).readingPaused.load(); }, 5000));
+    letTheMonitorTick();
+    EXPECT_TRUE(source(0).readingPaused) << "held while the queue stays above ten seconds";
+    EXPECT_EQ(source(0).pauseChanges, 1);
+
+    // The listener has heard some of it: reading goes on.
+    parts->output->queued = qint64(9.9 * fake::rate);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !source(0).readingPaused.load(); }, 5000));
+    EXPECT_EQ(source(0).pauseChanges, 2);
+    EXPECT_FALSE(listener.has(Status::buffering));
+}
+
+TEST_F(RadioEngineMonitorTest, APrebufferLongerThanTheReadAheadStillFills)
+{
+    const QUrl a = url("http://a/");
+    make();
+    engine->setPrebufferSeconds(12);
+    parts->script(a, {fake::head(a), fake::audio(qsizetype(11 * fake::rate))});
+    engine->play(station({a}));
+    ASSERT_TRUE(listener.waitForLog(QStringLiteral("Decoding ")));
+    letTheMonitorTick();
+    EXPECT_FALSE(source(0).readingPaused) << "not held before it is heard";
+    source(0).say({fake::audio(qsizetype(1.5 * fake::rate))});
+    ASSERT_TRUE(listener.waitFor(Status::playing));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return source(0).readingPaused.load(); }, 5000));
 }
 
 TEST_F(RadioEngineMonitorTest, AnOutputThatCannotStartMovesOnToTheNextAddress)

@@ -2,12 +2,13 @@
 // private message bus. Most of these engines are silent: they connect, fail over and hand out raw
 // events exactly as an audible one. The audible ones play to a private PulseAudio server.
 
-#include "FakeEngineParts.h"
+#include "Support/FakeEngineParts.h"
 #include "Platform/SleepWatcher.h"
 #include "Support/DBusSession.h"
 #include "Support/FFmpeg.h"
 #include "Support/HttpFixture.h"
 #include "Support/IcecastServer.h"
+#include "Support/MediaFixtures.h"
 #include "Support/PeerTools.h"
 #include "Support/PulseServer.h"
 #include "Support/QtPrinters.h"
@@ -35,19 +36,18 @@ public:
     explicit PeerParts(const QDBusConnection &sleepBus) : m_standard(sleepBus) {}
 
     std::unique_ptr<AudioSource> openStream(const QUrl &url, const QString &userAgent, SerialQueue &queue,
-                                            SourceCallback onEvent) override
+                                            SourceCallback onEvent, LogCallback onLog) override
     {
-        return m_standard.openStream(url, userAgent, queue, std::move(onEvent));
+        return m_standard.openStream(url, userAgent, queue, std::move(onEvent), std::move(onLog));
     }
     std::unique_ptr<AudioSource> openHLS(const QUrl &url, const QString &text, const QString &userAgent,
                                          SerialQueue &queue, SourceCallback onEvent) override
     {
         return m_standard.openHLS(url, text, userAgent, queue, std::move(onEvent));
     }
-    void start(AudioSource &source) override { m_standard.start(source); }
-    Expected<std::unique_ptr<Decoder>, StreamError> makeDecoder(StreamCodec codec, PCMCallback onPCM) override
+    Expected<std::unique_ptr<Decoder>, StreamError> makeDecoder(StreamCodec codec, Output *output, DecodedCallback onDecoded) override
     {
-        return m_standard.makeDecoder(codec, std::move(onPCM));
+        return m_standard.makeDecoder(codec, output, std::move(onDecoded));
     }
     std::unique_ptr<Output> makeOutput() override { return m_standard.makeOutput(); }
     std::unique_ptr<QObject> watchWake(QObject *context, std::function<void()> onWake) override
@@ -370,6 +370,124 @@ TEST_F(RadioEngineAudiblePeerTest, AnHLSStationIsHeard)
     ASSERT_EQ(decoding.size(), 1);
     EXPECT_TRUE(decoding[0].startsWith(QStringLiteral("Decoding AAC"))) << decoding[0].toStdString();
     EXPECT_GT(loudness(), 0.02);
+}
+
+} // namespace
+
+namespace {
+
+QByteArray fixtureBytes(const QString &name, const QString &extension, const QStringList &arguments)
+{
+    const auto path = MediaFixtures::make(name, extension, arguments);
+    if (!path) {
+        ADD_FAILURE() << path.error();
+        return {};
+    }
+    QFile file(*path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The process's resident memory in MiB.
+double residentMiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+    return 0;
+}
+
+// Audible engines on files a loopback server sends as fast as the engine reads them.
+class RadioEngineServedPeerTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        VELUMORA_SKIP_WITHOUT(PulseServer::programs() + DBusSession::programs() + MediaFixtures::programs());
+        const auto busStarted = bus.start();
+        ASSERT_TRUE(busStarted) << busStarted.error();
+        const auto started = pulse.start();
+        ASSERT_TRUE(started) << started.error();
+        ASSERT_TRUE(web.isListening()) << web.errorString().toStdString();
+        parts = std::make_shared<PeerParts>(bus.connect(QStringLiteral("engine")));
+    }
+    void TearDown() override { engine.reset(); }
+
+    // Serves the bytes once, then keeps the connection open, so the stream never ends.
+    QUrl serve(const QByteArray &path, const QByteArray &bytes, const QByteArray &type)
+    {
+        web.route(path, HttpFixture::Response("HTTP/1.0 200 OK")
+                            .header("Content-Type", type)
+                            .generate([bytes](qint64 offset) { return bytes.mid(offset, 65536); })
+                            .stall());
+        return web.url(QString::fromLatin1(path));
+    }
+    void play(const QUrl &url)
+    {
+        engine = std::make_unique<RadioEngine>(false, RadioEngine::Settings{}, parts);
+        listener.attach(*engine);
+        engine->play(station({url}));
+    }
+    double loudness()
+    {
+        const auto heard = pulse.record(QStringLiteral("speakers"), 500);
+        EXPECT_TRUE(heard) << heard.error();
+        return heard ? heard->rms() : 0;
+    }
+    [[nodiscard]] QString describe() const { return listener.logs.join(QLatin1Char('\n')); }
+
+    DBusSession bus;
+    PulseServer pulse{{{QStringLiteral("speakers")}}};
+    HttpFixture web;
+    std::shared_ptr<PeerParts> parts;
+    std::unique_ptr<RadioEngine> engine;
+    fake::Listener listener;
+};
+
+TEST_F(RadioEngineServedPeerTest, AChainedOggStreamIsHeardAfterItsNextLinkChangesTheFormat)
+{
+    // Two links as an Icecast Ogg station sends them at a change of track: 44.1 kHz stereo, then
+    // 22.05 kHz mono.
+    const QByteArray first = fixtureBytes(QStringLiteral("chain-link1"), QStringLiteral("ogg"),
+                                          {"-f", "lavfi", "-i", "sine=f=440:r=44100:d=3", "-af", "pan=stereo|c0=c0|c1=c0",
+                                           "-c:a", "libvorbis", "-serial_offset", "10"});
+    const QByteArray second = fixtureBytes(QStringLiteral("chain-link2"), QStringLiteral("ogg"),
+                                           {"-f", "lavfi", "-i", "sine=f=660:r=22050:d=40", "-ac", "1", "-c:a", "libvorbis",
+                                            "-serial_offset", "20"});
+    ASSERT_FALSE(first.isEmpty() || second.isEmpty());
+    play(serve("/chain.ogg", first + second, "application/ogg"));
+    ASSERT_TRUE(listener.waitFor(Status::buffering, 1, patience)) << describe().toStdString();
+    ASSERT_TRUE(listener.waitFor(Status::playing, 2, patience)) << describe().toStdString();
+    EXPECT_EQ(listener.logsStartingWith(QStringLiteral("The stream's format changed")).size(), 1);
+    EXPECT_GT(loudness(), 0.02) << "the second link is heard";
+    EXPECT_EQ(engine->output()->graph().connectedFormat(), AudioFormat::pcm(22050, 1));
+}
+
+TEST_F(RadioEngineServedPeerTest, AFileServedAtFullSpeedIsReadOnlyAheadOfTheListener)
+{
+    // 600 s of MP3 decode to over 200 MB of PCM; the engine holds about ten seconds of it
+    // (3.5 MB), besides what its decoder, graph and meter take.
+    const QByteArray file = fixtureBytes(QStringLiteral("ten-minutes"), QStringLiteral("mp3"),
+                                         {"-f", "lavfi", "-i", "sine=f=440:r=44100:d=600", "-af", "pan=stereo|c0=c0|c1=c0",
+                                          "-c:a", "libmp3lame", "-b:a", "128k"});
+    ASSERT_GT(file.size(), 9000000);
+    // The test's own process holds the file, the server and the test peers' clients already.
+    const double before = residentMiB();
+    play(serve("/long.mp3", file, "audio/mpeg"));
+    ASSERT_TRUE(listener.waitFor(Status::playing, 1, patience)) << describe().toStdString();
+    double highest = 0;
+    double mostQueued = 0;
+    for (int i = 0; i < 20; ++i) {
+        QTest::qWait(150);
+        highest = std::max(highest, residentMiB());
+        mostQueued = std::max(mostQueued, engine->output()->queuedSeconds());
+    }
+    EXPECT_LT(mostQueued, 15.0) << "one read past ten seconds at most";
+    EXPECT_LT(highest - before, 30.0) << "from " << before << " MiB";
+    EXPECT_GT(engine->output()->queuedSeconds(), 5.0) << "read well ahead";
+    EXPECT_GT(loudness(), 0.02);
+    EXPECT_FALSE(listener.has(Status::buffering)) << describe().toStdString();
 }
 
 } // namespace

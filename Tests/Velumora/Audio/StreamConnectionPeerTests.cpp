@@ -186,15 +186,15 @@ TEST_P(StreamConnectionPeerMount, DeliversTheHeadAndCleanAudio)
 
     const std::optional<Event::Head> head = recorder.head();
     ASSERT_TRUE(head.has_value());
-    EXPECT_EQ(head->head.protocolName, QStringLiteral("HTTP/1.0"));
-    EXPECT_EQ(head->head.statusCode, 200);
-    EXPECT_EQ(head->head.contentType(), IcecastServer::contentType(c.codec));
-    EXPECT_EQ(head->head.stationName(), QStringLiteral("Перевірка"));
+    EXPECT_EQ(head->protocolName, QStringLiteral("HTTP/1.0"));
+    EXPECT_EQ(head->statusCode, 200);
+    EXPECT_EQ(head->contentType, IcecastServer::contentType(c.codec));
+    EXPECT_EQ(head->stationName, QStringLiteral("Перевірка"));
     EXPECT_EQ(head->url, icecast->url(QString::fromLatin1(c.mount)));
     if (c.hasMetadata)
-        EXPECT_EQ(head->head.metaInterval(), 16000);
+        EXPECT_EQ(head->metaInterval, 16000);
     else
-        EXPECT_FALSE(head->head.metaInterval().has_value());
+        EXPECT_FALSE(head->metaInterval.has_value());
 
     const FrameWalk frames = walk(recorder.audio(), c.frame);
     EXPECT_EQ(frames.brokenAt, -1) << "a foreign byte in the audio after " << frames.frames << " frames";

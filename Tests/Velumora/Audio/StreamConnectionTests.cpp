@@ -248,9 +248,10 @@ TEST_F(StreamConnectionServed, IcyAnswerGivesHeadThenAudioAndTitlesInStreamOrder
     ASSERT_TRUE(recorder.waitForEnd());
     const std::optional<Event::Head> head = recorder.head();
     ASSERT_TRUE(head.has_value());
-    EXPECT_EQ(head->head.protocolName, QStringLiteral("ICY"));
-    EXPECT_EQ(head->head.statusCode, 200);
-    EXPECT_EQ(head->head.metaInterval(), 16000);
+    EXPECT_EQ(head->protocolName, QStringLiteral("ICY"));
+    EXPECT_EQ(head->statusCode, 200);
+    EXPECT_EQ(head->metaInterval, 16000);
+    EXPECT_FALSE(head->codec.has_value()) << "the owner guesses it";
     EXPECT_EQ(head->url, server.url(QStringLiteral("/live")));
     EXPECT_EQ(recorder.audio(), stream.audio);
     EXPECT_EQ(recorder.metadata(), stream.metadata);
@@ -325,6 +326,52 @@ TEST_F(StreamConnectionServed, StreamThatKeepsSendingNeverTimesOut)
     EXPECT_FALSE(recorder.terminal().has_value());
     recorder.cancel();
     EXPECT_TRUE(server.waitForOpenConnections(0));
+}
+
+TEST_F(StreamConnectionServed, APausedConnectionReadsNothingMoreAndNeverTimesOut)
+{
+    server.route("/live", Response("ICY 200 OK").header("Content-Type", "audio/mpeg").repeat(pattern(1000, 1)));
+    recorder.setOnEvent([](StreamConnection &connection, const Event &event) {
+        if (event.get<Event::Audio>())
+            connection.setReadingPaused(true);
+    });
+    recorder.open(server.url(QStringLiteral("/live")), StreamRecorder::quick(200ms));
+    ASSERT_TRUE(recorder.waitFor([&] { return recorder.audioSize() > 0; }));
+    QTest::qWait(600); // three stall periods
+    EXPECT_FALSE(recorder.terminal().has_value());
+    EXPECT_EQ(recorder.audioEvents().size(), 1) << "nothing read after the pause";
+
+    const qsizetype held = recorder.audioSize();
+    // On the queue, so the hook is not changed under a running callback.
+    recorder.queue().async([&] {
+        recorder.setOnEvent({});
+        recorder.source().setReadingPaused(false);
+    });
+    ASSERT_TRUE(recorder.waitFor([&] { return recorder.audioSize() > held + 200000; }));
+    EXPECT_FALSE(recorder.terminal().has_value());
+    // The stream came on in order: every byte is the pattern's next one.
+    EXPECT_EQ(recorder.audio().left(3000), pattern(1000, 1).repeated(3));
+}
+
+TEST_F(StreamConnectionServed, ACloseWhilePausedEndsOnceTheRestIsRead)
+{
+    const QByteArray body = pattern(1000, 1).repeated(200);
+    server.route("/live", Response("ICY 200 OK").header("Content-Type", "audio/mpeg").write(body).close());
+    recorder.setOnEvent([](StreamConnection &connection, const Event &event) {
+        if (event.get<Event::Audio>())
+            connection.setReadingPaused(true);
+    });
+    recorder.open(server.url(QStringLiteral("/live")), StreamRecorder::quick(200ms));
+    ASSERT_TRUE(recorder.waitFor([&] { return recorder.audioSize() > 0; }));
+    QTest::qWait(400);
+    EXPECT_FALSE(recorder.terminal().has_value()) << "the end waits behind the unread audio";
+    recorder.queue().async([&] {
+        recorder.setOnEvent({});
+        recorder.source().setReadingPaused(false);
+    });
+    ASSERT_TRUE(recorder.waitForEnd());
+    EXPECT_EQ(recorder.audio(), body);
+    EXPECT_FALSE(recorder.endError().has_value());
 }
 
 // --- Outcomes: one answer, one terminal event ---
@@ -434,17 +481,17 @@ TEST_P(StreamConnectionOutcome, EndsWithOneTerminalEvent)
         break;
     }
     case Expect::playlist: {
-        ASSERT_NE(last.get<Event::Playlist>(), nullptr);
+        ASSERT_NE(last.get<Event::Streams>(), nullptr);
         QList<QUrl> expected;
         for (const QString &stream : c.streams)
             expected.append(stream.startsWith(u'/') ? server.url(stream) : QUrl(stream));
-        EXPECT_EQ(last.get<Event::Playlist>()->streams, expected);
+        EXPECT_EQ(last.get<Event::Streams>()->urls, expected);
         break;
     }
     case Expect::hls:
-        ASSERT_NE(last.get<Event::Hls>(), nullptr);
-        EXPECT_EQ(last.get<Event::Hls>()->url, url);
-        EXPECT_EQ(last.get<Event::Hls>()->text, QString::fromUtf8(hlsBody));
+        ASSERT_NE(last.get<Event::HLSPlaylist>(), nullptr);
+        EXPECT_EQ(last.get<Event::HLSPlaylist>()->url, url);
+        EXPECT_EQ(last.get<Event::HLSPlaylist>()->text, QString::fromUtf8(hlsBody));
         break;
     }
     // Collected answers deliver no head.

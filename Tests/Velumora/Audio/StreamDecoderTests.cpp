@@ -2,6 +2,7 @@
 // streams, and the failure rules.
 
 #include "Velumora/Audio/StreamDecoder.h"
+#include "Velumora/Audio/StreamDecoding.h"
 
 #include "Support/MediaFixtures.h"
 #include "Support/PeerTools.h"
@@ -550,6 +551,72 @@ TEST(StreamDecoder, FailureTexts)
     EXPECT_EQ(StreamDecoder::Failure::unsupported().description(), QStringLiteral("The stream format is not supported"));
     EXPECT_EQ(StreamDecoder::Failure::parse(1).description(), QStringLiteral("The stream is damaged"));
     EXPECT_TRUE(Localization::install(QStringLiteral("uk")));
+}
+
+// The engine's view of the decoder: PCM goes straight to the output, the owner hears the sizes.
+class CountingOutput final : public EngineParts::Output {
+public:
+    [[nodiscard]] Expected<Prepared, StreamError> enqueue(const PCMBufferRef &buffer) override
+    {
+        ++buffers;
+        frames += buffer->frameLength();
+        if (refuse)
+            return Unexpected(StreamError{QStringLiteral("no sound server")});
+        return buffers == 1 ? Prepared::renewed : Prepared::kept;
+    }
+    void play() override {}
+    void pause() override {}
+    void reset() override {}
+    void stop() override {}
+    [[nodiscard]] double queuedSeconds() const override { return 0; }
+    void setDevice(const std::optional<OutputDevice> &) override {}
+
+    int buffers = 0;
+    qint64 frames = 0;
+    bool refuse = false;
+};
+
+TEST(StreamDecoding, DecodedAudioGoesToTheOutputAndItsOwnerHearsTheSizes)
+{
+    VELUMORA_SKIP_WITHOUT(MediaFixtures::programs());
+    const QByteArray mp3 = readFixture(MediaFixtures::path(MediaFixtures::Kind::mp3));
+    ASSERT_FALSE(mp3.isEmpty());
+    CountingOutput output;
+    qint64 told = 0;
+    int renewals = 0;
+    auto decoder = StreamDecoding::makeDecoder(StreamCodec::mp3, &output, [&](const EngineParts::Decoded &decoded) {
+        told += decoded.frames;
+        renewals += decoded.renewed ? 1 : 0;
+        EXPECT_EQ(decoded.sampleRate, 44100);
+        EXPECT_FALSE(decoded.outputFailure);
+    });
+    ASSERT_TRUE(decoder);
+    ASSERT_TRUE((*decoder)->feed(mp3));
+    EXPECT_GT(output.buffers, 1);
+    EXPECT_EQ(told, output.frames);
+    EXPECT_EQ(told, (*decoder)->decodedFrames());
+    EXPECT_EQ(renewals, 1);
+}
+
+TEST(StreamDecoding, AnOwnerThatLetsGoInsideTheCallbackGetsNothingMoreFromTheSameFeed)
+{
+    VELUMORA_SKIP_WITHOUT(MediaFixtures::programs());
+    const QByteArray mp3 = readFixture(MediaFixtures::path(MediaFixtures::Kind::mp3));
+    ASSERT_FALSE(mp3.isEmpty());
+    CountingOutput output;
+    output.refuse = true;
+    int calls = 0;
+    EngineParts::Decoder *held = nullptr;
+    auto decoder = StreamDecoding::makeDecoder(StreamCodec::mp3, &output, [&](const EngineParts::Decoded &decoded) {
+        ++calls;
+        EXPECT_TRUE(decoded.outputFailure);
+        held->detach(); // as the engine does when the output fails the stream
+    });
+    ASSERT_TRUE(decoder);
+    held = decoder->get();
+    ASSERT_TRUE((*decoder)->feed(mp3)); // two seconds: many buffers in one feed
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(output.buffers, 1) << "no buffer reaches the output after the owner let go";
 }
 
 } // namespace

@@ -1,13 +1,14 @@
 // The stream probe against a real Icecast server and loopback HTTP servers, with the program's
 // stream connection and decoder.
 
-#include "FakeEngineParts.h"
+#include "Support/FakeEngineParts.h"
 #include "Support/FFmpeg.h"
 #include "Support/HttpFixture.h"
 #include "Support/IcecastServer.h"
 #include "Support/MediaFixtures.h"
 #include "Support/PeerTools.h"
 #include "Support/QtPrinters.h"
+#include "Support/TestCertificates.h"
 #include "Velumora/Audio/StreamDecoding.h"
 #include "Velumora/Audio/StreamProbe.h"
 #include "Velumora/Audio/StreamSources.h"
@@ -25,19 +26,18 @@ namespace {
 class ProbeParts final : public EngineParts {
 public:
     std::unique_ptr<AudioSource> openStream(const QUrl &url, const QString &userAgent, SerialQueue &queue,
-                                            SourceCallback onEvent) override
+                                            SourceCallback onEvent, LogCallback onLog) override
     {
-        return StreamSources::openStream(url, userAgent, queue, std::move(onEvent));
+        return StreamSources::openStream(url, userAgent, queue, std::move(onEvent), std::move(onLog));
     }
     std::unique_ptr<AudioSource> openHLS(const QUrl &url, const QString &text, const QString &userAgent,
                                          SerialQueue &queue, SourceCallback onEvent) override
     {
         return StreamSources::openHLS(url, text, userAgent, queue, std::move(onEvent));
     }
-    void start(AudioSource &source) override { StreamSources::start(source); }
-    Expected<std::unique_ptr<Decoder>, StreamError> makeDecoder(StreamCodec codec, PCMCallback onPCM) override
+    Expected<std::unique_ptr<Decoder>, StreamError> makeDecoder(StreamCodec codec, Output *output, DecodedCallback onDecoded) override
     {
-        return StreamDecoding::makeDecoder(codec, std::move(onPCM));
+        return StreamDecoding::makeDecoder(codec, output, std::move(onDecoded));
     }
     std::unique_ptr<Output> makeOutput() override { return nullptr; }
     std::unique_ptr<QObject> watchWake(QObject *, std::function<void()>) override { return nullptr; }
@@ -180,6 +180,34 @@ TEST(StreamProbePeer, AnHLSPlaylistIsTestedThroughTheHLSClient)
     EXPECT_TRUE(result.format->startsWith(QStringLiteral("AAC"))) << result.format->toStdString();
     EXPECT_EQ(result.url.host(), QStringLiteral("127.0.0.1"));
     ffmpeg.kill();
+}
+
+TEST(StreamProbePeer, ADowngradeRedirectIsNotedInTheReportAndNothingGoesToStandardError)
+{
+    VELUMORA_SKIP_WITHOUT(MediaFixtures::programs());
+    auto certificates = TestCertificates::shared();
+    if (!certificates && certificates.error().programMissing)
+        GTEST_SKIP() << certificates.error().message.toStdString();
+    ASSERT_TRUE(certificates) << certificates.error().message.toStdString();
+    ASSERT_TRUE(TestCertificates::trustInThisProcess());
+    HttpFixture plain;
+    HttpFixture secure(HttpFixture::Options{HttpFixture::Security::tls});
+    ASSERT_TRUE(plain.isListening() && secure.isListening());
+    plain.route("/live.mp3", HttpFixture::Response::ok(mp3Bytes(), "audio/mpeg"));
+    secure.route("/start", HttpFixture::Response::redirect(plain.url(QStringLiteral("/live.mp3")).toEncoded()));
+
+    // The self tests promise nothing on standard error; Qt's messages would go there.
+    static QStringList messages;
+    messages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
+        messages << text;
+    });
+    const StreamProbe::Result result = StreamProbe::run(secure.url(QStringLiteral("/start")), 1);
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(result.notes.size(), 1);
+    EXPECT_TRUE(result.notes.first().startsWith(QStringLiteral("Redirect from secure "))) << result.notes.first().toStdString();
+    EXPECT_GT(result.decodedSeconds, 0.9);
 }
 
 TEST(StreamProbePeer, ARefusedAddressFails)

@@ -1,4 +1,4 @@
-#include "FakeEngineParts.h"
+#include "Support/FakeEngineParts.h"
 #include "Support/QtPrinters.h"
 #include "Velumora/Audio/StreamProbe.h"
 #include "VelumoraCore/AppIdentity.h"

@@ -89,7 +89,11 @@ INSTANTIATE_TEST_SUITE_P(Table, PlaylistLooksLike, testing::Values(
     LooksCase{"http://h/x.xspf?token=1", nullptr, true},
     LooksCase{"http://h/x.asx#top", nullptr, true},
     LooksCase{"http://h/m3u/live", nullptr, false},
-    LooksCase{"http://h/live.m3u/", nullptr, false}));
+    // A trailing slash does not hide the last component's extension.
+    LooksCase{"http://h/live.m3u/", nullptr, true},
+    LooksCase{"http://h/live.pls//", nullptr, true},
+    LooksCase{"http://h/live.mp3/", nullptr, false},
+    LooksCase{"http://h/", nullptr, false}));
 
 // ---- kind
 
@@ -138,6 +142,7 @@ INSTANTIATE_TEST_SUITE_P(Table, PlaylistKind, testing::Values(
     KindCase{"stream.mp3", "http://h/list.WAX", Kind::asx},
     KindCase{"stream.mp3", "http://h/list.asx", Kind::asx},
     KindCase{"stream.mp3", "http://h/list.pls", Kind::pls},
+    KindCase{"stream.mp3", "http://h/list.pls/", Kind::pls},
     KindCase{"stream.mp3", "http://h/list.M3U", Kind::m3u},
     KindCase{"stream.mp3", "http://h/list.m3u8", Kind::m3u},
     KindCase{"stream.mp3", "http://h/list.xspf", Kind::xspf},

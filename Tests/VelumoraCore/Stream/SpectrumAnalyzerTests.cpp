@@ -2,7 +2,7 @@
 
 #include "VelumoraCore/Stream/SpectrumAnalyzer.h"
 
-#include "Platform/RealFFT.h"
+#include "VelumoraCore/Stream/FourierTransform.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +15,42 @@ namespace {
 constexpr int bands = 22;
 constexpr int size = 2048;
 
+// The transform by its definition, in double precision: the core is tested without the
+// platform's FFT.
+class DirectTransform final : public FourierTransform {
+public:
+    explicit DirectTransform(qsizetype size) : m_size(size), m_cos(std::size_t(size)), m_sin(std::size_t(size))
+    {
+        for (qsizetype n = 0; n < size; ++n) {
+            const double angle = 2 * std::numbers::pi * double(n) / double(size);
+            m_cos[std::size_t(n)] = std::cos(angle);
+            m_sin[std::size_t(n)] = std::sin(angle);
+        }
+    }
+    [[nodiscard]] qsizetype size() const override { return m_size; }
+    void forward(const float *samples, std::complex<float> *bins) override
+    {
+        for (qsizetype k = 0; k <= m_size / 2; ++k) {
+            double real = 0;
+            double imaginary = 0;
+            for (qsizetype n = 0; n < m_size; ++n) {
+                const auto turn = std::size_t((k * n) % m_size);
+                real += samples[n] * m_cos[turn];
+                imaginary -= samples[n] * m_sin[turn];
+            }
+            bins[k] = {float(real), float(imaginary)};
+        }
+    }
+
+private:
+    qsizetype m_size;
+    std::vector<double> m_cos;
+    std::vector<double> m_sin;
+};
+
 SpectrumAnalyzer makeAnalyzer()
 {
-    return SpectrumAnalyzer(bands, size, std::make_unique<RealFFT>(size));
+    return SpectrumAnalyzer(bands, size, std::make_unique<DirectTransform>(size));
 }
 
 std::vector<float> sine(double frequency, double amplitude, double rate, int count = size)

@@ -77,6 +77,10 @@ INSTANTIATE_TEST_SUITE_P(Table, StreamCodecGuess, testing::Values(
     GuessCase{nullptr, "http://h/live?codec=aac&file=x.mp3", StreamCodec::unknown},
     GuessCase{nullptr, "http://h/live#opus", StreamCodec::unknown},
     GuessCase{nullptr, "http://h/stream.", StreamCodec::unknown},
+    // A trailing slash does not hide the extension, which comes before the words of the path.
+    GuessCase{nullptr, "http://h/aac/stream.mp3/", StreamCodec::mp3},
+    GuessCase{nullptr, "http://h/aac/stream.opus//", StreamCodec::opus},
+    GuessCase{nullptr, "http://h/aac/", StreamCodec::aac},
     GuessCase{"audio/mpegurl", "http://h/live.mp3", StreamCodec::mp3}));
 
 TEST(StreamCodec, RawValuesAreExactTexts)

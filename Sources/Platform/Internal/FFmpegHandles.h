@@ -1,6 +1,7 @@
 #pragma once
 
-// Owners of FFmpeg's objects, each freed by its own function (used inside the platform layer only).
+// Owners of FFmpeg's objects, each freed by its own function. Internal: included by the
+// platform layer's .cpp files only, so FFmpeg stays out of every header the rest may include.
 
 extern "C" {
 #include <libavcodec/avcodec.h>

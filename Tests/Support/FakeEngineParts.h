@@ -49,6 +49,8 @@ inline SourceEvent head(const QUrl &url, std::optional<QString> type = QStringLi
     return SourceEvent{h};
 }
 inline SourceEvent audio(qsizetype frames) { return SourceEvent{SourceEvent::Audio{QByteArray(frames, 'a')}}; }
+// Audio whose frames decode at 48000 Hz, as after a chained stream's change of format.
+inline SourceEvent otherFormatAudio(qsizetype frames) { return SourceEvent{SourceEvent::Audio{QByteArray(frames, 'b')}}; }
 inline SourceEvent title(const QString &text)
 {
     return SourceEvent{SourceEvent::Metadata{{{QStringLiteral("StreamTitle"), text}}}};
@@ -56,7 +58,7 @@ inline SourceEvent title(const QString &text)
 inline SourceEvent streams(const QList<QUrl> &urls) { return SourceEvent{SourceEvent::Streams{urls}}; }
 inline SourceEvent end(std::optional<QString> error = std::nullopt)
 {
-    return SourceEvent{SourceEvent::End{error ? std::optional<StreamError>(StreamError{*error}) : std::nullopt}};
+    return SourceEvent{SourceEvent::End{error ? std::optional<SourceError>(NetworkError{0, *error}) : std::nullopt}};
 }
 inline const QString refused = QStringLiteral("Connection refused");
 
@@ -67,7 +69,13 @@ public:
         : url(std::move(url)), isHLS(hls), hlsText(std::move(text)), m_queue(queue), m_onEvent(std::move(onEvent))
     {
     }
+    void start() override {}
     void cancel() override { cancelled = true; }
+    void setReadingPaused(bool paused) override
+    {
+        readingPaused = paused;
+        ++pauseChanges;
+    }
 
     // Delivers events on the engine queue, as a real source does, unless it has been cancelled.
     void say(std::vector<SourceEvent> events)
@@ -92,6 +100,8 @@ public:
     const QString hlsText;
     std::atomic<bool> started{false};
     std::atomic<bool> cancelled{false};
+    std::atomic<bool> readingPaused{false};
+    std::atomic<int> pauseChanges{0};
     std::chrono::steady_clock::time_point openedAt; // set when started, on the engine queue
 
 private:
@@ -99,47 +109,67 @@ private:
     EngineParts::SourceCallback m_onEvent;
 };
 
-class Buffer final : public EngineParts::Buffer {
-public:
-    explicit Buffer(qint64 frames, double rate = fake::rate) : m_frames(frames), m_rate(rate) {}
-    [[nodiscard]] qint64 frames() const override { return m_frames; }
-    [[nodiscard]] double sampleRate() const override { return m_rate; }
-
-private:
-    qint64 m_frames;
-    double m_rate;
-};
-
-// Each byte decodes to one frame; bytes "!" are rejected as damaged.
+// Each byte decodes to one frame, at 48000 Hz for bytes "b" and 44100 Hz for the rest; bytes "!"
+// are rejected as damaged. The frames go to the output, as the program's decoder's do.
 class Decoder final : public EngineParts::Decoder {
 public:
-    explicit Decoder(EngineParts::PCMCallback onPCM) : m_onPCM(std::move(onPCM)) {}
+    Decoder(EngineParts::Output *output, EngineParts::DecodedCallback onDecoded)
+        : m_output(output), m_onDecoded(std::move(onDecoded))
+    {
+    }
     [[nodiscard]] Expected<void, StreamError> feed(const QByteArray &bytes) override
     {
         if (bytes.startsWith('!'))
             return Unexpected(StreamError{QStringLiteral("Потік пошкоджений")});
         m_frames += bytes.size();
-        m_onPCM(Buffer(bytes.size()));
+        const double sampleRate = bytes.startsWith('b') ? 48000 : fake::rate;
+        EngineParts::Decoded decoded{bytes.size(), sampleRate, false, std::nullopt};
+        if (m_output) {
+            // Only the size and the rate matter to the fake output: the samples stay unwritten.
+            auto pcm = PCMBuffer::make(*AudioFormat::pcm(sampleRate, 1), quint32(bytes.size()));
+            pcm->setFrameLength(quint32(bytes.size()));
+            const auto queued = m_output->enqueue(pcm);
+            if (queued)
+                decoded.renewed = *queued == EngineParts::Output::Prepared::renewed;
+            else
+                decoded.outputFailure = queued.error();
+        }
+        if (m_onDecoded)
+            m_onDecoded(decoded);
         return {};
+    }
+    void detach() override
+    {
+        m_output = nullptr;
+        m_onDecoded = nullptr;
     }
     [[nodiscard]] std::optional<QString> formatDescription() const override { return QStringLiteral("MP3, 44100 Hz, 2 ch"); }
     [[nodiscard]] qint64 decodedFrames() const override { return m_frames; }
 
 private:
-    EngineParts::PCMCallback m_onPCM;
+    EngineParts::Output *m_output;
+    EngineParts::DecodedCallback m_onDecoded;
     qint64 m_frames = 0;
 };
 
 class Output final : public EngineParts::Output {
 public:
-    [[nodiscard]] Expected<void, StreamError> prepare(const EngineParts::Buffer &) override
+    // A buffer of another rate than the last renews the graph: the queue is dropped.
+    [[nodiscard]] Expected<Prepared, StreamError> enqueue(const PCMBufferRef &buffer) override
     {
         note(QStringLiteral("prepare"));
         if (failPrepare)
             return Unexpected(StreamError{QStringLiteral("no sound server")});
-        return {};
+        Prepared prepared = Prepared::kept;
+        if (m_rate != buffer->format().sampleRate()) {
+            m_rate = buffer->format().sampleRate();
+            queued = 0;
+            note(QStringLiteral("renew"));
+            prepared = Prepared::renewed;
+        }
+        queued += buffer->frameLength();
+        return prepared;
     }
-    void schedule(const EngineParts::Buffer &buffer) override { queued += buffer.frames(); }
     void play() override { note(QStringLiteral("play")); }
     void pause() override { note(QStringLiteral("pause")); }
     void reset() override
@@ -181,6 +211,7 @@ private:
     }
     mutable std::mutex m_mutex;
     QStringList m_calls;
+    double m_rate = 0; // engine queue only
 };
 
 class NetworkWatcher final : public ::NetworkWatcher {
@@ -196,9 +227,14 @@ class Parts final : public EngineParts {
     // What the engine holds: cancelling reaches the source the test keeps.
     class Holder final : public AudioSource {
     public:
-        explicit Holder(std::shared_ptr<Source> s) : source(std::move(s)) {}
+        Holder(Parts &parts, std::shared_ptr<Source> s) : source(std::move(s)), m_parts(parts) {}
+        void start() override { m_parts.started(*source); }
         void cancel() override { source->cancel(); }
+        void setReadingPaused(bool paused) override { source->setReadingPaused(paused); }
         std::shared_ptr<Source> source;
+
+    private:
+        Parts &m_parts;
     };
 
 public:
@@ -211,7 +247,7 @@ public:
     void refuse(const QUrl &url) { script(url, {end(refused)}); }
 
     [[nodiscard]] std::unique_ptr<AudioSource> openStream(const QUrl &url, const QString &userAgent, SerialQueue &queue,
-                                                          SourceCallback onEvent) override
+                                                          SourceCallback onEvent, LogCallback) override
     {
         {
             std::lock_guard lock(m_mutex);
@@ -229,9 +265,9 @@ public:
         }
         return open(url, true, text, queue, std::move(onEvent));
     }
-    void start(AudioSource &source) override
+    // A source the engine started says its script.
+    void started(Source &fakeSource)
     {
-        Source &fakeSource = *static_cast<Holder &>(source).source;
         {
             std::lock_guard lock(m_mutex);
             fakeSource.openedAt = std::chrono::steady_clock::now();
@@ -247,13 +283,13 @@ public:
         if (!events.empty())
             fakeSource.say(std::move(events));
     }
-    [[nodiscard]] Expected<std::unique_ptr<EngineParts::Decoder>, StreamError> makeDecoder(StreamCodec codec,
-                                                                                          PCMCallback onPCM) override
+    [[nodiscard]] Expected<std::unique_ptr<EngineParts::Decoder>, StreamError> makeDecoder(StreamCodec codec, Output *output,
+                                                                                          DecodedCallback onDecoded) override
     {
         ++decodersMade;
         if (codec == refusedCodec)
             return Unexpected(StreamError{QStringLiteral("Формат потоку не підтримується")});
-        return std::unique_ptr<EngineParts::Decoder>(std::make_unique<fake::Decoder>(std::move(onPCM)));
+        return std::unique_ptr<EngineParts::Decoder>(std::make_unique<fake::Decoder>(output, std::move(onDecoded)));
     }
     [[nodiscard]] std::unique_ptr<EngineParts::Output> makeOutput() override
     {
@@ -332,7 +368,7 @@ private:
                                       SourceCallback onEvent)
     {
         // Sources stay alive for the test, so late events can still be said through them.
-        auto source = std::make_unique<Holder>(std::make_shared<Source>(url, hls, text, queue, std::move(onEvent)));
+        auto source = std::make_unique<Holder>(*this, std::make_shared<Source>(url, hls, text, queue, std::move(onEvent)));
         std::lock_guard lock(m_mutex);
         m_kept.push_back(source->source);
         m_sources.push_back(source->source.get());

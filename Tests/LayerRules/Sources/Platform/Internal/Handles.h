@@ -1,0 +1,5 @@
+#pragma once
+
+// Internal headers may include the libraries.
+
+#include <ogg/ogg.h>
