@@ -4,7 +4,7 @@
 #include "Support/QtPrinters.h"
 #include "Velumora/App/Diagnostics.h"
 #include "Velumora/App/EngineProbe.h"
-#include "Velumora/Audio/FakeEngineParts.h"
+#include "Support/FakeEngineParts.h"
 
 #include <QRegularExpression>
 
