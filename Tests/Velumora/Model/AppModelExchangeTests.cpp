@@ -3,6 +3,7 @@
 #include "Support/QtPrinters.h"
 #include "VelumoraCore/LibraryExchange/LibraryBackup.h"
 #include "VelumoraCore/LibraryExchange/PlaylistFile.h"
+#include "VelumoraCore/Localization.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -490,4 +491,23 @@ TEST_F(AppModelExchangeTest, ADirectoryStationDroppedIntoACollapsedFolderIsStore
     m.setCollapsedFolders({folderID(QStringLiteral("F"))});
     EXPECT_FALSE(m.drop({QStringLiteral("junk")}, folderID(QStringLiteral("F")), 0));
     EXPECT_EQ(m.collapsedFolders(), QSet<QUuid>{folderID(QStringLiteral("F"))});
+}
+
+TEST_F(AppModelExchangeTest, InEnglishTheMessagesKeepTheirNumbersAndNames)
+{
+    ASSERT_TRUE(Localization::install(QStringLiteral("en")));
+    AppModel &m = makeModel();
+    writeFile(outside(QStringLiteral("Evening.m3u")), "#EXTM3U\n#EXTINF:-1,One\nhttp://one.example.com/a\n");
+    m.importPlaylists({outside(QStringLiteral("Evening.m3u")), outside(QStringLiteral("gone.pls"))});
+    prompter->files = {outside(QStringLiteral("Evening.m3u"))};
+    m.restoreBackup();
+    prompter->saveFile = std::nullopt;
+    m.saveBackup();
+    const QString suggested = prompter->asked.last().message;
+    Localization::install(QStringLiteral("uk"));
+
+    EXPECT_EQ(prompter->alerts, (QList<Prompt>{shown(QStringLiteral("Stations added: 1"), QStringLiteral("Folders in Favorites: Evening.")),
+                                               shown(QStringLiteral("The file has no stations"), QStringLiteral("gone.pls")),
+                                               shown(QStringLiteral("This is not a Velumora backup"), QStringLiteral("Evening.m3u"))}));
+    EXPECT_EQ(suggested, QStringLiteral("Velumora — backup %1.json").arg(now.toLocalTime().date().toString(Qt::ISODate)));
 }
