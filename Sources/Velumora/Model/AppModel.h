@@ -338,7 +338,8 @@ public:
     [[nodiscard]] QList<Station> favorites() const;
     // The catalog's featured stations, then the favourites, each station once.
     [[nodiscard]] QList<Station> myStations() const;
-    // The catalog's, the library's record, the current station, the world search's.
+    // The catalog's, the library's record, the current station, the world search's; its homepage
+    // and logo only when they are web addresses.
     [[nodiscard]] std::optional<Station> station(const QString &id) const;
     // The user's picture of the station, a null image when it has none or there is no store.
     [[nodiscard]] QImage artwork(const Station &station);

@@ -26,16 +26,19 @@ QSet<QString> pictureNames(const Library &library)
     return names;
 }
 
-// Homepages are opened in the browser and logos fetched: a stored record keeps only web addresses,
+// Homepages are opened in the browser and logos fetched: a record keeps only web addresses,
 // wherever it came from.
+Station withWebAddresses(Station station)
+{
+    station.homepage = WebAddress::webOnly(station.homepage);
+    station.logo = WebAddress::webOnly(station.logo);
+    return station;
+}
+
 void keepWebAddresses(Library &library)
 {
-    for (Station &station : library.stations) {
-        if (station.homepage && !WebAddress::isWeb(*station.homepage))
-            station.homepage = std::nullopt;
-        if (station.logo && !WebAddress::isWeb(*station.logo))
-            station.logo = std::nullopt;
-    }
+    for (Station &station : library.stations)
+        station = withWebAddresses(std::move(station));
 }
 
 // The name of a region in a language, none when the language knows no name for it.
@@ -186,13 +189,15 @@ QList<Station> AppModel::myStations() const
 std::optional<Station> AppModel::station(const QString &id) const
 {
     if (std::optional<Station> found = m_catalog.station(id))
-        return found;
+        return withWebAddresses(*found);
     if (const auto record = m_library.stations.constFind(id); record != m_library.stations.constEnd())
-        return *record;
+        return withWebAddresses(*record);
     if (m_currentStation && m_currentStation->id == id)
-        return m_currentStation;
+        return withWebAddresses(*m_currentStation);
+    // The directory's records come from outside.
     if (m_worldStations)
-        return m_worldStations(id);
+        if (const std::optional<Station> found = m_worldStations(id))
+            return withWebAddresses(*found);
     return std::nullopt;
 }
 

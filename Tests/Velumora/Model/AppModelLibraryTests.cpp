@@ -208,6 +208,17 @@ TEST_F(AppModelLibraryTest, StoredRecordsKeepOnlyWebHomepagesAndLogos)
     EXPECT_EQ(m.library().stations.value(station.id).logo, std::nullopt);
     EXPECT_EQ(m.library().stations.value(web.id).homepage, web.homepage);
     EXPECT_EQ(m.library().stations.value(web.id).logo, web.logo);
+
+    // A directory record is looked up, and dropped into the library, without its other addresses.
+    world.first().homepage = QUrl(QStringLiteral("javascript:alert(1)"));
+    world.first().logo = QUrl(QStringLiteral("file:///home/someone/secret.png"));
+    const std::optional<Station> found = m.station(world.first().id);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->homepage, std::nullopt);
+    EXPECT_EQ(found->logo, std::nullopt);
+    EXPECT_EQ(found->name, world.first().name);
+    EXPECT_TRUE(m.drop({QStringLiteral("velumora-station:dir.one")}, std::nullopt, std::nullopt));
+    EXPECT_EQ(m.library().stations.value(QStringLiteral("dir.one")).logo, std::nullopt);
 }
 
 TEST_F(AppModelLibraryTest, FavouritesAndMyStationsResolveInTreeOrder)
