@@ -20,6 +20,7 @@
 #include "Velumora/Model/AppModelServices.h"
 #include "Velumora/Model/AppSheet.h"
 #include "Velumora/Model/PlaybackState.h"
+#include "Velumora/Model/Prompter.h"
 #include "Velumora/Model/RecognitionResult.h"
 #include "Velumora/Model/RecognitionTrouble.h"
 #include "Velumora/Model/Recorder.h"
@@ -307,6 +308,79 @@ public:
     // Hands the equalizer's gains to the engine, or switches it off.
     void applyEqualizer();
 
+    // --- library: edits, favourites, catalog search, import, export, backup and drop ---
+    // A folder of none is the top level; an index of none is the end, any other is clamped.
+
+    // The one way to change the library: applies the change to a copy, prunes it (records and
+    // pictures of stations no longer in the tree go, stored homepages and logos keep only web
+    // addresses), publishes it, has the store save it, and deletes the picture files that nothing
+    // names any more.
+    void updateLibrary(const std::function<void(Library &)> &change);
+    // Adds the station, or moves it when the tree holds it; its record is kept only when the
+    // catalog does not have it.
+    void addFavorite(const Station &station, const std::optional<QUuid> &folder = std::nullopt,
+                     std::optional<qint64> index = std::nullopt);
+    void removeFromLibrary(const Station &station);
+    // The star: adds at the end of the top level, or removes; one of the user's own stations is
+    // only put up for removal (pendingRemoval), which the main window confirms.
+    void toggleFavorite(const Station &station);
+    // A folder "Нова тека" at the end of the parent, which is expanded; the sidebar shows the
+    // favourites with the new folder's name field open.
+    QUuid newFolder(const std::optional<QUuid> &parent = std::nullopt);
+    // A name of blanks only keeps the old one.
+    void renameFolder(const QUuid &folder, const QString &name);
+    // Its content takes its place in the parent.
+    void deleteFolder(const QUuid &folder);
+    void move(const LibraryNode::ID &node, const std::optional<QUuid> &folder, std::optional<qint64> index);
+    // A station from the station editor: replaced where it is, or added at the end of the folder.
+    void saveOwnStation(const Station &station, const std::optional<QUuid> &folder = std::nullopt);
+    // The library's stations in tree order, twice when listed twice.
+    [[nodiscard]] QList<Station> favorites() const;
+    // The catalog's featured stations, then the favourites, each station once.
+    [[nodiscard]] QList<Station> myStations() const;
+    // The catalog's, the library's record, the current station, the world search's; its homepage
+    // and logo only when they are web addresses.
+    [[nodiscard]] std::optional<Station> station(const QString &id) const;
+    // The user's picture of the station, a null image when it has none or there is no store.
+    [[nodiscard]] QImage artwork(const Station &station);
+    // Renders the picture to 512 by 512 and stores it; the station joins the library first when
+    // it is not in it. Nothing without a store.
+    void setArtwork(const QImage &image, const Station &station);
+    void removeArtwork(const Station &station);
+    // Catalog stations holding every word of searchText, those whose name holds them first.
+    [[nodiscard]] QList<Station> searchResults() const;
+    // The world search's stations by identifier, consulted last by station().
+    void setWorldStations(std::function<std::optional<Station>(const QString &id)> lookup) { m_worldStations = std::move(lookup); }
+    // What asks the user for files and shows the actions' messages; the stand-in asks nothing.
+    void setPrompter(std::shared_ptr<Prompter> prompter) { m_prompter = std::move(prompter); }
+    [[nodiscard]] Prompter &prompter() const { return *m_prompter; }
+
+    // The name filter of the playlist files the import takes.
+    [[nodiscard]] static QString playlistFilter();
+    // Asks for playlist files, then imports them.
+    void importPlaylists();
+    // Each file becomes a new top-level folder named after it, holding the stations the library
+    // does not have yet.
+    void importPlaylists(const QStringList &files);
+    // Asks for the other player's "user_library.json" and "favorites.json", then imports them.
+    void importBlarevonMac();
+    // Files of other names are ignored.
+    void importBlarevonMac(const QStringList &files);
+    // The other player's files are picked by the user, so the import is always offered.
+    [[nodiscard]] static bool hasBlarevonMacLibrary() { return true; }
+    // Asks for a file and writes the library with its pictures to it.
+    void saveBackup();
+    // Asks for a backup file and, once confirmed, replaces the library and its pictures with it.
+    void restoreBackup();
+    // Asks for a file and writes the folder's stations, subfolders included, as M3U.
+    void exportFolder(const QUuid &folder);
+    void exportStations(const QList<Station> &stations, const QString &suggestedName);
+    // Asks for an image file and makes it the station's picture.
+    void chooseArtwork(const Station &station);
+    // Dragged texts ("velumora-station:<id>", "velumora-folder:<UUID>") into a folder at a
+    // position; whether any was carried out.
+    bool drop(const QStringList &items, const std::optional<QUuid> &folder, std::optional<qint64> index);
+
 Q_SIGNALS:
     void selectionChanged();
     void searchTextChanged();
@@ -457,4 +531,26 @@ private:
     QHash<QString, QImage> m_artworkCache;
     QTimer m_scheduleTimer;
     QList<std::function<void()>> m_flushSteps;
+
+    // --- library: edits, favourites, catalog search, import, export, backup and drop ---
+    struct SearchEntry {
+        Station station;
+        // Folded: the name alone, and the name with tags, genre and country names.
+        QString name;
+        QString text;
+    };
+    // The record addFavorite keeps: none for a catalog station.
+    [[nodiscard]] std::optional<Station> recordToKeep(const Station &station) const;
+    // Removes the folder from collapsedFolders (and writes the setting).
+    void expand(const QUuid &folder);
+    // The imported folder without the stations the library holds, at the end of the top level,
+    // with the new records; how many station nodes it brought.
+    qint64 insertImported(const LibraryFolder &folder, const QHash<QString, Station> &records);
+    void buildSearchIndex() const;
+
+    std::shared_ptr<Prompter> m_prompter = std::make_shared<Prompter>();
+    std::function<std::optional<Station>(const QString &id)> m_worldStations;
+    // Built on the first search, one entry per catalog station in catalog order.
+    mutable QList<SearchEntry> m_searchIndex;
+    mutable bool m_searchIndexBuilt = false;
 };
