@@ -108,7 +108,9 @@ TEST(SwitchingProbe, NoRoundsOrANegativeCountFinishAtTheFirstLook)
         ScriptedOutput output;
         const QStringList lines = run(output, rounds, SwitchingProbe::Outcome::done);
         ASSERT_EQ(lines.size(), 2) << rounds;
-        EXPECT_TRUE(lines[0].startsWith(QStringLiteral("0 switches in 0.0 s"))) << lines[0].toStdString();
+        // The time it took is the machine's, not the probe's: only the count is checked.
+        EXPECT_TRUE(lines[0].startsWith(QStringLiteral("0 switches in "))) << lines[0].toStdString();
+        EXPECT_TRUE(lines[0].endsWith(QStringLiteral(" s with the bars drawn: no hang"))) << lines[0].toStdString();
         EXPECT_EQ(output.plays, 0);
     }
 }

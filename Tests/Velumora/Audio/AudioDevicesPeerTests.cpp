@@ -140,8 +140,14 @@ TEST_F(AudioDevicesPeerTest, ObserveCallsItsHandlerForTheRestOfTheProcess)
 {
     auto calls = std::make_shared<std::atomic<int>>(0);
     AudioDevices::observe([calls] { ++*calls; });
-    ASSERT_TRUE(pulse.addSink(PulseServer::Sink(QStringLiteral("late"))));
-    EXPECT_TRUE(PeerTools::waitFor([&] { return *calls > 0; }, timeoutMs));
+    // The watcher subscribes on its own thread and tells only what changes after that, so a sink
+    // added before it has subscribed goes untold: add one a second until the handler hears.
+    bool heard = false;
+    for (int attempt = 0; attempt < 10 && !heard; ++attempt) {
+        ASSERT_TRUE(pulse.addSink(PulseServer::Sink(QStringLiteral("late%1").arg(attempt))));
+        heard = PeerTools::waitFor([&] { return *calls > 0; }, 1000);
+    }
+    EXPECT_TRUE(heard);
 }
 
 TEST(AudioDeviceWatcherRestart, AServerThatComesBackIsWatchedAgainAndTold)
