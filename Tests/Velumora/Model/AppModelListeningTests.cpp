@@ -3,6 +3,7 @@
 
 #include "PlaybackModelHarness.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 #include <QTimeZone>
 
@@ -175,6 +176,13 @@ TEST_F(AppModelListeningTest, ASuspendOrAChangedClockCreditsNoListening)
     clock.advance(std::chrono::hours(1));
     model->flushListening(false);
     EXPECT_DOUBLE_EQ(credited(*model, a.id), 28);
+}
+
+TEST(SystemServiceClock, ListeningIsTimedOnTheClockThatStopsDuringASuspend)
+{
+    // The system's service clock runs on QElapsedTimer, which is CLOCK_MONOTONIC here: unlike
+    // CLOCK_BOOTTIME it does not count the time the machine slept.
+    EXPECT_EQ(QElapsedTimer::clockType(), QElapsedTimer::MonotonicClock);
 }
 
 TEST_F(AppModelListeningTest, TheStatisticsAreWrittenOnLeavingPlayingAndAboutOnceAMinute)
