@@ -43,7 +43,6 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QList>
-#include <QLocale>
 #include <QObject>
 #include <QQmlEngine>
 #include <QSet>
@@ -67,7 +66,6 @@ class PlaybackEngine;
 class RadioBrowserClient;
 class Recognizer;
 class Scrobbler;
-class ServiceClock;
 class TrackDetailsLookup;
 class WidgetBridge;
 
