@@ -126,6 +126,8 @@ public:
     Q_PROPERTY(QStringList logLines READ logLines WRITE setLogLines NOTIFY logLinesChanged)
     Q_PROPERTY(bool trackJustCopied READ trackJustCopied WRITE setTrackJustCopied NOTIFY trackJustCopiedChanged)
     Q_PROPERTY(bool isBusyRecording READ isBusyRecording NOTIFY isBusyRecordingChanged)
+    // --- playback, event log, history, listening time and sleep timer ---
+    Q_PROPERTY(bool canRecord READ canRecord NOTIFY currentStationChanged)
 
 public:
     using Services = AppModelServices;
@@ -380,6 +382,77 @@ public:
     // Dragged texts ("velumora-station:<id>", "velumora-folder:<UUID>") into a folder at a
     // position; whether any was carried out.
     bool drop(const QStringList &items, const std::optional<QUuid> &folder, std::optional<qint64> index);
+    // --- playback, event log, history, listening time and sleep timer ---
+
+    // The waits and intervals of playback, the log, the history and the sleep timer; tests
+    // shorten them.
+    struct PlaybackTimings {
+        // How long trackJustCopied stays true after the last copy.
+        std::chrono::milliseconds copiedReset {1600};
+        // The quiet period before the history is written.
+        std::chrono::milliseconds historySaveDelay {1000};
+        // The most one credit of listening time may bring. The tick credits every 10 s, so more
+        // means a suspend, a stalled main thread or a changed clock, and is not listening.
+        std::chrono::milliseconds listeningCreditCap {20000};
+        // The sleep ticker, and its pace while the volume fades.
+        std::chrono::milliseconds sleepTick {1000};
+        std::chrono::milliseconds sleepFastTick {100};
+        // The fade before a timer of minutes pauses.
+        std::chrono::milliseconds sleepFade {30000};
+        // After this track: the least wait once the title changed, and the longest fade.
+        std::chrono::milliseconds afterTrackDelay {2000};
+        std::chrono::milliseconds afterTrackFade {5000};
+    };
+    [[nodiscard]] const PlaybackTimings &playbackTimings() const { return m_playbackTimings; }
+    void setPlaybackTimings(const PlaybackTimings &timings) { m_playbackTimings = timings; }
+
+    // The event log keeps this many lines, the newest.
+    static constexpr qsizetype logLimit = 500;
+    // The minutes a sleep timer takes; others are clamped to them.
+    static constexpr int sleepMinutesMin = 1;
+    static constexpr int sleepMinutesMax = 1440;
+
+    // Starts the station; nothing when it already plays or connects.
+    void play(const Station &station);
+    // Pauses active playback, else plays the current station (or the first featured one).
+    Q_INVOKABLE void togglePlayPause();
+    // A catalog station other than the current one, by chance.
+    Q_INVOKABLE void playRandomStation();
+    // Whether the station is the current one (by identifier).
+    [[nodiscard]] bool isCurrent(const Station &station) const;
+    [[nodiscard]] bool canRecord() const { return m_currentStation.has_value(); }
+
+    Q_INVOKABLE void clearLog();
+    // Puts the title on the clipboard and sets trackJustCopied for a moment.
+    Q_INVOKABLE void copyTrack();
+    // Remembers the playing station for the next launch, or forgets it when nothing plays.
+    void rememberStationForRelaunch();
+    // Plays the station remembered by the last launch, and forgets it.
+    void resumeAfterRelaunch();
+
+    // Closes the running history entry; finished when the title ran out by itself.
+    void endCurrentPlay(bool finished);
+    // Writes the history after the quiet period, replacing a write still pending.
+    void saveHistory();
+    void removeFromHistory(const QSet<QUuid> &ids);
+    Q_INVOKABLE void clearHistory();
+    Q_INVOKABLE void clearStatistics();
+
+    // Pauses after that many minutes (clamped to 1…1440), the last 30 s fading.
+    Q_INVOKABLE void setSleepTimerMinutes(int minutes);
+    // Pauses once the title on air has changed and the audio queued then has been heard.
+    Q_INVOKABLE void sleepAfterThisTrack();
+    Q_INVOKABLE void cancelSleepTimer();
+    // The volume factor the sleep timer asks for now, 0…1.
+    [[nodiscard]] float sleepFadeFactor() const;
+    // (Re)starts the sleep ticker: every 0.1 s when fast, else every second.
+    void startSleepTicker(bool fast);
+    void tickSleepTimer();
+    // The sleep timer's part of a title change: an after-this-track timer starts its short
+    // fading stop when a title that was there changes or goes.
+    void armSleepTimerAtTitleChange(const std::optional<TrackInfo> &previous);
+    // The running sleep ticker's interval; none when it is not running.
+    [[nodiscard]] std::optional<std::chrono::milliseconds> sleepTickerInterval() const { return m_sleepTickerInterval; }
 
 Q_SIGNALS:
     void selectionChanged();
@@ -553,4 +626,29 @@ private:
     // Built on the first search, one entry per catalog station in catalog order.
     mutable QList<SearchEntry> m_searchIndex;
     mutable bool m_searchIndexBuilt = false;
+    // --- playback, event log, history, listening time and sleep timer ---
+    void setUpPlayback(const Services &services);
+    // The station a relaunch resumes for an identifier: the catalog's, else the library's record.
+    [[nodiscard]] std::optional<Station> resumableStation(const QString &id) const;
+    void writePendingHistory();
+    void stopSleepTicker();
+    void scheduleSleepTick(quint64 ticker);
+    // The output's fade factor, on an engine that plays aloud; the output sets its mixer to the
+    // user's volume times it.
+    void setFade(float factor);
+
+    ServiceClock *m_clock = nullptr;
+    std::function<void(const QString &)> m_copyText;
+    std::function<QLocale()> m_locale;
+    PlaybackTimings m_playbackTimings;
+    // Each copy, history save and sleep ticker is numbered; a wait that finds a newer number
+    // was cancelled.
+    quint64 m_copies = 0;
+    quint64 m_historySaves = 0;
+    quint64 m_sleepTickers = 0;
+    // The history the pending save writes; none when no save is waiting.
+    std::optional<TrackHistory> m_unsavedHistory;
+    // Where listeningSince stands on the monotonic clock, which does not run during a suspend.
+    std::optional<std::chrono::milliseconds> m_listeningMark;
+    std::optional<std::chrono::milliseconds> m_sleepTickerInterval;
 };

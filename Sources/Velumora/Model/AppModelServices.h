@@ -5,6 +5,7 @@
 // each interface).
 
 #include <QDateTime>
+#include <QLocale>
 #include <QString>
 
 #include <chrono>
@@ -19,6 +20,7 @@ class RadioBrowserClient;
 class Recognizer;
 class Recorder;
 class Scrobbler;
+class ServiceClock;
 class TrackDetailsLookup;
 
 struct AppModelServices {
@@ -38,4 +40,14 @@ struct AppModelServices {
     std::chrono::milliseconds tickInterval{10000};
     // The wall clock; tests set their own.
     std::function<QDateTime()> now;
+
+    // --- playback, event log, history, listening time and sleep timer ---
+    // The monotonic clock that times listening, and the waits of the copy flag, the history save
+    // and the sleep ticker; the system's when none. It outlives the model.
+    ServiceClock *clock = nullptr;
+    // Puts a text on the clipboard; by default the system clipboard of a GUI application.
+    std::function<void(const QString &text)> copyText;
+    // The interface language's locale, whose short time format stamps the event log; the
+    // default locale when none.
+    std::function<QLocale()> locale;
 };

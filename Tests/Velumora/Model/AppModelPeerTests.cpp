@@ -71,8 +71,7 @@ TEST_F(AppModelPeerTest, TheModelPlaysAStationAndQuitsWithItsFilesWritten)
     library.add(station.id, std::nullopt, std::nullopt, station);
     store->save(library);
 
-    model->setCurrentStation(station);
-    model->engine()->play(station);
+    model->play(station);
     QTRY_VERIFY_WITH_TIMEOUT(model->state() == PlaybackState::playing, patience);
     if (model->state() != PlaybackState::playing)
         FAIL() << describe(*model).toStdString();

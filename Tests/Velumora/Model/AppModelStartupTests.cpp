@@ -1,3 +1,4 @@
+#include "ManualServiceClock.h"
 #include "ModelFakes.h"
 
 #include "Platform/TerminationSignals.h"
@@ -64,6 +65,7 @@ protected:
         AppModel::Services s;
         s.tickInterval = 20ms;
         s.now = [this] { return m_now; };
+        s.clock = &m_clock;
         s.makeScrobbler = [this](const std::optional<QString> &file) {
             auto scrobbler = std::make_shared<CountingScrobbler>(file);
             m_scrobbler = scrobbler;
@@ -112,6 +114,8 @@ protected:
     SettingsFile m_settings;
     std::unique_ptr<QSignalSpy> m_written;
     QDateTime m_now = QDateTime(QDate(2026, 3, 1), QTime(12, 0, 30), Qt::UTC);
+    // Listening is timed on the monotonic clock.
+    ManualServiceClock m_clock;
     std::shared_ptr<CountingScrobbler> m_scrobbler;
     std::shared_ptr<FakeRecorder> m_recorder;
 };
@@ -264,15 +268,17 @@ TEST_F(AppModelStartupTest, TheEngineIsWiredWithTheStoredVolume)
     EXPECT_EQ(m_scrobbler->queueFile, dataPath(QStringLiteral("Scrobbles.json")));
     EXPECT_TRUE(model->isTicking());
 
-    engine->onStatus(RadioEngine::Status::connecting);
-    EXPECT_EQ(model->state(), PlaybackState::connecting);
+    // Reports move a player that was started.
+    model->play(station(QStringLiteral("own:a"), QStringLiteral("А")));
+    engine->onStatus(RadioEngine::Status::buffering);
+    EXPECT_EQ(model->state(), PlaybackState::buffering);
     engine->onStatus(RadioEngine::Status::failure(QStringLiteral("Немає відповіді")));
     EXPECT_EQ(model->state(), PlaybackState::failure(QStringLiteral("Немає відповіді")));
     const RadioEngine::StreamInfo info{QUrl(QStringLiteral("http://127.0.0.1/m")), QStringLiteral("MP3"), 128, QStringLiteral("S")};
     engine->onStreamInfo(info);
     EXPECT_EQ(model->streamInfo(), info);
     engine->onLog(QStringLiteral("Connecting"));
-    EXPECT_EQ(model->logLines().last(), QStringLiteral("Connecting"));
+    EXPECT_TRUE(model->logLines().last().endsWith(QStringLiteral("] Connecting"))) << model->logLines().last().toStdString();
     engine->onRaw(RadioEngine::RawTrack{});
     EXPECT_EQ(m_recorder->events.load(), 1);
     m_recorder->onStatus(Recorder::Status{true, std::nullopt, std::nullopt, false});
@@ -298,12 +304,13 @@ TEST_F(AppModelStartupTest, TheTickCreditsListeningAndWritesItAboutOnceAMinute)
 {
     auto engine = std::make_shared<FakePlaybackEngine>();
     auto model = makeModel(engine, makeStore());
-    model->setCurrentStation(station(QStringLiteral("own:a"), QStringLiteral("А")));
+    model->play(station(QStringLiteral("own:a"), QStringLiteral("А")));
     engine->onStatus(RadioEngine::Status::playing);
     QSignalSpy stats(model.get(), &AppModel::statsChanged);
 
     // Second 40 of the minute: credited, not written.
     m_now = m_now.addSecs(10);
+    m_clock.advance(10s);
     ASSERT_TRUE(stats.wait(1000));
     EXPECT_FALSE(QFile::exists(dataPath(QStringLiteral("Listening.json"))));
     const double credited = model->stats().stations(DateInterval{m_now.addDays(-1), m_now.addDays(1)}, QTimeZone::utc()).value(0).seconds;
@@ -325,7 +332,7 @@ TEST_F(AppModelStartupTest, TitleStep)
     EXPECT_EQ(track.count(), 0);
     engine->onTrack(song);
     EXPECT_EQ(model->track(), song);
-    EXPECT_EQ(model->logLines().last(), QStringLiteral("Track: Гурт — Пісня"));
+    EXPECT_TRUE(model->logLines().last().endsWith(QStringLiteral("] Track: Гурт — Пісня"))) << model->logLines().last().toStdString();
     const qsizetype lines = model->logLines().size();
     engine->onTrack(song);
     EXPECT_EQ(model->logLines().size(), lines) << "the same title logs nothing";
@@ -337,7 +344,7 @@ TEST_F(AppModelStartupTest, TitleStep)
     EXPECT_EQ(model->track(), song);
     engine->onTrack(TrackInfo{std::nullopt, QStringLiteral("Новини")});
     EXPECT_EQ(model->trackSource(), PlayedTrack::Source::stream);
-    EXPECT_EQ(model->logLines().last(), QStringLiteral("Track: Новини"));
+    EXPECT_TRUE(model->logLines().last().endsWith(QStringLiteral("] Track: Новини"))) << model->logLines().last().toStdString();
     engine->onTrack(std::nullopt);
     EXPECT_EQ(model->track(), std::nullopt);
     EXPECT_EQ(track.count(), 3);

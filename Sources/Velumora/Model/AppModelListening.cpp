@@ -1,0 +1,132 @@
+// What follows a change of the playback state: the desktop's display, the listening time and
+// the history entry of the title on air; and the history's deferred save and edits.
+
+#include "Velumora/Model/AppModel.h"
+
+#include "Velumora/Model/LibraryStore.h"
+#include "Velumora/Model/NowPlaying.h"
+#include "Velumora/Model/Scrobbler.h"
+#include "Velumora/Model/ServiceClock.h"
+
+#include <QTimeZone>
+
+#include <algorithm>
+
+void AppModel::stateChangedFrom(const PlaybackState &previous)
+{
+    if (m_nowPlaying)
+        m_nowPlaying->update();
+    if (m_state == PlaybackState::playing) {
+        if (!m_listeningSince) {
+            m_listeningSince = m_now();
+            m_listeningMark = m_clock->monotonic();
+        }
+        // Playback resumed by the engine alone (not through play()) while the title is still
+        // shown: its entry runs again, reopened when it ended only a moment ago.
+        const bool resumed = previous == PlaybackState::stopped || previous == PlaybackState::paused ||
+                             previous.kind() == PlaybackState::failed;
+        if (resumed && !m_history.current() && m_track && m_currentStation) {
+            TrackHistory history = m_history;
+            history.begin(*m_track, m_currentStation->id, m_currentStation->name, m_now(), m_trackSource, std::nullopt);
+            if (const auto current = history.current()) {
+                setHistory(history);
+                m_currentPlayID = current->id;
+                saveHistory();
+            }
+        }
+    } else {
+        flushListening(true);
+        m_listeningSince.reset();
+        m_listeningMark.reset();
+    }
+    if (previous.isActive() && !m_state.isActive())
+        endCurrentPlay(false);
+}
+
+void AppModel::flushListening(bool save)
+{
+    if (!m_listeningSince || !m_currentStation)
+        return;
+    const QDateTime now = m_now();
+    const std::chrono::milliseconds mark = m_clock->monotonic();
+    // Counted on the monotonic clock, which stands still during a suspend and ignores changes of
+    // the wall clock; one credit never exceeds the cap, so a stalled tick cannot credit hours.
+    const qint64 heardMs = m_listeningMark ? (mark - *m_listeningMark).count() : m_listeningSince->msecsTo(now);
+    const double seconds = double(std::clamp<qint64>(heardMs, 0, m_playbackTimings.listeningCreditCap.count())) / 1000.0;
+    ListeningStats stats = m_stats;
+    stats.add(seconds, m_currentStation->id, m_currentStation->name, now, QTimeZone::systemTimeZone());
+    if (m_state == PlaybackState::playing) {
+        m_listeningSince = now;
+        m_listeningMark = mark;
+    } else {
+        m_listeningSince.reset();
+        m_listeningMark.reset();
+    }
+    setStats(stats);
+    if (save && m_store)
+        m_store->saveJSON(m_stats.toJson(), QString::fromLatin1(LibraryStore::listeningFile));
+}
+
+void AppModel::endCurrentPlay(bool finished)
+{
+    if (!m_history.current())
+        return;
+    TrackHistory history = m_history;
+    history.end(m_now());
+    setHistory(history);
+    if (!m_history.tracks.isEmpty())
+        m_lastFM->trackEnded(m_history.tracks.first(), finished);
+    m_currentPlayID.reset();
+    saveHistory();
+}
+
+void AppModel::saveHistory()
+{
+    if (!m_store)
+        return;
+    m_unsavedHistory = m_history;
+    const quint64 save = ++m_historySaves;
+    m_clock->after(m_playbackTimings.historySaveDelay, this, [this, save] {
+        if (save == m_historySaves)
+            writePendingHistory();
+    });
+}
+
+void AppModel::writePendingHistory()
+{
+    if (!m_unsavedHistory || !m_store)
+        return;
+    const QJsonObject json = m_unsavedHistory->toJson();
+    m_unsavedHistory.reset();
+    // A wait still pending finds nothing left to write.
+    ++m_historySaves;
+    m_store->saveJSON(json, QString::fromLatin1(LibraryStore::historyFile));
+}
+
+void AppModel::removeFromHistory(const QSet<QUuid> &ids)
+{
+    TrackHistory history = m_history;
+    history.remove(ids);
+    setHistory(history);
+    if (m_currentPlayID && ids.contains(*m_currentPlayID))
+        m_currentPlayID.reset();
+    saveHistory();
+}
+
+void AppModel::clearHistory()
+{
+    TrackHistory history = m_history;
+    history.clear();
+    setHistory(history);
+    m_currentPlayID.reset();
+    saveHistory();
+}
+
+void AppModel::clearStatistics()
+{
+    ListeningStats stats = m_stats;
+    stats.clear();
+    setStats(stats);
+    if (m_store)
+        m_store->saveJSON(m_stats.toJson(), QString::fromLatin1(LibraryStore::listeningFile));
+}

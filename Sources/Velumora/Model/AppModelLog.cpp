@@ -1,0 +1,97 @@
+// The event log, the title copy and the station remembered across a relaunch.
+
+#include "Velumora/Model/AppModel.h"
+
+#include "Velumora/Model/ServiceClock.h"
+
+#include <QJsonDocument>
+
+namespace {
+
+const QString resumeKey = QStringLiteral("resumeAfterLanguageRelaunch");
+
+// The locale's short time format with the seconds, which a diagnostic line needs: "HH:mm" becomes
+// "HH:mm:ss", "h:mm AP" becomes "h:mm:ss AP".
+QString logTimeFormat(const QLocale &locale)
+{
+    QString format = locale.timeFormat(QLocale::ShortFormat);
+    if (format.contains(u's'))
+        return format;
+    const qsizetype minutes = format.lastIndexOf(QLatin1String("mm"));
+    if (minutes < 0)
+        return QStringLiteral("HH:mm:ss");
+    format.insert(minutes + 2, QStringLiteral(":ss"));
+    return format;
+}
+
+} // namespace
+
+void AppModel::addLog(const QString &line)
+{
+    const QLocale locale = m_locale();
+    const QString stamp = locale.toString(m_now().toLocalTime().time(), logTimeFormat(locale));
+    QStringList lines = m_logLines;
+    lines.append(u'[' + stamp + QStringLiteral("] ") + line);
+    if (lines.size() > logLimit)
+        lines.remove(0, lines.size() - logLimit);
+    setLogLines(lines);
+}
+
+void AppModel::clearLog()
+{
+    m_logLines.clear();
+    Q_EMIT logLinesChanged();
+}
+
+void AppModel::copyTrack()
+{
+    if (!m_track)
+        return;
+    m_copyText(m_track->display());
+    setTrackJustCopied(true);
+    // A newer copy makes the reset of an older one do nothing, so the flag stays up until the
+    // wait after the last copy has passed.
+    const quint64 copy = ++m_copies;
+    m_clock->after(m_playbackTimings.copiedReset, this, [this, copy] {
+        if (copy == m_copies)
+            setTrackJustCopied(false);
+    });
+}
+
+void AppModel::rememberStationForRelaunch()
+{
+    if (m_state.isActive() && m_currentStation)
+        m_defaults->setData(resumeKey, QJsonDocument(m_currentStation->toJson()).toJson(QJsonDocument::Compact));
+    else
+        m_defaults->remove(resumeKey);
+}
+
+std::optional<Station> AppModel::resumableStation(const QString &id) const
+{
+    if (auto station = m_catalog.station(id))
+        return station;
+    const auto record = m_library.stations.constFind(id);
+    if (record != m_library.stations.constEnd())
+        return *record;
+    return std::nullopt;
+}
+
+void AppModel::resumeAfterRelaunch()
+{
+    std::optional<Station> remembered;
+    if (const auto data = m_defaults->data(resumeKey)) {
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(*data, &error);
+        if (error.error == QJsonParseError::NoError)
+            if (auto station = Station::fromJson(document.object()))
+                remembered = *station;
+    }
+    if (!remembered)
+        if (const auto id = m_defaults->string(resumeKey))
+            remembered = resumableStation(*id);
+    m_defaults->remove(resumeKey);
+    if (!remembered)
+        return;
+    // The current record of the station, when the catalog or the library has one.
+    play(resumableStation(remembered->id).value_or(*remembered));
+}
