@@ -46,11 +46,6 @@ void AppModel::apply(const RadioEngine::Status &status)
     }
 }
 
-void AppModel::trackChangedFrom(const std::optional<TrackInfo> &previous)
-{
-    (void)previous;
-}
-
 void AppModel::stateChangedFrom(const PlaybackState &previous)
 {
     (void)previous;
@@ -81,10 +76,6 @@ void AppModel::flushListening(bool save)
 }
 
 void AppModel::checkSchedule()
-{
-}
-
-void AppModel::recognizeIfNeeded()
 {
 }
 
