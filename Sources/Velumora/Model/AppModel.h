@@ -323,8 +323,6 @@ public:
         // A request of the user without enough heard audio looks again at every step, so long.
         std::chrono::milliseconds soundStep {500};
         std::chrono::milliseconds soundWait {20000};
-        // The quiet period before the history is written.
-        std::chrono::milliseconds historySaveDelay {1000};
         // Automatic recognition: the least time since the last attempt, without a title and over
         // a recognized one.
         std::chrono::seconds untitledInterval {30};
@@ -366,6 +364,7 @@ public:
     // Applies a recognition's result to the station it was made for, while it still plays.
     void finishRecognition(const RecognitionResult &result, const QString &stationID, bool manual);
 
+    // History entries: closing the running one, and the deferred write of the history.
     // Closes the running history entry; finished when the title ran out by itself.
     void endCurrentPlay(bool finished);
     // Writes the history after the quiet period, replacing a write still pending.
@@ -531,7 +530,6 @@ private:
     [[nodiscard]] std::optional<QString> notificationPicture(const QImage &cover);
     void checkForSound(const QString &stationID, std::chrono::steady_clock::time_point deadline);
     void recognitionAnswered(quint64 request, const RecognitionResult &result, const QString &stationID, bool manual);
-    void writePendingHistory();
 
     TrackTimings m_trackTimings;
     QHash<QUrl, LogoBox *> m_logoBoxes;
@@ -543,7 +541,9 @@ private:
     // Recognitions are numbered; only the one under way may answer, and only once.
     quint64 m_recognitionRequests = 0;
     std::optional<quint64> m_pendingRecognition;
-    // The deferred history write and the history it will write.
+
+    // History entries: the deferred write and the history it will write.
+    void writePendingHistory();
     QTimer m_historySave;
     std::optional<TrackHistory> m_unsavedHistory;
     bool m_historyFlushAdded = false;

@@ -5,6 +5,13 @@
 #include "Velumora/Model/LibraryStore.h"
 #include "Velumora/Model/Scrobbler.h"
 
+namespace {
+
+// The quiet period before the history is written.
+constexpr std::chrono::milliseconds historySaveDelay {1000};
+
+} // namespace
+
 void AppModel::endCurrentPlay(bool finished)
 {
     if (!m_history.current())
@@ -31,7 +38,7 @@ void AppModel::saveHistory()
     }
     // The file receives the history as it is now, after the last of a burst of changes.
     m_unsavedHistory = m_history;
-    m_historySave.start(m_trackTimings.historySaveDelay);
+    m_historySave.start(historySaveDelay);
 }
 
 void AppModel::writePendingHistory()

@@ -145,7 +145,6 @@ protected:
         timings.recognitionTimeout = 150ms;
         timings.soundStep = 5ms;
         timings.soundWait = 100ms;
-        timings.historySaveDelay = 40ms;
         return timings;
     }
 
