@@ -121,6 +121,8 @@ void AppModel::finishRecognition(const RecognitionResult &result, const QString 
 
     switch (result.kind()) {
     case RecognitionResult::found: {
+        if (!result.song())
+            return;
         const RecognizedSong &song = *result.song();
         addLog(QStringLiteral("Shazam: ") + song.track.display());
         setRecognitionTrouble(std::nullopt);
