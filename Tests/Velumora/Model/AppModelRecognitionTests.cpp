@@ -129,14 +129,14 @@ TEST_F(AppModelRecognitionTest, AFailureHoldsAutomaticAttemptsBack600SecondsMore
     ASSERT_TRUE(tick());
     answerLast(RecognitionResult::failure(QStringLiteral("Сервіс недоступний"), QStringLiteral("HTTP 503")));
     EXPECT_EQ(model->recognitionTrouble(), RecognitionTrouble::failing);
-    EXPECT_EQ(model->logLines().last(), QStringLiteral("Shazam failed: HTTP 503"));
+    EXPECT_EQ(lastLogLine(), QStringLiteral("Shazam failed: HTTP 503"));
     advance(629s);
     EXPECT_FALSE(tick());
     advance(1s);
     ASSERT_TRUE(tick());
     // The message stands in for missing details; a match clears the trouble.
     answerLast(RecognitionResult::failure(QStringLiteral("Сервіс недоступний")));
-    EXPECT_EQ(model->logLines().last(), QStringLiteral("Shazam failed: Сервіс недоступний"));
+    EXPECT_EQ(lastLogLine(), QStringLiteral("Shazam failed: Сервіс недоступний"));
     model->recognizeSong(true);
     answerLast(RecognitionResult::foundSong(song(QStringLiteral("Гурт"), QStringLiteral("Пісня"))));
     EXPECT_FALSE(model->recognitionTrouble());
@@ -148,7 +148,7 @@ TEST_F(AppModelRecognitionTest, ARefusalStopsAutomaticAttemptsButNotTheUsersRequ
     ASSERT_TRUE(tick());
     answerLast(RecognitionResult::refused(QStringLiteral("developer token rejected")));
     EXPECT_EQ(model->recognitionTrouble(), RecognitionTrouble::notAllowed);
-    EXPECT_EQ(model->logLines().last(), QStringLiteral("Shazam refuses this build: developer token rejected"));
+    EXPECT_EQ(lastLogLine(), QStringLiteral("Shazam refuses this build: developer token rejected"));
     advance(std::chrono::hours(24 * 365));
     EXPECT_FALSE(tick());
 
@@ -209,7 +209,7 @@ TEST_F(AppModelRecognitionTest, WhatEachResultDoes)
                     continue;
                 }
                 if (c.logLine)
-                    EXPECT_EQ(model->logLines().last(), *c.logLine);
+                    EXPECT_EQ(lastLogLine(), *c.logLine);
                 else
                     EXPECT_EQ(model->logLines(), logBefore);
                 EXPECT_EQ(model->recognitionTrouble(), c.trouble);
@@ -368,7 +368,7 @@ TEST_F(AppModelRecognitionTest, ARecognitionThatNeverAnswersEndsAsFailedAtTheTim
     ASSERT_TRUE(model->recognition());
     EXPECT_EQ(model->recognition()->kind(), RecognitionResult::failed);
     EXPECT_EQ(model->recognitionTrouble(), RecognitionTrouble::failing);
-    EXPECT_TRUE(model->logLines().last().startsWith(QStringLiteral("Shazam failed: no answer within")));
+    EXPECT_TRUE(lastLogLine().startsWith(QStringLiteral("Shazam failed: no answer within")));
 
     // The next request runs; the hung one's late answer changes nothing.
     model->recognizeSong(true);

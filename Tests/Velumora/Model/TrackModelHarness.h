@@ -21,6 +21,7 @@
 #include "Support/QtPrinters.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -209,6 +210,13 @@ protected:
         return QDir(m_runtime.path()).filePath(QStringLiteral("velumora/pictures"));
     }
     [[nodiscard]] QStringList pictureFiles() const { return QDir(picturesFolder()).entryList(QDir::Files | QDir::Hidden | QDir::System); }
+
+    // The newest log line without the time stamp the log may put before it.
+    [[nodiscard]] QString lastLogLine() const
+    {
+        static const QRegularExpression stamp(QStringLiteral("^\\[[^\\]]*\\] "));
+        return model->logLines().isEmpty() ? QString() : QString(model->logLines().last()).remove(stamp);
+    }
 
     int writesOf(const QString &name) const
     {
