@@ -1,5 +1,6 @@
 #include "Platform/SingleInstance.h"
 
+#include "Platform/RuntimeFolder.h"
 #include "VelumoraCore/AppIdentity.h"
 
 #include <QDBusConnectionInterface>
@@ -14,12 +15,10 @@
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QPointer>
-#include <QStandardPaths>
 #include <QTimer>
 #include <QtEndian>
 
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -119,8 +118,7 @@ SingleInstance::Options SingleInstance::standard()
     const QDBusConnection bus = QDBusConnection::sessionBus();
     if (bus.isConnected())
         options.bus = bus;
-    // Qt checks that this folder is the user's own and falls back to one of its making.
-    options.runtimeFolder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    options.runtimeFolder = RuntimeFolder::standard();
     return options;
 }
 
@@ -236,19 +234,9 @@ bool SingleInstance::prepareSocketFolder()
         log(QStringLiteral("Single instance: no session bus and no runtime folder"));
         return false;
     }
-    const QByteArray folder = QFile::encodeName(QDir(m_options.runtimeFolder).filePath(QLatin1String(socketFolderName)));
-    if (::mkdir(folder.constData(), 0700) != 0 && errno != EEXIST) {
-        log(QStringLiteral("Single instance: cannot make %1").arg(QFile::decodeName(folder)));
-        return false;
-    }
-    // Never a link, never another user's folder, never one that others may enter.
-    struct stat status {};
-    if (::lstat(folder.constData(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != geteuid()) {
-        log(QStringLiteral("Single instance: %1 is not a folder of this user").arg(QFile::decodeName(folder)));
-        return false;
-    }
-    if ((status.st_mode & 077) != 0 && ::chmod(folder.constData(), 0700) != 0) {
-        log(QStringLiteral("Single instance: cannot close %1 to other users").arg(QFile::decodeName(folder)));
+    const auto folder = RuntimeFolder::prepare(m_options.runtimeFolder, QLatin1String(socketFolderName));
+    if (!folder) {
+        log(QStringLiteral("Single instance: ") + folder.error().description());
         return false;
     }
     return true;

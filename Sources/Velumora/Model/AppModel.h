@@ -70,6 +70,11 @@ class Scrobbler;
 class TrackDetailsLookup;
 class WidgetBridge;
 
+// Titles, details, notifications and song recognition.
+class ImageCache;
+class LogoBox;
+class NotificationPictures;
+
 class AppModel final : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -430,6 +435,58 @@ public:
     // Plays the station remembered by the last launch, and forgets it.
     void resumeAfterRelaunch();
 
+    // --- titles, details, notifications and song recognition ---
+
+    // The waits and intervals of the title and recognition work; tests shorten them.
+    struct TrackTimings {
+        // How long a title's notification waits for its details and cover.
+        std::chrono::milliseconds notificationWait {4000};
+        // A recognition that has not answered by then ends as failed, so that the next can run.
+        std::chrono::milliseconds recognitionTimeout {30000};
+        // A request of the user without enough heard audio looks again at every step, so long.
+        std::chrono::milliseconds soundStep {500};
+        std::chrono::milliseconds soundWait {20000};
+        // Automatic recognition: the least time since the last attempt, without a title and over
+        // a recognized one.
+        std::chrono::seconds untitledInterval {30};
+        std::chrono::seconds recognizedInterval {90};
+        // The extra wait of automatic recognition after a failure.
+        std::chrono::seconds failureBackOff {600};
+        // A recognized title that the next attempt does not match is dropped once on this long.
+        std::chrono::seconds unmatchedDrop {180};
+    };
+    [[nodiscard]] const TrackTimings &trackTimings() const { return m_trackTimings; }
+    void setTrackTimings(const TrackTimings &timings) { m_trackTimings = timings; }
+    // Where title notifications keep their pictures; the user's runtime folder, made at the first
+    // picture, when none is set.
+    void setNotificationPictures(std::shared_ptr<NotificationPictures> pictures);
+    // A station's own picture at a size in points, for a notification without a cover; by default
+    // the station's downloaded logo.
+    void setStationPicture(std::function<QImage(const Station &station, int size)> picture);
+    // Whether this program is the active one; by default the GUI application's state.
+    void setApplicationIsActive(std::function<bool()> isActive);
+
+    // Finds the album, links and cover of a play's title (online only when allowed and the title
+    // has an artist) and takes the notification decision; returns at once. Results reach the
+    // title's details and cover only while the play is the current one.
+    void lookUpDetails(const TrackInfo &track, const QUuid &playID, const std::optional<TrackDetails> &known);
+    // Decides once per play whether the title is notified; a null cover is none.
+    void notifyTrackIfNeeded(const QUuid &playID, const QImage &cover);
+    // The one logo box of the station's logo address, made and loaded on first request; none with
+    // logos switched off or without a logo.
+    [[nodiscard]] LogoBox *logoBox(const Station &station);
+    // The image cache that new logo boxes load through; the process's one when unset.
+    void setLogoCache(ImageCache *cache) { m_logoCache = cache; }
+
+    // Recognizes the song on air: manual for a request of the user, which waits for enough heard
+    // audio and is never held back by earlier failures.
+    Q_INVOKABLE void recognizeSong(bool manual);
+    void startRecognition(const QList<float> &samples, double sampleRate, const QString &stationID, bool manual);
+    // Waits for enough heard audio, then recognizes; "no sound" when none comes in time.
+    void waitForSound(const QString &stationID);
+    // Applies a recognition's result to the station it was made for, while it still plays.
+    void finishRecognition(const RecognitionResult &result, const QString &stationID, bool manual);
+
     // Closes the running history entry; finished when the title ran out by itself.
     void endCurrentPlay(bool finished);
     // Writes the history after the quiet period, replacing a write still pending.
@@ -651,4 +708,25 @@ private:
     // Where listeningSince stands on the monotonic clock, which does not run during a suspend.
     std::optional<std::chrono::milliseconds> m_listeningMark;
     std::optional<std::chrono::milliseconds> m_sleepTickerInterval;
+    // --- titles, details, notifications and song recognition ---
+    // The history and lookup half of a title change.
+    void metadataTrackChanged();
+    void detailsFound(const QUuid &playID, const std::optional<TrackDetails> &details);
+    void coverFound(const QUuid &playID, const QImage &cover);
+    // The picture file of a notification: the cover, else the station's picture.
+    [[nodiscard]] std::optional<QString> notificationPicture(const QImage &cover);
+    void checkForSound(const QString &stationID, std::chrono::steady_clock::time_point deadline);
+    void recognitionAnswered(quint64 request, const RecognitionResult &result, const QString &stationID, bool manual);
+
+    TrackTimings m_trackTimings;
+    QHash<QUrl, LogoBox *> m_logoBoxes;
+    ImageCache *m_logoCache = nullptr;
+    std::shared_ptr<NotificationPictures> m_notificationPictures;
+    bool m_picturesClearedAtQuit = false;
+    std::function<QImage(const Station &, int)> m_stationPicture;
+    std::function<bool()> m_applicationIsActive;
+    // Recognitions are numbered; only the one under way may answer, and only once.
+    quint64 m_recognitionRequests = 0;
+    std::optional<quint64> m_pendingRecognition;
+
 };

@@ -1,24 +1,12 @@
-// Operations of the model whose full behaviour comes with the playback, title, recognition,
-// recording and system work; until then each does the least that keeps the model consistent.
+// Operations of the model whose full behaviour comes with the recording and system work; until
+// then each does the least that keeps the model consistent.
 
 #include "Velumora/Model/AppModel.h"
 
 #include "Velumora/Model/LibraryStore.h"
 #include "Velumora/Model/PlaybackEngine.h"
 
-void AppModel::trackChangedFrom(const std::optional<TrackInfo> &previous)
-{
-    // A title that goes ends its play.
-    if (!m_track && m_currentStation)
-        endCurrentPlay(true);
-    armSleepTimerAtTitleChange(previous);
-}
-
 void AppModel::checkSchedule()
-{
-}
-
-void AppModel::recognizeIfNeeded()
 {
 }
 

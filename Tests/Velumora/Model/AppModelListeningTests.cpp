@@ -25,8 +25,10 @@ protected:
         auto model = makeModel();
         model->play(a);
         engine->onStatus(RadioEngine::Status::buffering);
-        engine->onStatus(RadioEngine::Status::playing);
+        // The title arrives while the first audio is queued, so the opening's own history write
+        // passes before any listening is timed.
         openEntry(*model, song);
+        engine->onStatus(RadioEngine::Status::playing);
         return model;
     }
     [[nodiscard]] QJsonArray historyOnDisk() const { return fileJson(QStringLiteral("History.json")).value(QStringLiteral("tracks")).toArray(); }

@@ -25,7 +25,7 @@ public:
     void setOnLog(std::function<void(const QString &)> callback) override { onLog = std::move(callback); }
     void setOnRaw(std::function<void(const RawEvent &)> callback) override { onRaw = std::move(callback); }
 
-    [[nodiscard]] bool isSilent() const override { return false; }
+    [[nodiscard]] bool isSilent() const override { return silent; }
     void play(const Station &station) override { played.append(station); }
     void stop() override { ++stops; }
     void setOutput(const std::optional<OutputDevice> &device) override { outputs.append(device); }
@@ -40,7 +40,11 @@ public:
     [[nodiscard]] float fadeFactor() const override { return m_fadeFactor; }
     void setEqualizer(const std::optional<QList<float>> &gains) override { equalizers.append(gains); }
     [[nodiscard]] double queuedSeconds() const override { return 0; }
-    [[nodiscard]] std::optional<SpectrumMeter::RecentAudio> recentAudio(double, double) override { return std::nullopt; }
+    [[nodiscard]] std::optional<SpectrumMeter::RecentAudio> recentAudio(double seconds, double minimum) override
+    {
+        audioRequests.append({seconds, minimum});
+        return audio;
+    }
 
     std::function<void(const Status &)> onStatus;
     std::function<void(const std::optional<TrackInfo> &)> onTrack;
@@ -53,6 +57,10 @@ public:
     QList<std::optional<OutputDevice>> outputs;
     QList<float> volumes;
     QList<std::optional<QList<float>>> equalizers;
+    // What the output has heard lately, and what was asked of it.
+    bool silent = false;
+    std::optional<SpectrumMeter::RecentAudio> audio;
+    QList<std::pair<double, double>> audioRequests;
 
 private:
     float m_userVolume = 1.0F;

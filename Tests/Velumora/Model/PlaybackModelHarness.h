@@ -168,13 +168,21 @@ protected:
     [[nodiscard]] bool fileExists(const QString &name) const { return QFile::exists(QDir(m_data.path()).filePath(name)); }
 
     // A running history entry of the title on the current station, as a title change opens it.
-    static void openEntry(AppModel &model, const TrackInfo &title)
+    // The title change opens it and saves the history once the quiet period has passed; that
+    // write is let through and forgotten, so tests count what follows.
+    void openEntry(AppModel &model, const TrackInfo &title)
     {
         model.setTrack(title);
-        TrackHistory history = model.history();
-        history.begin(title, model.currentStation()->id, model.currentStation()->name, model.now(), model.trackSource(), std::nullopt);
-        model.setHistory(history);
-        model.setCurrentPlayID(model.history().current()->id);
+        if (!model.history().current()) {
+            TrackHistory history = model.history();
+            history.begin(title, model.currentStation()->id, model.currentStation()->name, model.now(), model.trackSource(), std::nullopt);
+            model.setHistory(history);
+            model.setCurrentPlayID(model.history().current()->id);
+        }
+        advance(model.playbackTimings().historySaveDelay);
+        QCoreApplication::processEvents();
+        if (written)
+            written->clear();
     }
     // Seconds credited to the station on any day.
     [[nodiscard]] static double credited(const AppModel &model, const QString &stationID)

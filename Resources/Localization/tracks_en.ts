@@ -1,0 +1,11 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US" sourcelanguage="uk_UA">
+<context>
+    <name>Velumora</name>
+    <message>
+        <source>Розпізнавання не відповіло</source>
+        <translation>Recognition did not answer</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,163 @@
+// Song recognition for stations that send no titles: automatic attempts on the tick, requests of
+// the user, the wait for enough heard audio, and what each result does to the title on air.
+
+#include "Velumora/Model/AppModel.h"
+
+#include "Velumora/Model/PlaybackEngine.h"
+#include "Velumora/Model/Recognizer.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+namespace {
+
+// The audio handed to the recognizer: at most this much of what was heard last, and nothing
+// below the least.
+constexpr double recognitionSeconds = 12;
+constexpr double leastRecognitionSeconds = 6;
+
+// Later than any attempt: automatic recognition stops for the rest of the run.
+const QDateTime distantFuture = QDateTime(QDate(4001, 1, 1), QTime(0, 0), Qt::UTC);
+
+} // namespace
+
+void AppModel::recognizeIfNeeded()
+{
+    if (!m_recognizeAutomatically || !m_engine || m_state != PlaybackState::playing || m_isRecognizing)
+        return;
+    // The station sends its own titles.
+    if (m_track && m_trackSource != PlayedTrack::Source::shazam)
+        return;
+    const std::chrono::seconds interval = m_track ? m_trackTimings.recognizedInterval : m_trackTimings.untitledInterval;
+    if (m_lastRecognitionAttempt.msecsTo(m_now()) >= std::chrono::milliseconds(interval).count())
+        recognizeSong(false);
+}
+
+void AppModel::recognizeSong(bool manual)
+{
+    if (!m_engine || m_isRecognizing || !m_state.isActive() || !m_currentStation)
+        return;
+    std::optional<SpectrumMeter::RecentAudio> audio;
+    if (!m_engine->isSilent())
+        audio = m_engine->recentAudio(recognitionSeconds, leastRecognitionSeconds);
+    if (audio) {
+        startRecognition(audio->samples, audio->sampleRate, m_currentStation->id, manual);
+        return;
+    }
+    // An automatic attempt leaves the last attempt as it was, so the next tick tries again.
+    if (manual)
+        waitForSound(m_currentStation->id);
+}
+
+void AppModel::startRecognition(const QList<float> &samples, double sampleRate, const QString &stationID, bool manual)
+{
+    setIsRecognizing(true);
+    if (manual)
+        setRecognition(std::nullopt);
+    m_lastRecognitionAttempt = m_now();
+
+    const quint64 request = ++m_recognitionRequests;
+    m_pendingRecognition = request;
+    const QPointer<AppModel> self(this);
+    // One request that never answers must not keep every later one out.
+    QTimer::singleShot(m_trackTimings.recognitionTimeout, this, [this, request, stationID, manual] {
+        const QString details = QStringLiteral("no answer within %1 seconds").arg(m_trackTimings.recognitionTimeout.count() / 1000.0);
+        recognitionAnswered(request,
+                            RecognitionResult::failure(QCoreApplication::translate("Velumora", "Розпізнавання не відповіло"), details),
+                            stationID, manual);
+    });
+    m_recognizer->recognize(samples, sampleRate, [self, request, stationID, manual](const RecognitionResult &result) {
+        if (self)
+            self->recognitionAnswered(request, result, stationID, manual);
+    });
+}
+
+void AppModel::recognitionAnswered(quint64 request, const RecognitionResult &result, const QString &stationID, bool manual)
+{
+    // A late answer after the time-out, or a second answer, changes nothing.
+    if (m_pendingRecognition != request)
+        return;
+    m_pendingRecognition.reset();
+    finishRecognition(result, stationID, manual);
+}
+
+void AppModel::waitForSound(const QString &stationID)
+{
+    setIsRecognizing(true);
+    setRecognition(std::nullopt);
+    const auto deadline = std::chrono::steady_clock::now() + m_trackTimings.soundWait;
+    QTimer::singleShot(m_trackTimings.soundStep, this, [this, stationID, deadline] { checkForSound(stationID, deadline); });
+}
+
+void AppModel::checkForSound(const QString &stationID, std::chrono::steady_clock::time_point deadline)
+{
+    if (!m_currentStation || m_currentStation->id != stationID || !m_state.isActive() || !m_engine) {
+        setIsRecognizing(false);
+        return;
+    }
+    std::optional<SpectrumMeter::RecentAudio> audio;
+    if (!m_engine->isSilent())
+        audio = m_engine->recentAudio(recognitionSeconds, leastRecognitionSeconds);
+    if (audio) {
+        setIsRecognizing(false);
+        startRecognition(audio->samples, audio->sampleRate, stationID, true);
+        return;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+        setIsRecognizing(false);
+        setRecognition(RecognitionResult::noSound);
+        return;
+    }
+    QTimer::singleShot(m_trackTimings.soundStep, this, [this, stationID, deadline] { checkForSound(stationID, deadline); });
+}
+
+void AppModel::finishRecognition(const RecognitionResult &result, const QString &stationID, bool manual)
+{
+    setIsRecognizing(false);
+    if (manual)
+        setRecognition(result);
+    if (!m_currentStation || m_currentStation->id != stationID || !m_state.isActive())
+        return;
+
+    switch (result.kind()) {
+    case RecognitionResult::found: {
+        if (!result.song())
+            return;
+        const RecognizedSong &song = *result.song();
+        addLog(QStringLiteral("Shazam: ") + song.track.display());
+        setRecognitionTrouble(std::nullopt);
+        // A station's own title is never replaced.
+        if (m_track && m_trackSource != PlayedTrack::Source::shazam)
+            return;
+        if (m_track != song.track) {
+            setTrackSource(PlayedTrack::Source::shazam);
+            setTrack(song.track);
+        }
+        if (m_currentPlayID)
+            lookUpDetails(song.track, *m_currentPlayID, song.details);
+        return;
+    }
+    case RecognitionResult::notAllowed:
+        addLog(QStringLiteral("Shazam refuses this build: ") + result.details().value_or(QString()));
+        setRecognitionTrouble(RecognitionTrouble::notAllowed);
+        m_lastRecognitionAttempt = distantFuture;
+        return;
+    case RecognitionResult::failed:
+        addLog(QStringLiteral("Shazam failed: ") + result.details().value_or(result.message()));
+        setRecognitionTrouble(RecognitionTrouble::failing);
+        m_lastRecognitionAttempt = m_now().addSecs(m_trackTimings.failureBackOff.count());
+        return;
+    case RecognitionResult::notFound: {
+        addLog(QStringLiteral("Shazam: no match"));
+        const std::optional<PlayedTrack> current = m_history.current();
+        if (m_trackSource == PlayedTrack::Source::shazam && current
+            && current->started.msecsTo(m_now()) > std::chrono::milliseconds(m_trackTimings.unmatchedDrop).count()) {
+            setTrackSource(PlayedTrack::Source::stream);
+            setTrack(std::nullopt);
+        }
+        return;
+    }
+    case RecognitionResult::noSound:
+        return;
+    }
+}
