@@ -1,6 +1,7 @@
 #include "VelumoraCore/Station.h"
 
 #include "VelumoraCore/JsonObjectReader.h"
+#include "VelumoraCore/OptionalHash.h"
 
 #include <QHashFunctions>
 #include <QJsonArray>
@@ -77,24 +78,6 @@ bool isStopWord(const QString &word)
     return stopWords.contains(word.toLower());
 }
 
-std::optional<QUrl> readAddress(JsonObjectReader &reader, const char *key)
-{
-    auto text = reader.optionalString(key);
-    if (!text)
-        return std::nullopt;
-    auto address = Station::parseAddress(*text);
-    if (!address)
-        reader.fail(key, JsonError::Kind::invalidValue, QStringLiteral("not an address"));
-    return address;
-}
-
-template <typename T>
-size_t hashOptional(size_t seed, const std::optional<T> &value)
-{
-    seed = qHashMulti(seed, value.has_value());
-    return value ? qHashMulti(seed, *value) : seed;
-}
-
 template <typename List>
 size_t hashList(size_t seed, const List &list)
 {
@@ -111,6 +94,17 @@ std::optional<QUrl> Station::parseAddress(const QString &text)
     QUrl address(text, QUrl::StrictMode);
     if (text.isEmpty() || !address.isValid())
         return std::nullopt;
+    return address;
+}
+
+std::optional<QUrl> Station::readAddress(JsonObjectReader &reader, const char *key)
+{
+    auto text = reader.optionalString(key);
+    if (!text)
+        return std::nullopt;
+    auto address = parseAddress(*text);
+    if (!address)
+        reader.fail(key, JsonError::Kind::invalidValue, QStringLiteral("not an address"));
     return address;
 }
 

@@ -16,6 +16,8 @@
 
 #include <optional>
 
+class JsonObjectReader;
+
 struct Station {
     QString id {};
     QString name {};
@@ -58,6 +60,8 @@ struct Station {
 
     // A station address in the form records accept: strict parsing, so blanks and quotes fail.
     [[nodiscard]] static std::optional<QUrl> parseAddress(const QString &text);
+    // The optional address under key; one that does not parse fails the reader.
+    [[nodiscard]] static std::optional<QUrl> readAddress(JsonObjectReader &reader, const char *key);
     // The text an address is written as; parseAddress reads it back as the same address.
     [[nodiscard]] static QString addressText(const QUrl &address);
 };

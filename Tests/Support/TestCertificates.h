@@ -5,7 +5,8 @@
 // localhost must refuse. Made once with the openssl program into the build folder ("test-tls") and
 // shared by every test process afterwards.
 //
-// The usual opening of a TLS test:
+// The usual opening of a TLS test that talks to the test servers through the process's default
+// TLS configuration is VELUMORA_TRUST_TEST_CERTIFICATES() below. One that needs the certificates:
 //     VELUMORA_SKIP_WITHOUT(TestCertificates::programs());
 //     auto certificates = TestCertificates::shared();
 //     ASSERT_TRUE(certificates) << certificates.error().message.toStdString();
@@ -15,8 +16,11 @@
 #include <QList>
 #include <QSslCertificate>
 #include <QSslKey>
+#include <QSslSocket>
 #include <QString>
 #include <QStringList>
+
+#include <gtest/gtest.h>
 
 struct TestCertificates {
     struct Failure {
@@ -46,3 +50,15 @@ struct TestCertificates {
 
     bool operator==(const TestCertificates &) const = default;
 };
+
+// Makes this process trust the test authority, in a test body or SetUp: skips with one line when
+// openssl is missing, fails when Qt has no TLS backend or the set cannot be made or trusted.
+#define VELUMORA_TRUST_TEST_CERTIFICATES()                                                                     \
+    do {                                                                                                      \
+        ASSERT_TRUE(QSslSocket::supportsSsl()) << "Qt has no TLS backend";                                    \
+        const auto velumoraCertificates_ = TestCertificates::shared();                                        \
+        if (!velumoraCertificates_ && velumoraCertificates_.error().programMissing)                           \
+            GTEST_SKIP() << velumoraCertificates_.error().message.toStdString();                              \
+        ASSERT_TRUE(velumoraCertificates_) << velumoraCertificates_.error().message.toStdString();            \
+        ASSERT_TRUE(TestCertificates::trustInThisProcess());                                                  \
+    } while (false)

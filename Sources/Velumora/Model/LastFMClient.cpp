@@ -3,14 +3,12 @@
 #include "Platform/SecretStore.h"
 #include "VelumoraCore/AppIdentity.h"
 #include "VelumoraCore/BuildInfo.h"
+#include "VelumoraCore/DataFile.h"
 #include "VelumoraCore/Metadata/JsonDate.h"
 #include "VelumoraCore/UserAgent.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -19,7 +17,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -125,8 +122,10 @@ LastFMClient::LastFMClient(std::optional<QString> queueFile, QObject *parent)
 }
 
 LastFMClient::LastFMClient(std::optional<QString> queueFile, Options options, QObject *parent)
-    : QObject(parent), m_options(std::move(options)), m_queueFile(std::move(queueFile))
+    : QObject(parent), m_options(std::move(options))
 {
+    if (queueFile)
+        m_queue.emplace(std::move(*queueFile), [this](const QString &line) { log(QStringLiteral("Last.fm: ") + line); });
     m_credentials = m_options.credentials ? *m_options.credentials
                                           : LastFMCredentials::fromInfoDictionary(BuildInfo::mainInfoDictionary());
     m_endpoint = LastFM::endpoint();
@@ -473,18 +472,15 @@ void LastFMClient::finishWalk()
 
 void LastFMClient::loadQueue()
 {
-    if (!m_queueFile)
+    if (!m_queue)
         return;
-    QFile file(*m_queueFile);
-    if (!file.exists())
+    // A file that cannot be read or decoded is kept aside by the first save.
+    const auto bytes = m_queue->read();
+    if (!bytes)
         return;
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_queueUnreadable = true;
-        return;
-    }
-    const auto tracks = decodeQueue(file.readAll());
+    const auto tracks = decodeQueue(*bytes);
     if (!tracks) {
-        m_queueUnreadable = true;
+        m_queue->reject(QStringLiteral("not a scrobble queue"));
         return;
     }
     m_waiting = *tracks;
@@ -494,32 +490,11 @@ void LastFMClient::loadQueue()
 
 void LastFMClient::saveQueue()
 {
-    if (!m_queueFile)
+    if (!m_queue)
         return;
-    const QFileInfo info(*m_queueFile);
-    QDir().mkpath(info.absolutePath());
-    if (m_queueUnreadable) {
-        // Under a name no earlier file took, as "Scrobbles.json.unreadable-20261226T154500Z".
-        const QString stem = *m_queueFile + QStringLiteral(".unreadable-") +
-                             QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
-        QString aside = stem;
-        for (int n = 2; QFile::exists(aside); ++n)
-            aside = stem + u'-' + QString::number(n);
-        if (!QFile::rename(*m_queueFile, aside)) {
-            // Never replace what could not be kept: the queue lives in memory until it can.
-            if (!m_keepAsideFailureLogged)
-                log(QStringLiteral("Last.fm: the unreadable scrobble queue could not be kept aside; the queue is not saved"));
-            m_keepAsideFailureLogged = true;
-            return;
-        }
-        m_queueUnreadable = false;
-        log(QStringLiteral("Last.fm: the unreadable scrobble queue was kept as %1").arg(QFileInfo(aside).fileName()));
-    }
-    QSaveFile file(*m_queueFile);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.write(encodeQueue(m_waiting));
-    file.commit();
+    // A queue that cannot be written, or whose unreadable file cannot be kept aside, lives in
+    // memory until a later save succeeds.
+    (void)m_queue->write(encodeQueue(m_waiting));
 }
 
 // The session in the secret store.

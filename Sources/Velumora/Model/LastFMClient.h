@@ -6,6 +6,7 @@
 // thread; requests never block it.
 
 #include "Velumora/Model/LastFMCredentials.h"
+#include "VelumoraCore/DataFile.h"
 #include "VelumoraCore/Expected.h"
 #include "VelumoraCore/Metadata/LastFM.h"
 #include "VelumoraCore/Metadata/PlayedTrack.h"
@@ -157,7 +158,8 @@ private:
     void log(const QString &line) const;
 
     Options m_options;
-    std::optional<QString> m_queueFile;
+    // The scrobble queue's file; none keeps the queue in memory only.
+    std::optional<DataFile> m_queue;
     std::optional<LastFMCredentials> m_credentials;
     QUrl m_endpoint;
     std::unique_ptr<SecretStore> m_secrets;
@@ -169,9 +171,6 @@ private:
     std::optional<QString> m_sessionKey;
     // Entries accepted by the scrobble rule in this run, so a reopened entry is not queued twice.
     QSet<QUuid> m_accepted;
-    // The queue file held something unreadable: it is kept aside before the first save.
-    bool m_queueUnreadable = false;
-    bool m_keepAsideFailureLogged = false;
     bool m_sessionUnsavedLogged = false;
 
     // Connect job: a new generation makes every answer of the previous job void.

@@ -1,19 +1,13 @@
 #include "VelumoraCore/Metadata/PlayedTrack.h"
 
 #include "VelumoraCore/JsonObjectReader.h"
+#include "VelumoraCore/OptionalHash.h"
 
 #include <QHashFunctions>
 
 #include <utility>
 
 namespace {
-
-template <typename T>
-size_t hashOptional(size_t seed, const std::optional<T> &value)
-{
-    seed = qHashMulti(seed, value.has_value());
-    return value ? qHashMulti(seed, *value) : seed;
-}
 
 // The 36-character hyphenated form only, in either case; braces and other spellings are not ids.
 std::optional<QUuid> parseId(const QString &text)

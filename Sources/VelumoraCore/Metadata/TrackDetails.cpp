@@ -1,31 +1,10 @@
 #include "VelumoraCore/Metadata/TrackDetails.h"
 
 #include "VelumoraCore/JsonObjectReader.h"
+#include "VelumoraCore/OptionalHash.h"
 #include "VelumoraCore/Station.h"
 
 #include <QHashFunctions>
-
-namespace {
-
-std::optional<QUrl> optionalAddress(JsonObjectReader &reader, const char *key)
-{
-    const std::optional<QString> text = reader.optionalString(key);
-    if (!text)
-        return std::nullopt;
-    std::optional<QUrl> address = Station::parseAddress(*text);
-    if (!address)
-        reader.fail(key, JsonError::Kind::invalidValue, QStringLiteral("not an address"));
-    return address;
-}
-
-template <typename T>
-size_t hashOptional(size_t seed, const std::optional<T> &value)
-{
-    seed = qHashMulti(seed, value.has_value());
-    return value ? qHashMulti(seed, *value) : seed;
-}
-
-} // namespace
 
 Expected<TrackDetails, JsonError> TrackDetails::fromJson(const QJsonValue &json)
 {
@@ -33,8 +12,8 @@ Expected<TrackDetails, JsonError> TrackDetails::fromJson(const QJsonValue &json)
     if (!reader.ok())
         return Unexpected(reader.error());
     TrackDetails details;
-    details.artwork = optionalAddress(reader, "artwork");
-    details.appleMusic = optionalAddress(reader, "appleMusic");
+    details.artwork = Station::readAddress(reader, "artwork");
+    details.appleMusic = Station::readAddress(reader, "appleMusic");
     details.album = reader.optionalString("album");
     const QJsonValue duration = reader.member("duration");
     if (duration.isDouble())

@@ -1,48 +1,16 @@
 // The program's stream self test, run as a script would run it, against a real Icecast server and
 // a loopback web server with playlists.
 
+#include "ProgramRun.h"
 #include "Support/HttpFixture.h"
 #include "Support/IcecastServer.h"
 #include "Support/PeerTools.h"
 #include "Support/PulseServer.h"
 #include "Support/QtPrinters.h"
 
-#include <QProcess>
-
 #include <gtest/gtest.h>
 
 namespace {
-
-struct CommandRun {
-    int status = -1;
-    QStringList lines; // standard output
-    QString errors; // standard error
-};
-
-CommandRun velumora(const QStringList &arguments, const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
-{
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.setProgram(QStringLiteral(VELUMORA_BINARY_DIR "/velumora"));
-    process.setArguments(arguments);
-    process.start();
-    CommandRun run;
-    // The probe ends by itself within 15 s plus its seconds; the events keep the peers going.
-    if (!process.waitForStarted(10000) || !PeerTools::waitFor([&] { return process.state() == QProcess::NotRunning; }, 60000)) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.lines = QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    run.errors = QString::fromUtf8(process.readAllStandardError());
-    return run;
-}
-
-QString describe(const CommandRun &run)
-{
-    return QStringLiteral("status %1\n%2\n%3").arg(run.status).arg(run.lines.join(QLatin1Char('\n')), run.errors);
-}
 
 class ProbeCommandTest : public testing::Test {
 protected:
@@ -65,9 +33,9 @@ protected:
 TEST_F(ProbeCommandTest, AMountThatPlaysPasses)
 {
     const QString mount = icecast.url(QStringLiteral("/live.mp3")).toString();
-    const CommandRun run = velumora({QStringLiteral("--probe-stream"), mount, QStringLiteral("3")});
-    ASSERT_EQ(run.status, 0) << describe(run).toStdString();
-    ASSERT_EQ(run.lines.size(), 3) << describe(run).toStdString();
+    const ProgramRun run = ProgramRun::velumora({QStringLiteral("--probe-stream"), mount, QStringLiteral("3")});
+    ASSERT_EQ(run.status, 0) << run.describe().toStdString();
+    ASSERT_EQ(run.lines.size(), 3) << run.describe().toStdString();
     EXPECT_EQ(run.lines[0], QStringLiteral("OK   ") + mount);
     // Icecast passes the bit rate on only when the source announces it.
     EXPECT_TRUE(run.lines[1].startsWith(QStringLiteral("     answer: HTTP/1.0 200, type: audio/mpeg, bitrate: ")));
@@ -79,9 +47,9 @@ TEST_F(ProbeCommandTest, AMountThatPlaysPasses)
 TEST_F(ProbeCommandTest, ARefusedPortFails)
 {
     const QString refused = QStringLiteral("http://127.0.0.1:%1/live.mp3").arg(PeerTools::freeTcpPort());
-    const CommandRun run = velumora({QStringLiteral("--probe-stream"), refused, QStringLiteral("3")});
-    ASSERT_EQ(run.status, 1) << describe(run).toStdString();
-    ASSERT_GE(run.lines.size(), 4) << describe(run).toStdString();
+    const ProgramRun run = ProgramRun::velumora({QStringLiteral("--probe-stream"), refused, QStringLiteral("3")});
+    ASSERT_EQ(run.status, 1) << run.describe().toStdString();
+    ASSERT_GE(run.lines.size(), 4) << run.describe().toStdString();
     EXPECT_EQ(run.lines[0], QStringLiteral("FAIL ") + refused);
     EXPECT_EQ(run.lines[1], QStringLiteral("     answer: none, type: none, bitrate: ?, name: none"));
     EXPECT_EQ(run.lines[2], QStringLiteral("     format: unknown, decoded: 0.0 s"));
@@ -99,9 +67,9 @@ TEST_F(ProbeCommandTest, APlaylistOfAPlaylistReportsTheOuterEntriesAndTheStream)
     web.route("/inner.m3u", HttpFixture::Response::ok("#EXTM3U\n" + mount.toEncoded() + "\n", "audio/x-mpegurl"));
     const QString pls = web.url(QStringLiteral("/outer.pls")).toString();
 
-    const CommandRun run = velumora({QStringLiteral("--probe-stream"), pls, QStringLiteral("1")});
-    ASSERT_EQ(run.status, 0) << describe(run).toStdString();
-    ASSERT_GE(run.lines.size(), 5) << describe(run).toStdString();
+    const ProgramRun run = ProgramRun::velumora({QStringLiteral("--probe-stream"), pls, QStringLiteral("1")});
+    ASSERT_EQ(run.status, 0) << run.describe().toStdString();
+    ASSERT_GE(run.lines.size(), 5) << run.describe().toStdString();
     EXPECT_EQ(run.lines[0], QStringLiteral("OK   ") + pls);
     EXPECT_EQ(run.lines[1], QStringLiteral("     playlist \u2192 ") + m3u.toString() + QStringLiteral(", ") + spare.toString());
     EXPECT_EQ(run.lines[2], QStringLiteral("     stream: ") + mount.toString());
@@ -122,10 +90,10 @@ protected:
 
 TEST_F(OutputProbeCommandTest, EveryOutputTakesOverAndTheSystemsOutputComesBack)
 {
-    const CommandRun run = velumora({QStringLiteral("--probe-outputs")}, pulse.environment());
-    ASSERT_EQ(run.status, 0) << describe(run).toStdString();
+    const ProgramRun run = ProgramRun::velumora({QStringLiteral("--probe-outputs")}, pulse.environment());
+    ASSERT_EQ(run.status, 0) << run.describe().toStdString();
     EXPECT_TRUE(run.errors.isEmpty()) << run.errors.toStdString();
-    ASSERT_EQ(run.lines.size(), 7) << describe(run).toStdString();
+    ASSERT_EQ(run.lines.size(), 7) << run.describe().toStdString();
     EXPECT_EQ(run.lines[0], QStringLiteral("System output: Speakers"));
     EXPECT_EQ(run.lines[1], QStringLiteral("Speakers — speakers [hifispeaker]"));
     EXPECT_EQ(run.lines[2], QStringLiteral("Desk Headphones — desk [headphones]"));
@@ -140,9 +108,9 @@ TEST(OutputProbeCommand, WithoutASoundServerTheGraphCannotStart)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:/nonexistent/velumora/native"));
-    const CommandRun run = velumora({QStringLiteral("--probe-outputs")}, environment);
-    EXPECT_EQ(run.status, 1) << describe(run).toStdString();
-    ASSERT_EQ(run.lines.size(), 2) << describe(run).toStdString();
+    const ProgramRun run = ProgramRun::velumora({QStringLiteral("--probe-outputs")}, environment);
+    EXPECT_EQ(run.status, 1) << run.describe().toStdString();
+    ASSERT_EQ(run.lines.size(), 2) << run.describe().toStdString();
     EXPECT_EQ(run.lines[0], QStringLiteral("System output: none"));
     EXPECT_EQ(run.lines[1], QStringLiteral("FAIL engine does not start: The sound server cannot be reached"));
     EXPECT_TRUE(run.errors.isEmpty()) << run.errors.toStdString();
@@ -150,9 +118,9 @@ TEST(OutputProbeCommand, WithoutASoundServerTheGraphCannotStart)
 
 TEST_F(OutputProbeCommandTest, FourHundredSwitchesDoNotHang)
 {
-    const CommandRun run = velumora({QStringLiteral("--probe-switching"), QStringLiteral("400")}, pulse.environment());
-    ASSERT_EQ(run.status, 0) << describe(run).toStdString();
-    ASSERT_EQ(run.lines.size(), 2) << describe(run).toStdString();
+    const ProgramRun run = ProgramRun::velumora({QStringLiteral("--probe-switching"), QStringLiteral("400")}, pulse.environment());
+    ASSERT_EQ(run.status, 0) << run.describe().toStdString();
+    ASSERT_EQ(run.lines.size(), 2) << run.describe().toStdString();
     EXPECT_TRUE(run.lines[0].startsWith(QStringLiteral("400 switches in "))) << run.lines[0].toStdString();
     EXPECT_TRUE(run.lines[0].endsWith(QStringLiteral(" s with the bars drawn: no hang")));
     EXPECT_EQ(run.lines[1], QStringLiteral("Switching OK"));
@@ -161,9 +129,9 @@ TEST_F(OutputProbeCommandTest, FourHundredSwitchesDoNotHang)
 
 TEST(ProbeCommand, WithoutASelfTestTheProgramDoesNothingYet)
 {
-    const CommandRun run = velumora({QStringLiteral("--probe-stream")});
+    const ProgramRun run = ProgramRun::velumora({QStringLiteral("--probe-stream")});
     EXPECT_EQ(run.status, 0);
-    EXPECT_TRUE(run.lines.isEmpty()) << describe(run).toStdString();
+    EXPECT_TRUE(run.lines.isEmpty()) << run.describe().toStdString();
 }
 
 } // namespace

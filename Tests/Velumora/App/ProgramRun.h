@@ -20,7 +20,8 @@ struct ProgramRun {
     }
 
     // The events keep the peers of the test going while the program runs.
-    static ProgramRun velumora(const QStringList &arguments, const QProcessEnvironment &environment, int timeoutMs = 60000)
+    static ProgramRun velumora(const QStringList &arguments,
+        const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment(), int timeoutMs = 60000)
     {
         QProcess process;
         process.setProgram(QStringLiteral(VELUMORA_BINARY_DIR "/velumora"));

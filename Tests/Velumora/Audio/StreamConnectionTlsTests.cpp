@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QSslSocket>
 
 #include <mutex>
 
@@ -21,13 +20,8 @@ class StreamConnectionTls : public testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(QSslSocket::supportsSsl()) << "Qt has no TLS backend";
-        auto certificates = TestCertificates::shared();
-        if (!certificates && certificates.error().programMissing)
-            GTEST_SKIP() << certificates.error().message.toStdString();
-        ASSERT_TRUE(certificates) << certificates.error().message.toStdString();
         // Trusting our own authority is the only change to the system's defaults.
-        ASSERT_TRUE(TestCertificates::trustInThisProcess());
+        VELUMORA_TRUST_TEST_CERTIFICATES();
     }
 
     // Log lines, which arrive on the connection's queue.

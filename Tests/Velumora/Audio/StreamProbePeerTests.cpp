@@ -185,11 +185,7 @@ TEST(StreamProbePeer, AnHLSPlaylistIsTestedThroughTheHLSClient)
 TEST(StreamProbePeer, ADowngradeRedirectIsNotedInTheReportAndNothingGoesToStandardError)
 {
     VELUMORA_SKIP_WITHOUT(MediaFixtures::programs());
-    auto certificates = TestCertificates::shared();
-    if (!certificates && certificates.error().programMissing)
-        GTEST_SKIP() << certificates.error().message.toStdString();
-    ASSERT_TRUE(certificates) << certificates.error().message.toStdString();
-    ASSERT_TRUE(TestCertificates::trustInThisProcess());
+    VELUMORA_TRUST_TEST_CERTIFICATES();
     HttpFixture plain;
     HttpFixture secure(HttpFixture::Options{HttpFixture::Security::tls});
     ASSERT_TRUE(plain.isListening() && secure.isListening());

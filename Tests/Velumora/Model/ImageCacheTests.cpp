@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QImageWriter>
-#include <QSslSocket>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtEndian>
@@ -76,12 +75,7 @@ class ImageCacheTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(QSslSocket::supportsSsl()) << "Qt has no TLS backend";
-        auto certificates = TestCertificates::shared();
-        if (!certificates && certificates.error().programMissing)
-            GTEST_SKIP() << certificates.error().message.toStdString();
-        ASSERT_TRUE(certificates) << certificates.error().message.toStdString();
-        ASSERT_TRUE(TestCertificates::trustInThisProcess());
+        VELUMORA_TRUST_TEST_CERTIFICATES();
         server = std::make_unique<HttpFixture>(HttpFixture::Options{HttpFixture::Security::tls, false});
         ASSERT_TRUE(server->isListening()) << server->errorString().toStdString();
         ASSERT_TRUE(folder.isValid());

@@ -11,7 +11,6 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QSignalSpy>
-#include <QSslSocket>
 #include <QTemporaryDir>
 
 using namespace std::chrono_literals;
@@ -90,12 +89,7 @@ class LogoBoxLoad : public testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(QSslSocket::supportsSsl()) << "Qt has no TLS backend";
-        auto certificates = TestCertificates::shared();
-        if (!certificates && certificates.error().programMissing)
-            GTEST_SKIP() << certificates.error().message.toStdString();
-        ASSERT_TRUE(certificates) << certificates.error().message.toStdString();
-        ASSERT_TRUE(TestCertificates::trustInThisProcess());
+        VELUMORA_TRUST_TEST_CERTIFICATES();
         server = std::make_unique<HttpFixture>(HttpFixture::Options{HttpFixture::Security::tls, false});
         ASSERT_TRUE(server->isListening());
         ASSERT_TRUE(folder.isValid());

@@ -11,7 +11,6 @@
 
 #include <QBuffer>
 #include <QImageWriter>
-#include <QSslSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -35,12 +34,7 @@ QByteArray png(int width, int height)
 
 TEST(ModelServiceAdaptersTest, ACoverArrivesOnceOnTheMainThread)
 {
-    ASSERT_TRUE(QSslSocket::supportsSsl());
-    auto certificates = TestCertificates::shared();
-    if (!certificates && certificates.error().programMissing)
-        GTEST_SKIP() << certificates.error().message.toStdString();
-    ASSERT_TRUE(certificates) << certificates.error().message.toStdString();
-    ASSERT_TRUE(TestCertificates::trustInThisProcess());
+    VELUMORA_TRUST_TEST_CERTIFICATES();
     HttpFixture server(HttpFixture::Options{HttpFixture::Security::tls, false});
     ASSERT_TRUE(server.isListening());
     server.route("/cover.png", HttpFixture::Response::ok(png(40, 30), "image/png"));

@@ -1,5 +1,6 @@
 // The station pictures and the screen header in a window: an artwork sheet of twelve stations at
 // the sizes the interface uses, in the light and the dark appearance.
+#include "AppearanceTest.h"
 #include "Velumora/Model/Appearance.h"
 #include "Velumora/Model/ArtworkImageProvider.h"
 #include "Velumora/Model/ArtworkRenderer.h"
@@ -86,13 +87,11 @@ Rectangle {
 }
 )");
 
-class ArtworkScreenshot : public testing::Test {
+class ArtworkScreenshot : public AppearanceTest {
 protected:
     void SetUp() override
     {
-        m_appearance = std::make_unique<Appearance>(nullptr);
-        Appearance::setInstance(m_appearance.get());
-        m_palette = QGuiApplication::palette();
+        AppearanceTest::SetUp();
         // The user's own picture: a photo-like square of two colours.
         QImage photo(300, 200, QImage::Format_RGB32);
         photo.fill(QColor(0x2a, 0x6f, 0x4e));
@@ -102,14 +101,7 @@ protected:
         m_picture = m_folder.filePath(QStringLiteral("Мій знімок.png"));
         ASSERT_TRUE(photo.save(m_picture));
     }
-    void TearDown() override
-    {
-        QGuiApplication::setPalette(m_palette);
-        Appearance::setInstance(nullptr);
-    }
 
-    std::unique_ptr<Appearance> m_appearance;
-    QPalette m_palette;
     QTemporaryDir m_folder;
     QString m_picture;
 };
@@ -118,8 +110,8 @@ TEST_F(ArtworkScreenshot, SheetOfTwelveStationsInBothAppearances)
 {
     VELUMORA_SKIP_WITHOUT_X_DISPLAY();
     for (bool dark : {false, true}) {
-        QGuiApplication::setPalette(Appearance::palette(dark, m_palette));
-        ASSERT_EQ(m_appearance->dark(), dark);
+        QGuiApplication::setPalette(Appearance::palette(dark, palette));
+        ASSERT_EQ(appearance->dark(), dark);
         ScreenshotView view(QSize(900, 1180));
         ViewSetup::prepare(view.engine());
         const auto loaded = view.load(sheet, {{QStringLiteral("picture"), m_picture}});

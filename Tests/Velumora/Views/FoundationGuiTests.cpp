@@ -1,6 +1,7 @@
 // The views' foundation in a window: Theme's colours in either appearance, and every symbol of
 // the table through SymbolIcon, on one sheet for people to look at.
 #include "Platform/Symbol.h"
+#include "AppearanceTest.h"
 #include "Velumora/Model/Appearance.h"
 #include "Velumora/Model/ViewSetup.h"
 #include "Support/Screenshot.h"
@@ -14,23 +15,7 @@ VELUMORA_USES_X_DISPLAY();
 
 namespace {
 
-class Foundation : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        appearance = std::make_unique<Appearance>(nullptr);
-        Appearance::setInstance(appearance.get());
-        palette = QGuiApplication::palette();
-    }
-    void TearDown() override
-    {
-        QGuiApplication::setPalette(palette);
-        Appearance::setInstance(nullptr);
-    }
-
-    std::unique_ptr<Appearance> appearance;
-    QPalette palette;
-};
+using Foundation = AppearanceTest;
 
 const QByteArray symbolSheet = QByteArrayLiteral(R"(
 import QtQuick

@@ -1,5 +1,6 @@
 // The level views and the ambient background in windows on a real X server.
 #include "Velumora/Model/AmbientLayer.h"
+#include "AppearanceTest.h"
 #include "Velumora/Model/Appearance.h"
 #include "Velumora/Model/ViewSetup.h"
 #include "Support/PeerTools.h"
@@ -15,23 +16,7 @@ VELUMORA_USES_X_DISPLAY();
 
 namespace {
 
-class NowPlayingViews : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        appearance = std::make_unique<Appearance>(nullptr);
-        Appearance::setInstance(appearance.get());
-        palette = QGuiApplication::palette();
-    }
-    void TearDown() override
-    {
-        QGuiApplication::setPalette(palette);
-        Appearance::setInstance(nullptr);
-    }
-
-    std::unique_ptr<Appearance> appearance;
-    QPalette palette;
-};
+using NowPlayingViews = AppearanceTest;
 
 const QByteArray levelSheet = QByteArrayLiteral(R"(
 import QtQuick
