@@ -8,11 +8,15 @@ Item {
     required property AppModel model
     readonly property alias route: detailRoute
     readonly property alias screen: loader.item
+    property bool ready: false
+    Component.onCompleted: ready = true
 
     DetailRoute {
         id: detailRoute
         model: root.model
         onIdentityChanged: {
+            if (!root.ready)
+                return
             loader.active = false
             loader.active = true
             fade.restart()
@@ -30,13 +34,16 @@ Item {
             default: return placeholder
             }
         }
-        NumberAnimation on opacity {
-            id: fade
-            from: 0
-            to: 1
-            duration: Theme.duration(200)
-            easing.type: Easing.InOutQuad
-        }
+    }
+    // A change of selection fades the new screen in; the first screen is simply there.
+    NumberAnimation {
+        id: fade
+        target: loader
+        property: "opacity"
+        from: 0
+        to: 1
+        duration: Theme.duration(200)
+        easing.type: Easing.InOutQuad
     }
 
     Component {

@@ -61,7 +61,10 @@ TEST_P(MainWindowScreenshot, Library)
     // The page colour shows right of the sidebar, under the strip, where nothing is drawn.
     const QColor page = dark ? QColor(0x26, 0x27, 0x2b) : QColor(0xf7, 0xf7, 0xf9);
     const int menuBar = int(window.height() - window.contentItem()->height());
-    EXPECT_GT(Screenshot::countNear(*shot, QRect(260, menuBar + 50, 200, 40), page, 40), 4000) << "page colour under the strip";
+    // The page colour, under the station's soft tint, right of the sidebar below the strip.
+    EXPECT_LT(Screenshot::distance(Screenshot::meanColor(*shot, QRect(260, menuBar + 50, 200, 40)), page), 45) << "page colour under the strip";
+    // The routed screen (the favourites page) drew its title in the middle of the pane.
+    EXPECT_FALSE(Screenshot::isBlank(shot->copy(QRect(560, menuBar + 330, 260, 60))));
     // The sidebar card differs from the page: a lighter card in light, a faint one in dark.
     const QColor card = Screenshot::meanColor(*shot, QRect(20, menuBar + 600, 180, 60));
     EXPECT_GT(Screenshot::distance(card, page), dark ? 2.0 : 3.0) << "the card stands out";
