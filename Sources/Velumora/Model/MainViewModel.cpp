@@ -22,11 +22,18 @@ void MainViewModel::setModel(AppModel *model)
         connect(m_model, &AppModel::sheetChanged, this, &MainViewModel::sheetChanged);
         connect(m_model, &AppModel::pendingRemovalChanged, this, &MainViewModel::pendingRemovalChanged);
         connect(m_model, &AppModel::currentStationChanged, this, &MainViewModel::currentStationChanged);
+        connect(m_model, &AppModel::stateChanged, this, &MainViewModel::stateChanged);
     }
     Q_EMIT modelChanged();
     Q_EMIT sheetChanged();
     Q_EMIT pendingRemovalChanged();
     Q_EMIT currentStationChanged();
+    Q_EMIT stateChanged();
+}
+
+bool MainViewModel::isPlaying() const
+{
+    return m_model && m_model->state().kind() == PlaybackState::playing;
 }
 
 QString MainViewModel::currentStationID() const

@@ -23,6 +23,7 @@ class MainViewModel : public QObject {
     Q_PROPERTY(bool hasPendingRemoval READ hasPendingRemoval NOTIFY pendingRemovalChanged)
     Q_PROPERTY(QString pendingRemovalTitle READ pendingRemovalTitle NOTIFY pendingRemovalChanged)
     Q_PROPERTY(QString currentStationID READ currentStationID NOTIFY currentStationChanged)
+    Q_PROPERTY(bool isPlaying READ isPlaying NOTIFY stateChanged)
 
 public:
     explicit MainViewModel(QObject *parent = nullptr);
@@ -39,6 +40,8 @@ public:
     [[nodiscard]] QString pendingRemovalTitle() const;
     // Empty while no station is current.
     [[nodiscard]] QString currentStationID() const;
+    // The state is playing (not connecting, buffering, paused, stopped or failed).
+    [[nodiscard]] bool isPlaying() const;
 
     // The sheet went away.
     Q_INVOKABLE void dismissSheet();
@@ -58,6 +61,7 @@ Q_SIGNALS:
     void sheetChanged();
     void pendingRemovalChanged();
     void currentStationChanged();
+    void stateChanged();
     // A drop handed over where the model takes none yet; for tests and the log.
     void dropped(const QStringList &texts, const QString &folder, int index);
 

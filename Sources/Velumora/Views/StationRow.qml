@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Velumora
@@ -49,14 +48,21 @@ Item {
             font: Typography.bodyFont
             color: Theme.foreground
         }
-        NowPlayingBars {
+        // Only the current station's row makes its bars.
+        Loader {
             id: bars
             anchors.verticalCenter: parent.verticalCenter
-            visible: root.isCurrent
-            active: root.isCurrent && root.model.state.kind === 3 // playing
-            color: Theme.accent
-            height: 10
+            active: root.isCurrent
+            visible: active
             width: 10
+            height: 10
+            sourceComponent: NowPlayingBars {
+                objectName: "nowPlayingBars"
+                active: root.view.isPlaying
+                color: Theme.accent
+                height: 10
+                width: 10
+            }
         }
     }
     // What the drag carries; the row itself stays in place.

@@ -264,6 +264,25 @@ TEST_F(MainWindowView, ADropOnAStationRowHandsItsPositionToTheDrop)
     EXPECT_EQ(dropped.at(1).at(2).toInt(), 0);
 }
 
+TEST_F(MainWindowView, OnlyTheCurrentStationsRowShowsBarsMovingOnlyWhilePlaying)
+{
+    EXPECT_FALSE(item(QStringLiteral("nowPlayingBars")));
+    h.model->setCurrentStation(h.model->catalog().station(QStringLiteral("ua.jazz")));
+    h.model->setState(PlaybackState::buffering);
+    QTRY_VERIFY(item(QStringLiteral("stationRow-ua.jazz"))->property("isCurrent").toBool());
+    QQuickItem *bars = find(item(QStringLiteral("stationRow-ua.jazz")), QStringLiteral("nowPlayingBars"));
+    ASSERT_TRUE(bars);
+    EXPECT_FALSE(find(item(QStringLiteral("stationRow-ua.promin")), QStringLiteral("nowPlayingBars")));
+    EXPECT_FALSE(bars->property("active").toBool()) << "still while buffering";
+    h.model->setState(PlaybackState::playing);
+    EXPECT_TRUE(bars->property("active").toBool());
+    // The row at depth 1 indents its picture by 14.
+    QQuickItem *inside = item(QStringLiteral("stationRow-ua.jazz"));
+    QQuickItem *top = item(QStringLiteral("stationRow-ua.promin"));
+    ASSERT_TRUE(inside && top);
+    EXPECT_EQ(inside->property("depth").toInt(), 1);
+}
+
 TEST_F(MainWindowView, TheModelKnowsWhetherTheWindowIsKey)
 {
     QTRY_VERIFY(window->isActive());
