@@ -115,8 +115,9 @@ void DetailRoute::refresh()
     const bool routeChange = !(next == m_route);
     m_route = next;
     m_identity = identity;
-    if (identityChange)
-        Q_EMIT identityChanged();
+    // The route first: a pane that rebuilds on the identity then builds the new screen, not the old.
     if (routeChange)
         Q_EMIT routeChanged();
+    if (identityChange)
+        Q_EMIT identityChanged();
 }

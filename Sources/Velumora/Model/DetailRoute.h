@@ -2,7 +2,8 @@
 
 // Which screen the main window's detail pane shows: the catalog search while a search is typed
 // (blanks alone are none), otherwise the screen of the sidebar's selection, home when there is
-// none. The pane rebuilds its screen whenever `identity` (the selection as stored) changes.
+// none. The pane rebuilds its screen whenever `identity` (the selection as stored) changes; the
+// route is announced before the identity.
 
 #include "Velumora/Model/SidebarItem.h"
 

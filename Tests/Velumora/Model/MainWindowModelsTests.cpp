@@ -132,11 +132,23 @@ TEST(DetailRouteTest, RebuildsOnANewSelectionNotOnASearch)
     EXPECT_EQ(identity.count(), 0) << "a search keeps the identity";
     EXPECT_EQ(routed.count(), 1);
 
+    QList<QString> order;
+    QObject::connect(&route, &DetailRoute::routeChanged, [&] { order.append(QStringLiteral("route")); });
+    std::optional<DetailRoute::Screen> screenAtIdentity;
+    QObject::connect(&route, &DetailRoute::identityChanged, [&] {
+        order.append(QStringLiteral("identity"));
+        screenAtIdentity = route.screen();
+    });
+    h.model->setSearchText(QString());
+    order.clear();
+    h.model->setSelection(SidebarItem::favorites);
+    EXPECT_EQ(order, (QList<QString> {QStringLiteral("route"), QStringLiteral("identity")}));
+    EXPECT_EQ(screenAtIdentity, DetailRoute::Favorites) << "the new route is there when the identity changes";
     h.model->setSelection(std::nullopt);
-    EXPECT_EQ(identity.count(), 1) << "absent and home are different identities";
+    EXPECT_EQ(identity.count(), 2) << "absent and home are different identities";
     h.model->setSelection(SidebarItem::genreItem(QStringLiteral("jazz")));
     h.model->setSelection(SidebarItem::genreItem(QStringLiteral("rock")));
-    EXPECT_EQ(identity.count(), 3) << "one genre to another builds a new screen";
+    EXPECT_EQ(identity.count(), 4) << "one genre to another builds a new screen";
 }
 
 // Each command's shown and enabled state in one model state.

@@ -6,6 +6,7 @@
 #include "Velumora/Model/MainViewModel.h"
 #include "Velumora/Model/MenuCommands.h"
 #include "Velumora/Model/ViewSetup.h"
+#include "Velumora/Model/WindowChromeState.h"
 
 #include <QMimeData>
 #include <QQmlComponent>
@@ -293,6 +294,24 @@ TEST_F(MainWindowView, TheModelKnowsWhetherTheWindowIsKey)
     h.model->openMainWindow()();
     QTRY_VERIFY(window->isVisible());
     QTRY_VERIFY(h.model->mainWindowIsKey());
+}
+
+TEST_F(MainWindowView, TheChromeAnnouncesOnlyChanges)
+{
+    auto *chrome = window->findChild<WindowChromeState *>(QStringLiteral("chrome"));
+    ASSERT_TRUE(chrome);
+    QTRY_VERIFY(chrome->isKey());
+    QSignalSpy key(chrome, &WindowChromeState::isKeyChanged);
+    QSignalSpy full(chrome, &WindowChromeState::isFullScreenChanged);
+    chrome->update();
+    chrome->update();
+    EXPECT_EQ(key.count(), 0);
+    EXPECT_EQ(full.count(), 0);
+    window->showFullScreen();
+    QTRY_VERIFY(chrome->isFullScreen());
+    window->showNormal();
+    QTRY_VERIFY(!chrome->isFullScreen());
+    EXPECT_EQ(full.count(), 2);
 }
 
 } // namespace
