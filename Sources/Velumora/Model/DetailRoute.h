@@ -29,7 +29,8 @@ class DetailRoute : public QObject {
     Q_PROPERTY(QString identity READ identity NOTIFY identityChanged)
 
 public:
-    enum Screen : quint8 {
+    // An int-sized enum: compiled QML bindings read enum properties as int.
+    enum Screen {
         Search,
         Home,
         Favorites,

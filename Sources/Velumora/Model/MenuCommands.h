@@ -21,7 +21,8 @@ class MenuCommands : public QAbstractListModel {
     Q_PROPERTY(AppModel *model READ model WRITE setModel NOTIFY modelChanged)
 
 public:
-    enum Command : quint8 {
+    // Int-sized enums: QML hands them over as int.
+    enum Command {
         about,
         settings,
         openURL,
@@ -51,7 +52,7 @@ public:
     };
     Q_ENUM(Command)
 
-    enum Menu : quint8 { appMenu, fileMenu, playbackMenu, helpMenu };
+    enum Menu { appMenu, fileMenu, playbackMenu, helpMenu };
     Q_ENUM(Menu)
 
     enum Role { CommandRole = Qt::UserRole + 1, MenuRole, TitleRole, ShortcutRole, ShownRole, EnabledRole, IsSeparatorRole, IsSubmenuRole, InTrayRole };
