@@ -41,8 +41,8 @@ Item {
                 anchors.fill: parent
                 pool: index
                 dark: Theme.dark
-                opacity: strength
-                color: colorFor(root.shownId)
+                opacity: layer.strength
+                color: layer.colorFor(root.shownId)
 
                 Behavior on color {
                     enabled: root.animates
