@@ -1,0 +1,127 @@
+#include "Velumora/Model/MainViewModel.h"
+
+#include "Velumora/Model/AppModel.h"
+
+#include <QCoreApplication>
+#include <QLoggingCategory>
+
+namespace {
+Q_LOGGING_CATEGORY(windowLog, "velumora.mainwindow")
+}
+
+MainViewModel::MainViewModel(QObject *parent) : QObject(parent) {}
+
+void MainViewModel::setModel(AppModel *model)
+{
+    if (m_model == model)
+        return;
+    if (m_model)
+        disconnect(m_model, nullptr, this, nullptr);
+    m_model = model;
+    if (m_model) {
+        connect(m_model, &AppModel::sheetChanged, this, &MainViewModel::sheetChanged);
+        connect(m_model, &AppModel::pendingRemovalChanged, this, &MainViewModel::pendingRemovalChanged);
+        connect(m_model, &AppModel::currentStationChanged, this, &MainViewModel::currentStationChanged);
+        connect(m_model, &AppModel::stateChanged, this, &MainViewModel::stateChanged);
+    }
+    Q_EMIT modelChanged();
+    Q_EMIT sheetChanged();
+    Q_EMIT pendingRemovalChanged();
+    Q_EMIT currentStationChanged();
+    Q_EMIT stateChanged();
+}
+
+bool MainViewModel::isPlaying() const
+{
+    return m_model && m_model->state().kind() == PlaybackState::playing;
+}
+
+QString MainViewModel::currentStationID() const
+{
+    return m_model && m_model->currentStation() ? m_model->currentStation()->id : QString();
+}
+
+void MainViewModel::play(const QString &stationID)
+{
+    if (!m_model)
+        return;
+    const Library &library = m_model->library();
+    const std::optional<Station> station =
+        library.stations.contains(stationID) ? std::optional<Station>(library.stations.value(stationID)) : m_model->catalog().station(stationID);
+    if (station && !QMetaObject::invokeMethod(m_model, "play", Q_ARG(Station, *station)))
+        qCWarning(windowLog) << "main window: the model has no play yet";
+}
+
+QString MainViewModel::sheetID() const
+{
+    return m_model && m_model->sheet() ? m_model->sheet()->id() : QString();
+}
+
+int MainViewModel::sheetKind() const
+{
+    return m_model && m_model->sheet() ? int(m_model->sheet()->kind()) : -1;
+}
+
+bool MainViewModel::hasPendingRemoval() const
+{
+    return m_model && m_model->pendingRemoval().has_value();
+}
+
+QString MainViewModel::pendingRemovalTitle() const
+{
+    const QString name = hasPendingRemoval() ? m_model->pendingRemoval()->name : QString();
+    return QCoreApplication::translate("Velumora", "Видалити «%1»?").arg(name);
+}
+
+void MainViewModel::dismissSheet()
+{
+    if (m_model)
+        m_model->setSheet(std::nullopt);
+}
+
+void MainViewModel::openURLSheet()
+{
+    if (m_model)
+        m_model->setSheet(AppSheet::openURLSheet());
+}
+
+void MainViewModel::confirmRemoval()
+{
+    if (!m_model || !m_model->pendingRemoval())
+        return;
+    const Station station = *m_model->pendingRemoval();
+    m_model->setPendingRemoval(std::nullopt);
+    if (QMetaObject::invokeMethod(m_model, "removeFromLibrary", Q_ARG(Station, station)))
+        return;
+    // Until the model has its own removal: the same edit of the tree, through the library's setter.
+    Library library = m_model->library();
+    library.remove(station.id);
+    m_model->setLibrary(library);
+}
+
+void MainViewModel::cancelRemoval()
+{
+    if (m_model)
+        m_model->setPendingRemoval(std::nullopt);
+}
+
+void MainViewModel::playRandomStation()
+{
+    if (m_model && !QMetaObject::invokeMethod(m_model, "playRandomStation"))
+        qCWarning(windowLog) << "main window: the model has no random play yet";
+}
+
+bool MainViewModel::drop(const QStringList &texts, const QString &folder, int index)
+{
+    if (!m_model)
+        return false;
+    const int position = index >= 0 ? index : int(m_model->library().items.size());
+    Q_EMIT dropped(texts, folder, position);
+    const std::optional<QUuid> target = folder.isEmpty() ? std::nullopt : std::optional<QUuid>(QUuid::fromString(folder));
+    bool taken = false;
+    if (QMetaObject::invokeMethod(m_model, "drop", Q_RETURN_ARG(bool, taken), Q_ARG(QStringList, texts), Q_ARG(std::optional<QUuid>, target),
+                                  Q_ARG(std::optional<qint64>, std::optional<qint64>(position))))
+        return taken;
+    qCWarning(windowLog) << "main window: the model takes no drops yet";
+    return false;
+}

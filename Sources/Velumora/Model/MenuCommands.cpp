@@ -1,0 +1,280 @@
+#include "Velumora/Model/MenuCommands.h"
+
+#include "Velumora/App/AppUpdater.h"
+#include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/StationDraft.h"
+#include "VelumoraCore/Updates/SiteLinks.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QLoggingCategory>
+
+namespace {
+
+Q_LOGGING_CATEGORY(menuLog, "velumora.menu")
+
+QString tr(const char *key)
+{
+    return QCoreApplication::translate("Velumora", key);
+}
+
+} // namespace
+
+MenuCommands::MenuCommands(QObject *parent) : QAbstractListModel(parent)
+{
+    for (const Entry &entry : entries())
+        m_states.append(stateOf(entry.command, nullptr));
+}
+
+const QList<MenuCommands::Entry> &MenuCommands::entries()
+{
+    static const QList<Entry> table = {
+        {about, appMenu},
+        {settings, appMenu},
+        {separator, appMenu},
+        {quit, appMenu, true},
+        {openURL, fileMenu},
+        {newStation, fileMenu},
+        {newFolder, fileMenu},
+        {separator, fileMenu},
+        {importPlaylists, fileMenu},
+        {importOtherPlayer, fileMenu},
+        {exportFavorites, fileMenu},
+        {separator, fileMenu},
+        {saveBackup, fileMenu},
+        {restoreBackup, fileMenu},
+        {playPause, playbackMenu, true},
+        {nextStation, playbackMenu, true},
+        {previousStation, playbackMenu, true},
+        {randomStation, playbackMenu, true},
+        {separator, playbackMenu, true},
+        {favorite, playbackMenu, true},
+        {copyTrack, playbackMenu, true},
+        {separator, playbackMenu, true},
+        {record, playbackMenu, true},
+        {saveSong, playbackMenu, true},
+        {recognize, playbackMenu, true},
+        {separator, playbackMenu},
+        {sleepTimer, playbackMenu},
+        {equalizer, playbackMenu},
+        {output, playbackMenu},
+        {separator, playbackMenu},
+        {eventLog, playbackMenu},
+        {productPage, helpMenu},
+    };
+    return table;
+}
+
+MenuCommands::State MenuCommands::stateOf(Command command, const AppModel *model)
+{
+    const bool current = model && model->currentStation().has_value();
+    const bool hasStations = model && !model->library().stationIDs().isEmpty();
+    switch (command) {
+    case about: return {tr(QT_TRANSLATE_NOOP("Velumora", "Про Velumora"))};
+    case settings: return {tr(QT_TRANSLATE_NOOP("Velumora", "Налаштування…"))};
+    case openURL: return {tr(QT_TRANSLATE_NOOP("Velumora", "Відкрити URL…"))};
+    case newStation: return {tr(QT_TRANSLATE_NOOP("Velumora", "Нова станція…"))};
+    case newFolder: return {tr(QT_TRANSLATE_NOOP("Velumora", "Нова тека"))};
+    case importPlaylists: return {tr(QT_TRANSLATE_NOOP("Velumora", "Імпортувати плейлист…"))};
+    // That player's folder never exists here, so its library files are chosen by hand.
+    case importOtherPlayer: return {tr(QT_TRANSLATE_NOOP("Velumora", "Імпортувати з BlarevonMac"))};
+    case exportFavorites: return {tr(QT_TRANSLATE_NOOP("Velumora", "Експортувати улюблені в M3U…"))};
+    case saveBackup: return {tr(QT_TRANSLATE_NOOP("Velumora", "Зберегти резервну копію…"))};
+    case restoreBackup: return {tr(QT_TRANSLATE_NOOP("Velumora", "Відновити з резервної копії…"))};
+    case productPage: return {tr(QT_TRANSLATE_NOOP("Velumora", "Сторінка Velumora в інтернеті"))};
+    case playPause: {
+        const bool active = model && model->state().isActive();
+        const bool playable = current || (model && !model->catalog().featured().isEmpty());
+        return {active ? tr(QT_TRANSLATE_NOOP("Velumora", "Пауза")) : tr(QT_TRANSLATE_NOOP("Velumora", "Слухати")), true, playable};
+    }
+    case nextStation: return {tr(QT_TRANSLATE_NOOP("Velumora", "Наступна станція")), true, hasStations};
+    case previousStation: return {tr(QT_TRANSLATE_NOOP("Velumora", "Попередня станція")), true, hasStations};
+    case randomStation: return {tr(QT_TRANSLATE_NOOP("Velumora", "Випадкова станція"))};
+    case favorite: {
+        const bool inLibrary = current && model->library().contains(model->currentStation()->id);
+        return {inLibrary ? tr(QT_TRANSLATE_NOOP("Velumora", "Прибрати з улюблених")) : tr(QT_TRANSLATE_NOOP("Velumora", "Додати в улюблені")), current, current};
+    }
+    case copyTrack: return {tr(QT_TRANSLATE_NOOP("Velumora", "Скопіювати назву треку")), true, model && model->track().has_value()};
+    case record: {
+        const bool recording = model && model->recordingStatus().isRecording;
+        return {recording ? tr(QT_TRANSLATE_NOOP("Velumora", "Зупинити запис")) : tr(QT_TRANSLATE_NOOP("Velumora", "Записувати ефір")), true, current};
+    }
+    case saveSong: {
+        // A song is cut from the live stream; not while a continuous recording or another save runs.
+        const bool can = current && model->recorder() && !model->recordingStatus().isRecording && !model->recordingStatus().isSavingSong;
+        return {tr(QT_TRANSLATE_NOOP("Velumora", "Зберегти цю пісню")), true, can};
+    }
+    case recognize: {
+        const auto kind = model ? model->state().kind() : PlaybackState::stopped;
+        const bool live = kind == PlaybackState::connecting || kind == PlaybackState::buffering || kind == PlaybackState::playing;
+        return {tr(QT_TRANSLATE_NOOP("Velumora", "Що це за пісня?")), true, live};
+    }
+    case sleepTimer: return {tr(QT_TRANSLATE_NOOP("Velumora", "Таймер сну"))};
+    case equalizer: return {tr(QT_TRANSLATE_NOOP("Velumora", "Еквалайзер"))};
+    case output: return {tr(QT_TRANSLATE_NOOP("Velumora", "Вихід звуку"))};
+    case eventLog: return {tr(QT_TRANSLATE_NOOP("Velumora", "Журнал подій"))};
+    case quit: return {tr(QT_TRANSLATE_NOOP("Velumora", "Вийти з Velumora"))};
+    case separator: return {};
+    }
+    return {};
+}
+
+QString MenuCommands::shortcutOf(Command command)
+{
+    // Ctrl for Command; Ctrl+Alt+arrows and Ctrl+Alt+L belong to the desktop.
+    switch (command) {
+    case settings: return QStringLiteral("Ctrl+,");
+    case openURL: return QStringLiteral("Ctrl+L");
+    case newStation: return QStringLiteral("Ctrl+N");
+    case newFolder: return QStringLiteral("Ctrl+Shift+N");
+    case importPlaylists: return QStringLiteral("Ctrl+Shift+I");
+    case nextStation: return QStringLiteral("Ctrl+]");
+    case previousStation: return QStringLiteral("Ctrl+[");
+    case copyTrack: return QStringLiteral("Ctrl+Shift+C");
+    case record: return QStringLiteral("Ctrl+Shift+R");
+    case saveSong: return QStringLiteral("Ctrl+S");
+    case recognize: return QStringLiteral("Ctrl+Alt+I");
+    case eventLog: return QStringLiteral("Ctrl+Shift+L");
+    case quit: return QStringLiteral("Ctrl+Q");
+    default: return {};
+    }
+}
+
+void MenuCommands::setModel(AppModel *model)
+{
+    if (m_model == model)
+        return;
+    if (m_model)
+        disconnect(m_model, nullptr, this, nullptr);
+    m_model = model;
+    if (m_model) {
+        for (auto signal : {&AppModel::currentStationChanged, &AppModel::stateChanged, &AppModel::libraryChanged,
+                            &AppModel::trackChanged, &AppModel::recordingStatusChanged})
+            connect(m_model, signal, this, &MenuCommands::refresh);
+    }
+    refresh();
+    Q_EMIT modelChanged();
+}
+
+int MenuCommands::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(entries().size());
+}
+
+QVariant MenuCommands::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const Entry &entry = entries().at(index.row());
+    const State &state = m_states.at(index.row());
+    switch (role) {
+    case CommandRole: return int(entry.command);
+    case MenuRole: return int(entry.menu);
+    case Qt::DisplayRole:
+    case TitleRole: return state.title;
+    case ShortcutRole: return shortcutOf(entry.command);
+    case ShownRole: return state.shown;
+    case EnabledRole: return state.enabled;
+    case IsSeparatorRole: return entry.command == separator;
+    case IsSubmenuRole: return entry.command == sleepTimer || entry.command == equalizer || entry.command == output;
+    case InTrayRole: return entry.inTray;
+    default: return {};
+    }
+}
+
+QHash<int, QByteArray> MenuCommands::roleNames() const
+{
+    return {{CommandRole, "command"}, {MenuRole, "menu"},       {TitleRole, "title"},         {ShortcutRole, "shortcut"}, {ShownRole, "shown"},
+            {EnabledRole, "enabled"}, {IsSeparatorRole, "isSeparator"}, {IsSubmenuRole, "isSubmenu"}, {InTrayRole, "inTray"}};
+}
+
+bool MenuCommands::isEnabled(Command command) const
+{
+    const State state = stateOf(command, m_model);
+    return state.shown && state.enabled;
+}
+
+QString MenuCommands::title(Command command) const
+{
+    return stateOf(command, m_model).title;
+}
+
+bool MenuCommands::call(const char *operation, QGenericArgument argument) const
+{
+    if (!m_model)
+        return false;
+    const bool done = argument.name() ? QMetaObject::invokeMethod(m_model, operation, argument) : QMetaObject::invokeMethod(m_model, operation);
+    if (!done)
+        qCWarning(menuLog) << "menu: the model has no operation" << operation;
+    return done;
+}
+
+bool MenuCommands::trigger(Command command)
+{
+    if (command == separator || !isEnabled(command))
+        return false;
+    switch (command) {
+    case about: Q_EMIT aboutRequested(); break;
+    case settings: Q_EMIT settingsRequested(); break;
+    case eventLog: Q_EMIT eventLogRequested(); break;
+    case quit:
+        Q_EMIT quitRequested();
+        QCoreApplication::quit();
+        break;
+    case openURL:
+        Q_EMIT mainWindowRequested();
+        if (m_model)
+            m_model->setSheet(AppSheet::openURLSheet());
+        break;
+    case newStation:
+        Q_EMIT mainWindowRequested();
+        if (m_model)
+            m_model->setSheet(AppSheet::editor(StationDraft()));
+        break;
+    case newFolder:
+        Q_EMIT mainWindowRequested();
+        call("newFolder");
+        break;
+    case importPlaylists: call("importPlaylists"); break;
+    case importOtherPlayer: Q_EMIT fileChoiceRequested(command); break;
+    case exportFavorites: call("exportFavorites"); break;
+    case saveBackup: call("saveBackup"); break;
+    case restoreBackup: call("restoreBackup"); break;
+    case productPage: QDesktopServices::openUrl(SiteLinks::appPage(AppUpdater::siteLanguage())); break;
+    case playPause: call("togglePlayPause"); break;
+    case nextStation: call("stepStation", Q_ARG(bool, true)); break;
+    case previousStation: call("stepStation", Q_ARG(bool, false)); break;
+    case randomStation: call("playRandomStation"); break;
+    case favorite:
+        if (m_model && m_model->currentStation())
+            call("toggleFavorite", Q_ARG(Station, *m_model->currentStation()));
+        break;
+    case copyTrack: call("copyTrack"); break;
+    case record: call("toggleRecording"); break;
+    case saveSong: call("saveSong"); break;
+    case recognize: call("recognizeSong", Q_ARG(bool, true)); break;
+    case sleepTimer:
+    case equalizer:
+    case output:
+    case separator: return false;
+    }
+    return true;
+}
+
+void MenuCommands::fileChosen(Command command, const QUrl &file)
+{
+    if (command == importOtherPlayer && file.isLocalFile())
+        call("importBlarevonMac", Q_ARG(QUrl, file));
+}
+
+void MenuCommands::refresh()
+{
+    for (qsizetype i = 0; i < entries().size(); ++i) {
+        const State state = stateOf(entries().at(i).command, m_model);
+        if (state == m_states.at(i))
+            continue;
+        m_states[i] = state;
+        const QModelIndex at = index(int(i));
+        Q_EMIT dataChanged(at, at, {TitleRole, ShownRole, EnabledRole, Qt::DisplayRole});
+    }
+}

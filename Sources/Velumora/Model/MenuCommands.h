@@ -1,0 +1,113 @@
+#pragma once
+
+// Every command of the menu bar and the tray menu, in menu order: its menu, title, shortcut,
+// whether it is shown and enabled, and what it does. Titles and states follow the model and are
+// announced row by row as they change. A command that another window carries out (About,
+// Settings, the event log, quitting) is asked for through a signal; file choices are asked of the
+// view through fileChoiceRequested and come back through fileChosen.
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QString>
+#include <QUrl>
+
+class AppModel;
+
+class MenuCommands : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(AppModel *model READ model WRITE setModel NOTIFY modelChanged)
+
+public:
+    // Int-sized enums: QML hands them over as int.
+    enum Command {
+        about,
+        settings,
+        openURL,
+        newStation,
+        newFolder,
+        importPlaylists,
+        importOtherPlayer,
+        exportFavorites,
+        saveBackup,
+        restoreBackup,
+        productPage,
+        playPause,
+        nextStation,
+        previousStation,
+        randomStation,
+        favorite,
+        copyTrack,
+        record,
+        saveSong,
+        recognize,
+        sleepTimer,
+        equalizer,
+        output,
+        eventLog,
+        quit,
+        separator,
+    };
+    Q_ENUM(Command)
+
+    enum Menu { appMenu, fileMenu, playbackMenu, helpMenu };
+    Q_ENUM(Menu)
+
+    enum Role { CommandRole = Qt::UserRole + 1, MenuRole, TitleRole, ShortcutRole, ShownRole, EnabledRole, IsSeparatorRole, IsSubmenuRole, InTrayRole };
+    Q_ENUM(Role)
+
+    // One row as the menus show it.
+    struct State {
+        QString title;
+        bool shown = true;
+        bool enabled = true;
+        bool operator==(const State &) const = default;
+    };
+
+    explicit MenuCommands(QObject *parent = nullptr);
+
+    // The state of a command for the model as it is now (a model of none: the states without one).
+    [[nodiscard]] static State stateOf(Command command, const AppModel *model);
+    // "Ctrl+L" and the like; empty for none.
+    [[nodiscard]] static QString shortcutOf(Command command);
+
+    [[nodiscard]] AppModel *model() const { return m_model; }
+    void setModel(AppModel *model);
+
+    [[nodiscard]] int rowCount(const QModelIndex &parent = {}) const override;
+    [[nodiscard]] QVariant data(const QModelIndex &index, int role) const override;
+    [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
+
+    // Carries out the command when it is shown and enabled; whether it ran.
+    Q_INVOKABLE bool trigger(MenuCommands::Command command);
+    // The file the user chose for a command that asked for one.
+    Q_INVOKABLE void fileChosen(MenuCommands::Command command, const QUrl &file);
+    Q_INVOKABLE [[nodiscard]] bool isEnabled(MenuCommands::Command command) const;
+    Q_INVOKABLE [[nodiscard]] QString title(MenuCommands::Command command) const;
+
+Q_SIGNALS:
+    void modelChanged();
+    void aboutRequested();
+    void settingsRequested();
+    void eventLogRequested();
+    void quitRequested();
+    // Before a command whose result shows in the main window.
+    void mainWindowRequested();
+    void fileChoiceRequested(MenuCommands::Command command);
+
+private:
+    struct Entry {
+        Command command;
+        Menu menu;
+        bool inTray = false;
+    };
+    static const QList<Entry> &entries();
+    // Calls the model's operation by name when the model has it; whether it did.
+    bool call(const char *operation, QGenericArgument argument = QGenericArgument()) const;
+    void refresh();
+
+    QPointer<AppModel> m_model;
+    QList<State> m_states;
+};

@@ -1,0 +1,57 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import Velumora
+
+// The window's menu bar over the command list: each menu takes its rows in order.
+MenuBar {
+    id: root
+    required property MenuCommands commands
+
+    component CommandMenu: Menu {
+        id: commandMenu
+        property int kind
+
+        Instantiator {
+            model: root.commands
+            delegate: MenuItem {
+                id: item
+                // The command's row: command, menu, title, shortcut, shown, enabled, isSeparator, isSubmenu.
+                required property var model
+                readonly property int command: model.command
+                readonly property int menuKind: model.menu
+                objectName: "menuItem-" + command
+                visible: model.shown
+                height: !model.shown ? 0 : model.isSeparator ? 9 : implicitHeight
+                action: Action {
+                    text: item.model.isSeparator ? "" : item.model.title
+                    enabled: item.model.enabled && item.model.shown && !item.model.isSeparator && !item.model.isSubmenu
+                    // Only the menu that shows the item takes its shortcut.
+                    shortcut: item.menuKind === commandMenu.kind ? item.model.shortcut : ""
+                    onTriggered: root.commands.trigger(item.command)
+                }
+            }
+            onObjectAdded: (index, object) => {
+                if (object.menuKind === commandMenu.kind)
+                    commandMenu.addItem(object)
+            }
+        }
+    }
+
+    CommandMenu {
+        title: qsTr("Velumora")
+        kind: 0
+    }
+    CommandMenu {
+        title: qsTr("Файл")
+        kind: 1
+    }
+    CommandMenu {
+        title: qsTr("Відтворення")
+        kind: 2
+    }
+    CommandMenu {
+        title: qsTr("Довідка")
+        kind: 3
+    }
+}

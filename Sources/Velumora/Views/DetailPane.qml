@@ -1,0 +1,75 @@
+import QtQuick
+import Velumora
+
+// The pane right of the sidebar: the catalog search while one is typed, otherwise the screen of
+// the sidebar's selection. A new selection builds its screen afresh and fades it in.
+Item {
+    id: root
+    required property AppModel model
+    readonly property alias route: detailRoute
+    readonly property alias screen: loader.item
+    property bool ready: false
+    Component.onCompleted: ready = true
+
+    DetailRoute {
+        id: detailRoute
+        model: root.model
+        onIdentityChanged: {
+            if (!root.ready)
+                return
+            loader.active = false
+            loader.active = true
+            fade.restart()
+        }
+    }
+
+    Loader {
+        id: loader
+        objectName: "routedScreen"
+        anchors.fill: parent
+        sourceComponent: {
+            switch (detailRoute.screen) {
+            case DetailRoute.Favorites: return favorites
+            case DetailRoute.Folder: return folder
+            default: return placeholder
+            }
+        }
+    }
+    // A change of selection fades the new screen in; the first screen is simply there.
+    NumberAnimation {
+        id: fade
+        target: loader
+        property: "opacity"
+        from: 0
+        to: 1
+        duration: Theme.duration(200)
+        easing.type: Easing.InOutQuad
+    }
+
+    Component {
+        id: favorites
+        FavoritesPage { model: root.model }
+    }
+    Component {
+        id: folder
+        FolderPage { model: root.model; folderID: detailRoute.folderID }
+    }
+    Component {
+        id: placeholder
+        PlaceholderScreen {
+            title: {
+                switch (detailRoute.screen) {
+                case DetailRoute.Search: return detailRoute.title
+                case DetailRoute.Home: return qsTr("Головна")
+                case DetailRoute.History: return qsTr("Історія")
+                case DetailRoute.Statistics: return qsTr("Статистика")
+                case DetailRoute.Recordings: return qsTr("Записи")
+                case DetailRoute.Genres: return qsTr("Жанри")
+                case DetailRoute.Countries: return qsTr("Країни")
+                case DetailRoute.WorldSearch: return qsTr("Увесь світ")
+                default: return detailRoute.title + " · " + detailRoute.subtitle
+                }
+            }
+        }
+    }
+}

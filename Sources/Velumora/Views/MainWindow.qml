@@ -1,0 +1,138 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Dialogs
+import Velumora
+
+// The main window: the top strip with the search, the sidebar card, the detail pane with the
+// player bar over its bottom edge, the menus, the model's sheet and the removal confirmation.
+ApplicationWindow {
+    id: window
+    required property AppModel model
+    // The command list the menus show; the tray menu can take the same one.
+    readonly property alias commands: menuCommands
+
+    title: "Velumora"
+    width: 1180
+    height: 780
+    minimumWidth: 860
+    minimumHeight: 560
+    // The page colour behind everything.
+    color: Theme.dark ? "#26272b" : "#f7f7f9"
+    // The controls (menus, dialogs, buttons) in the desktop's palette of the moment, light or dark.
+    palette.window: Theme.system.window
+    palette.windowText: Theme.system.windowText
+    palette.base: Theme.system.base
+    palette.alternateBase: Theme.system.alternateBase
+    palette.text: Theme.system.text
+    palette.button: Theme.system.button
+    palette.buttonText: Theme.system.buttonText
+    palette.highlight: Theme.system.highlight
+    palette.highlightedText: Theme.system.highlightedText
+    palette.placeholderText: Theme.system.placeholderText
+    palette.light: Theme.system.light
+    palette.midlight: Theme.system.midlight
+    palette.mid: Theme.system.mid
+    palette.dark: Theme.system.dark
+    palette.shadow: Theme.system.shadow
+
+    MainViewModel {
+        id: view
+        model: window.model
+    }
+    WindowChromeState {
+        id: chrome
+        objectName: "chrome"
+        model: window.model
+        window: window
+    }
+    MenuCommands {
+        id: menuCommands
+        model: window.model
+        onMainWindowRequested: {
+            window.show()
+            window.raise()
+            window.requestActivate()
+        }
+        onFileChoiceRequested: (command) => {
+            fileChoice.command = command
+            fileChoice.open()
+        }
+    }
+    FileDialog {
+        id: fileChoice
+        property int command: -1
+        fileMode: FileDialog.OpenFile
+        onAccepted: menuCommands.fileChosen(command, selectedFile)
+    }
+
+    menuBar: AppMenuBar {
+        commands: menuCommands
+    }
+
+    Shortcut {
+        sequence: "Ctrl+F"
+        onActivated: strip.search.focusField()
+    }
+
+    AmbientBackground {
+        anchors.fill: parent
+        stationId: view.currentStationID
+    }
+
+    Column {
+        anchors.fill: parent
+        TopStrip {
+            id: strip
+            objectName: "topStrip"
+            width: parent.width
+            height: 40
+            model: window.model
+            view: view
+        }
+        Row {
+            width: parent.width
+            height: parent.height - strip.height
+            Item {
+                width: 228 + 6
+                height: parent.height
+                FloatingCard {
+                    x: 6
+                    width: 228
+                    height: parent.height - 6
+                    Sidebar {
+                        objectName: "sidebar"
+                        anchors.fill: parent
+                        model: window.model
+                        view: view
+                    }
+                }
+            }
+            Item {
+                width: parent.width - 234
+                height: parent.height
+                DetailPane {
+                    id: detail
+                    objectName: "detailPane"
+                    anchors.fill: parent
+                    anchors.bottomMargin: 10
+                    model: window.model
+                }
+                // The player bar lies over the pane's bottom edge, centred, at most 860 wide.
+                Item {
+                    objectName: "playerBarSlot"
+                    anchors.bottom: parent.bottom
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: Math.min(parent.width, 860)
+                }
+            }
+        }
+    }
+
+    SheetHost {
+        view: view
+    }
+    RemovalDialog {
+        view: view
+    }
+}

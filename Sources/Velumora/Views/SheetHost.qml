@@ -1,0 +1,73 @@
+import QtQuick
+import QtQuick.Controls
+import Velumora
+
+// The sheet the model names, presented over the window; a sheet of another identity replaces it,
+// and closing it clears the model's sheet.
+Popup {
+    id: root
+    required property MainViewModel view
+    // The identity of the sheet on show.
+    property string shownID
+
+    objectName: "sheet"
+    modal: true
+    anchors.centerIn: Overlay.overlay
+    width: 520
+    height: 360
+    closePolicy: Popup.CloseOnEscape
+    padding: 20
+
+    function present() {
+        if (view.sheetID.length === 0) {
+            shownID = ""
+            close()
+            return
+        }
+        // A new identity: the old content goes, the new one is built from scratch.
+        shownID = view.sheetID
+        content.active = false
+        content.active = true
+        open()
+    }
+
+    Connections {
+        target: root.view
+        function onSheetChanged() {
+            if (root.view.sheetID !== root.shownID)
+                root.present()
+        }
+    }
+    Component.onCompleted: present()
+    onClosed: if (view.sheetID.length > 0) view.dismissSheet()
+
+    background: Rectangle {
+        radius: 10
+        color: Theme.card
+        border.width: 1
+        border.color: Theme.glassBorder
+    }
+
+    contentItem: Item {
+        Loader {
+            id: content
+            anchors.fill: parent
+            sourceComponent: PlaceholderScreen {
+                title: {
+                    switch (root.view.sheetKind) {
+                    case 0: return qsTr("Станція")
+                    case 1: return qsTr("Запис за розкладом")
+                    default: return qsTr("Відкрити URL")
+                    }
+                }
+            }
+        }
+        Button {
+            objectName: "sheetDone"
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            text: qsTr("Закрити")
+            onClicked: root.close()
+        }
+    }
+}

@@ -1,0 +1,317 @@
+// The main window driven by keys and the mouse, offscreen, over the real model with a fake engine
+// and a small fixed library: the search, the sidebar's routing, the removal confirmation, the
+// sheets, the menus and drops onto the library's rows.
+#include "Velumora/Model/MainWindowFixture.h"
+
+#include "Velumora/Model/MainViewModel.h"
+#include "Velumora/Model/MenuCommands.h"
+#include "Velumora/Model/ViewSetup.h"
+#include "Velumora/Model/WindowChromeState.h"
+
+#include <QMimeData>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Items by objectName, popups included (they live beside the window's content).
+QQuickItem *find(QQuickItem *item, const QString &name)
+{
+    if (!item)
+        return nullptr;
+    if (item->objectName() == name && item->isVisible())
+        return item;
+    for (QQuickItem *child : item->childItems())
+        if (QQuickItem *found = find(child, name))
+            return found;
+    return nullptr;
+}
+
+class MainWindowView : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        static const bool styled = [] {
+            QQuickStyle::setStyle(QStringLiteral("Fusion"));
+            return true;
+        }();
+        (void)styled;
+        ViewSetup::prepare(engine);
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Velumora/Views/MainWindow.qml")));
+        ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+        QObject *made = component.createWithInitialProperties({{QStringLiteral("model"), QVariant::fromValue(h.model.get())}});
+        ASSERT_TRUE(made) << component.errorString().toStdString();
+        window.reset(qobject_cast<QQuickWindow *>(made));
+        ASSERT_TRUE(window);
+        window->show();
+        window->requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    void TearDown() override
+    {
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    QQuickItem *item(const QString &name) { return find(window->contentItem(), name); }
+    void click(QQuickItem *target)
+    {
+        ASSERT_TRUE(target);
+        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre.toPoint());
+    }
+    // Typing into the focused item, letter by letter.
+    void type(const QString &text)
+    {
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, c == QLatin1Char(' ') ? Qt::Key_Space : 0, Qt::NoModifier, QString(c));
+            QCoreApplication::sendEvent(window.get(), &press);
+            QKeyEvent release(QEvent::KeyRelease, c == QLatin1Char(' ') ? Qt::Key_Space : 0, Qt::NoModifier, QString(c));
+            QCoreApplication::sendEvent(window.get(), &release);
+        }
+    }
+    QString routedTitle()
+    {
+        QQuickItem *pane = item(QStringLiteral("detailPane"));
+        QObject *screen = pane ? pane->property("screen").value<QObject *>() : nullptr;
+        return screen ? screen->property("title").toString() : QString();
+    }
+    // A text/plain drop at the middle of the item, as another program or a row would make it.
+    bool dropText(QQuickItem *target, const QString &text)
+    {
+        const QPoint at = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+        QMimeData data;
+        data.setText(text);
+        QDragEnterEvent enter(at, Qt::MoveAction | Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window.get(), &enter);
+        QDragMoveEvent move(at, Qt::MoveAction | Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window.get(), &move);
+        QDropEvent drop(QPointF(at), Qt::MoveAction | Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window.get(), &drop);
+        return drop.isAccepted();
+    }
+    // A popup (sheet, dialog) by objectName; popups are no items of their own.
+    QObject *popup(const QString &name) { return window->findChild<QObject *>(name); }
+    MainViewModel *view()
+    {
+        return window->findChild<MainViewModel *>();
+    }
+
+    MainWindowFixture::Harness h;
+    QQmlEngine engine;
+    std::unique_ptr<QQuickWindow> window;
+};
+
+TEST_F(MainWindowView, CtrlFFocusesTheSearchAndEscapeClearsIt)
+{
+    QQuickItem *input = item(QStringLiteral("searchInput"));
+    ASSERT_TRUE(input);
+    EXPECT_FALSE(input->hasActiveFocus());
+    QTest::keyClick(window.get(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(input->hasActiveFocus());
+
+    type(QStringLiteral("джаз"));
+    EXPECT_EQ(h.model->searchText(), QStringLiteral("джаз"));
+    EXPECT_EQ(routedTitle(), QStringLiteral("Пошук"));
+    EXPECT_TRUE(item(QStringLiteral("clearSearch")));
+
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    EXPECT_EQ(h.model->searchText(), QString());
+    EXPECT_FALSE(item(QStringLiteral("clearSearch")));
+    QTest::keyClick(window.get(), Qt::Key_Escape); // an empty field stays empty
+    EXPECT_EQ(h.model->searchText(), QString());
+}
+
+TEST_F(MainWindowView, ABlankSearchShowsTheRoutedScreen)
+{
+    h.model->setSelection(SidebarItem::history);
+    EXPECT_EQ(routedTitle(), QStringLiteral("Історія"));
+    QTest::keyClick(window.get(), Qt::Key_F, Qt::ControlModifier);
+    type(QStringLiteral("   "));
+    EXPECT_EQ(h.model->searchText(), QStringLiteral("   "));
+    EXPECT_EQ(routedTitle(), QStringLiteral("Історія"));
+    EXPECT_TRUE(item(QStringLiteral("clearSearch"))) << "blanks still show the clear button";
+    click(item(QStringLiteral("clearSearch")));
+    EXPECT_EQ(h.model->searchText(), QString());
+}
+
+TEST_F(MainWindowView, ASidebarClickClearsTheSearchAndRoutes)
+{
+    h.model->setSearchText(QStringLiteral("рок"));
+    EXPECT_EQ(routedTitle(), QStringLiteral("Пошук"));
+    click(item(QStringLiteral("sidebarRow-3")));
+    EXPECT_EQ(h.model->searchText(), QString());
+    EXPECT_EQ(h.model->selection(), std::optional<SidebarItem>(SidebarItem::statistics));
+    EXPECT_EQ(routedTitle(), QStringLiteral("Статистика"));
+
+    click(item(QStringLiteral("sidebarRow-1")));
+    EXPECT_EQ(routedTitle(), QStringLiteral("Улюблені")) << "the favourites page";
+    click(item(QStringLiteral("sidebarRow-6")));
+    EXPECT_EQ(h.model->selection(), std::optional<SidebarItem>(SidebarItem::countryItem(QStringLiteral("UA"))));
+    EXPECT_TRUE(routedTitle().contains(QStringLiteral("3 станцій"))) << routedTitle().toStdString();
+}
+
+TEST_F(MainWindowView, RemovalConfirmationCancelKeepsAndDeleteRemoves)
+{
+    const Station own = h.model->library().stations.value(MainWindowFixture::ownID);
+    h.model->setPendingRemoval(own);
+    QTRY_VERIFY(item(QStringLiteral("cancelRemovalButton")));
+    click(item(QStringLiteral("cancelRemovalButton")));
+    QTRY_VERIFY(!h.model->pendingRemoval());
+    EXPECT_TRUE(h.model->library().contains(MainWindowFixture::ownID));
+
+    h.model->setPendingRemoval(own);
+    QTRY_VERIFY(item(QStringLiteral("removeButton")));
+    QTRY_VERIFY(popup(QStringLiteral("removalDialog"))->property("opened").toBool());
+    click(item(QStringLiteral("removeButton")));
+    QTRY_VERIFY(!h.model->pendingRemoval());
+    EXPECT_FALSE(h.model->library().contains(MainWindowFixture::ownID));
+    EXPECT_TRUE(h.model->library().contains(QStringLiteral("ua.kultura")));
+
+    // Escape closes it as Cancel does.
+    h.model->setPendingRemoval(h.model->catalog().station(QStringLiteral("ua.promin")));
+    QTRY_VERIFY(popup(QStringLiteral("removalDialog"))->property("opened").toBool());
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    QTRY_VERIFY(!h.model->pendingRemoval());
+    EXPECT_TRUE(h.model->library().contains(QStringLiteral("ua.promin")));
+}
+
+TEST_F(MainWindowView, ANewSheetIdentityReplacesTheOpenSheet)
+{
+    click(item(QStringLiteral("openURLButton")));
+    ASSERT_TRUE(h.model->sheet());
+    EXPECT_EQ(h.model->sheet()->kind(), AppSheet::openURL);
+    QObject *sheet = popup(QStringLiteral("sheet"));
+    ASSERT_TRUE(sheet);
+    QTRY_VERIFY(sheet->property("opened").toBool());
+    EXPECT_EQ(sheet->property("shownID").toString(), QStringLiteral("openURL"));
+
+    const AppSheet editor = AppSheet::editor(StationDraft());
+    h.model->setSheet(editor);
+    EXPECT_EQ(sheet->property("shownID").toString(), editor.id());
+    const AppSheet other = AppSheet::editor(StationDraft());
+    ASSERT_NE(other.id(), editor.id());
+    h.model->setSheet(other);
+    EXPECT_EQ(sheet->property("shownID").toString(), other.id());
+
+    h.model->setSheet(std::nullopt);
+    QTRY_VERIFY(!sheet->property("visible").toBool());
+    EXPECT_TRUE(sheet->property("shownID").toString().isEmpty());
+
+    // Closing the sheet clears the model's.
+    h.model->setSheet(AppSheet::openURLSheet());
+    QTRY_VERIFY(item(QStringLiteral("sheetDone")));
+    click(item(QStringLiteral("sheetDone")));
+    EXPECT_FALSE(h.model->sheet());
+}
+
+TEST_F(MainWindowView, MenuItemsFollowTheModel)
+{
+    auto *commands = window->property("commands").value<MenuCommands *>();
+    ASSERT_TRUE(commands);
+    auto menuItem = [&](MenuCommands::Command command) {
+        return window->findChild<QObject *>(QStringLiteral("menuItem-%1").arg(int(command)));
+    };
+    QObject *copy = menuItem(MenuCommands::copyTrack);
+    QObject *favourite = menuItem(MenuCommands::favorite);
+    ASSERT_TRUE(copy);
+    ASSERT_TRUE(favourite);
+    EXPECT_FALSE(copy->property("enabled").toBool());
+    EXPECT_FALSE(favourite->property("visible").toBool());
+
+    h.model->setTrack(TrackInfo {QStringLiteral("Kalush"), QStringLiteral("Стефанія")});
+    h.model->setCurrentStation(h.model->catalog().station(QStringLiteral("pl.trojka")));
+    EXPECT_TRUE(copy->property("enabled").toBool());
+    EXPECT_TRUE(favourite->property("visible").toBool());
+    EXPECT_EQ(favourite->property("text").toString(), QStringLiteral("Додати в улюблені"));
+    Library library = h.model->library();
+    library.add(QStringLiteral("pl.trojka"));
+    h.model->setLibrary(library);
+    EXPECT_EQ(favourite->property("text").toString(), QStringLiteral("Прибрати з улюблених"));
+
+    // Ctrl+L opens the address sheet from anywhere in the window.
+    QTest::keyClick(window.get(), Qt::Key_L, Qt::ControlModifier);
+    ASSERT_TRUE(h.model->sheet());
+    EXPECT_EQ(h.model->sheet()->kind(), AppSheet::openURL);
+}
+
+TEST_F(MainWindowView, ADropOnAStationRowHandsItsPositionToTheDrop)
+{
+    ASSERT_TRUE(view());
+    QSignalSpy dropped(view(), &MainViewModel::dropped);
+    QQuickItem *row = item(QStringLiteral("stationRow-ua.kultura"));
+    ASSERT_TRUE(row);
+    const QString payload = QStringLiteral("velumora-station:") + MainWindowFixture::ownID;
+    dropText(row, payload + QStringLiteral("\nsomething else"));
+    ASSERT_EQ(dropped.count(), 1);
+    EXPECT_EQ(dropped.at(0).at(0).toStringList(), (QStringList {payload, QStringLiteral("something else")}));
+    EXPECT_EQ(dropped.at(0).at(1).toString(), QString()) << "the top level";
+    EXPECT_EQ(dropped.at(0).at(2).toInt(), 1) << "before the row's own position";
+
+    // A row inside the folder names the folder.
+    QQuickItem *inside = item(QStringLiteral("stationRow-ua.jazz"));
+    ASSERT_TRUE(inside);
+    dropText(inside, QStringLiteral("velumora-station:ua.promin"));
+    ASSERT_EQ(dropped.count(), 2);
+    const QUuid folder = h.model->library().folders().at(0).folder.id;
+    EXPECT_EQ(QUuid::fromString(dropped.at(1).at(1).toString()), folder);
+    EXPECT_EQ(dropped.at(1).at(2).toInt(), 0);
+}
+
+TEST_F(MainWindowView, OnlyTheCurrentStationsRowShowsBarsMovingOnlyWhilePlaying)
+{
+    EXPECT_FALSE(item(QStringLiteral("nowPlayingBars")));
+    h.model->setCurrentStation(h.model->catalog().station(QStringLiteral("ua.jazz")));
+    h.model->setState(PlaybackState::buffering);
+    QTRY_VERIFY(item(QStringLiteral("stationRow-ua.jazz"))->property("isCurrent").toBool());
+    QQuickItem *bars = find(item(QStringLiteral("stationRow-ua.jazz")), QStringLiteral("nowPlayingBars"));
+    ASSERT_TRUE(bars);
+    EXPECT_FALSE(find(item(QStringLiteral("stationRow-ua.promin")), QStringLiteral("nowPlayingBars")));
+    EXPECT_FALSE(bars->property("active").toBool()) << "still while buffering";
+    h.model->setState(PlaybackState::playing);
+    EXPECT_TRUE(bars->property("active").toBool());
+    // The row at depth 1 indents its picture by 14.
+    QQuickItem *inside = item(QStringLiteral("stationRow-ua.jazz"));
+    QQuickItem *top = item(QStringLiteral("stationRow-ua.promin"));
+    ASSERT_TRUE(inside && top);
+    EXPECT_EQ(inside->property("depth").toInt(), 1);
+}
+
+TEST_F(MainWindowView, TheModelKnowsWhetherTheWindowIsKey)
+{
+    QTRY_VERIFY(window->isActive());
+    QTRY_VERIFY(h.model->mainWindowIsKey());
+    window->hide();
+    QTRY_VERIFY(!h.model->mainWindowIsKey());
+    ASSERT_TRUE(h.model->openMainWindow());
+    h.model->openMainWindow()();
+    QTRY_VERIFY(window->isVisible());
+    QTRY_VERIFY(h.model->mainWindowIsKey());
+}
+
+TEST_F(MainWindowView, TheChromeAnnouncesOnlyChanges)
+{
+    auto *chrome = window->findChild<WindowChromeState *>(QStringLiteral("chrome"));
+    ASSERT_TRUE(chrome);
+    QTRY_VERIFY(chrome->isKey());
+    QSignalSpy key(chrome, &WindowChromeState::isKeyChanged);
+    QSignalSpy full(chrome, &WindowChromeState::isFullScreenChanged);
+    chrome->update();
+    chrome->update();
+    EXPECT_EQ(key.count(), 0);
+    EXPECT_EQ(full.count(), 0);
+    window->showFullScreen();
+    QTRY_VERIFY(chrome->isFullScreen());
+    window->showNormal();
+    QTRY_VERIFY(!chrome->isFullScreen());
+    EXPECT_EQ(full.count(), 2);
+}
+
+} // namespace
