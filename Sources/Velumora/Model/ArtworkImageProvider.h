@@ -1,0 +1,30 @@
+#pragma once
+
+// "image://artwork/<station id>?size=<points>&radius=<points>&name=<name>&tag=<first tag>&file=<path>"
+// for StationArtwork: the user's own picture (a file given, or one the owner's lookup knows),
+// else the generated tile of the station. Values are percent-encoded; radius < 0 or absent means
+// the default for the size; the pixel size comes from the view's sourceSize.
+//
+// Views load these synchronously, so the lookup runs on the main thread.
+
+#include <QImage>
+#include <QQuickImageProvider>
+
+#include <functional>
+
+class ArtworkImageProvider : public QQuickImageProvider {
+public:
+    static constexpr char providerName[] = "artwork";
+
+    // The user's own picture of a station by its identifier; a null image when there is none.
+    using PictureLookup = std::function<QImage(const QString &stationID)>;
+
+    ArtworkImageProvider();
+
+    void setPictureLookup(PictureLookup lookup) { m_pictures = std::move(lookup); }
+
+    QImage requestImage(const QString &id, QSize *size, const QSize &requestedSize) override;
+
+private:
+    PictureLookup m_pictures;
+};
