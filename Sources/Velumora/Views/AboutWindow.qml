@@ -17,12 +17,11 @@ Window {
     property alias notesFolder: about.notesFolder
     readonly property bool placesWindows: Qt.platform.pluginName === "xcb"
 
+    readonly property int contentHeight: Math.ceil(body.implicitHeight)
+
     width: 560
-    height: body.implicitHeight
     minimumWidth: 560
     maximumWidth: 560
-    minimumHeight: body.implicitHeight
-    maximumHeight: body.implicitHeight
     title: qsTr("Про Velumora")
     color: Theme.page
 
@@ -38,6 +37,18 @@ Window {
         window.raise()
         window.requestActivate()
     }
+
+    // As high as the content, and not to be resized: the limits are opened before the height moves.
+    function fitToContent() {
+        window.minimumHeight = 0
+        window.maximumHeight = 16777215
+        window.height = window.contentHeight
+        window.minimumHeight = window.contentHeight
+        window.maximumHeight = window.contentHeight
+    }
+
+    onContentHeightChanged: fitToContent()
+    Component.onCompleted: fitToContent()
 
     AboutContent {
         id: about

@@ -64,7 +64,7 @@ protected:
                     parent = QString::fromLatin1(name);
             list.append(QStringLiteral("%1%2%3@%4:%5")
                             .arg(row.depth)
-                            .arg(row.kind == LibraryRowsModel::folder ? u'f' : u's')
+                            .arg(QChar(row.kind == LibraryRowsModel::folder ? u'f' : u's'))
                             .arg(row.kind == LibraryRowsModel::folder ? row.name : row.stationID, parent)
                             .arg(row.nodeIndex));
         }

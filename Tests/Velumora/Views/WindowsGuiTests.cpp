@@ -81,6 +81,27 @@ TEST_F(Windows, SettingsOpensOnTheAskedTabAtTheHeightOfItsContent)
     EXPECT_EQ(window->height(), barHeight() + 240);
 }
 
+TEST_F(Windows, ASwitchInAnOpenWindowResizesThenFadesTheTabIn)
+{
+    appearance.setOwnReduceMotion(false);
+    make("SettingsWindow.qml");
+    QMetaObject::invokeMethod(window.get(), "showTab", Q_ARG(QString, QStringLiteral("general")));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const int top = window->y();
+    find(QStringLiteral("page-tracks"))->setProperty("contentHeight", 330);
+    EXPECT_EQ(window->height(), barHeight() + 240) << "a tab that is not shown does not move the window";
+
+    QQuickItem *pages = find(QStringLiteral("settingsPages"));
+    ASSERT_TRUE(pages);
+    QMetaObject::invokeMethod(window.get(), "showTab", Q_ARG(QString, QStringLiteral("tracks")));
+    EXPECT_EQ(pages->opacity(), 0) << "the new tab waits for the window's height";
+    EXPECT_TRUE(window->property("resizing").toBool());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->height() == barHeight() + 330 && pages->opacity() == 1; }, 3000));
+    EXPECT_FALSE(window->property("resizing").toBool());
+    if (window->property("placesWindows").toBool())
+        EXPECT_EQ(window->y(), top) << "the top edge stays";
+}
+
 TEST_F(Windows, SettingsCloseOnEscape)
 {
     make("SettingsWindow.qml");
@@ -98,13 +119,16 @@ TEST_F(Windows, AboutWithoutNotesHasNoNotesSection)
 {
     QTemporaryDir none;
     make("AboutWindow.qml", {{QStringLiteral("notesFolder"), none.path()}});
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     QQuickItem *whatsNew = find(QStringLiteral("whatsNew"));
     ASSERT_TRUE(whatsNew);
     EXPECT_FALSE(whatsNew->isVisible());
     const int shorter = window->height();
     window->setProperty("notesFolder", QStringLiteral(":/Resources"));
     EXPECT_TRUE(whatsNew->isVisible());
-    EXPECT_GT(window->height(), shorter + 60) << "the window is as high as its content";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->height() > shorter + 60; }, 2000))
+        << "the window is as high as its content: " << shorter << " and " << window->height();
     EXPECT_EQ(window->width(), 560);
     QQuickItem *version = find(QStringLiteral("aboutVersion"));
     ASSERT_TRUE(version);
@@ -123,6 +147,8 @@ TEST_F(Windows, AboutScrollsLongNotesFromTheTopAndShowsShortOnesWhole)
     };
     write(40);
     make("AboutWindow.qml", {{QStringLiteral("notesFolder"), folder.path()}});
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     QQuickItem *area = find(QStringLiteral("notesArea"));
     ASSERT_TRUE(area);
     EXPECT_EQ(area->height(), 320);
@@ -133,7 +159,7 @@ TEST_F(Windows, AboutScrollsLongNotesFromTheTopAndShowsShortOnesWhole)
     write(2);
     window->setProperty("notesFolder", QString());
     window->setProperty("notesFolder", folder.path());
-    EXPECT_LT(area->height(), 320);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return area->height() < 320; }, 2000)) << area->height();
     EXPECT_FALSE(area->property("interactive").toBool());
 }
 
