@@ -30,7 +30,8 @@ void LibraryRowsModel::setModel(AppModel *model)
     m_model = model;
     if (model) {
         for (auto signal : {&AppModel::libraryChanged, &AppModel::collapsedFoldersChanged, &AppModel::renamingFolderChanged,
-                            &AppModel::selectionChanged, &AppModel::searchTextChanged, &AppModel::currentStationChanged})
+                            &AppModel::selectionChanged, &AppModel::searchTextChanged, &AppModel::currentStationChanged,
+                            &AppModel::stateChanged})
             m_connections.append(connect(model, signal, this, &LibraryRowsModel::refresh));
     }
     refresh();
@@ -62,6 +63,8 @@ QVariant LibraryRowsModel::data(const QModelIndex &index, int role) const
     case ExpandedRole: return row.expanded;
     case SelectedRole: return row.selected;
     case RenamingRole: return row.renaming;
+    case CurrentRole: return row.current;
+    case PlayingRole: return row.playing;
     case PayloadRole:
         return row.kind == folder ? LibraryActions::folderPayload(row.folder) : LibraryActions::stationPayload(row.stationID);
     default: return {};
@@ -74,8 +77,14 @@ QHash<int, QByteArray> LibraryRowsModel::roleNames() const
         {KindRole, "kind"}, {IsFolderRole, "isFolder"},         {DepthRole, "depth"},       {ParentRole, "parentFolder"}, {NodeIndexRole, "nodeIndex"},
         {FolderRole, "folder"},     {StationIDRole, "stationID"}, {StationRole, "station"},    {NameRole, "name"},
         {CountRole, "count"},       {ExpandedRole, "expanded"}, {SelectedRole, "selected"},   {RenamingRole, "renaming"},
-        {PayloadRole, "payload"},
+        {PayloadRole, "payload"},   {CurrentRole, "current"},   {PlayingRole, "playing"},
     };
+}
+
+void LibraryRowsModel::markCurrent(Row &row, const Station &station) const
+{
+    row.current = LibraryOperations::isCurrent(*m_model, station);
+    row.playing = row.current && m_model->state().kind() == PlaybackState::playing;
 }
 
 QString LibraryRowsModel::uniqueKey(const QString &identity, QHash<QString, int> &seen)
@@ -99,6 +108,7 @@ QList<LibraryRowsModel::Row> LibraryRowsModel::computeRows() const
         row.stationID = featured.id;
         row.station = stationValue(featured);
         row.name = featured.name;
+        markCurrent(row, featured);
         rows.append(row);
     }
     appendNodes(rows, library.items, QString(), 0, seen);
@@ -124,6 +134,7 @@ void LibraryRowsModel::appendNodes(QList<Row> &rows, const QList<LibraryNode> &n
             row.stationID = *id;
             row.station = stationValue(*station);
             row.name = station->name;
+            markCurrent(row, *station);
             rows.append(row);
         } else if (const LibraryFolder *folder = node.asFolder()) {
             Row row;

@@ -3,7 +3,8 @@
 // The rows of the sidebar's library section, flattened: first the catalog's featured stations
 // that the library does not hold, then the library tree in order, a folder's content under it
 // unless the folder is collapsed. Station nodes that no source knows show no row. Every change of
-// the library, the collapsed folders, the rename, the selection or the search is announced as
+// the library, the collapsed folders, the rename, the selection, the search or the station on air
+// is announced as
 // the rows it touches (inserted, removed, moved or changed), so the section keeps its scroll
 // position and its delegates.
 
@@ -17,6 +18,7 @@
 
 class AppModel;
 class LibraryNode;
+struct Station;
 
 class LibraryRowsModel : public QAbstractListModel {
     Q_OBJECT
@@ -50,6 +52,9 @@ public:
         RenamingRole,
         // The drag text of the row.
         PayloadRole,
+        // The station on air (level bars beside it), and whether it plays now (moving bars).
+        CurrentRole,
+        PlayingRole,
     };
 
     struct Row {
@@ -67,6 +72,8 @@ public:
         bool expanded = false;
         bool selected = false;
         bool renaming = false;
+        bool current = false;
+        bool playing = false;
         bool operator==(const Row &) const = default;
     };
 
@@ -90,6 +97,7 @@ private:
     void refresh();
     void appendNodes(QList<Row> &rows, const QList<LibraryNode> &nodes, const QString &parent, int depth,
                      QHash<QString, int> &seen) const;
+    void markCurrent(Row &row, const Station &station) const;
     static QString uniqueKey(const QString &identity, QHash<QString, int> &seen);
 
     QPointer<AppModel> m_model;

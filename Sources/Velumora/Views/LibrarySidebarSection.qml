@@ -115,6 +115,8 @@ Column {
             required property bool selected
             required property bool renaming
             required property string payload
+            required property bool current
+            required property bool playing
 
             width: root.width
             height: 28
@@ -149,6 +151,8 @@ Column {
                     nodeIndex: entry.nodeIndex
                     depth: entry.depth
                     payload: entry.payload
+                    current: entry.current
+                    playing: entry.playing
                 }
             }
         }

@@ -20,6 +20,9 @@ Item {
     required property int nodeIndex
     required property int depth
     required property string payload
+    // The station on air, and whether it plays now.
+    property bool current
+    property bool playing
 
     property bool targeted: false
 
@@ -64,6 +67,14 @@ Item {
             maximumLineCount: 1
             color: Theme.primary
             font: Typography.bodyFont
+        }
+        NowPlayingBars {
+            visible: row.current
+            Layout.leftMargin: 4
+            Layout.preferredHeight: 10
+            active: row.playing
+            live: row.playing
+            color: Theme.accent
         }
     }
 

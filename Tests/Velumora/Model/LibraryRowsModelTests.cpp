@@ -207,6 +207,21 @@ TEST_F(LibraryRows, AddingAFeaturedStationMovesItFromTheLeadingRowsIntoTheTree)
                                     QStringLiteral("0fF@-:3"), QStringLiteral("1sb@F:0")}));
 }
 
+TEST_F(LibraryRows, TheStationOnAirIsMarkedAndPlaysOnlyWhilePlaying)
+{
+    make(QStringLiteral("hit top a F( b )"));
+    QSignalSpy changed(rows.get(), &QAbstractItemModel::dataChanged);
+    model->setCurrentStation(catalog().station(QStringLiteral("b")));
+    model->setState(PlaybackState::connecting);
+    ASSERT_EQ(rows->rows().at(4).stationID, QStringLiteral("b"));
+    EXPECT_TRUE(rows->rows().at(4).current);
+    EXPECT_FALSE(rows->rows().at(4).playing);
+    model->setState(PlaybackState::playing);
+    EXPECT_TRUE(rows->rows().at(4).playing);
+    EXPECT_FALSE(rows->rows().at(2).current);
+    EXPECT_EQ(changed.count(), 2);
+}
+
 TEST_F(LibraryRows, NewAndDeletedFolders)
 {
     make(QStringLiteral("hit top F( a ) b"));
