@@ -52,7 +52,7 @@ Item {
     }
     Component {
         id: folder
-        FolderPage { model: root.model; folderID: detailRoute.folderID }
+        FolderPage { model: root.model; folder: detailRoute.folderID }
     }
     Component {
         id: placeholder

@@ -1,8 +1,8 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Velumora
 
-// Stand-in for the favourites page.
-PlaceholderScreen {
-    required property AppModel model
-    title: qsTr("Улюблені")
+// "Улюблені": the whole library, led by the catalog's featured stations it does not hold.
+LibraryPage {
+    folder: ""
 }

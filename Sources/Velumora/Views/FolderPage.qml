@@ -1,9 +1,9 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Velumora
 
-// Stand-in for a folder's page.
-PlaceholderScreen {
-    required property AppModel model
-    property var folderID
-    title: qsTr("Тека")
+// The page of one library folder, or the note that it is gone. folder is its UUID text (braces
+// allowed).
+LibraryPage {
+    required folder
 }

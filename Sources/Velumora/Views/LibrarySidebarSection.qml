@@ -2,64 +2,157 @@ import QtQuick
 import QtQuick.Controls
 import Velumora
 
-// Stand-in for the library section of the sidebar: its folders and stations as plain rows.
+// The sidebar's "Мої станції": a header that takes drops (to the end of the top level) and holds
+// the add menu, the featured catalog stations the library does not hold, then the library tree as
+// indented station and folder rows. The rows come from one list model, so collapsing, renaming and
+// drops change only the rows they touch.
 Column {
     id: root
+
     required property AppModel model
-    required property MainViewModel view
+    // A drag is over the header.
+    property bool targeted: false
+
     spacing: 1
 
-    SidebarHeader {
-        title: qsTr("Моя бібліотека")
+    // The header's drop: to the end of the top level.
+    function dropOnHeader(text: string): bool {
+        return libraryActions.drop(text, "")
     }
+
+    LibraryActions {
+        id: libraryActions
+        model: root.model
+    }
+    LibraryRowsModel {
+        id: rows
+        model: root.model
+    }
+
+    Item {
+        id: header
+        objectName: "libraryHeader"
+        width: root.width
+        height: headerTitle.height + 18
+
+        Rectangle {
+            anchors.fill: parent
+            radius: 6
+            color: Theme.accent
+            opacity: root.targeted ? 0.15 : 0
+        }
+        Label {
+            id: headerTitle
+            x: 8
+            y: 14
+            text: qsTr("Мої станції")
+            textFormat: Text.PlainText
+            font.pixelSize: Typography.caption
+            font.weight: Font.DemiBold
+            color: Theme.secondary
+            Accessible.role: Accessible.Heading
+        }
+        Item {
+            id: addButton
+            objectName: "libraryAddButton"
+            width: 20
+            height: 18
+            anchors.right: parent.right
+            anchors.rightMargin: 4
+            y: 10
+            Accessible.role: Accessible.ButtonMenu
+            Accessible.name: qsTr("Додати")
+            SymbolIcon {
+                anchors.centerIn: parent
+                name: "plus"
+                size: 11
+                color: Theme.secondary
+            }
+            TapHandler {
+                onTapped: addMenu.popup(addButton, 0, addButton.height)
+            }
+            HoverHandler {
+                id: addHover
+            }
+            ToolTip.visible: addHover.hovered
+            ToolTip.delay: 600
+            ToolTip.text: qsTr("Додати")
+        }
+        LibraryAddMenu {
+            id: addMenu
+            actions: libraryActions
+            folder: ""
+        }
+        DropArea {
+            anchors.fill: parent
+            keys: ["text/plain"]
+            onEntered: root.targeted = true
+            onExited: root.targeted = false
+            onDropped: drop => {
+                root.targeted = false
+                if (root.dropOnHeader(drop.text))
+                    drop.acceptProposedAction()
+            }
+        }
+    }
+
     Repeater {
-        model: LibraryRowsStandIn { model: root.model }
-        delegate: Loader {
-            id: row
+        objectName: "libraryRows"
+        model: rows
+        delegate: Item {
+            id: entry
+
             required property bool isFolder
-            required property string stationID
-            required property string name
-            required property var tags
             required property int depth
             required property string parentFolder
-            required property int position
-            width: root.width
-            sourceComponent: isFolder ? folderRow : stationRow
+            required property int nodeIndex
+            required property string folder
+            required property string stationID
+            required property var station
+            required property string name
+            required property int count
+            required property bool expanded
+            required property bool selected
+            required property bool renaming
+            required property string payload
+            required property bool current
+            required property bool playing
 
-            Component {
-                id: stationRow
-                StationRow {
-                    objectName: "stationRow-" + row.stationID
-                    model: root.model
-                    view: root.view
-                    station: ({ id: row.stationID, name: row.name, tags: row.tags })
-                    parentFolder: row.parentFolder
-                    position: row.position
-                    depth: row.depth
-                }
+            width: root.width
+            height: 28
+
+            Loader {
+                anchors.fill: parent
+                sourceComponent: entry.isFolder ? folderRow : stationRow
             }
             Component {
                 id: folderRow
-                Item {
-                    implicitHeight: 28
-                    Row {
-                        anchors.fill: parent
-                        anchors.leftMargin: 8 + row.depth * 14
-                        spacing: 8
-                        SymbolIcon {
-                            anchors.verticalCenter: parent.verticalCenter
-                            name: "folder"
-                            color: Theme.secondary
-                            size: 15
-                        }
-                        Label {
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: row.name
-                            textFormat: Text.PlainText
-                            font: Typography.bodyFont
-                            color: Theme.foreground
-                        }
-                    }
+                FolderRow {
+                    objectName: "folderRow-" + entry.name
+                    actions: libraryActions
+                    folder: entry.folder
+                    name: entry.name
+                    depth: entry.depth
+                    count: entry.count
+                    expanded: entry.expanded
+                    selected: entry.selected
+                    renaming: entry.renaming
+                    payload: entry.payload
+                }
+            }
+            Component {
+                id: stationRow
+                LibraryStationRow {
+                    objectName: "stationRow-" + entry.stationID
+                    model: root.model
+                    actions: libraryActions
+                    station: entry.station
+                    parentFolder: entry.parentFolder
+                    nodeIndex: entry.nodeIndex
+                    depth: entry.depth
+                    payload: entry.payload
+                    current: entry.current
+                    playing: entry.playing
                 }
             }
         }

@@ -50,7 +50,6 @@ ScrollView {
         LibrarySidebarSection {
             width: parent.width
             model: root.model
-            view: root.view
         }
     }
 }

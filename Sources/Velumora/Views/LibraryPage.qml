@@ -1,0 +1,157 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Velumora
+
+// The favourites page ("" as folder) or a folder's page: the header with the title, the number of
+// stations and the buttons, then the sections of station cards, one for the page's own level and
+// one per folder below it; an empty page shows what to do instead, and takes drops.
+ScrollView {
+    id: page
+
+    required property AppModel model
+    // The folder's UUID text; "" for the favourites.
+    property string folder
+
+    readonly property bool isFavorites: folder.length === 0
+
+    contentWidth: availableWidth
+    ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
+
+    function dropOnEmpty(text: string): bool {
+        return pageActions.drop(text, page.folder)
+    }
+
+    LibraryActions {
+        id: pageActions
+        model: page.model
+    }
+    LibraryPageModel {
+        id: content
+        model: page.model
+        folder: page.folder
+    }
+
+    Item {
+        width: page.availableWidth
+        implicitHeight: content.missing ? page.availableHeight : column.implicitHeight + 12 + 120
+
+        ColumnLayout {
+            id: column
+            visible: !content.missing
+            x: 28
+            y: 12
+            width: parent.width - 56
+            spacing: 22
+
+            RowLayout {
+                Layout.fillWidth: true
+                ScreenHeader {
+                    Layout.fillWidth: true
+                    Layout.alignment: Qt.AlignBottom
+                    title: content.title
+                    subtitle: qsTr("%n станцій", "", content.count)
+                }
+                RowLayout {
+                    Layout.alignment: Qt.AlignBottom
+                    spacing: 8
+                    Button {
+                        objectName: "newFolderButton"
+                        text: page.isFavorites ? qsTr("Нова тека") : qsTr("Нова підтека")
+                        icon.source: "image://symbol/folder.badge.plus"
+                        onClicked: pageActions.newFolder(page.folder)
+                    }
+                    Button {
+                        objectName: "newStationButton"
+                        text: qsTr("Нова станція…")
+                        icon.source: "image://symbol/plus"
+                        onClicked: pageActions.newStation(page.folder)
+                    }
+                    Button {
+                        objectName: "importButton"
+                        visible: page.isFavorites
+                        text: qsTr("Імпортувати…")
+                        icon.source: "image://symbol/square.and.arrow.down"
+                        onClicked: pageActions.importPlaylists()
+                    }
+                }
+            }
+
+            Repeater {
+                objectName: "librarySections"
+                model: content
+                delegate: LibrarySection {
+                    required title
+                    required folder
+                    required stations
+                    Layout.fillWidth: true
+                    actions: pageActions
+                    model: page.model
+                }
+            }
+
+            Item {
+                objectName: "emptyState"
+                visible: content.empty
+                Layout.fillWidth: true
+                Layout.minimumHeight: 260
+                Column {
+                    anchors.centerIn: parent
+                    spacing: 8
+                    SymbolIcon {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        name: page.isFavorites ? "star" : "folder"
+                        size: 40
+                        color: Theme.secondary
+                    }
+                    Label {
+                        objectName: "emptyTitle"
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: page.isFavorites ? qsTr("Ще немає улюблених") : qsTr("Тека порожня")
+                        textFormat: Text.PlainText
+                        font.pixelSize: Typography.title2
+                        font.weight: Font.DemiBold
+                        color: Theme.primary
+                    }
+                    Label {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: qsTr("Позначте станцію зірочкою або перетягніть її сюди.")
+                        textFormat: Text.PlainText
+                        font: Typography.bodyFont
+                        color: Theme.secondary
+                    }
+                }
+                DropArea {
+                    anchors.fill: parent
+                    keys: ["text/plain"]
+                    onDropped: drop => {
+                        if (page.dropOnEmpty(drop.text))
+                            drop.acceptProposedAction()
+                    }
+                }
+            }
+        }
+
+        Column {
+            objectName: "missingFolder"
+            visible: content.missing
+            anchors.centerIn: parent
+            spacing: 8
+            SymbolIcon {
+                anchors.horizontalCenter: parent.horizontalCenter
+                name: "folder.badge.questionmark"
+                size: 40
+                color: Theme.secondary
+            }
+            Label {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: qsTr("Теки більше немає")
+                textFormat: Text.PlainText
+                font.pixelSize: Typography.title2
+                font.weight: Font.DemiBold
+                color: Theme.primary
+            }
+        }
+    }
+}

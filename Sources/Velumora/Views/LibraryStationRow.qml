@@ -1,0 +1,112 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Velumora
+
+// A station of the library section: its picture indented by its depth and its name. A click plays
+// it; it drags the station and takes drops before itself. Stands in for the sidebar's own station
+// row until that one is placed here.
+Item {
+    id: row
+
+    required property AppModel model
+    required property LibraryActions actions
+    // {id, name, tags}
+    required property var station
+    // The UUID text of the folder that holds the node, "" at the top level.
+    required property string parentFolder
+    // The node's position among the folder's items; -1 for a featured station outside the library.
+    required property int nodeIndex
+    required property int depth
+    required property string payload
+    // The station on air, and whether it plays now.
+    property bool current
+    property bool playing
+
+    property bool targeted: false
+
+    implicitHeight: 28
+    implicitWidth: 200
+
+    function dropHere(text: string): bool {
+        return row.actions.dropAt(text, row.parentFolder, row.nodeIndex)
+    }
+
+    Accessible.role: Accessible.Button
+    Accessible.name: row.station ? row.station.name : ""
+
+    Rectangle {
+        anchors.fill: parent
+        radius: 6
+        color: Theme.foreground
+        opacity: hover.hovered ? 0.045 : 0
+    }
+    HoverHandler {
+        id: hover
+    }
+    TapHandler {
+        onTapped: row.actions.play(row.station.id)
+    }
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.leftMargin: 8
+        anchors.rightMargin: 8
+        spacing: 8
+        StationArtwork {
+            Layout.leftMargin: row.depth * 14
+            station: row.station
+            size: 20
+        }
+        Label {
+            Layout.fillWidth: true
+            text: row.station ? row.station.name : ""
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            color: Theme.primary
+            font: Typography.bodyFont
+        }
+        NowPlayingBars {
+            visible: row.current
+            Layout.leftMargin: 4
+            Layout.preferredHeight: 10
+            active: row.playing
+            live: row.playing
+            color: Theme.accent
+        }
+    }
+
+    Item {
+        anchors.fill: parent
+        Drag.active: drag.active
+        Drag.dragType: Drag.Automatic
+        Drag.supportedActions: Qt.MoveAction | Qt.CopyAction
+        Drag.mimeData: { "text/plain": row.payload }
+        DragHandler {
+            id: drag
+            target: null
+        }
+    }
+    DropArea {
+        anchors.fill: parent
+        keys: ["text/plain"]
+        onEntered: row.targeted = true
+        onExited: row.targeted = false
+        onDropped: drop => {
+            row.targeted = false
+            if (row.dropHere(drop.text))
+                drop.acceptProposedAction()
+        }
+    }
+    Rectangle {
+        x: 6
+        y: -1
+        width: row.width - 12
+        height: 2
+        radius: 1
+        color: Theme.accent
+        opacity: row.targeted ? 1 : 0
+    }
+}

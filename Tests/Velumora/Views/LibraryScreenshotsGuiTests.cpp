@@ -1,0 +1,195 @@
+// Screenshots for people to look at: the favourites page with nested folders beside the sidebar's
+// library section, a folder page, every tab of the Settings window and the About window.
+#include "Velumora/Model/ModelFakes.h"
+#include "Support/LibraryTrees.h"
+#include "Support/Screenshot.h"
+
+#include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/Appearance.h"
+#include "Velumora/Model/SettingsTab.h"
+#include "Velumora/Model/ViewSetup.h"
+#include "VelumoraCore/LibraryFolder.h"
+
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+VELUMORA_USES_X_DISPLAY();
+
+namespace {
+
+StationCatalog catalog()
+{
+    const struct {
+        const char *id;
+        const char *name;
+        const char *tag;
+        bool featured;
+    } entries[] = {
+        {"hit-fm", "Хіт FM", "pop", true},          {"radio-roks", "Радіо Рокс", "rock", false},
+        {"jazz-24", "Jazz24", "jazz", false},        {"kiss-fm", "Kiss FM", "dance", false},
+        {"bbc-world", "BBC World Service", "news", false}, {"deep-house", "Deep House Lounge", "deep house", false},
+        {"klasyka", "Класика", "classical", false},   {"retro", "Ретро FM", "retro", false},
+        {"somafm", "SomaFM Groove Salad", "ambient", false}, {"nashe", "Наше Радіо", "rock", false},
+    };
+    QList<Station> stations;
+    for (const auto &entry : entries) {
+        Station station;
+        station.id = QString::fromLatin1(entry.id);
+        station.name = QString::fromUtf8(entry.name);
+        station.tags = {QString::fromLatin1(entry.tag)};
+        station.featured = entry.featured;
+        stations.append(station);
+    }
+    return StationCatalog(1, stations);
+}
+
+Library library()
+{
+    Library library(LibraryTrees::parse(QStringLiteral(
+        "radio-roks jazz-24 Вечір( klasyka somafm Джаз( deep-house ) Порожня( ) ) Ранок( bbc-world retro ) nashe")));
+    return library;
+}
+
+class LibraryScreenshots : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        Appearance::setInstance(&appearance);
+        appearance.setOwnReduceMotion(true);
+        model = std::make_unique<AppModel>(catalog(), settings.suite(), nullptr, nullptr);
+        model->setLibrary(library());
+        model->setCollapsedFolders({LibraryTrees::folderID(QStringLiteral("Ранок"))});
+        model->setSelection(SidebarItem(SidebarItem::favorites));
+    }
+    void TearDown() override { Appearance::setInstance(nullptr); }
+
+    Appearance appearance{nullptr};
+    SettingsFile settings;
+    std::unique_ptr<AppModel> model;
+};
+
+TEST_F(LibraryScreenshots, FavouritesWithNestedFoldersBesideTheSidebarSection)
+{
+    VELUMORA_SKIP_WITHOUT_X_DISPLAY();
+    ScreenshotView view(QSize(1180, 900));
+    ViewSetup::prepare(view.engine());
+    const auto loaded = view.load(R"(
+        import QtQuick
+        import Velumora
+        Rectangle {
+            id: root
+            required property AppModel model
+            color: Theme.page
+            Rectangle {
+                id: sidebar
+                width: 250; height: parent.height
+                color: Theme.sidebar
+                LibrarySidebarSection { objectName: "section"; x: 8; y: 8; width: parent.width - 16; model: root.model }
+            }
+            FavoritesPage { anchors { left: sidebar.right; right: parent.right; top: parent.top; bottom: parent.bottom } model: root.model }
+        }
+    )", {{QStringLiteral("model"), QVariant::fromValue(model.get())}});
+    ASSERT_TRUE(loaded) << loaded.error();
+    const auto shot = view.take(QStringLiteral("LibraryFavorites"));
+    ASSERT_TRUE(shot) << shot.error();
+    EXPECT_FALSE(Screenshot::isBlank(*shot));
+    EXPECT_TRUE(Screenshot::findItem(view.root(), QStringLiteral("folderRow-Вечір")));
+    EXPECT_TRUE(Screenshot::findItem(view.root(), QStringLiteral("folderRow-Джаз")));
+    EXPECT_FALSE(Screenshot::findItem(view.root(), QStringLiteral("stationRow-bbc-world"))) << "Ранок is collapsed";
+}
+
+TEST_F(LibraryScreenshots, AFolderPage)
+{
+    VELUMORA_SKIP_WITHOUT_X_DISPLAY();
+    ScreenshotView view(QSize(930, 720));
+    ViewSetup::prepare(view.engine());
+    const QByteArray folder = LibraryFolder::uuidText(LibraryTrees::folderID(QStringLiteral("Вечір"))).toLatin1();
+    const auto loaded = view.load(QByteArrayLiteral(R"(
+        import QtQuick
+        import Velumora
+        Rectangle {
+            id: root
+            required property AppModel model
+            color: Theme.page
+            FolderPage { anchors.fill: parent; model: root.model; folder: ")") + folder + QByteArrayLiteral(R"(" }
+        }
+    )"), {{QStringLiteral("model"), QVariant::fromValue(model.get())}});
+    ASSERT_TRUE(loaded) << loaded.error();
+    const auto shot = view.take(QStringLiteral("LibraryFolderPage"));
+    ASSERT_TRUE(shot) << shot.error();
+    EXPECT_FALSE(Screenshot::isBlank(*shot));
+
+    const QByteArray empty = LibraryFolder::uuidText(LibraryTrees::folderID(QStringLiteral("Порожня"))).toLatin1();
+    ScreenshotView emptyView(QSize(930, 480));
+    ViewSetup::prepare(emptyView.engine());
+    const auto emptyLoaded = emptyView.load(QByteArrayLiteral(R"(
+        import QtQuick
+        import Velumora
+        Rectangle {
+            id: root
+            required property AppModel model
+            color: Theme.page
+            FolderPage { anchors.fill: parent; model: root.model; folder: ")") + empty + QByteArrayLiteral(R"(" }
+        }
+    )"), {{QStringLiteral("model"), QVariant::fromValue(model.get())}});
+    ASSERT_TRUE(emptyLoaded) << emptyLoaded.error();
+    const auto emptyShot = emptyView.take(QStringLiteral("LibraryEmptyFolderPage"));
+    ASSERT_TRUE(emptyShot) << emptyShot.error();
+    EXPECT_FALSE(Screenshot::isBlank(*emptyShot));
+}
+
+TEST_F(LibraryScreenshots, EverySettingsTab)
+{
+    VELUMORA_SKIP_WITHOUT_X_DISPLAY();
+    QQmlEngine engine;
+    ViewSetup::prepare(engine);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Velumora/Views/SettingsWindow.qml")));
+    std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(
+        component.createWithInitialProperties({{QStringLiteral("model"), QVariant::fromValue(model.get())}})));
+    ASSERT_TRUE(window) << component.errorString().toStdString();
+    for (int i = 0; i < SettingsTabs::count(); ++i) {
+        const QString key = SettingsTabs::key(i);
+        QMetaObject::invokeMethod(window.get(), "showTab", Q_ARG(QString, key));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        EXPECT_EQ(window->title(), SettingsTabs::title(i));
+        // The grab waits for a frame of its own: the window is shown again for it.
+        window->hide();
+        const auto shot = Screenshot::grab(*window);
+        ASSERT_TRUE(shot) << shot.error();
+        EXPECT_FALSE(Screenshot::isBlank(*shot));
+        EXPECT_EQ(shot->width(), 620);
+        QString name = key;
+        name[0] = name[0].toUpper();
+        const auto saved = Screenshot::save(*shot, QStringLiteral("Settings") + name);
+        ASSERT_TRUE(saved) << saved.error();
+    }
+    window->close();
+}
+
+TEST_F(LibraryScreenshots, TheAboutWindow)
+{
+    VELUMORA_SKIP_WITHOUT_X_DISPLAY();
+    QQmlEngine engine;
+    ViewSetup::prepare(engine);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Velumora/Views/AboutWindow.qml")));
+    std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(
+        component.createWithInitialProperties({{QStringLiteral("model"), QVariant::fromValue(model.get())}})));
+    ASSERT_TRUE(window) << component.errorString().toStdString();
+    QMetaObject::invokeMethod(window.get(), "showWindow");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    // The grab waits for a frame of its own: the window is shown again for it.
+    window->hide();
+    const auto shot = Screenshot::grab(*window);
+    ASSERT_TRUE(shot) << shot.error();
+    EXPECT_FALSE(Screenshot::isBlank(*shot));
+    EXPECT_EQ(shot->width(), 560);
+    const auto saved = Screenshot::save(*shot, QStringLiteral("About"));
+    ASSERT_TRUE(saved) << saved.error();
+    window->close();
+}
+
+} // namespace

@@ -1,0 +1,256 @@
+// The library views driven as a user drives them, offscreen over the real model: the inline
+// rename of a folder row, drops delivered to the section's header, and the pages' sections and
+// empty state.
+#include "Velumora/Model/ModelFakes.h"
+#include "Support/LibraryTrees.h"
+#include "Support/Screenshot.h"
+
+#include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/Appearance.h"
+#include "Velumora/Model/ViewSetup.h"
+#include "VelumoraCore/LibraryFolder.h"
+
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+StationCatalog catalog()
+{
+    QList<Station> stations;
+    for (const char *id : {"a", "b", "c", "d"}) {
+        Station station;
+        station.id = QString::fromLatin1(id);
+        station.name = QStringLiteral("Станція ") + station.id;
+        stations.append(station);
+    }
+    return StationCatalog(1, stations);
+}
+
+QString folderText(const char *name)
+{
+    return LibraryFolder::uuidText(LibraryTrees::folderID(QString::fromLatin1(name)));
+}
+
+// Every text shown under the item, in tree order.
+void collectTexts(QQuickItem *item, QStringList &texts)
+{
+    if (!item->isVisible())
+        return;
+    if (item->inherits("QQuickText"))
+        texts.append(item->property("text").toString());
+    for (QQuickItem *child : item->childItems())
+        collectTexts(child, texts);
+}
+
+// Typed text as key presses with that text (QTest types Latin letters only).
+void typeText(QWindow *window, const QString &text)
+{
+    for (const QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QCoreApplication::sendEvent(window, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QCoreApplication::sendEvent(window, &release);
+    }
+}
+
+class LibraryViews : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        Appearance::setInstance(&appearance);
+        model = std::make_unique<AppModel>(catalog(), settings.suite(), std::make_shared<FakePlaybackEngine>(), nullptr);
+    }
+    void TearDown() override
+    {
+        view.reset();
+        Appearance::setInstance(nullptr);
+    }
+
+    void show(const QByteArray &qml, QSize size = QSize(280, 500))
+    {
+        view = std::make_unique<ScreenshotView>(size);
+        ViewSetup::prepare(view->engine());
+        const auto loaded = view->load(qml, {{QStringLiteral("model"), QVariant::fromValue(model.get())}});
+        ASSERT_TRUE(loaded) << loaded.error();
+        window = &view->window();
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        window->requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    }
+    void showSection(const QString &tree)
+    {
+        model->setLibrary(LibraryTrees::library(tree));
+        show(R"(
+            import QtQuick
+            import Velumora
+            Item {
+                id: root
+                required property AppModel model
+                LibrarySidebarSection { objectName: "section"; width: root.width; model: root.model }
+            }
+        )");
+    }
+    QQuickItem *find(const QString &name) { return Screenshot::findItem(view->root(), name); }
+    QString folderName(const char *name) const { return model->library().folder(LibraryTrees::folderID(QString::fromLatin1(name)))->name; }
+
+    // A drag of the plain text entering the window at the point and dropped there.
+    bool dropText(const QPointF &point, const QString &text)
+    {
+        QMimeData data;
+        data.setText(text);
+        QDragEnterEvent enter(point.toPoint(), Qt::MoveAction | Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &enter);
+        QDragMoveEvent move(point.toPoint(), Qt::MoveAction | Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &move);
+        QDropEvent drop(point, Qt::MoveAction | Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &drop);
+        return drop.isAccepted();
+    }
+
+    Appearance appearance{nullptr};
+    SettingsFile settings;
+    std::unique_ptr<AppModel> model;
+    std::unique_ptr<ScreenshotView> view;
+    QQuickWindow *window = nullptr;
+};
+
+TEST_F(LibraryViews, InlineRenameCommitsOnEnter)
+{
+    showSection(QStringLiteral("a F( b ) c"));
+    model->setRenamingFolder(LibraryTrees::folderID(QStringLiteral("F")));
+    QQuickItem *field = find(QStringLiteral("renameField"));
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->property("text").toString(), QStringLiteral("F")) << "the field starts with the old name";
+    EXPECT_TRUE(field->hasActiveFocus());
+    typeText(window, QStringLiteral("Джаз"));
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_EQ(folderName("F"), QStringLiteral("Джаз"));
+    EXPECT_FALSE(model->renamingFolder());
+    EXPECT_FALSE(find(QStringLiteral("renameField")));
+}
+
+TEST_F(LibraryViews, InlineRenameCancelsOnEscape)
+{
+    showSection(QStringLiteral("a F( b ) c"));
+    model->setRenamingFolder(LibraryTrees::folderID(QStringLiteral("F")));
+    ASSERT_TRUE(find(QStringLiteral("renameField")));
+    typeText(window, QStringLiteral("Інше"));
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_EQ(folderName("F"), QStringLiteral("F"));
+    EXPECT_FALSE(model->renamingFolder());
+    EXPECT_FALSE(find(QStringLiteral("renameField")));
+}
+
+TEST_F(LibraryViews, InlineRenameIgnoresABlankName)
+{
+    showSection(QStringLiteral("a F( b ) c"));
+    model->setRenamingFolder(LibraryTrees::folderID(QStringLiteral("F")));
+    ASSERT_TRUE(find(QStringLiteral("renameField")));
+    typeText(window, QStringLiteral("   "));
+    QTest::keyClick(window, Qt::Key_Enter);
+    EXPECT_EQ(folderName("F"), QStringLiteral("F"));
+    EXPECT_FALSE(model->renamingFolder()) << "the rename ends all the same";
+}
+
+TEST_F(LibraryViews, LosingFocusCommitsTheTypedName)
+{
+    showSection(QStringLiteral("a F( b ) c"));
+    model->setRenamingFolder(LibraryTrees::folderID(QStringLiteral("F")));
+    QQuickItem *field = find(QStringLiteral("renameField"));
+    ASSERT_TRUE(field);
+    typeText(window, QStringLiteral("Ранок"));
+    field->setFocus(false);
+    qobject_cast<QQuickItem *>(view->root())->forceActiveFocus();
+    EXPECT_EQ(folderName("F"), QStringLiteral("Ранок"));
+    EXPECT_FALSE(model->renamingFolder());
+}
+
+TEST_F(LibraryViews, ADropOnTheHeaderGoesToTheEndOfTheTopLevel)
+{
+    showSection(QStringLiteral("a F( b G( c ) ) d"));
+    QQuickItem *header = find(QStringLiteral("libraryHeader"));
+    ASSERT_TRUE(header);
+    const QPointF centre = header->mapToScene(QPointF(header->width() / 2, header->height() / 2));
+    EXPECT_TRUE(dropText(centre, QStringLiteral("velumora-station:c\nvelumora-folder:") + folderText("G").toLower()));
+    EXPECT_EQ(LibraryTrees::render(model->library().items), QStringLiteral("a F( b ) d c G( )"));
+    EXPECT_FALSE(dropText(centre, QStringLiteral("no payload")));
+}
+
+TEST_F(LibraryViews, ADropOnAFolderRowGoesToItsEndAlsoWhenCollapsed)
+{
+    showSection(QStringLiteral("a F( b ) d"));
+    model->setCollapsedFolders({LibraryTrees::folderID(QStringLiteral("F"))});
+    QQuickItem *row = find(QStringLiteral("folderRow-F"));
+    ASSERT_TRUE(row);
+    EXPECT_TRUE(dropText(row->mapToScene(QPointF(row->width() / 2, row->height() / 2)), QStringLiteral("velumora-station:d")));
+    EXPECT_EQ(LibraryTrees::render(model->library().items), QStringLiteral("a F( b d )"));
+}
+
+TEST_F(LibraryViews, ClickingTheDisclosureCollapsesAndTheRowShowsThePage)
+{
+    showSection(QStringLiteral("a F( b ) d"));
+    QQuickItem *row = find(QStringLiteral("folderRow-F"));
+    ASSERT_TRUE(row);
+    QQuickItem *disclosure = Screenshot::findItem(row, QStringLiteral("disclosure"));
+    ASSERT_TRUE(disclosure);
+    QTest::mouseClick(window, Qt::LeftButton, {}, disclosure->mapToScene(QPointF(6, 10)).toPoint());
+    EXPECT_TRUE(model->collapsedFolders().contains(LibraryTrees::folderID(QStringLiteral("F"))));
+    EXPECT_FALSE(find(QStringLiteral("stationRow-b")));
+    model->setSearchText(QStringLiteral("джаз"));
+    QTest::mouseClick(window, Qt::LeftButton, {}, row->mapToScene(QPointF(row->width() - 30, 14)).toPoint());
+    EXPECT_EQ(model->selection(), SidebarItem::folderItem(LibraryTrees::folderID(QStringLiteral("F"))));
+    EXPECT_TRUE(model->searchText().isEmpty());
+}
+
+TEST_F(LibraryViews, NestedFoldersShowTheirPathOnTheFavouritesPage)
+{
+    model->setLibrary(LibraryTrees::library(QStringLiteral("a F( b G( c ) ) d")));
+    show(R"(
+        import QtQuick
+        import Velumora
+        FavoritesPage { }
+    )", QSize(800, 900));
+    QStringList texts;
+    collectTexts(qobject_cast<QQuickItem *>(view->root()), texts);
+    EXPECT_TRUE(texts.contains(QStringLiteral("F"))) << texts.join(u'|').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("F \u203A G"))) << texts.join(u'|').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Улюблені")));
+    QQuickItem *import = find(QStringLiteral("importButton"));
+    ASSERT_TRUE(import);
+    EXPECT_TRUE(import->isVisible());
+}
+
+TEST_F(LibraryViews, AnEmptyFolderPageSaysSoAndHasNoImportButton)
+{
+    model->setLibrary(LibraryTrees::library(QStringLiteral("a F( )")));
+    show(QByteArrayLiteral(R"(
+        import QtQuick
+        import Velumora
+        FolderPage { folder: ")") + folderText("F").toLatin1() + QByteArrayLiteral(R"(" }
+    )"), QSize(800, 600));
+    QQuickItem *title = find(QStringLiteral("emptyTitle"));
+    ASSERT_TRUE(title);
+    EXPECT_TRUE(title->isVisible());
+    EXPECT_EQ(title->property("text").toString(), QStringLiteral("Тека порожня"));
+    QQuickItem *import = find(QStringLiteral("importButton"));
+    ASSERT_TRUE(import);
+    EXPECT_FALSE(import->isVisible());
+    QQuickItem *newFolder = find(QStringLiteral("newFolderButton"));
+    ASSERT_TRUE(newFolder);
+    EXPECT_EQ(newFolder->property("text").toString(), QStringLiteral("Нова підтека"));
+
+    QQuickItem *empty = find(QStringLiteral("emptyState"));
+    ASSERT_TRUE(empty);
+    EXPECT_TRUE(dropText(empty->mapToScene(QPointF(empty->width() / 2, empty->height() / 2)), QStringLiteral("velumora-station:a")));
+    EXPECT_EQ(LibraryTrees::render(model->library().items), QStringLiteral("F( a )"));
+}
+
+} // namespace

@@ -1,0 +1,166 @@
+// The Settings and About windows offscreen: the Settings window fits its height to the selected
+// tab's content, the About window shows the notes section only with notes and scrolls long ones.
+#include "Velumora/Model/ModelFakes.h"
+#include "Support/Screenshot.h"
+
+#include "Velumora/App/AppUpdater.h"
+#include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/Appearance.h"
+#include "Velumora/Model/ViewSetup.h"
+
+#include <QFile>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Windows : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        Appearance::setInstance(&appearance);
+        appearance.setOwnReduceMotion(true);
+        model = std::make_unique<AppModel>(StationCatalog(), settings.suite(), nullptr, nullptr);
+        ViewSetup::prepare(engine);
+    }
+    void TearDown() override
+    {
+        window.reset();
+        Appearance::setInstance(nullptr);
+    }
+
+    void make(const char *file, const QVariantMap &properties = {})
+    {
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Velumora/Views/") + QLatin1String(file)));
+        QVariantMap initial = properties;
+        initial.insert(QStringLiteral("model"), QVariant::fromValue(model.get()));
+        window.reset(qobject_cast<QQuickWindow *>(component.createWithInitialProperties(initial)));
+        ASSERT_TRUE(window) << component.errorString().toStdString();
+    }
+    QQuickItem *find(const QString &name) { return Screenshot::findItem(window.get(), name); }
+    int barHeight() { return int(find(QStringLiteral("settingsTabs"))->height()); }
+
+    Appearance appearance{nullptr};
+    SettingsFile settings;
+    std::unique_ptr<AppModel> model;
+    QQmlEngine engine;
+    std::unique_ptr<QQuickWindow> window;
+};
+
+TEST_F(Windows, SettingsOpensOnTheAskedTabAtTheHeightOfItsContent)
+{
+    make("SettingsWindow.qml");
+    QMetaObject::invokeMethod(window.get(), "showTab", Q_ARG(QString, QStringLiteral("sound")));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    EXPECT_EQ(window->width(), 620);
+    EXPECT_EQ(window->title(), QStringLiteral("Звук"));
+    EXPECT_EQ(window->property("currentTab").toInt(), 1);
+    // A placeholder tab: 200 of content and 20 above and below.
+    EXPECT_EQ(window->height(), barHeight() + 240);
+
+    // A tab whose content grows: the window follows, rounded up.
+    QQuickItem *keys = find(QStringLiteral("page-keys"));
+    ASSERT_TRUE(keys);
+    QMetaObject::invokeMethod(window.get(), "showTab", Q_ARG(QString, QStringLiteral("keys")));
+    EXPECT_EQ(window->title(), QStringLiteral("Клавіші"));
+    keys->setProperty("contentHeight", 410.3);
+    EXPECT_EQ(window->height(), barHeight() + 411);
+    // Another tab keeps its own height.
+    QMetaObject::invokeMethod(window.get(), "showTab", Q_ARG(QString, QString()));
+    EXPECT_EQ(window->property("currentTab").toInt(), 2) << "no tab keeps the last one";
+    QMetaObject::invokeMethod(window.get(), "showTab", Q_ARG(QString, QStringLiteral("general")));
+    EXPECT_EQ(window->height(), barHeight() + 240);
+    // A report of 0 is ignored.
+    find(QStringLiteral("page-general"))->setProperty("contentHeight", 0);
+    EXPECT_EQ(window->height(), barHeight() + 240);
+}
+
+TEST_F(Windows, ASwitchInAnOpenWindowResizesThenFadesTheTabIn)
+{
+    appearance.setOwnReduceMotion(false);
+    make("SettingsWindow.qml");
+    QMetaObject::invokeMethod(window.get(), "showTab", Q_ARG(QString, QStringLiteral("general")));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const int top = window->y();
+    find(QStringLiteral("page-tracks"))->setProperty("contentHeight", 330);
+    EXPECT_EQ(window->height(), barHeight() + 240) << "a tab that is not shown does not move the window";
+
+    QQuickItem *pages = find(QStringLiteral("settingsPages"));
+    ASSERT_TRUE(pages);
+    QMetaObject::invokeMethod(window.get(), "showTab", Q_ARG(QString, QStringLiteral("tracks")));
+    EXPECT_EQ(pages->opacity(), 0) << "the new tab waits for the window's height";
+    EXPECT_TRUE(window->property("resizing").toBool());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->height() == barHeight() + 330 && pages->opacity() == 1; }, 3000));
+    EXPECT_FALSE(window->property("resizing").toBool());
+    if (window->property("placesWindows").toBool())
+        EXPECT_EQ(window->y(), top) << "the top edge stays";
+}
+
+TEST_F(Windows, SettingsCloseOnEscape)
+{
+    make("SettingsWindow.qml");
+    QMetaObject::invokeMethod(window.get(), "showTab", Q_ARG(QString, QStringLiteral("general")));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
+    QMetaObject::invokeMethod(window.get(), "showTab", Q_ARG(QString, QString()));
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(Windows, AboutWithoutNotesHasNoNotesSection)
+{
+    QTemporaryDir none;
+    make("AboutWindow.qml", {{QStringLiteral("notesFolder"), none.path()}});
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QQuickItem *whatsNew = find(QStringLiteral("whatsNew"));
+    ASSERT_TRUE(whatsNew);
+    EXPECT_FALSE(whatsNew->isVisible());
+    const int shorter = window->height();
+    window->setProperty("notesFolder", QStringLiteral(":/Resources"));
+    EXPECT_TRUE(whatsNew->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->height() > shorter + 60; }, 2000))
+        << "the window is as high as its content: " << shorter << " and " << window->height();
+    EXPECT_EQ(window->width(), 560);
+    QQuickItem *version = find(QStringLiteral("aboutVersion"));
+    ASSERT_TRUE(version);
+    EXPECT_TRUE(version->property("text").toString().startsWith(QStringLiteral("Версія ")));
+}
+
+TEST_F(Windows, AboutScrollsLongNotesFromTheTopAndShowsShortOnesWhole)
+{
+    QTemporaryDir folder;
+    const auto write = [&](int items) {
+        QFile file(folder.filePath(QStringLiteral("CHANGELOG-") + AppUpdater::siteLanguage() + QStringLiteral(".md")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("## 9.9\n");
+        for (int i = 0; i < items; ++i)
+            file.write(QByteArray("- Зміна номер ") + QByteArray::number(i) + " з поясненням, що саме стало краще.\n");
+    };
+    write(40);
+    make("AboutWindow.qml", {{QStringLiteral("notesFolder"), folder.path()}});
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QQuickItem *area = find(QStringLiteral("notesArea"));
+    ASSERT_TRUE(area);
+    EXPECT_EQ(area->height(), 320);
+    EXPECT_TRUE(area->property("interactive").toBool());
+    EXPECT_GT(area->property("contentHeight").toDouble(), 320);
+    EXPECT_EQ(area->property("contentY").toDouble(), 0);
+
+    write(2);
+    window->setProperty("notesFolder", QString());
+    window->setProperty("notesFolder", folder.path());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return area->height() < 320; }, 2000)) << area->height();
+    EXPECT_FALSE(area->property("interactive").toBool());
+}
+
+} // namespace
