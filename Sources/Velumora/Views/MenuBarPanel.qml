@@ -53,7 +53,8 @@ Window {
         // 1. What plays.
         RowLayout {
             objectName: "panelNowPlaying"
-            Layout.fillWidth: true
+            Layout.preferredWidth: root.width - 28
+            Layout.maximumWidth: root.width - 28
             Layout.margins: 14
             spacing: 12
 
@@ -185,7 +186,8 @@ Window {
 
         // 2. Volume, sleep timer, output.
         RowLayout {
-            Layout.fillWidth: true
+            Layout.preferredWidth: root.width - 32
+            Layout.maximumWidth: root.width - 32
             Layout.leftMargin: 16
             Layout.rightMargin: 16
             Layout.bottomMargin: 12
@@ -194,6 +196,7 @@ Window {
             Slider {
                 objectName: "panelVolume"
                 Layout.fillWidth: true
+                Layout.preferredWidth: 60
                 from: 0
                 to: 1
                 value: now.volume
@@ -298,15 +301,20 @@ Window {
 
         // 7. The footer.
         RowLayout {
-            Layout.fillWidth: true
+            Layout.preferredWidth: root.width - 12
+            Layout.maximumWidth: root.width - 12
             Layout.margins: 6
-            spacing: 4
+            spacing: 2
             PanelFooterButton {
+                Layout.fillWidth: true
+                Layout.maximumWidth: implicitWidth
                 title: qsTr("Відкрити Velumora")
                 symbol: "macwindow"
                 onClicked: { root.hide(); root.openMainWindowRequested() }
             }
             PanelFooterButton {
+                Layout.fillWidth: true
+                Layout.maximumWidth: implicitWidth
                 title: qsTr("Налаштування…")
                 symbol: "gearshape"
                 onClicked: { root.hide(); root.settingsRequested() }

@@ -25,6 +25,12 @@ AbstractButton {
     contentItem: RowLayout {
         spacing: 5
         SymbolIcon { name: root.symbol; size: Typography.callout; color: Theme.primary }
-        Label { text: root.title; font: Typography.calloutFont; color: Theme.primary }
+        Label {
+            Layout.fillWidth: true
+            text: root.title
+            font: Typography.calloutFont
+            color: Theme.primary
+            elide: Text.ElideRight
+        }
     }
 }
