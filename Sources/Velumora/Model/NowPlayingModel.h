@@ -1,0 +1,143 @@
+#pragma once
+
+// What the player bar and the tray panel show of the model, as plain values QML can bind to: the
+// station and the track, the two text lines of each view, the play state, favourite and
+// recording flags, the sleep timer and the output. It reads the model only; the views call the
+// model's own operations for every click.
+//
+//     NowPlayingModel { id: nowPlaying; model: root.model }
+//     Label { text: nowPlaying.primaryLine; textFormat: Text.PlainText }
+//
+// The two running clocks (recording time, sleep countdown) tick once a second while one shows.
+
+#include "Velumora/Model/AppModel.h"
+
+#include <QColor>
+#include <QDateTime>
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+class NowPlayingModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+
+    Q_PROPERTY(AppModel *model READ model WRITE setModel NOTIFY modelChanged)
+
+    Q_PROPERTY(bool hasStation READ hasStation NOTIFY changed)
+    Q_PROPERTY(QString stationId READ stationId NOTIFY changed)
+    Q_PROPERTY(QString stationName READ stationName NOTIFY changed)
+    // {id, name, tags} for StationArtwork; empty without a station.
+    Q_PROPERTY(QVariantMap station READ station NOTIFY changed)
+    Q_PROPERTY(bool hasTrack READ hasTrack NOTIFY changed)
+    Q_PROPERTY(QString primaryLine READ primaryLine NOTIFY changed)
+    Q_PROPERTY(QString secondaryLine READ secondaryLine NOTIFY changed)
+    Q_PROPERTY(QString panelTitle READ panelTitle NOTIFY changed)
+    Q_PROPERTY(QString panelSubtitle READ panelSubtitle NOTIFY changed)
+    Q_PROPERTY(bool trackJustCopied READ trackJustCopied NOTIFY changed)
+
+    Q_PROPERTY(int stateKind READ stateKind NOTIFY changed)
+    Q_PROPERTY(bool active READ active NOTIFY changed)
+    Q_PROPERTY(bool playing READ playing NOTIFY changed)
+    // Playing or buffering: the spectrum's frames run.
+    Q_PROPERTY(bool live READ live NOTIFY changed)
+    Q_PROPERTY(QColor tint READ tint NOTIFY changed)
+    Q_PROPERTY(bool hasTint READ hasTint NOTIFY changed)
+
+    Q_PROPERTY(bool isFavorite READ isFavorite NOTIFY changed)
+    Q_PROPERTY(bool canRecord READ canRecord NOTIFY changed)
+    Q_PROPERTY(bool canSaveSong READ canSaveSong NOTIFY changed)
+    Q_PROPERTY(bool isRecording READ isRecording NOTIFY changed)
+    Q_PROPERTY(bool isSavingSong READ isSavingSong NOTIFY changed)
+    Q_PROPERTY(QString recordingFile READ recordingFile NOTIFY changed)
+    // The running recording's time; empty without a running recording that has a start.
+    Q_PROPERTY(QString recordingTime READ recordingTime NOTIFY clockChanged)
+
+    Q_PROPERTY(double volume READ volume NOTIFY changed)
+    Q_PROPERTY(QString volumeSymbol READ volumeSymbol NOTIFY changed)
+
+    Q_PROPERTY(bool sleepOn READ sleepOn NOTIFY changed)
+    Q_PROPERTY(bool sleepUntil READ sleepUntil NOTIFY changed)
+    Q_PROPERTY(QString sleepSummary READ sleepSummary NOTIFY changed)
+    // Empty unless a countdown shows.
+    Q_PROPERTY(QString sleepCountdown READ sleepCountdown NOTIFY clockChanged)
+
+    Q_PROPERTY(QString outputSymbol READ outputSymbol NOTIFY changed)
+    // [{id, name, chosen}]: the system's output (id ""), each known device, and a chosen one
+    // that is gone.
+    Q_PROPERTY(QVariantList outputChoices READ outputChoices NOTIFY changed)
+
+    Q_PROPERTY(bool hasCover READ hasCover NOTIFY changed)
+    Q_PROPERTY(QImage cover READ cover NOTIFY changed)
+
+public:
+    explicit NowPlayingModel(QObject *parent = nullptr);
+
+    [[nodiscard]] AppModel *model() const { return m_model; }
+    void setModel(AppModel *model);
+
+    [[nodiscard]] bool hasStation() const;
+    [[nodiscard]] QString stationId() const;
+    [[nodiscard]] QString stationName() const;
+    [[nodiscard]] QVariantMap station() const;
+    [[nodiscard]] bool hasTrack() const;
+    [[nodiscard]] QString primaryLine() const;
+    [[nodiscard]] QString secondaryLine() const;
+    [[nodiscard]] QString panelTitle() const;
+    [[nodiscard]] QString panelSubtitle() const;
+    [[nodiscard]] bool trackJustCopied() const;
+
+    [[nodiscard]] int stateKind() const;
+    [[nodiscard]] bool active() const;
+    [[nodiscard]] bool playing() const;
+    [[nodiscard]] bool live() const;
+    [[nodiscard]] QColor tint() const;
+    [[nodiscard]] bool hasTint() const { return hasStation(); }
+
+    [[nodiscard]] bool isFavorite() const;
+    [[nodiscard]] bool canRecord() const { return hasStation(); }
+    [[nodiscard]] bool canSaveSong() const;
+    [[nodiscard]] bool isRecording() const;
+    [[nodiscard]] bool isSavingSong() const;
+    [[nodiscard]] QString recordingFile() const;
+    [[nodiscard]] QString recordingTime() const;
+
+    [[nodiscard]] double volume() const;
+    [[nodiscard]] QString volumeSymbol() const;
+
+    [[nodiscard]] bool sleepOn() const;
+    [[nodiscard]] bool sleepUntil() const;
+    [[nodiscard]] QString sleepSummary() const;
+    [[nodiscard]] QString sleepCountdown() const;
+
+    [[nodiscard]] QString outputSymbol() const;
+    [[nodiscard]] QVariantList outputChoices() const;
+    // The output choice of outputChoices; "" is the system's output.
+    Q_INVOKABLE void chooseOutput(const QString &id);
+
+    [[nodiscard]] bool hasCover() const;
+    [[nodiscard]] QImage cover() const;
+    // Whether the station with that identifier is the current one.
+    Q_INVOKABLE bool isCurrentStation(const QString &id) const;
+
+    // {id, name, tags} of a station, the shape StationArtwork takes.
+    [[nodiscard]] static QVariantMap artworkStation(const QString &id, const QString &name, const QStringList &tags);
+
+Q_SIGNALS:
+    void modelChanged();
+    void changed();
+    void clockChanged();
+
+private:
+    void refresh();
+    [[nodiscard]] bool clockShows() const;
+
+    QPointer<AppModel> m_model;
+    QList<QMetaObject::Connection> m_connections;
+    QTimer m_clock;
+};

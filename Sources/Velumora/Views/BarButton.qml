@@ -1,0 +1,38 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import Velumora
+
+// The player bar's 32-point icon button: a symbol, a faint highlight under the pointer, a tool
+// tip that is also its accessible name, and 35 % when disabled.
+AbstractButton {
+    id: root
+
+    property string symbol
+    property string help
+    // Absent (transparent): the primary colour.
+    property color tint: "transparent"
+    property real symbolSize: 16
+
+    implicitWidth: 32
+    implicitHeight: 32
+    hoverEnabled: true
+    opacity: enabled ? 1 : 0.35
+    Accessible.name: help
+    ToolTip.visible: hovered && help.length > 0
+    ToolTip.text: help
+    ToolTip.delay: 600
+
+    background: Rectangle {
+        radius: 6
+        color: root.hovered && root.enabled ? Theme.level(0.08) : "transparent"
+    }
+    contentItem: Item {
+        SymbolIcon {
+            anchors.centerIn: parent
+            name: root.symbol
+            size: root.symbolSize
+            color: root.tint.a > 0 ? root.tint : Theme.primary
+        }
+    }
+}

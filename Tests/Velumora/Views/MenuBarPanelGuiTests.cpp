@@ -1,0 +1,91 @@
+// The tray panel over the real model: what plays, at most eight stations, and screenshots.
+#include "NowPlayingHarness.h"
+
+#include "Velumora/Model/PanelStationsModel.h"
+#include "Velumora/Model/ViewSetup.h"
+#include "Support/PeerTools.h"
+#include "Support/Screenshot.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
+
+VELUMORA_USES_X_DISPLAY();
+
+namespace {
+
+const QUrl panelUrl(QStringLiteral("qrc:/qt/qml/Velumora/Views/MenuBarPanel.qml"));
+
+class MenuBarPanelTest : public NowPlayingHarness {
+protected:
+    QQuickItem *item(ScreenshotView &view, const QString &name) { return Screenshot::findItem(view.root(), name); }
+    int stationRows(ScreenshotView &view)
+    {
+        int rows = 0;
+        for (const Station &station : model->catalog().stations())
+            rows += item(view, QStringLiteral("panelStation-") + station.id) ? 1 : 0;
+        return rows;
+    }
+};
+
+TEST_F(MenuBarPanelTest, ListsAtMostEightStations)
+{
+    VELUMORA_SKIP_WITHOUT_X_DISPLAY();
+    ScreenshotView view(QSize(320, 600));
+    ViewSetup::prepare(view.engine());
+    const auto loaded = view.load(panelUrl, modelProperty());
+    ASSERT_TRUE(loaded) << loaded.error();
+    ASSERT_TRUE(view.take(QStringLiteral("MenuBarPanelNoStation")));
+    ASSERT_EQ(model->catalog().featured().size(), 12);
+    EXPECT_EQ(stationRows(view), PanelStationsModel::limit);
+    EXPECT_TRUE(item(view, QStringLiteral("panelStation-nrj"))) << "the eighth";
+    EXPECT_FALSE(item(view, QStringLiteral("panelStation-promin"))) << "the ninth";
+    EXPECT_TRUE(item(view, QStringLiteral("panelPrompt"))->isVisible());
+    EXPECT_FALSE(item(view, QStringLiteral("panelPlay"))->isVisible());
+    EXPECT_EQ(view.window().width(), 320);
+}
+
+TEST_F(MenuBarPanelTest, NowPlayingBlockFollowsTheModel)
+{
+    VELUMORA_SKIP_WITHOUT_X_DISPLAY();
+    ScreenshotView view(QSize(320, 600));
+    ViewSetup::prepare(view.engine());
+    ASSERT_TRUE(view.load(panelUrl, modelProperty()));
+    ASSERT_TRUE(view.take(QStringLiteral("MenuBarPanelFollows")));
+    model->setCurrentStation(roks());
+    model->setState(PlaybackState::buffering);
+    EXPECT_EQ(item(view, QStringLiteral("panelTitle"))->property("text").toString(), QStringLiteral("Радіо Рокс"));
+    EXPECT_EQ(item(view, QStringLiteral("panelSubtitle"))->property("text").toString(), subtitle(roks()));
+    EXPECT_FALSE(item(view, QStringLiteral("panelCopy"))->isVisible()) << "no track, no copy button";
+    EXPECT_EQ(item(view, QStringLiteral("panelPlaySymbol"))->property("name").toString(), QStringLiteral("pause.fill"));
+    model->setTrack(TrackInfo{QStringLiteral("Океан Ельзи"), QStringLiteral("Обійми")});
+    EXPECT_EQ(item(view, QStringLiteral("panelTitle"))->property("text").toString(), QStringLiteral("Обійми"));
+    EXPECT_EQ(item(view, QStringLiteral("panelSubtitle"))->property("text").toString(), QStringLiteral("Океан Ельзи · Радіо Рокс"));
+    EXPECT_TRUE(item(view, QStringLiteral("panelCopy"))->isVisible());
+    model->setTrackJustCopied(true);
+    EXPECT_EQ(item(view, QStringLiteral("panelCopy"))->property("symbol").toString(), QStringLiteral("checkmark"));
+    model->setState(PlaybackState::paused);
+    EXPECT_EQ(item(view, QStringLiteral("panelPlaySymbol"))->property("name").toString(), QStringLiteral("play.fill"));
+    model->setSleepTimer(SleepTimer::afterTrack);
+    EXPECT_EQ(item(view, QStringLiteral("panelSleep"))->property("symbol").toString(), QStringLiteral("moon.zzz.fill"));
+    EXPECT_EQ(item(view, QStringLiteral("panelSleep"))->property("help").toString(), QStringLiteral("Таймер сну: після цього треку"));
+}
+
+TEST_F(MenuBarPanelTest, Screenshots)
+{
+    VELUMORA_SKIP_WITHOUT_X_DISPLAY();
+    model->setCurrentStation(roks());
+    model->setTrack(TrackInfo{QStringLiteral("Океан Ельзи"), QStringLiteral("Там, де нас нема — довга назва пісні, що займає два рядки")});
+    model->setState(PlaybackState::playing);
+    for (bool dark : {false, true}) {
+        setDark(dark);
+        ScreenshotView view(QSize(320, 600));
+        ViewSetup::prepare(view.engine());
+        ASSERT_TRUE(view.load(panelUrl, modelProperty()));
+        const auto shot = view.take(dark ? QStringLiteral("MenuBarPanelDark") : QStringLiteral("MenuBarPanel"));
+        ASSERT_TRUE(shot) << shot.error();
+        EXPECT_FALSE(Screenshot::isBlank(*shot));
+        EXPECT_TRUE(item(view, QStringLiteral("panelBars"))->isVisible());
+    }
+}
+
+} // namespace
