@@ -1,7 +1,10 @@
 // The entry of every test executable: a Qt application object (event loops, translations,
 // resources) and GoogleTest. Window tests (NameGuiTests.cpp) get a widgets application, since the
-// tray, menus and file dialogs need one; they choose their display before it is made.
+// tray, menus and file dialogs need one; they choose their display before it is made: offscreen,
+// or an X server for files that ask for one (XvfbDisplay.h).
 #ifdef VELUMORA_GUI_TEST
+#include "Support/XvfbDisplay.h"
+
 #include <QApplication>
 #else
 #include <QCoreApplication>
@@ -9,9 +12,24 @@
 
 #include <gtest/gtest.h>
 
+#if defined(VELUMORA_GUI_TEST) && defined(__SANITIZE_ADDRESS__)
+// Qt's libraries have no frame pointers: window tests unwind allocations fully, so that the leak
+// suppressions of Qt Quick's pictures see the frames they name.
+extern "C" const char *__asan_default_options()
+{
+    return "fast_unwind_on_malloc=0";
+}
+#endif
+
 int main(int argc, char **argv)
 {
 #ifdef VELUMORA_GUI_TEST
+    // Screenshot tests draw on a real X server with the software renderer.
+    if (XvfbDisplay::requested()) {
+        XvfbDisplay::prepareProcess();
+        if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+            qputenv("QT_QUICK_BACKEND", "software");
+    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

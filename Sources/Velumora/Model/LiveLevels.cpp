@@ -1,0 +1,131 @@
+#include "Velumora/Model/LiveLevels.h"
+
+#include "Velumora/Audio/SpectrumMeter.h"
+
+#include <QDateTime>
+#include <QQuickWindow>
+
+namespace {
+
+// 1 January 2001, 00:00 UTC, in seconds since 1970.
+constexpr double referenceDate = 978307200.0;
+
+} // namespace
+
+LiveLevels::LiveLevels(QQuickItem *parent) : QQuickItem(parent)
+{
+    m_frames.setTimerType(Qt::PreciseTimer);
+    m_frames.setInterval(frameInterval);
+    connect(&m_frames, &QTimer::timeout, this, &LiveLevels::frame);
+    m_settle.setSingleShot(true);
+    m_settle.setTimerType(Qt::PreciseTimer);
+    connect(&m_settle, &QTimer::timeout, this, &LiveLevels::settled);
+    // Made inside a window already: the scene change came before this class was built.
+    if (QQuickWindow *shownIn = window())
+        m_windowShown = connect(shownIn, &QWindow::visibleChanged, this, &LiveLevels::update);
+}
+
+LiveLevels::~LiveLevels() = default;
+
+double LiveLevels::frameTime()
+{
+    return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0 - referenceDate;
+}
+
+void LiveLevels::setLive(bool live)
+{
+    if (m_live == live)
+        return;
+    m_live = live;
+    // Only a view on screen settles; each stop waits the full time from itself.
+    if (!live && isVisible()) {
+        m_settling.start();
+        m_settle.start(m_settlingTime);
+    }
+    Q_EMIT liveChanged();
+    update();
+}
+
+void LiveLevels::setMeter(SpectrumMeter *meter)
+{
+    if (m_meter == meter)
+        return;
+    m_meter = meter;
+    Q_EMIT meterChanged();
+}
+
+void LiveLevels::setFallbackLevels(const QList<float> &levels)
+{
+    if (m_fallback == levels)
+        return;
+    m_fallback = levels;
+    Q_EMIT fallbackLevelsChanged();
+}
+
+void LiveLevels::setLevelsSource(LevelsSource source)
+{
+    m_source = std::move(source);
+}
+
+void LiveLevels::setSettlingTime(std::chrono::milliseconds time)
+{
+    m_settlingTime = time;
+}
+
+void LiveLevels::itemChange(ItemChange change, const ItemChangeData &value)
+{
+    QQuickItem::itemChange(change, value);
+    if (change == ItemSceneChange) {
+        // A hidden window (the program in the tray) shows nothing: its levels pause meanwhile.
+        disconnect(m_windowShown);
+        if (value.window)
+            m_windowShown = connect(value.window, &QWindow::visibleChanged, this, &LiveLevels::update);
+        update();
+    }
+    if (change == ItemVisibleHasChanged) {
+        // Leaving the screen drops the settling; coming on screen is no change of liveness.
+        if (!isVisible()) {
+            m_settle.stop();
+            m_settling.invalidate();
+        }
+        update();
+    }
+}
+
+void LiveLevels::settled()
+{
+    m_settling.invalidate();
+    update();
+}
+
+void LiveLevels::update()
+{
+    const bool shown = isVisible() && (!window() || window()->isVisible());
+    const bool running = shown && runs(m_live, settling());
+    if (running == m_running)
+        return;
+    m_running = running;
+    if (running) {
+        frame();
+        m_frames.start();
+    } else {
+        m_frames.stop();
+    }
+    Q_EMIT runningChanged();
+}
+
+void LiveLevels::frame()
+{
+    const double time = frameTime();
+    QList<float> levels;
+    if (m_source)
+        levels = m_source(time);
+    else if (m_meter)
+        levels = m_meter->levels(time);
+    else
+        levels = m_fallback;
+    if (levels == m_levels)
+        return;
+    m_levels = std::move(levels);
+    Q_EMIT levelsChanged();
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+// One thin bar per spectrum band, lowest band on the left, each standing on the bottom edge and
+// fading to 55 % of the tint at the bottom. A silent band still shows a small rounded square.
+
+#include <QColor>
+#include <QList>
+#include <QQuickPaintedItem>
+#include <QRectF>
+#include <QtQml/qqmlregistration.h>
+
+class SpectrumView : public QQuickPaintedItem {
+    Q_OBJECT
+    QML_ELEMENT
+
+    Q_PROPERTY(QList<float> levels
+               READ levels
+               WRITE setLevels
+               NOTIFY levelsChanged)
+    Q_PROPERTY(QColor tint
+               READ tint
+               WRITE setTint
+               NOTIFY tintChanged)
+
+public:
+    struct Bar {
+        QRectF rect;
+        double radius = 0;
+        bool operator==(const Bar &) const = default;
+    };
+
+    explicit SpectrumView(QQuickItem *parent = nullptr);
+
+    [[nodiscard]] const QList<float> &levels() const { return m_levels; }
+    void setLevels(const QList<float> &levels);
+    [[nodiscard]] QColor tint() const { return m_tint; }
+    void setTint(const QColor &tint);
+
+    // The bars on a canvas of that size: at least 1 wide, 2 apart, as tall as the level (held to
+    // 0...1) or at least as tall as wide.
+    [[nodiscard]] static QList<Bar> bars(const QList<float> &levels, QSizeF canvas);
+
+    void paint(QPainter *painter) override;
+
+Q_SIGNALS:
+    void levelsChanged();
+    void tintChanged();
+
+private:
+    QList<float> m_levels;
+    QColor m_tint = Qt::white;
+};

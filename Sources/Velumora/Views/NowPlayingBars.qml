@@ -1,0 +1,40 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Velumora
+
+// Three small bars beside the station that plays. Active bars follow the low, middle and high
+// parts of the sound while it plays (and settle after); inactive bars, and all bars when the
+// desktop asks for less motion, stand in a fixed pattern. Decoration: hidden from accessibility.
+Item {
+    id: root
+
+    property bool active
+    property color color: Theme.accent
+    // Playing or buffering: the bars' levels run.
+    property bool live
+    // The engine's meter; without one, fallbackLevels feed the bars.
+    property var meter
+    property var fallbackLevels: []
+
+    readonly property bool moving: active && !Theme.reduceMotion
+
+    implicitHeight: 12
+    implicitWidth: 0.98 * height
+    Accessible.ignored: true
+
+    // Hidden while the bars stand still: a still row runs no frames and does not settle.
+    LiveLevels {
+        id: levels
+        visible: root.moving
+        live: root.live
+        meter: root.meter ?? null
+        fallbackLevels: root.fallbackLevels
+    }
+
+    LevelBars {
+        anchors.fill: parent
+        color: root.color
+        moving: root.moving
+        levels: levels.levels
+    }
+}

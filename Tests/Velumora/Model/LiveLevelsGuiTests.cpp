@@ -1,0 +1,273 @@
+// The level views' geometry as tables, and when the live levels run frames.
+#include "Velumora/Audio/SpectrumMeter.h"
+#include "Velumora/Model/LevelBars.h"
+#include "Velumora/Model/LiveLevels.h"
+#include "Velumora/Model/SpectrumView.h"
+#include "Support/PeerTools.h"
+
+#include <QElapsedTimer>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <cmath>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+QList<float> filled(int count, float level)
+{
+    return QList<float>(count, level);
+}
+
+TEST(LevelBars, SummaryOfTheThreeBands)
+{
+    QList<float> lowest = filled(22, 0);
+    lowest[0] = 1;
+    QList<float> six{0.9f, 0.3f, 0.5f, 0.2f, 0.4f, 0.6f};
+    QList<float> peaks = filled(22, 0);
+    peaks[5] = 0.7f;  // last of the low band
+    peaks[6] = 0.4f;  // first of the middle band
+    peaks[13] = 0.5f; // last of the middle band
+    peaks[21] = 0.3f; // last of the high band
+    const struct {
+        const char *name;
+        QList<float> levels;
+        LevelBars::Fractions expected;
+    } cases[] = {
+        {"no levels", {}, {0, 0, 0}},
+        {"one level", {1}, {0, 0, 0}},
+        {"five levels", filled(5, 1), {0, 0, 0}},
+        // a = 1, b = 3: the low band is empty.
+        {"six levels", six, {0, 0.5 * 1.15, 0.6 * 1.45}},
+        {"22 at 0.5", filled(22, 0.5f), {0.5, 0.575, 0.725}},
+        {"22 at 0.9", filled(22, 0.9f), {0.9, 1, 1}},
+        {"only the lowest band", lowest, {0, 0, 0}},
+        {"peaks at the band edges", peaks, {0.7, 0.5 * 1.15, 0.3 * 1.45}},
+        {"above 1", filled(22, 3), {1, 1, 1}},
+    };
+    for (const auto &c : cases) {
+        const LevelBars::Fractions got = LevelBars::summary(c.levels);
+        for (size_t i = 0; i < 3; ++i)
+            EXPECT_NEAR(got[i], c.expected[i], 1e-6) << c.name << ", bar " << i;
+    }
+}
+
+TEST(LevelBars, BarsStandOnTheBottomAtTheirFractionOfTheHeight)
+{
+    // The still pattern at 12 points: 6.6, 10.8 and 4.8 tall, 2.64 wide, 1.92 apart.
+    const auto still = LevelBars::bars(LevelBars::still, 12);
+    const double heights[] = {6.6, 10.8, 4.8};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_NEAR(still[i].width(), 2.64, 1e-9);
+        EXPECT_NEAR(still[i].height(), heights[i], 1e-9);
+        EXPECT_NEAR(still[i].bottom(), 12, 1e-9);
+    }
+    EXPECT_NEAR(still[1].left() - still[0].right(), 1.92, 1e-9);
+    EXPECT_NEAR(still[2].right(), 0.98 * 12, 1e-9);
+    EXPECT_NEAR(LevelBars::cornerRadius(12), 0.72, 1e-9);
+
+    // Never below 0.2 × height, never above the height.
+    const auto extremes = LevelBars::bars({0, 7, std::numeric_limits<double>::quiet_NaN()}, 10);
+    EXPECT_NEAR(extremes[0].height(), 2, 1e-9);
+    EXPECT_NEAR(extremes[1].height(), 10, 1e-9);
+    EXPECT_NEAR(extremes[2].height(), 2, 1e-9);
+    const auto silent = LevelBars::bars(LevelBars::summary({}), 10);
+    for (const QRectF &bar : silent)
+        EXPECT_NEAR(bar.height(), 2, 1e-9);
+}
+
+TEST(SpectrumView, BarGeometry)
+{
+    EXPECT_TRUE(SpectrumView::bars({}, QSizeF(130, 24)).isEmpty());
+
+    // 22 bands on 130 × 24: 4 wide, 6 apart, radius 1.5.
+    QList<float> levels = filled(22, 0.5f);
+    levels[0] = 0;
+    levels[1] = 1;
+    levels[2] = 1.7f;
+    levels[3] = -0.4f;
+    levels[4] = std::numeric_limits<float>::quiet_NaN();
+    const auto bars = SpectrumView::bars(levels, QSizeF(130, 24));
+    ASSERT_EQ(bars.size(), 22);
+    for (qsizetype i = 0; i < bars.size(); ++i) {
+        EXPECT_DOUBLE_EQ(bars[i].rect.width(), 4);
+        EXPECT_DOUBLE_EQ(bars[i].rect.left(), 6.0 * double(i));
+        EXPECT_DOUBLE_EQ(bars[i].rect.bottom(), 24) << "every bar stands on the bottom edge";
+        EXPECT_DOUBLE_EQ(bars[i].radius, 1.5);
+    }
+    EXPECT_EQ(bars[0].rect, QRectF(0, 20, 4, 4)) << "silence is a rounded square";
+    EXPECT_DOUBLE_EQ(bars[1].rect.height(), 24);
+    EXPECT_DOUBLE_EQ(bars[2].rect.height(), 24);
+    EXPECT_EQ(bars[3].rect.size(), QSizeF(4, 4)) << "below 0 counts as 0";
+    EXPECT_EQ(bars[4].rect.size(), QSizeF(4, 4));
+    EXPECT_DOUBLE_EQ(bars[5].rect.height(), 12);
+
+    // Narrower than 3n − 2: one point wide, radius 0.5, and the row is wider than the canvas.
+    const auto narrow = SpectrumView::bars(filled(22, 0), QSizeF(40, 24));
+    EXPECT_DOUBLE_EQ(narrow[0].rect.width(), 1);
+    EXPECT_DOUBLE_EQ(narrow[0].radius, 0.5);
+    EXPECT_GT(narrow.last().rect.right(), 40);
+    EXPECT_EQ(narrow[0].rect, QRectF(0, 23, 1, 1));
+}
+
+// A LiveLevels whose levels source counts the frames.
+class LiveLevelsFrames : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        levels.setSettlingTime(settle);
+        levels.setLevelsSource([this](double time) {
+            times.append(time);
+            return QList<float>{float(times.size() % 7) / 7.0f, 0.5f};
+        });
+    }
+
+    [[nodiscard]] qsizetype framesDuring(int ms)
+    {
+        const qsizetype before = times.size();
+        QTest::qWait(ms);
+        return times.size() - before;
+    }
+
+    static constexpr std::chrono::milliseconds settle{300ms};
+    LiveLevels levels;
+    QList<double> times;
+};
+
+TEST_F(LiveLevelsFrames, NoFramesWhileNothingPlays)
+{
+    EXPECT_FALSE(levels.running()) << "a view shown while nothing plays starts idle";
+    EXPECT_EQ(framesDuring(150), 0);
+}
+
+TEST_F(LiveLevelsFrames, FramesRunWhileLiveAtMostSixtyASecond)
+{
+    QElapsedTimer clock;
+    clock.start();
+    levels.setLive(true);
+    EXPECT_TRUE(levels.running());
+    const qsizetype frames = framesDuring(300);
+    const double seconds = double(clock.elapsed()) / 1000;
+    EXPECT_GE(frames, 3);
+    EXPECT_LE(double(frames), seconds * 60 + 2);
+    // Frame times are seconds since 2001 and move on with the clock.
+    ASSERT_GE(times.size(), 2);
+    EXPECT_GT(times.first(), 8.0e8);
+    EXPECT_GT(times.last(), times.first());
+    EXPECT_EQ(levels.levels().size(), 2);
+}
+
+TEST_F(LiveLevelsFrames, FramesGoOnForTheSettlingTimeAfterAStopThenEnd)
+{
+    levels.setLive(true);
+    QTest::qWait(50);
+    QElapsedTimer sinceStop;
+    sinceStop.start();
+    levels.setLive(false);
+    EXPECT_TRUE(levels.running());
+    EXPECT_TRUE(levels.settling());
+    ASSERT_TRUE(PeerTools::waitFor([&] { return !levels.running(); }, 5000));
+    EXPECT_GE(sinceStop.elapsed(), settle.count());
+    EXPECT_FALSE(levels.settling());
+    EXPECT_EQ(framesDuring(150), 0);
+}
+
+TEST_F(LiveLevelsFrames, EveryStopSettlesForTheFullTime)
+{
+    // Playing, stopped, playing again and stopped again within the settling time: the frames
+    // end a settling time after the second stop, not the first, so the bars come to rest.
+    levels.setLive(true);
+    levels.setLive(false);
+    QElapsedTimer sinceFirst;
+    sinceFirst.start();
+    QTest::qWait(50);
+    levels.setLive(true);
+    QTest::qWait(150);
+    levels.setLive(false);
+    QElapsedTimer sinceSecond;
+    sinceSecond.start();
+    PeerTools::waitFor([&] { return sinceFirst.elapsed() >= settle.count() + 80; }, 5000);
+    EXPECT_TRUE(levels.running() || sinceSecond.elapsed() >= settle.count())
+        << "frames stopped " << sinceSecond.elapsed() << " ms after the second stop";
+    const qsizetype frames = framesDuring(40);
+    EXPECT_TRUE(frames > 0 || sinceSecond.elapsed() >= settle.count());
+    ASSERT_TRUE(PeerTools::waitFor([&] { return !levels.running(); }, 5000));
+    EXPECT_GE(sinceSecond.elapsed(), settle.count());
+}
+
+TEST_F(LiveLevelsFrames, ResumingWithinTheSettlingTimeKeepsFramesRunning)
+{
+    levels.setLive(true);
+    levels.setLive(false);
+    levels.setLive(true);
+    QTest::qWait(int(settle.count()) + 100);
+    EXPECT_TRUE(levels.running());
+    EXPECT_GT(framesDuring(60), 0);
+}
+
+TEST_F(LiveLevelsFrames, AViewLeavingTheScreenStopsAtOnce)
+{
+    levels.setLive(true);
+    levels.setLive(false);
+    levels.setVisible(false);
+    EXPECT_FALSE(levels.running());
+    EXPECT_FALSE(levels.settling());
+    // Coming back while nothing plays is no change: it stays idle.
+    levels.setVisible(true);
+    EXPECT_FALSE(levels.running());
+    // A stop while hidden does not settle either.
+    levels.setVisible(false);
+    levels.setLive(true);
+    levels.setLive(false);
+    levels.setVisible(true);
+    EXPECT_FALSE(levels.running());
+}
+
+TEST(LiveLevels, FramesPauseWhileTheWindowIsHidden)
+{
+    QQuickWindow window;
+    auto *levels = new LiveLevels(window.contentItem());
+    int frames = 0;
+    levels->setLevelsSource([&frames](double) { return QList<float>{float(++frames)}; });
+    levels->setLive(true);
+    EXPECT_FALSE(levels->running()) << "the window is not shown yet";
+    window.show();
+    EXPECT_TRUE(levels->running());
+    window.hide();
+    EXPECT_FALSE(levels->running());
+    const int seen = frames;
+    QTest::qWait(80);
+    EXPECT_EQ(frames, seen);
+    window.show();
+    EXPECT_TRUE(levels->running());
+}
+
+TEST(LiveLevels, ReadsTheMeterElseTheFallbackLevels)
+{
+    LiveLevels levels;
+    levels.setFallbackLevels({0.25f, 0.5f, 0.75f});
+    levels.setLive(true);
+    EXPECT_EQ(levels.levels(), (QList<float>{0.25f, 0.5f, 0.75f}));
+    levels.setFallbackLevels({0.1f});
+    EXPECT_TRUE(PeerTools::waitFor([&] { return levels.levels() == QList<float>{0.1f}; }, 2000));
+
+    SpectrumMeter meter;
+    levels.setProperty("meter", QVariant::fromValue(&meter));
+    EXPECT_EQ(levels.meter(), &meter);
+    EXPECT_TRUE(PeerTools::waitFor([&] { return levels.levels().size() == SpectrumMeter::bandCount; }, 2000));
+    for (float level : levels.levels())
+        EXPECT_EQ(level, 0) << "no audio heard: silence";
+}
+
+TEST(LiveLevels, OnlyPlayingOrBufferingRunsFrames)
+{
+    EXPECT_TRUE(LiveLevels::runs(true, false));
+    EXPECT_TRUE(LiveLevels::runs(false, true));
+    EXPECT_FALSE(LiveLevels::runs(false, false));
+}
+
+} // namespace
