@@ -15,6 +15,7 @@
 class CoverImages;
 class HotKeyCenter;
 class Notifier;
+class OutputDevices;
 class RadioBrowserClient;
 class Recognizer;
 class Recorder;
@@ -38,4 +39,6 @@ struct AppModelServices {
     std::chrono::milliseconds tickInterval{10000};
     // The wall clock; tests set their own.
     std::function<QDateTime()> now;
+    // The sound server's output devices and their changes.
+    std::shared_ptr<OutputDevices> outputDevices;
 };
