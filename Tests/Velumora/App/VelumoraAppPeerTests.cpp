@@ -76,8 +76,9 @@ class ProgramSession : public testing::Test {
 protected:
     void SetUp() override
     {
-        VELUMORA_SKIP_WITHOUT(DBusSession::programs() + XvfbDisplay::programs() + PulseServer::programs()
-                              + QStringList{QStringLiteral("xdotool"), QStringLiteral("xwininfo")});
+        const QStringList programs = DBusSession::programs() + XvfbDisplay::programs() + PulseServer::programs()
+                                     + QStringList{QStringLiteral("xdotool"), QStringLiteral("xwininfo")};
+        VELUMORA_SKIP_WITHOUT(programs);
         ASSERT_TRUE(home.isValid());
         auto busStarted = bus.start();
         ASSERT_TRUE(busStarted) << busStarted.error();
@@ -124,15 +125,20 @@ protected:
         return program;
     }
 
-    // The shown window with exactly this title.
+    // The shown window of the program with exactly this title (not a helper window of the tray,
+    // one pixel in size, that Qt names after the program).
     static std::optional<quint32> shownWindow(const QString &title)
     {
         const QString found = run(PeerTools::findProgram(QStringLiteral("xdotool")),
                                   {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
                                    QLatin1Char('^') + QRegularExpression::escape(title) + QLatin1Char('$')});
-        bool ok = false;
-        const quint32 id = found.section(QLatin1Char('\n'), 0, 0).trimmed().toUInt(&ok);
-        return ok ? std::optional<quint32>(id) : std::nullopt;
+        for (const QString &line : found.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            bool ok = false;
+            const quint32 id = line.trimmed().toUInt(&ok);
+            if (ok && windowSize(id).width() > 1)
+                return id;
+        }
+        return std::nullopt;
     }
 
     static QSize windowSize(quint32 window)
@@ -156,7 +162,7 @@ protected:
         const auto atom = [&](const char *name) {
             xcb_intern_atom_reply_t *reply =
                 xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
-            const xcb_atom_t found = reply ? reply->atom : XCB_ATOM_NONE;
+            const xcb_atom_t found = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
             std::free(reply);
             return found;
         };
