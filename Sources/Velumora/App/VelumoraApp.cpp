@@ -5,6 +5,7 @@
 #include "Platform/TerminationSignals.h"
 #include "Platform/TrayIcon.h"
 #include "Velumora/App/AppUpdater.h"
+#include "Velumora/Model/Appearance.h"
 #include "Velumora/Model/ImageCacheCovers.h"
 #include "Velumora/Model/LibraryStore.h"
 #include "Velumora/Model/RadioEnginePlayback.h"
@@ -21,7 +22,6 @@
 #include <QJsonValue>
 #include <QLocale>
 #include <QQmlApplicationEngine>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QScreen>
 
@@ -64,7 +64,7 @@ int VelumoraApp::main(QApplication &application)
         return 1;
     }
 
-    QQuickStyle::setStyle(QStringLiteral("Fusion"));
+    Appearance::chooseStyle();
     VelumoraApp app(standardParts());
     for (const QString &line : std::as_const(earlyLog))
         app.model().addLog(line);
