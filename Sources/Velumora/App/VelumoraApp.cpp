@@ -257,7 +257,7 @@ void VelumoraApp::togglePanel(const QRect &iconGeometry)
         return;
     }
     // Below the icon, or above it when the tray is at the bottom; kept on the screen.
-    const QPoint anchor = iconGeometry.isEmpty() ? QCursor::pos() : iconGeometry.bottomLeft();
+    const QPoint anchor = iconGeometry.isEmpty() ? QCursor::pos() : QPoint(iconGeometry.left(), iconGeometry.bottom() + 1);
     QScreen *screen = QGuiApplication::screenAt(anchor);
     if (!screen)
         screen = QGuiApplication::primaryScreen();

@@ -105,11 +105,4 @@ TEST_F(ProbeCommandTest, APlaylistOfAPlaylistReportsTheOuterEntriesAndTheStream)
     EXPECT_EQ(run.lines[2], QStringLiteral("     stream: ") + mount.toString());
 }
 
-TEST(ProbeCommand, WithoutASelfTestTheProgramDoesNothingYet)
-{
-    const CommandRun run = velumora({QStringLiteral("--probe-stream")});
-    EXPECT_EQ(run.status, 0);
-    EXPECT_TRUE(run.lines.isEmpty()) << describe(run).toStdString();
-}
-
 } // namespace

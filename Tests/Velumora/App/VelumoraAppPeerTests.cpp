@@ -283,6 +283,17 @@ TEST_F(ProgramSession, WithoutATrayClosingTheWindowEndsTheProgram)
     EXPECT_TRUE(QFile::exists(libraryFile()));
 }
 
+TEST_F(ProgramSession, AnIncompleteSelfTestOptionStartsThePlayerInstead)
+{
+    auto program = start({QStringLiteral("--probe-stream")});
+    ASSERT_TRUE(program);
+    ASSERT_TRUE(waitForMainWindow(*program)) << program->describe().toStdString();
+    ::kill(pid_t(program->pid()), SIGTERM);
+    ASSERT_TRUE(program->waitForExit(15000 * slowdown));
+    EXPECT_EQ(program->exitCode(), 0);
+    EXPECT_FALSE(program->output().contains("stream:")) << program->describe().toStdString();
+}
+
 } // namespace
 
 #include "VelumoraAppPeerTests.moc"
