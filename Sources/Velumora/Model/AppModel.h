@@ -336,21 +336,23 @@ public:
     // The preset identifier of gains that match no built-in preset.
     static constexpr char customPreset[] = "custom";
 
-    // --- stand-ins for the library and playback actions that the system actions use
-    // (AppModelSystemStandIns.cpp); they go when the real ones arrive ---
+    // --- stand-ins for the actions of other parts that the system actions use
+    // (AppModelSystemStandIns.cpp); each goes when the real one arrives ---
+    // The library's and playback's:
     [[nodiscard]] QList<Station> favorites() const;
     [[nodiscard]] QList<Station> myStations() const;
     [[nodiscard]] std::optional<Station> station(const QString &id) const;
     void play(const Station &station);
     void togglePlayPause();
-    void recognizeSong(bool manual);
     [[nodiscard]] bool canRecord() const;
+    void rememberStationForRelaunch();
+    void resumeAfterRelaunch();
+    // Recognition's and recording's:
+    void recognizeSong(bool manual);
     [[nodiscard]] bool canSaveSong() const;
     void saveCurrentSong();
     void toggleRecording();
     void finishRecordings();
-    void rememberStationForRelaunch();
-    void resumeAfterRelaunch();
 
 Q_SIGNALS:
     void selectionChanged();

@@ -1,11 +1,13 @@
-// The few library and playback actions that the system actions use, in their simplest form,
-// until the library and playback work brings the real ones.
+// The few actions of the library, playback, recognition and recording that the system actions
+// use, in their simplest form, until those parts bring the real ones.
 
 #include "Velumora/Model/AppModel.h"
 
 #include "Velumora/Model/PlaybackEngine.h"
 
 #include <QSet>
+
+// --- library and playback ---
 
 QList<Station> AppModel::favorites() const
 {
@@ -66,14 +68,24 @@ void AppModel::togglePlayPause()
         play(featured.first());
 }
 
-void AppModel::recognizeSong(bool manual)
-{
-    (void)manual;
-}
-
 bool AppModel::canRecord() const
 {
     return m_currentStation.has_value();
+}
+
+void AppModel::rememberStationForRelaunch()
+{
+}
+
+void AppModel::resumeAfterRelaunch()
+{
+}
+
+// --- recognition and recording ---
+
+void AppModel::recognizeSong(bool manual)
+{
+    (void)manual;
 }
 
 bool AppModel::canSaveSong() const
@@ -93,12 +105,4 @@ void AppModel::finishRecordings()
 {
     if (m_recorder)
         m_recorder->finish();
-}
-
-void AppModel::rememberStationForRelaunch()
-{
-}
-
-void AppModel::resumeAfterRelaunch()
-{
 }

@@ -249,6 +249,9 @@ TEST_F(ProgramSession, WithATrayClosingTheWindowKeepsTheProgramInTheTray)
     ASSERT_TRUE(window) << program->describe().toStdString();
     ASSERT_TRUE(PeerTools::waitFor([&] { return !watcher.items().isEmpty(); }, 10000 * slowdown))
         << program->describe().toStdString();
+    // A close that arrives in the first moment after the tray icon appears is sometimes not seen
+    // (about one start in six here); the listener's click comes later than that.
+    PeerTools::waitFor([] { return false; }, 1500);
 
     ASSERT_TRUE(closeWindow(*window));
     ASSERT_TRUE(PeerTools::waitFor([&] { return !shownWindow(QStringLiteral("Velumora")); }, 10000 * slowdown))
