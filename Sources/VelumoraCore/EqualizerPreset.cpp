@@ -1,5 +1,7 @@
 #include "VelumoraCore/EqualizerPreset.h"
 
+#include "VelumoraCore/Localization.h"
+
 #include <QHashFunctions>
 
 #include <utility>
@@ -31,6 +33,26 @@ bool EqualizerPreset::isFlat() const
         if (gain != 0.0F)
             return false;
     return true;
+}
+
+QString EqualizerPreset::title() const
+{
+    static const std::pair<const char *, const char *> titles[] = {
+        {"flat", "Без змін"},
+        {"bass", "Підсилення басів"},
+        {"treble", "Підсилення високих частот"},
+        {"voice", "Голос"},
+        {"rock", "Рок"},
+        {"pop", "Поп"},
+        {"jazz", "Джаз"},
+        {"electronic", "Електроніка"},
+        {"classical", "Класика"},
+        {"night", "Тихе слухання"},
+    };
+    for (const auto &[id, key] : titles)
+        if (m_id == QLatin1String(id))
+            return Localization::text(key);
+    return m_id;
 }
 
 const EqualizerPreset &EqualizerPreset::flat()

@@ -40,6 +40,8 @@ struct EqualizerPreset {
     [[nodiscard]] QList<float> gainList() const;
 
     [[nodiscard]] bool isFlat() const;
+    // The name shown for a built-in preset, in the interface language; any other identifier as it is.
+    [[nodiscard]] QString title() const;
 
     bool operator==(const EqualizerPreset &) const = default;
 

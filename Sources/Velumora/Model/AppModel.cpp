@@ -5,6 +5,7 @@
 #include "Velumora/Model/LibraryStore.h"
 #include "Velumora/Model/Notifier.h"
 #include "Velumora/Model/NowPlaying.h"
+#include "Velumora/Model/OutputDevices.h"
 #include "Velumora/Model/PlaybackEngine.h"
 #include "Velumora/Model/RadioBrowserClient.h"
 #include "Velumora/Model/Recognizer.h"
@@ -89,7 +90,8 @@ AppModel::AppModel(StationCatalog catalog, std::shared_ptr<UserDefaults> default
       m_lookup(services.lookup ? std::move(services.lookup) : std::make_shared<TrackDetailsLookup>()),
       m_images(services.images ? std::move(services.images) : std::make_shared<CoverImages>()),
       m_now(services.now ? std::move(services.now) : [] { return QDateTime::currentDateTimeUtc(); }),
-      m_makeRecorder(std::move(services.makeRecorder))
+      m_makeRecorder(std::move(services.makeRecorder)),
+      m_outputDevices(services.outputDevices ? std::move(services.outputDevices) : std::make_shared<OutputDevices>())
 {
     // The initial values are the members' own; the steps below store what they read directly, so
     // no setting is written back and no side effect runs while the model is made.

@@ -38,6 +38,7 @@
 #include "VelumoraCore/Station.h"
 #include "VelumoraCore/StationCatalog.h"
 #include "VelumoraCore/TrackInfo.h"
+#include "VelumoraCore/WidgetCommand.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -63,6 +64,7 @@ class HotKeyCenter;
 class LibraryStore;
 class NowPlaying;
 class Notifier;
+class OutputDevices;
 class PlaybackEngine;
 class RadioBrowserClient;
 class Recognizer;
@@ -510,6 +512,40 @@ public:
     void armSleepTimerAtTitleChange(const std::optional<TrackInfo> &previous);
     // The running sleep ticker's interval; none when it is not running.
     [[nodiscard]] std::optional<std::chrono::milliseconds> sleepTickerInterval() const { return m_sleepTickerInterval; }
+    // --- system: station stepping, outputs, equalizer, hot keys, the action dispatcher and
+    // widget commands (AppModelSystem.cpp) ---
+
+    // Plays the next (forward) or previous favourite, or featured station without favourites,
+    // wrapping at both ends.
+    void stepStation(bool forward);
+    // Reads the output devices again; moves the sound to the default output when the chosen
+    // device went away and back to it when it returns.
+    void refreshOutputs();
+    // The preset's gains, and the equalizer on.
+    void choosePreset(const EqualizerPreset &preset);
+    // One band's gain to the nearest half decibel; names the preset those gains match, or
+    // "custom". A band outside the ten, or a gain that is no number, changes nothing.
+    void setGain(float gain, int band);
+    // Gives the action the combination (none: takes its combination away); another action with
+    // the same combination loses it.
+    void setHotKey(const std::optional<HotKey> &key, HotKeyAction action);
+    // What a hot key, a notification click or a widget command asks for.
+    void perform(HotKeyAction action);
+    // The notification that a scheduled recording has started, when those are on.
+    void notifyScheduled(const Station &station, const QDateTime &until);
+    // A command of a widget button or of the program's URL scheme: logged, then carried out. A
+    // station is only ever looked up by its identifier.
+    void handle(const WidgetCommand &command);
+    // The preset identifier of gains that match no built-in preset.
+    static constexpr char customPreset[] = "custom";
+
+    // --- stand-ins for the actions of other parts that the system actions use
+    // (AppModelSystemStandIns.cpp); each goes when the real one arrives ---
+    // Recording's:
+    [[nodiscard]] bool canSaveSong() const;
+    void saveCurrentSong();
+    void toggleRecording();
+    void finishRecordings();
 
 Q_SIGNALS:
     void selectionChanged();
@@ -729,4 +765,6 @@ private:
     quint64 m_recognitionRequests = 0;
     std::optional<quint64> m_pendingRecognition;
 
+    // --- system ---
+    std::shared_ptr<OutputDevices> m_outputDevices;
 };

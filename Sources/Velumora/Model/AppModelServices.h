@@ -16,6 +16,7 @@
 class CoverImages;
 class HotKeyCenter;
 class Notifier;
+class OutputDevices;
 class RadioBrowserClient;
 class Recognizer;
 class Recorder;
@@ -50,4 +51,6 @@ struct AppModelServices {
     // The interface language's locale, whose short time format stamps the event log; the
     // default locale when none.
     std::function<QLocale()> locale;
+    // The sound server's output devices and their changes.
+    std::shared_ptr<OutputDevices> outputDevices;
 };

@@ -18,19 +18,3 @@ void AppModel::addRecording(const QJsonObject &recording)
     if (m_store)
         m_store->saveJSON(m_recordings, QString::fromLatin1(LibraryStore::recordingsFile));
 }
-
-void AppModel::applyOutput()
-{
-}
-
-void AppModel::applyEqualizer()
-{
-    if (m_engine)
-        m_engine->setEqualizer(m_equalizerEnabled ? std::optional<QList<float>>(m_equalizerGains) : std::nullopt);
-}
-
-void AppModel::setUpSystem()
-{
-    applyOutput();
-    applyEqualizer();
-}

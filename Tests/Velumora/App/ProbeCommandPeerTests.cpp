@@ -127,11 +127,4 @@ TEST_F(OutputProbeCommandTest, FourHundredSwitchesDoNotHang)
     EXPECT_TRUE(run.errors.isEmpty()) << run.errors.toStdString();
 }
 
-TEST(ProbeCommand, WithoutASelfTestTheProgramDoesNothingYet)
-{
-    const ProgramRun run = ProgramRun::velumora({QStringLiteral("--probe-stream")});
-    EXPECT_EQ(run.status, 0);
-    EXPECT_TRUE(run.lines.isEmpty()) << run.describe().toStdString();
-}
-
 } // namespace

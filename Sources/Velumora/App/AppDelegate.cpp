@@ -1,0 +1,89 @@
+#include "Velumora/App/AppDelegate.h"
+
+#include "Velumora/App/AppUpdater.h"
+#include "Velumora/App/DockIconPolicy.h"
+#include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/WidgetBridge.h"
+#include "VelumoraCore/WidgetCommand.h"
+
+QPointer<AppModel> AppDelegate::s_model;
+
+AppDelegate::AppDelegate(AppUpdater &updater, QObject *parent) : QObject(parent), m_updater(updater) {}
+
+AppModel *AppDelegate::model()
+{
+    return s_model.data();
+}
+
+void AppDelegate::setModel(AppModel *model)
+{
+    s_model = model;
+}
+
+void AppDelegate::didFinishLaunching(const QStringList &arguments, DockIconPolicy *policy)
+{
+    if (policy)
+        policy->start();
+
+    AppModel *model = AppDelegate::model();
+    if (model) {
+        if (arguments.contains(QLatin1String(languageRelaunchArgument))) {
+            model->resumeAfterRelaunch();
+            if (showSettings)
+                showSettings();
+        } else {
+            const QString key = QLatin1String(relaunchedForUpdateKey);
+            const bool relaunched = model->defaults().boolForKey(key);
+            model->defaults().remove(key);
+            if (relaunched)
+                model->resumeAfterRelaunch();
+        }
+    }
+
+    if (!model)
+        return;
+    const QPointer<AppModel> weak(model);
+    // Scheduled recordings count too: no relaunch may cut one short.
+    m_updater.isBusyRecording = [weak] { return weak && weak->isBusyRecording(); };
+    m_updater.willRelaunch = [weak] {
+        if (!weak)
+            return;
+        weak->rememberStationForRelaunch();
+        weak->defaults().set(QLatin1String(relaunchedForUpdateKey), true);
+    };
+    m_updater.log = [weak](const QString &line) {
+        if (weak)
+            weak->addLog(line);
+    };
+    m_updater.start();
+}
+
+void AppDelegate::willTerminate()
+{
+    AppModel *model = AppDelegate::model();
+    if (!model)
+        return;
+    model->finishRecordings();
+    if (WidgetBridge *widget = model->widget())
+        widget->stop();
+}
+
+void AppDelegate::open(const QList<QUrl> &urls)
+{
+    for (const QUrl &url : urls) {
+        const std::optional<WidgetCommand> command = WidgetCommand::fromUrl(url);
+        if (!command)
+            continue;
+        if (AppModel *model = AppDelegate::model())
+            model->handle(*command);
+    }
+}
+
+void AppDelegate::openArguments(const QStringList &arguments)
+{
+    QList<QUrl> urls;
+    for (const QString &argument : arguments)
+        if (argument.startsWith(QLatin1String(WidgetCommand::scheme) + QLatin1Char(':'), Qt::CaseInsensitive))
+            urls.append(QUrl(argument, QUrl::StrictMode));
+    open(urls);
+}

@@ -1,0 +1,317 @@
+#include "Velumora/App/VelumoraApp.h"
+
+#include "Platform/SingleInstance.h"
+#include "Platform/Symbol.h"
+#include "Platform/TerminationSignals.h"
+#include "Platform/TrayIcon.h"
+#include "Velumora/App/AppUpdater.h"
+#include "Velumora/Model/Appearance.h"
+#include "Velumora/Model/ImageCacheCovers.h"
+#include "Velumora/Model/LibraryStore.h"
+#include "Velumora/Model/RadioEnginePlayback.h"
+#include "Velumora/Model/SystemOutputDevices.h"
+#include "Velumora/Model/TrackLookupDetails.h"
+#include "Velumora/Model/ViewSetup.h"
+#include "VelumoraCore/AppIdentity.h"
+#include "VelumoraCore/Localization.h"
+#include "VelumoraCore/WidgetCommand.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QJsonValue>
+#include <QLocale>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QScreen>
+
+#include <cstdio>
+
+namespace {
+
+void printLine(const QString &line)
+{
+    std::fputs(line.toLocal8Bit().append('\n').constData(), stderr);
+    std::fflush(stderr);
+}
+
+// Dates, times and numbers follow the interface language, and so does the site language.
+void installLocale(const QString &code)
+{
+    QLocale::setDefault(QLocale(code));
+}
+
+} // namespace
+
+int VelumoraApp::main(QApplication &application)
+{
+    // The data and settings folders are named after the program (~/.local/share/Velumora).
+    QCoreApplication::setApplicationName(QLatin1String(AppIdentity::name));
+    QGuiApplication::setDesktopFileName(QLatin1String(AppIdentity::identifier));
+
+    const QStringList arguments = application.arguments().mid(1);
+    // Before anything reads or writes the library: a second instance would write it too.
+    QStringList earlyLog;
+    SingleInstance instance(SingleInstance::standard());
+    instance.onLog = [&earlyLog](const QString &line) { earlyLog.append(line); };
+    const SingleInstance::Role role = instance.start(arguments);
+    if (role == SingleInstance::Role::handedOver)
+        return 0;
+    if (role == SingleInstance::Role::failed && instance.channel() != SingleInstance::Channel::none) {
+        for (const QString &line : std::as_const(earlyLog))
+            printLine(line);
+        printLine(QStringLiteral("Velumora runs already but did not answer; this start ends."));
+        return 1;
+    }
+
+    Appearance::chooseStyle();
+    VelumoraApp app(standardParts());
+    for (const QString &line : std::as_const(earlyLog))
+        app.model().addLog(line);
+    instance.onLog = [&app](const QString &line) { app.model().addLog(line); };
+    instance.onArguments = [&app](const QStringList &handed) { app.receive(handed); };
+    // SIGTERM and SIGINT quit as the menu does: everything pending is written.
+    const TerminationSignals signalHandling;
+
+    if (!app.loadScenes())
+        return 1;
+    app.finishLaunching(arguments);
+    return application.exec();
+}
+
+StationCatalog VelumoraApp::builtInCatalog()
+{
+    return StationCatalog::load(QLatin1String(StationCatalog::resourcePath)).value_or(StationCatalog());
+}
+
+VelumoraApp::Parts VelumoraApp::standardParts()
+{
+    Parts parts;
+    parts.catalog = builtInCatalog();
+    parts.engine = std::make_shared<RadioEnginePlayback>(std::make_unique<RadioEngine>(false));
+    parts.store = LibraryStore::standard();
+    parts.defaults = std::make_shared<UserDefaults>(UserDefaults::suitePath());
+    parts.services.lookup = std::make_shared<TrackLookupDetails>();
+    parts.services.images = std::make_shared<ImageCacheCovers>();
+    parts.services.outputDevices = std::make_shared<SystemOutputDevices>();
+    // The Last.fm scrobbler: parts.services.makeScrobbler, given the queue file.
+    return parts;
+}
+
+VelumoraApp::VelumoraApp(Parts parts, QObject *parent)
+    : QObject(parent),
+      m_defaults(parts.defaults ? parts.defaults : std::make_shared<UserDefaults>(UserDefaults::suitePath()))
+{
+    // The language first: every text made from here on is in it.
+    const std::shared_ptr<UserDefaults> defaults = m_defaults;
+    const QString key = QLatin1String(InterfaceLanguage::settingKey);
+    m_language = std::make_unique<InterfaceLanguage>(InterfaceLanguage::Setting{
+        [defaults, key] {
+            const std::optional<QJsonValue> stored = defaults->object(key);
+            return stored ? stored->toVariant() : QVariant();
+        },
+        [defaults, key](const QVariant &value) {
+            if (value.typeId() == QMetaType::QString)
+                defaults->set(key, value.toString());
+            else
+                defaults->remove(key);
+        }});
+    if (parts.systemLanguages)
+        m_language->systemLanguages = parts.systemLanguages;
+    installLocale(m_language->apply());
+
+    m_model = std::make_unique<AppModel>(std::move(parts.catalog), m_defaults, std::move(parts.engine), std::move(parts.store),
+                                         std::move(parts.services));
+    AppDelegate::setModel(m_model.get());
+    // No desktop widget link on this desktop yet: the model has no widget bridge.
+    m_printedLines = m_model->logLines().size();
+    connect(m_model.get(), &AppModel::logLinesChanged, this, &VelumoraApp::printNewLogLines);
+    m_model->setOpenMainWindow([this] { showMainWindow(); });
+
+    m_delegate = std::make_unique<AppDelegate>(AppUpdater::shared());
+    m_language->onSwitched = [this] {
+        // What a start in the new language would do: resume the station, show the settings.
+        m_model->resumeAfterRelaunch();
+        if (m_delegate->showSettings)
+            m_delegate->showSettings();
+    };
+
+    makeTray();
+    DockIconPolicy::Hooks hooks;
+    // Where a tray shows the program, it lives there when its windows close; without one the
+    // last window ends it.
+    hooks.keepRunningInTray = [] { return true; };
+    hooks.trayAvailable = [this] { return TrayIcon::isAvailable() && m_tray->isVisible(); };
+    hooks.log = [this](const QString &line) { m_model->addLog(line); };
+    m_policy = std::make_unique<DockIconPolicy>(std::move(hooks));
+
+    if (QCoreApplication *application = QCoreApplication::instance())
+        connect(application, &QCoreApplication::aboutToQuit, this, [this] { m_delegate->willTerminate(); });
+}
+
+VelumoraApp::~VelumoraApp()
+{
+    // The windows go before the model they show.
+    m_engine.reset();
+    m_policy.reset();
+    m_tray.reset();
+    if (AppDelegate::model() == m_model.get())
+        AppDelegate::setModel(nullptr);
+}
+
+void VelumoraApp::makeTray()
+{
+    m_tray = std::make_unique<TrayIcon>();
+    m_tray->iconForSymbol = [](const QString &name) { return Symbol::icon(name); };
+    m_tray->setSymbol(traySymbol(m_model->state()));
+    m_tray->setToolTip(QLatin1String(AppIdentity::name));
+    m_openAction = new QAction(this);
+    m_logAction = new QAction(this);
+    m_quitAction = new QAction(this);
+    connect(m_openAction, &QAction::triggered, this, &VelumoraApp::showMainWindow);
+    connect(m_logAction, &QAction::triggered, this, &VelumoraApp::showLogWindow);
+    connect(m_quitAction, &QAction::triggered, QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+    retranslate();
+    m_tray->setMenuActions({m_openAction, m_logAction, m_quitAction});
+    connect(m_tray.get(), &TrayIcon::clicked, this, &VelumoraApp::togglePanel);
+    connect(m_model.get(), &AppModel::stateChanged, this, [this] { m_tray->setSymbol(traySymbol(m_model->state())); });
+}
+
+void VelumoraApp::retranslate()
+{
+    m_openAction->setText(Localization::text("Відкрити Velumora"));
+    m_logAction->setText(Localization::text("Журнал подій"));
+    m_quitAction->setText(Localization::text("Вийти з Velumora"));
+}
+
+QString VelumoraApp::traySymbol(const PlaybackState &state)
+{
+    return state.isActive() ? QStringLiteral("dot.radiowaves.left.and.right") : QStringLiteral("radio");
+}
+
+QQuickWindow *VelumoraApp::loadWindow(const char *file)
+{
+    const qsizetype before = m_engine->rootObjects().size();
+    m_engine->load(QUrl(QLatin1String(file)));
+    const QList<QObject *> roots = m_engine->rootObjects();
+    if (roots.size() <= before) {
+        m_model->addLog(QStringLiteral("Window: %1 did not load").arg(QLatin1String(file)));
+        return nullptr;
+    }
+    auto *window = qobject_cast<QQuickWindow *>(roots.last());
+    if (!window)
+        m_model->addLog(QStringLiteral("Window: %1 is no window").arg(QLatin1String(file)));
+    return window;
+}
+
+bool VelumoraApp::loadScenes()
+{
+    if (m_engine)
+        return m_mainWindow != nullptr;
+    m_engine = std::make_unique<QQmlApplicationEngine>();
+    ViewSetup::prepare(*m_engine);
+    m_engine->setInitialProperties({{QStringLiteral("model"), QVariant::fromValue(m_model.get())}});
+    m_mainWindow = loadWindow(mainWindowFile);
+    m_logWindow = loadWindow(logWindowFile);
+    m_panelWindow = loadWindow(panelWindowFile);
+    if (!m_mainWindow)
+        return false;
+    showMainWindow();
+    if (TrayIcon::isAvailable())
+        m_tray->show();
+    return true;
+}
+
+namespace {
+
+void bringForward(QQuickWindow *window)
+{
+    if (!window)
+        return;
+    if (window->windowStates() & Qt::WindowMinimized)
+        window->showNormal();
+    else
+        window->show();
+    window->raise();
+    window->requestActivate();
+}
+
+} // namespace
+
+void VelumoraApp::showMainWindow()
+{
+    bringForward(m_mainWindow);
+}
+
+void VelumoraApp::showLogWindow()
+{
+    bringForward(m_logWindow);
+}
+
+void VelumoraApp::togglePanel(const QRect &iconGeometry)
+{
+    if (!m_panelWindow)
+        return;
+    if (m_panelWindow->isVisible()) {
+        m_panelWindow->hide();
+        return;
+    }
+    // Below the icon, or above it when the tray is at the bottom; kept on the screen.
+    const QPoint anchor = iconGeometry.isEmpty() ? QCursor::pos() : QPoint(iconGeometry.left(), iconGeometry.bottom() + 1);
+    QScreen *screen = QGuiApplication::screenAt(anchor);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    QRect frame(anchor, m_panelWindow->size());
+    if (screen) {
+        const QRect available = screen->availableGeometry();
+        if (frame.bottom() > available.bottom())
+            frame.moveBottom((iconGeometry.isEmpty() ? anchor.y() : iconGeometry.top()) - 1);
+        if (frame.right() > available.right())
+            frame.moveRight(available.right());
+        if (frame.left() < available.left())
+            frame.moveLeft(available.left());
+        if (frame.top() < available.top())
+            frame.moveTop(available.top());
+    }
+    // Only X11 lets a program place its windows.
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        m_panelWindow->setPosition(frame.topLeft());
+    bringForward(m_panelWindow);
+}
+
+void VelumoraApp::finishLaunching(const QStringList &arguments)
+{
+    m_delegate->didFinishLaunching(arguments, m_policy.get());
+    m_delegate->openArguments(arguments);
+}
+
+void VelumoraApp::receive(const QStringList &arguments)
+{
+    bool anyCommand = false;
+    for (const QString &argument : arguments)
+        anyCommand = anyCommand || WidgetCommand::fromUrl(QUrl(argument, QUrl::StrictMode)).has_value();
+    m_delegate->openArguments(arguments);
+    // Starting the program again while it runs shows it.
+    if (!anyCommand)
+        showMainWindow();
+}
+
+bool VelumoraApp::switchLanguage(const std::optional<QString> &code)
+{
+    const QString before = m_language->current();
+    if (!m_language->switchTo(code, m_engine.get()))
+        return false;
+    installLocale(m_language->current());
+    retranslate();
+    m_model->addLog(QStringLiteral("Interface language: %1 instead of %2").arg(m_language->current(), before));
+    return true;
+}
+
+void VelumoraApp::printNewLogLines()
+{
+    const QStringList &lines = m_model->logLines();
+    if (!lines.isEmpty() && (lines.size() > m_printedLines || lines.last() != m_lastPrinted))
+        printLine(lines.last());
+    m_printedLines = lines.size();
+    m_lastPrinted = lines.isEmpty() ? QString() : lines.last();
+}

@@ -1,0 +1,128 @@
+#pragma once
+
+// The desktop program: what exists before the first window (the settings, the interface language,
+// the catalog, the engine, the store and the one model), its three windows (the main window, the
+// event log and the tray's panel) on one QML engine, the tray icon, and the rule for the last
+// window. main() runs it all in the fixed start-up order; tests make the object with parts of
+// their own.
+//
+// The windows' contract: each file's root is a Window (or ApplicationWindow) with a
+// `required property AppModel model`, which the program sets before the window exists; the
+// program shows, raises and hides the windows (they do not show themselves).
+
+#include "Velumora/App/AppDelegate.h"
+#include "Velumora/App/DockIconPolicy.h"
+#include "Velumora/App/InterfaceLanguage.h"
+#include "Velumora/Model/AppModel.h"
+#include "VelumoraCore/StationCatalog.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QQuickWindow>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <memory>
+#include <optional>
+
+class QAction;
+class QApplication;
+class QQmlApplicationEngine;
+class TrayIcon;
+
+class VelumoraApp final : public QObject {
+    Q_OBJECT
+
+public:
+    // What the program is made of; the tests hand in their own.
+    struct Parts {
+        StationCatalog catalog;
+        std::shared_ptr<UserDefaults> defaults;
+        std::shared_ptr<PlaybackEngine> engine;
+        std::shared_ptr<LibraryStore> store;
+        AppModel::Services services;
+        // The system's languages in order of preference; the locale's when not set.
+        std::function<QStringList()> systemLanguages;
+    };
+
+    static constexpr QSize mainWindowSize{1180, 780};
+    static constexpr QSize logWindowSize{720, 440};
+    static constexpr char mainWindowFile[] = "qrc:/qt/qml/Velumora/Views/MainWindow.qml";
+    static constexpr char logWindowFile[] = "qrc:/qt/qml/Velumora/Views/EventLogWindow.qml";
+    static constexpr char panelWindowFile[] = "qrc:/qt/qml/Velumora/Views/MenuBarPanel.qml";
+
+    // The whole program after the application object is made (and the self tests had their
+    // chance, in main.cpp): one instance per user,
+    // the parts, the windows, launch completion and the event loop. The exit status.
+    static int main(QApplication &application);
+
+    // The built-in catalog (empty when it does not read), an engine that plays aloud, the store
+    // in the data folder, the standard settings and the program's services.
+    [[nodiscard]] static Parts standardParts();
+    // The built-in catalog, or an empty one of version 1.
+    [[nodiscard]] static StationCatalog builtInCatalog();
+
+    // Installs the interface language and makes the model; no window yet.
+    explicit VelumoraApp(Parts parts, QObject *parent = nullptr);
+    ~VelumoraApp() override;
+
+    [[nodiscard]] AppModel &model() { return *m_model; }
+    [[nodiscard]] AppDelegate &delegate() { return *m_delegate; }
+    [[nodiscard]] InterfaceLanguage &language() { return *m_language; }
+    [[nodiscard]] DockIconPolicy &windowPolicy() { return *m_policy; }
+    [[nodiscard]] TrayIcon &trayIcon() { return *m_tray; }
+    // Null before loadScenes().
+    [[nodiscard]] QQmlApplicationEngine *engine() const { return m_engine.get(); }
+
+    // Makes the QML engine and the three windows, shows the main window and the tray icon. False,
+    // with the reason in the log, when a window does not load.
+    bool loadScenes();
+    // Null before loadScenes() or when its file did not load.
+    [[nodiscard]] QQuickWindow *mainWindow() const { return m_mainWindow; }
+    [[nodiscard]] QQuickWindow *logWindow() const { return m_logWindow; }
+    [[nodiscard]] QQuickWindow *panelWindow() const { return m_panelWindow; }
+
+    // Each shows the window, or brings it forward when it is open.
+    void showMainWindow();
+    void showLogWindow();
+    // Opens the tray's panel by the icon (at the pointer when the desktop does not tell where the
+    // icon is), or closes it when open.
+    void togglePanel(const QRect &iconGeometry);
+
+    // Launch completion (the delegate), then the addresses the program was started with.
+    void finishLaunching(const QStringList &arguments);
+    // Another start handed its arguments over: addresses are carried out, and a start without
+    // any brings the main window forward.
+    void receive(const QStringList &arguments);
+
+    // Switches the interface language in place (none: follow the system); true when it changed.
+    bool switchLanguage(const std::optional<QString> &code);
+
+    // The tray's symbol for a playback state.
+    [[nodiscard]] static QString traySymbol(const PlaybackState &state);
+
+private:
+    QQuickWindow *loadWindow(const char *file);
+    void makeTray();
+    void retranslate();
+    void printNewLogLines();
+
+    std::shared_ptr<UserDefaults> m_defaults;
+    std::unique_ptr<InterfaceLanguage> m_language;
+    std::unique_ptr<AppModel> m_model;
+    std::unique_ptr<AppDelegate> m_delegate;
+    std::unique_ptr<TrayIcon> m_tray;
+    std::unique_ptr<DockIconPolicy> m_policy;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QPointer<QQuickWindow> m_mainWindow;
+    QPointer<QQuickWindow> m_logWindow;
+    QPointer<QQuickWindow> m_panelWindow;
+    QAction *m_openAction = nullptr;
+    QAction *m_logAction = nullptr;
+    QAction *m_quitAction = nullptr;
+    qsizetype m_printedLines = 0;
+    QString m_lastPrinted;
+};

@@ -1,0 +1,25 @@
+// The few actions of recording that the system actions use, in their simplest form, until the
+// recording work brings the real ones.
+
+#include "Velumora/Model/AppModel.h"
+
+#include "Velumora/Model/PlaybackEngine.h"
+
+bool AppModel::canSaveSong() const
+{
+    return false;
+}
+
+void AppModel::saveCurrentSong()
+{
+}
+
+void AppModel::toggleRecording()
+{
+}
+
+void AppModel::finishRecordings()
+{
+    if (m_recorder)
+        m_recorder->finish();
+}

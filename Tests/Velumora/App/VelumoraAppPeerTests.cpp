@@ -1,0 +1,302 @@
+// The program as a listener starts it: on a private X server, session bus and sound server, with
+// a home folder of the test's own (so every settings and data folder is the test's). Its window,
+// the hand-over of a second start, the end by SIGTERM with nothing lost, and what closing the
+// main window does with and without a tray to live in.
+
+#include "Support/DBusSession.h"
+#include "Support/PeerProcess.h"
+#include "Support/PeerTools.h"
+#include "Support/PulseServer.h"
+#include "Support/QtPrinters.h"
+#include "Support/XvfbDisplay.h"
+
+#include <QDBusConnection>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+
+namespace {
+
+#ifdef __SANITIZE_ADDRESS__
+constexpr int slowdown = 6;
+#else
+constexpr int slowdown = 1;
+#endif
+
+const QString stationID = QStringLiteral("test-favourite");
+
+// A tray host's watcher as desktops run it.
+class FakeWatcher : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
+    Q_PROPERTY(bool IsStatusNotifierHostRegistered READ isHostRegistered)
+    Q_PROPERTY(QStringList RegisteredStatusNotifierItems READ items)
+    Q_PROPERTY(int ProtocolVersion READ protocolVersion)
+
+public:
+    [[nodiscard]] bool isHostRegistered() const { return true; }
+    [[nodiscard]] QStringList items() const { return m_items; }
+    [[nodiscard]] int protocolVersion() const { return 0; }
+
+public Q_SLOTS:
+    void RegisterStatusNotifierItem(const QString &service) { m_items << service; }
+    void RegisterStatusNotifierHost(const QString &) {}
+
+private:
+    QStringList m_items;
+};
+
+// Runs a program to its end; its standard output.
+QString run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(10000))
+        return {};
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+class ProgramSession : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        const QStringList programs = DBusSession::programs() + XvfbDisplay::programs() + PulseServer::programs()
+                                     + QStringList{QStringLiteral("xdotool"), QStringLiteral("xwininfo")};
+        VELUMORA_SKIP_WITHOUT(programs);
+        ASSERT_TRUE(home.isValid());
+        auto busStarted = bus.start();
+        ASSERT_TRUE(busStarted) << busStarted.error();
+        auto xStarted = display.start(QSize(1920, 1200));
+        ASSERT_TRUE(xStarted) << xStarted.error();
+        auto pulseStarted = pulse.start();
+        ASSERT_TRUE(pulseStarted) << pulseStarted.error();
+
+        // An older library in the settings: the first start moves it into Library.json.
+        const QString settings = home.filePath(QStringLiteral("config/Velumora"));
+        ASSERT_TRUE(QDir().mkpath(settings));
+        QFile file(settings + QStringLiteral("/settings.json"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(QJsonObject{{QStringLiteral("favoriteStationIDs"), QJsonArray{stationID}}}).toJson());
+        file.close();
+
+        const QString runtime = home.filePath(QStringLiteral("runtime"));
+        ASSERT_TRUE(QDir().mkpath(runtime));
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+        environment = pulse.environment();
+        environment.insert(QStringLiteral("HOME"), home.path());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
+        environment.insert(QStringLiteral("XDG_STATE_HOME"), home.filePath(QStringLiteral("state")));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
+        environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+        environment.remove(QStringLiteral("LANGUAGE"));
+        // The generic desktop: no desktop's own theme decides about the tray.
+        environment.remove(QStringLiteral("XDG_CURRENT_DESKTOP"));
+        environment.remove(QStringLiteral("QT_QPA_PLATFORMTHEME"));
+    }
+
+    std::unique_ptr<PeerProcess> start(const QStringList &arguments, const QString &label = QStringLiteral("velumora"))
+    {
+        auto program = std::make_unique<PeerProcess>(label);
+        PeerProcess::Options options;
+        options.environment = environment;
+        if (!program->start(QStringLiteral(VELUMORA_BINARY_DIR "/velumora"), arguments, options))
+            return nullptr;
+        return program;
+    }
+
+    // The shown window of the program with exactly this title (not a helper window of the tray,
+    // one pixel in size, that Qt names after the program).
+    static std::optional<quint32> shownWindow(const QString &title)
+    {
+        const QString found = run(PeerTools::findProgram(QStringLiteral("xdotool")),
+                                  {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                   QLatin1Char('^') + QRegularExpression::escape(title) + QLatin1Char('$')});
+        for (const QString &line : found.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            bool ok = false;
+            const quint32 id = line.trimmed().toUInt(&ok);
+            if (ok && windowSize(id).width() > 1)
+                return id;
+        }
+        return std::nullopt;
+    }
+
+    static QSize windowSize(quint32 window)
+    {
+        const QString info = run(PeerTools::findProgram(QStringLiteral("xwininfo")), {QStringLiteral("-id"), QString::number(window)});
+        const auto number = [&](const char *label) {
+            const QRegularExpression pattern(QLatin1String(label) + QStringLiteral(":\\s*(\\d+)"));
+            return pattern.match(info).captured(1).toInt();
+        };
+        return {number("Width"), number("Height")};
+    }
+
+    // Asks the window to close as a window manager does when its close button is pressed.
+    static bool closeWindow(quint32 window)
+    {
+        xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(connection)) {
+            xcb_disconnect(connection);
+            return false;
+        }
+        const auto atom = [&](const char *name) {
+            xcb_intern_atom_reply_t *reply =
+                xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
+            const xcb_atom_t found = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+            std::free(reply);
+            return found;
+        };
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = window;
+        event.type = atom("WM_PROTOCOLS");
+        event.data.data32[0] = atom("WM_DELETE_WINDOW");
+        event.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&event));
+        const bool sent = xcb_flush(connection) > 0;
+        xcb_disconnect(connection);
+        return sent;
+    }
+
+    // Waits for the main window; how long it took.
+    std::optional<quint32> waitForMainWindow(PeerProcess &program, qint64 *elapsedMs = nullptr)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        std::optional<quint32> window;
+        PeerTools::waitFor([&] {
+            window = shownWindow(QStringLiteral("Velumora"));
+            return window.has_value() || !program.isRunning();
+        }, 20000 * slowdown);
+        if (elapsedMs)
+            *elapsedMs = clock.elapsed();
+        return window;
+    }
+
+    [[nodiscard]] QString libraryFile() const { return home.filePath(QStringLiteral("data/Velumora/Library.json")); }
+
+    QTemporaryDir home;
+    DBusSession bus;
+    XvfbDisplay display;
+    PulseServer pulse{{PulseServer::Sink(QStringLiteral("speakers"))}};
+    QProcessEnvironment environment;
+};
+
+TEST_F(ProgramSession, ShowsItsWindowTakesASecondStartAndEndsOnSIGTERMWithNothingLost)
+{
+    auto first = start({});
+    ASSERT_TRUE(first);
+    qint64 elapsed = 0;
+    const auto window = waitForMainWindow(*first, &elapsed);
+    ASSERT_TRUE(window) << first->describe().toStdString();
+    std::cout << "main window shown after " << elapsed << " ms\n";
+    EXPECT_LT(elapsed, 3000 * slowdown);
+    EXPECT_EQ(windowSize(*window), QSize(1180, 780));
+
+    // A second start hands its address over and ends at once.
+    QElapsedTimer clock;
+    clock.start();
+    auto second = start({QStringLiteral("velumora://play?station=") + stationID}, QStringLiteral("second velumora"));
+    ASSERT_TRUE(second);
+    ASSERT_TRUE(second->waitForExit(10000 * slowdown)) << second->describe().toStdString();
+    EXPECT_EQ(second->exitCode(), 0) << second->describe().toStdString();
+    EXPECT_LT(clock.elapsed(), 2000 * slowdown);
+    EXPECT_TRUE(first->waitForOutput("Widget: play " + stationID.toUtf8(), 5000 * slowdown)) << first->describe().toStdString();
+    EXPECT_TRUE(first->isRunning());
+
+    ::kill(pid_t(first->pid()), SIGTERM);
+    ASSERT_TRUE(first->waitForExit(15000 * slowdown)) << first->describe().toStdString();
+    EXPECT_EQ(first->exitCode(), 0) << first->describe().toStdString();
+
+    // The library moved over from the settings is in its file.
+    QFile library(libraryFile());
+    ASSERT_TRUE(library.open(QIODevice::ReadOnly)) << libraryFile().toStdString();
+    EXPECT_TRUE(library.readAll().contains(stationID.toUtf8()));
+}
+
+TEST_F(ProgramSession, WithATrayClosingTheWindowKeepsTheProgramInTheTray)
+{
+    FakeWatcher watcher;
+    QDBusConnection host = bus.connect(QStringLiteral("tray-host"));
+    ASSERT_TRUE(host.registerObject(QStringLiteral("/StatusNotifierWatcher"), &watcher,
+                                    QDBusConnection::ExportAllProperties | QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(host.registerService(QStringLiteral("org.kde.StatusNotifierWatcher")));
+
+    auto program = start({});
+    ASSERT_TRUE(program);
+    const auto window = waitForMainWindow(*program);
+    ASSERT_TRUE(window) << program->describe().toStdString();
+    ASSERT_TRUE(PeerTools::waitFor([&] { return !watcher.items().isEmpty(); }, 10000 * slowdown))
+        << program->describe().toStdString();
+    // A close that arrives in the first moment after the tray icon appears is sometimes not seen
+    // (about one start in six here); the listener's click comes later than that.
+    PeerTools::waitFor([] { return false; }, 1500);
+
+    ASSERT_TRUE(closeWindow(*window));
+    ASSERT_TRUE(PeerTools::waitFor([&] { return !shownWindow(QStringLiteral("Velumora")); }, 10000 * slowdown))
+        << program->describe().toStdString();
+    // The window policy has looked (on the next pass of the loop) and left the program running.
+    EXPECT_TRUE(program->waitForOutput("playing on in the tray", 5000 * slowdown)) << program->describe().toStdString();
+    PeerTools::waitFor([] { return false; }, 1000);
+    EXPECT_TRUE(program->isRunning()) << program->describe().toStdString();
+    EXPECT_EQ(watcher.items().size(), 1);
+
+    // A second start without arguments brings the window back.
+    auto second = start({}, QStringLiteral("second velumora"));
+    ASSERT_TRUE(second);
+    ASSERT_TRUE(second->waitForExit(10000 * slowdown));
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_TRUE(PeerTools::waitFor([&] { return shownWindow(QStringLiteral("Velumora")).has_value(); }, 10000 * slowdown));
+
+    ::kill(pid_t(program->pid()), SIGTERM);
+    ASSERT_TRUE(program->waitForExit(15000 * slowdown));
+    EXPECT_EQ(program->exitCode(), 0);
+}
+
+TEST_F(ProgramSession, WithoutATrayClosingTheWindowEndsTheProgram)
+{
+    auto program = start({});
+    ASSERT_TRUE(program);
+    const auto window = waitForMainWindow(*program);
+    ASSERT_TRUE(window) << program->describe().toStdString();
+    ASSERT_TRUE(closeWindow(*window));
+    ASSERT_TRUE(program->waitForExit(10000 * slowdown)) << program->describe().toStdString();
+    EXPECT_EQ(program->exitCode(), 0) << program->describe().toStdString();
+    EXPECT_TRUE(QFile::exists(libraryFile()));
+}
+
+TEST_F(ProgramSession, AnIncompleteSelfTestOptionStartsThePlayerInstead)
+{
+    auto program = start({QStringLiteral("--probe-stream")});
+    ASSERT_TRUE(program);
+    ASSERT_TRUE(waitForMainWindow(*program)) << program->describe().toStdString();
+    ::kill(pid_t(program->pid()), SIGTERM);
+    ASSERT_TRUE(program->waitForExit(15000 * slowdown));
+    EXPECT_EQ(program->exitCode(), 0);
+    EXPECT_FALSE(program->output().contains("stream:")) << program->describe().toStdString();
+}
+
+} // namespace
+
+#include "VelumoraAppPeerTests.moc"

@@ -1,0 +1,383 @@
+// The model's system actions with a fake engine and fake devices: stepping through the
+// favourites (or the featured stations), the output fallback, the equalizer's presets and half
+// decibels, hot keys, the dispatcher and widget commands.
+
+#include "ModelFakes.h"
+
+#include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/Notifier.h"
+#include "Velumora/Model/OutputDevices.h"
+#include "VelumoraCore/Localization.h"
+#include "Support/LibraryTrees.h"
+#include "Support/QtPrinters.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+Station station(const QString &id, bool featured = false)
+{
+    Station made;
+    made.id = id;
+    made.name = QStringLiteral("Station ") + id;
+    made.streams = {QUrl(QStringLiteral("http://127.0.0.1:9/") + id)};
+    made.featured = featured;
+    return made;
+}
+
+// A device list the test changes; it tells the model as the watcher would.
+class FakeDevices final : public OutputDevices {
+public:
+    QList<OutputDevice> outputs() override { return devices; }
+    std::optional<QString> defaultOutputName() override { return defaultName; }
+    void observe(std::function<void()> handler) override { changed = std::move(handler); }
+
+    void plug(const QString &id)
+    {
+        OutputDevice device;
+        device.id = id;
+        device.name = id + QStringLiteral(" device");
+        device.deviceID = quint32(devices.size() + 1);
+        devices.append(device);
+        if (changed)
+            changed();
+    }
+    void unplug(const QString &id)
+    {
+        devices.removeIf([&](const OutputDevice &device) { return device.id == id; });
+        if (changed)
+            changed();
+    }
+
+    QList<OutputDevice> devices;
+    std::optional<QString> defaultName;
+    std::function<void()> changed;
+};
+
+class FakeNotifier final : public Notifier {
+public:
+    void setUp() override { ++setUps; }
+    void post(const QString &title, const QString &body) override { posts.append({title, body}); }
+    int setUps = 0;
+    QList<std::pair<QString, QString>> posts;
+};
+
+class SystemModel : public testing::Test {
+protected:
+    std::unique_ptr<AppModel> make(const QList<Station> &catalog = {}, const QString &tree = {})
+    {
+        AppModel::Services services;
+        services.outputDevices = devices;
+        services.notifier = notifier;
+        services.hotKeyCenter = hotKeys;
+        auto model = std::make_unique<AppModel>(StationCatalog(1, catalog), settings.suite(), engine, nullptr, std::move(services));
+        if (!tree.isEmpty()) {
+            Library library = LibraryTrees::library(tree);
+            for (const QString &id : library.stationIDs())
+                if (!id.startsWith(QLatin1Char('f')))
+                    library.stations.insert(id, station(id));
+            model->setLibrary(library);
+        }
+        return model;
+    }
+
+    QStringList playedIDs() const
+    {
+        QStringList ids;
+        for (const Station &played : engine->played)
+            ids.append(played.id);
+        return ids;
+    }
+
+    SettingsFile settings;
+    std::shared_ptr<FakePlaybackEngine> engine = std::make_shared<FakePlaybackEngine>();
+    std::shared_ptr<FakeDevices> devices = std::make_shared<FakeDevices>();
+    std::shared_ptr<FakeNotifier> notifier = std::make_shared<FakeNotifier>();
+    std::shared_ptr<FakeHotKeyCenter> hotKeys = std::make_shared<FakeHotKeyCenter>();
+};
+
+TEST_F(SystemModel, SteppingRunsThroughTheFavouritesBothWaysAndWraps)
+{
+    // Favourites in tree order, one of them inside a folder.
+    auto model = make({station(QStringLiteral("f1"), true)}, QStringLiteral("a F( b ) c"));
+    struct Step {
+        bool forward;
+        const char *plays;
+    } const steps[] = {
+        {true, "a"},  // nothing playing: the first favourite
+        {true, "b"},  {true, "c"}, {true, "a"}, // wraps at the end
+        {false, "c"}, // and back at the start
+        {false, "b"},
+    };
+    for (const Step &step : steps) {
+        model->stepStation(step.forward);
+        ASSERT_FALSE(playedIDs().isEmpty());
+        EXPECT_EQ(playedIDs().last(), QLatin1String(step.plays)) << (step.forward ? "forward" : "back");
+        EXPECT_EQ(model->currentStation()->id, QLatin1String(step.plays));
+    }
+}
+
+TEST_F(SystemModel, WithoutFavouritesSteppingRunsOverTheFeaturedStations)
+{
+    auto model = make({station(QStringLiteral("x")), station(QStringLiteral("f1"), true), station(QStringLiteral("f2"), true)});
+    model->stepStation(false);
+    model->stepStation(false);
+    model->stepStation(true);
+    EXPECT_EQ(playedIDs(), (QStringList{QStringLiteral("f1"), QStringLiteral("f2"), QStringLiteral("f1")}));
+}
+
+TEST_F(SystemModel, SteppingWithNothingToStepToPlaysNothing)
+{
+    auto model = make();
+    model->stepStation(true);
+    EXPECT_TRUE(engine->played.isEmpty());
+    // A favourite whose record is gone resolves to nothing and is skipped.
+    Library library = LibraryTrees::library(QStringLiteral("ghost"));
+    model->setLibrary(library);
+    model->stepStation(true);
+    EXPECT_TRUE(engine->played.isEmpty());
+}
+
+TEST_F(SystemModel, AChosenOutputFallsBackToTheDefaultAndReturns)
+{
+    devices->plug(QStringLiteral("speakers"));
+    devices->plug(QStringLiteral("usb"));
+    devices->defaultName = QStringLiteral("speakers device");
+    auto model = make();
+    EXPECT_EQ(model->systemOutputName(), QStringLiteral("speakers device"));
+    EXPECT_EQ(model->outputs().size(), 2);
+
+    model->setOutputID(QStringLiteral("usb"));
+    ASSERT_FALSE(engine->outputs.isEmpty());
+    EXPECT_EQ(engine->outputs.last()->id, QStringLiteral("usb"));
+    EXPECT_TRUE(model->chosenOutputAvailable());
+
+    const qsizetype before = engine->outputs.size();
+    devices->unplug(QStringLiteral("usb"));
+    ASSERT_EQ(engine->outputs.size(), before + 1);
+    EXPECT_EQ(engine->outputs.last(), std::nullopt) << "the default output takes the sound";
+    EXPECT_FALSE(model->chosenOutputAvailable());
+    EXPECT_EQ(model->outputID(), QStringLiteral("usb")) << "the choice is kept";
+
+    // Another device coming changes nothing for the sound.
+    devices->plug(QStringLiteral("hdmi"));
+    EXPECT_EQ(engine->outputs.size(), before + 1);
+
+    devices->plug(QStringLiteral("usb"));
+    ASSERT_EQ(engine->outputs.size(), before + 2);
+    EXPECT_EQ(engine->outputs.last()->id, QStringLiteral("usb"));
+    EXPECT_TRUE(model->chosenOutputAvailable());
+
+    // Back to the system's output.
+    model->setOutputID(std::nullopt);
+    EXPECT_EQ(engine->outputs.last(), std::nullopt);
+    EXPECT_FALSE(model->chosenOutputAvailable());
+}
+
+TEST_F(SystemModel, WithoutAChoiceDeviceChangesOnlyRefreshTheList)
+{
+    auto model = make();
+    const qsizetype before = engine->outputs.size();
+    QSignalSpy outputs(model.get(), &AppModel::outputsChanged);
+    devices->defaultName = QStringLiteral("desk device");
+    devices->plug(QStringLiteral("desk"));
+    EXPECT_EQ(outputs.count(), 1);
+    EXPECT_EQ(model->systemOutputName(), QStringLiteral("desk device"));
+    devices->unplug(QStringLiteral("desk"));
+    EXPECT_EQ(engine->outputs.size(), before);
+}
+
+TEST_F(SystemModel, AStoredChoiceIsAppliedAtStart)
+{
+    devices->plug(QStringLiteral("usb"));
+    settings.write({{QStringLiteral("outputDevice"), QStringLiteral("usb")}});
+    auto model = make();
+    ASSERT_FALSE(engine->outputs.isEmpty());
+    EXPECT_EQ(engine->outputs.last()->id, QStringLiteral("usb"));
+    EXPECT_TRUE(model->chosenOutputAvailable());
+}
+
+TEST_F(SystemModel, GainsGoToTheNearestHalfDecibelAndNameTheirPreset)
+{
+    auto model = make();
+    struct Case {
+        float gain;
+        float stored;
+    } const rounding[] = {{0.26F, 0.5F}, {0.24F, 0.0F}, {-0.75F, -1.0F}, {0.25F, 0.5F}, {-0.25F, -0.5F}, {3.74F, 3.5F}, {-12.0F, -12.0F}};
+    for (const Case &row : rounding) {
+        model->setGain(row.gain, 3);
+        EXPECT_FLOAT_EQ(model->equalizerGains().at(3), row.stored) << row.gain;
+        EXPECT_EQ(model->equalizerPreset(), row.stored == 0.0F ? QStringLiteral("flat") : QStringLiteral("custom")) << row.gain;
+    }
+    EXPECT_FALSE(model->equalizerEnabled()) << "a band's gain does not switch the equalizer on";
+
+    // Bringing every band to a built-in preset's gains names that preset.
+    const EqualizerPreset rock = *EqualizerPreset::preset(QStringLiteral("rock"));
+    for (int band = 0; band < 10; ++band)
+        model->setGain(rock.gains()[std::size_t(band)], band);
+    EXPECT_EQ(model->equalizerPreset(), QStringLiteral("rock"));
+    model->setGain(0.1F, 0); // 5 → 0: nothing matches
+    EXPECT_EQ(model->equalizerPreset(), QStringLiteral("custom"));
+
+    // Bands outside the ten and gains that are no number change nothing.
+    const QList<float> gains = model->equalizerGains();
+    for (const auto &[gain, band] : {std::pair{1.0F, -1}, std::pair{1.0F, 10},
+                                     std::pair{std::numeric_limits<float>::quiet_NaN(), 2},
+                                     std::pair{std::numeric_limits<float>::infinity(), 2}})
+        model->setGain(gain, band);
+    EXPECT_EQ(model->equalizerGains(), gains);
+}
+
+TEST_F(SystemModel, ChoosingAPresetSwitchesTheEqualizerOnWithItsGains)
+{
+    auto model = make();
+    for (const EqualizerPreset &preset : EqualizerPreset::all()) {
+        model->choosePreset(preset);
+        EXPECT_EQ(model->equalizerPreset(), preset.id());
+        EXPECT_EQ(model->equalizerGains(), preset.gainList());
+        EXPECT_TRUE(model->equalizerEnabled());
+        ASSERT_TRUE(engine->equalizers.last());
+        EXPECT_EQ(*engine->equalizers.last(), preset.gainList());
+    }
+    model->setEqualizerEnabled(false);
+    EXPECT_EQ(engine->equalizers.last(), std::nullopt);
+}
+
+TEST(EqualizerPresetTitle, BuiltInPresetsHaveTitlesInTheInterfaceLanguage)
+{
+    const struct {
+        const char *id;
+        const char *ukrainian;
+        const char *english;
+    } rows[] = {
+        {"flat", "Без змін", "Flat"},
+        {"bass", "Підсилення басів", "Bass Boost"},
+        {"treble", "Підсилення високих частот", "Treble Boost"},
+        {"voice", "Голос", "Voice"},
+        {"rock", "Рок", "Rock"},
+        {"pop", "Поп", "Pop"},
+        {"jazz", "Джаз", "Jazz"},
+        {"electronic", "Електроніка", "Electronic"},
+        {"classical", "Класика", "Classical"},
+        {"night", "Тихе слухання", "Late Night"},
+    };
+    ASSERT_EQ(EqualizerPreset::all().size(), qsizetype(std::size(rows)));
+    for (const auto &row : rows) {
+        const auto preset = EqualizerPreset::preset(QLatin1String(row.id));
+        ASSERT_TRUE(preset) << row.id;
+        Localization::install(QStringLiteral("uk"));
+        EXPECT_EQ(preset->title(), QString::fromUtf8(row.ukrainian));
+        Localization::install(QStringLiteral("en"));
+        EXPECT_EQ(preset->title(), QString::fromUtf8(row.english));
+    }
+    Localization::install(QStringLiteral("uk"));
+    // Any other identifier is shown as it is.
+    EXPECT_EQ(EqualizerPreset(QStringLiteral("Мій"), {}).title(), QStringLiteral("Мій"));
+}
+
+TEST_F(SystemModel, ACombinationStartsOneAction)
+{
+    auto model = make();
+    const HotKey key{40, 256};
+    model->setHotKey(key, HotKeyAction::playPause);
+    model->setHotKey(HotKey{41, 256}, HotKeyAction::nextStation);
+    model->setHotKey(key, HotKeyAction::record);
+    EXPECT_EQ(model->hotKeys(), (AppModel::HotKeys{{HotKeyAction::record, key}, {HotKeyAction::nextStation, HotKey{41, 256}}}));
+    EXPECT_EQ(hotKeys->keys(), model->hotKeys()) << "registered again";
+    model->setHotKey(std::nullopt, HotKeyAction::record);
+    EXPECT_EQ(model->hotKeys(), (AppModel::HotKeys{{HotKeyAction::nextStation, HotKey{41, 256}}}));
+}
+
+TEST_F(SystemModel, HotKeysNotificationsAndTheWindowReachTheDispatcher)
+{
+    auto model = make({station(QStringLiteral("f1"), true), station(QStringLiteral("f2"), true)});
+    EXPECT_EQ(notifier->setUps, 1);
+    int opened = 0;
+    model->setOpenMainWindow([&] { ++opened; });
+
+    ASSERT_TRUE(hotKeys->onAction);
+    hotKeys->onAction(HotKeyAction::nextStation);
+    EXPECT_EQ(playedIDs(), QStringList{QStringLiteral("f1")});
+    hotKeys->onAction(HotKeyAction::playPause);
+    EXPECT_EQ(model->state(), PlaybackState::paused);
+    hotKeys->onAction(HotKeyAction::playPause);
+    EXPECT_EQ(model->state(), PlaybackState::connecting);
+    hotKeys->onAction(HotKeyAction::previousStation);
+    EXPECT_EQ(playedIDs().last(), QStringLiteral("f2"));
+
+    // A notification click opens the window.
+    ASSERT_TRUE(notifier->onOpen);
+    notifier->onOpen();
+    hotKeys->onAction(HotKeyAction::showWindow);
+    EXPECT_EQ(opened, 2);
+
+    // A save from a notification whose title is over only says so.
+    ASSERT_TRUE(notifier->onSaveSong);
+    notifier->onSaveSong(QStringLiteral("Artist - Title"));
+    EXPECT_EQ(model->logLines().last(), QStringLiteral("Save song: Artist - Title is over"));
+
+    // Gone with the model: the callbacks do nothing.
+    const auto onOpen = notifier->onOpen;
+    model.reset();
+    onOpen();
+    EXPECT_EQ(opened, 2);
+}
+
+TEST_F(SystemModel, ScheduledStartsAreNotifiedOnlyWhenAskedFor)
+{
+    auto model = make();
+    const QDateTime until = QDateTime::currentDateTime().addSecs(3600);
+    model->notifyScheduled(station(QStringLiteral("a")), until);
+    EXPECT_TRUE(notifier->posts.isEmpty());
+    model->setNotifySchedule(true);
+    model->notifyScheduled(station(QStringLiteral("a")), until);
+    ASSERT_EQ(notifier->posts.size(), 1);
+    EXPECT_EQ(notifier->posts[0].first, QStringLiteral("Почався запис за розкладом"));
+    EXPECT_TRUE(notifier->posts[0].second.startsWith(QStringLiteral("Station a, до "))) << notifier->posts[0].second.toStdString();
+    EXPECT_TRUE(notifier->posts[0].second.endsWith(QLocale().toString(until.time(), QLocale::ShortFormat)));
+}
+
+TEST_F(SystemModel, WidgetCommandsAreLoggedAndLookStationsUpByIdentifierOnly)
+{
+    auto model = make({station(QStringLiteral("f1"), true), station(QStringLiteral("f2"), true)}, QStringLiteral("a b"));
+    int opened = 0;
+    model->setOpenMainWindow([&] { ++opened; });
+    const auto command = [](const char *url) { return *WidgetCommand::fromUrl(QUrl(QString::fromLatin1(url))); };
+
+    struct Row {
+        const char *url;
+        const char *logged;
+        const char *plays; // the station played by it, or nothing new
+    } const rows[] = {
+        {"velumora://play?station=f2", "Widget: play f2", "f2"},
+        {"velumora://play?station=a", "Widget: play a", "a"},
+        // A station the program does not hold is never made from the address.
+        {"velumora://play?station=http://127.0.0.1:9/evil", "Widget: play http://127.0.0.1:9/evil", nullptr},
+        // Control characters cannot forge a second log line.
+        {"velumora://play?station=x%0AWidget:%20open", "Widget: play x\\u000aWidget: open", nullptr},
+        {"velumora://next", "Widget: next", "b"},
+        {"velumora://previous", "Widget: previous", "a"},
+        {"velumora://toggle", "Widget: toggle", nullptr},
+        {"velumora://open", "Widget: open", nullptr},
+    };
+    for (const Row &row : rows) {
+        const qsizetype played = engine->played.size();
+        model->handle(command(row.url));
+        EXPECT_EQ(model->logLines().last(), QString::fromUtf8(row.logged)) << row.url;
+        if (row.plays) {
+            ASSERT_EQ(engine->played.size(), played + 1) << row.url;
+            EXPECT_EQ(engine->played.last().id, QLatin1String(row.plays)) << row.url;
+        } else {
+            EXPECT_EQ(engine->played.size(), played) << row.url;
+        }
+    }
+    EXPECT_EQ(model->state(), PlaybackState::paused) << "toggle paused";
+    EXPECT_EQ(opened, 1);
+}
+
+} // namespace
