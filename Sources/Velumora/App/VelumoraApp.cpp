@@ -5,9 +5,13 @@
 #include "Platform/TerminationSignals.h"
 #include "Platform/TrayIcon.h"
 #include "Velumora/App/AppUpdater.h"
+#include "Velumora/App/DialogPrompter.h"
 #include "Velumora/Model/Appearance.h"
 #include "Velumora/Model/ImageCacheCovers.h"
+#include "Velumora/Model/LastFMScrobbler.h"
 #include "Velumora/Model/LibraryStore.h"
+#include "Velumora/Model/MenuCommands.h"
+#include "Velumora/Model/NotificationPictures.h"
 #include "Velumora/Model/RadioEnginePlayback.h"
 #include "Velumora/Model/SystemOutputDevices.h"
 #include "Velumora/Model/TrackLookupDetails.h"
@@ -94,7 +98,12 @@ VelumoraApp::Parts VelumoraApp::standardParts()
     parts.services.lookup = std::make_shared<TrackLookupDetails>();
     parts.services.images = std::make_shared<ImageCacheCovers>();
     parts.services.outputDevices = std::make_shared<SystemOutputDevices>();
-    // The Last.fm scrobbler: parts.services.makeScrobbler, given the queue file.
+    // Last.fm: unavailable in a build without its credentials.
+    parts.services.makeScrobbler = [](const std::optional<QString> &queueFile) {
+        return std::static_pointer_cast<Scrobbler>(LastFMScrobbler::make(queueFile));
+    };
+    parts.prompter = std::make_shared<DialogPrompter>();
+    parts.notificationPictures = NotificationPictures::standard();
     return parts;
 }
 
@@ -122,6 +131,10 @@ VelumoraApp::VelumoraApp(Parts parts, QObject *parent)
 
     m_model = std::make_unique<AppModel>(std::move(parts.catalog), m_defaults, std::move(parts.engine), std::move(parts.store),
                                          std::move(parts.services));
+    if (parts.prompter)
+        m_model->setPrompter(std::move(parts.prompter));
+    if (parts.notificationPictures)
+        m_model->setNotificationPictures(std::move(parts.notificationPictures));
     AppDelegate::setModel(m_model.get());
     // No desktop widget link on this desktop yet: the model has no widget bridge.
     m_printedLines = m_model->logLines().size();
@@ -216,6 +229,7 @@ bool VelumoraApp::loadScenes()
     m_panelWindow = loadWindow(panelWindowFile);
     if (!m_mainWindow)
         return false;
+    connectMenuCommands();
     showMainWindow();
     if (TrayIcon::isAvailable())
         m_tray->show();
@@ -314,4 +328,32 @@ void VelumoraApp::printNewLogLines()
         printLine(lines.last());
     m_printedLines = lines.size();
     m_lastPrinted = lines.isEmpty() ? QString() : lines.last();
+}
+
+void VelumoraApp::connectMenuCommands()
+{
+    auto *commands = m_mainWindow->property("commands").value<MenuCommands *>();
+    if (!commands)
+        return;
+    connect(commands, &MenuCommands::eventLogRequested, this, &VelumoraApp::showLogWindow);
+    connect(commands, &MenuCommands::mainWindowRequested, this, &VelumoraApp::showMainWindow);
+    connect(commands, &MenuCommands::settingsRequested, this, [this] { showSettings(); });
+    connect(commands, &MenuCommands::aboutRequested, this, &VelumoraApp::showAbout);
+    m_delegate->showSettings = [this] { showSettings(); };
+}
+
+void VelumoraApp::showSettings()
+{
+    if (!m_settingsWindow)
+        m_settingsWindow = loadWindow(settingsWindowFile);
+    if (m_settingsWindow)
+        QMetaObject::invokeMethod(m_settingsWindow, "showTab", Q_ARG(QString, QString()));
+}
+
+void VelumoraApp::showAbout()
+{
+    if (!m_aboutWindow)
+        m_aboutWindow = loadWindow(aboutWindowFile);
+    if (m_aboutWindow)
+        QMetaObject::invokeMethod(m_aboutWindow, "showWindow");
 }

@@ -31,6 +31,8 @@
 class QAction;
 class QApplication;
 class QQmlApplicationEngine;
+class NotificationPictures;
+class Prompter;
 class TrayIcon;
 
 class VelumoraApp final : public QObject {
@@ -46,6 +48,10 @@ public:
         AppModel::Services services;
         // The system's languages in order of preference; the locale's when not set.
         std::function<QStringList()> systemLanguages;
+        // What asks the user for files and shows messages; none asks nothing.
+        std::shared_ptr<Prompter> prompter;
+        // The folder of the notifications' pictures; none until the first notification.
+        std::shared_ptr<NotificationPictures> notificationPictures;
     };
 
     static constexpr QSize mainWindowSize{1180, 780};
@@ -53,6 +59,8 @@ public:
     static constexpr char mainWindowFile[] = "qrc:/qt/qml/Velumora/Views/MainWindow.qml";
     static constexpr char logWindowFile[] = "qrc:/qt/qml/Velumora/Views/EventLogWindow.qml";
     static constexpr char panelWindowFile[] = "qrc:/qt/qml/Velumora/Views/MenuBarPanel.qml";
+    static constexpr char settingsWindowFile[] = "qrc:/qt/qml/Velumora/Views/SettingsWindow.qml";
+    static constexpr char aboutWindowFile[] = "qrc:/qt/qml/Velumora/Views/AboutWindow.qml";
 
     // The whole program after the application object is made (and the self tests had their
     // chance, in main.cpp): one instance per user,
@@ -107,6 +115,11 @@ public:
 private:
     QQuickWindow *loadWindow(const char *file);
     void makeTray();
+    // The main window's menus ask for the other windows.
+    void connectMenuCommands();
+    // Settings and About are made the first time they are asked for, then shown again.
+    void showSettings();
+    void showAbout();
     void retranslate();
     void printNewLogLines();
 
@@ -120,6 +133,8 @@ private:
     QPointer<QQuickWindow> m_mainWindow;
     QPointer<QQuickWindow> m_logWindow;
     QPointer<QQuickWindow> m_panelWindow;
+    QPointer<QQuickWindow> m_settingsWindow;
+    QPointer<QQuickWindow> m_aboutWindow;
     QAction *m_openAction = nullptr;
     QAction *m_logAction = nullptr;
     QAction *m_quitAction = nullptr;
