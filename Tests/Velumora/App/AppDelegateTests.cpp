@@ -6,6 +6,7 @@
 #include "Velumora/App/AppUpdater.h"
 #include "Velumora/Model/AppModel.h"
 #include "Velumora/Model/ModelFakes.h"
+#include "Support/LogLines.h"
 #include "Support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -77,8 +78,9 @@ TEST_F(Delegate, TheUpdatePolicyCountsEveryKindOfRecording)
 
     updater.willRelaunch();
     EXPECT_EQ(model->defaults().boolean(QLatin1String(AppDelegate::relaunchedForUpdateKey)), true);
+    const qsizetype logged = model->logLines().size();
     updater.log(QStringLiteral("updates: test line"));
-    EXPECT_EQ(model->logLines().last(), QStringLiteral("updates: test line"));
+    EXPECT_EQ(unstampedSince(model->logLines(), logged), QStringList{QStringLiteral("updates: test line")});
 
     // Gone with the model.
     model.reset();
@@ -91,13 +93,18 @@ TEST_F(Delegate, OnlyAddressesThatAreWidgetCommandsReachTheModel)
     delegate.openArguments({QStringLiteral("--language-relaunch"), QStringLiteral("https://example.invalid/play?station=tuned"),
                             QStringLiteral("velumora://dance"), QStringLiteral("velumora://play"),
                             QStringLiteral("VELUMORA://PLAY?station=tuned"), QStringLiteral("/home/user/velumora://next")});
-    EXPECT_EQ(model->logLines(), QStringList{QStringLiteral("Widget: play tuned")});
+    // Playing logs lines of its own after the widget's; the widget's comes first and is the only one.
+    ASSERT_FALSE(model->logLines().isEmpty());
+    EXPECT_EQ(unstamped(model->logLines().first()), QStringLiteral("Widget: play tuned"));
+    EXPECT_EQ(unstampedStartingWith(model->logLines(), QStringLiteral("Widget:")), QStringList{QStringLiteral("Widget: play tuned")});
     ASSERT_EQ(engine->played.size(), 1);
     EXPECT_EQ(engine->played[0].id, QStringLiteral("tuned"));
 
     AppDelegate::setModel(nullptr);
+    const QStringList log = model->logLines();
     delegate.open({QUrl(QStringLiteral("velumora://toggle"))});
-    EXPECT_EQ(model->logLines().size(), 1);
+    EXPECT_EQ(model->logLines(), log);
+    EXPECT_EQ(model->state(), PlaybackState::connecting) << "not toggled";
 }
 
 TEST_F(Delegate, WithoutAModelTheUpdatePolicyIsLeftAlone)
