@@ -3,11 +3,6 @@
 #include "Velumora/Model/AppModel.h"
 
 #include <QCoreApplication>
-#include <QLoggingCategory>
-
-namespace {
-Q_LOGGING_CATEGORY(windowLog, "velumora.mainwindow")
-}
 
 MainViewModel::MainViewModel(QObject *parent) : QObject(parent) {}
 
@@ -48,8 +43,8 @@ void MainViewModel::play(const QString &stationID)
     const Library &library = m_model->library();
     const std::optional<Station> station =
         library.stations.contains(stationID) ? std::optional<Station>(library.stations.value(stationID)) : m_model->catalog().station(stationID);
-    if (station && !QMetaObject::invokeMethod(m_model, "play", Q_ARG(Station, *station)))
-        qCWarning(windowLog) << "main window: the model has no play yet";
+    if (station)
+        m_model->play(*station);
 }
 
 QString MainViewModel::sheetID() const
@@ -91,12 +86,7 @@ void MainViewModel::confirmRemoval()
         return;
     const Station station = *m_model->pendingRemoval();
     m_model->setPendingRemoval(std::nullopt);
-    if (QMetaObject::invokeMethod(m_model, "removeFromLibrary", Q_ARG(Station, station)))
-        return;
-    // Until the model has its own removal: the same edit of the tree, through the library's setter.
-    Library library = m_model->library();
-    library.remove(station.id);
-    m_model->setLibrary(library);
+    m_model->removeFromLibrary(station);
 }
 
 void MainViewModel::cancelRemoval()
@@ -107,8 +97,8 @@ void MainViewModel::cancelRemoval()
 
 void MainViewModel::playRandomStation()
 {
-    if (m_model && !QMetaObject::invokeMethod(m_model, "playRandomStation"))
-        qCWarning(windowLog) << "main window: the model has no random play yet";
+    if (m_model)
+        m_model->playRandomStation();
 }
 
 bool MainViewModel::drop(const QStringList &texts, const QString &folder, int index)
@@ -118,10 +108,6 @@ bool MainViewModel::drop(const QStringList &texts, const QString &folder, int in
     const int position = index >= 0 ? index : int(m_model->library().items.size());
     Q_EMIT dropped(texts, folder, position);
     const std::optional<QUuid> target = folder.isEmpty() ? std::nullopt : std::optional<QUuid>(QUuid::fromString(folder));
-    bool taken = false;
-    if (QMetaObject::invokeMethod(m_model, "drop", Q_RETURN_ARG(bool, taken), Q_ARG(QStringList, texts), Q_ARG(std::optional<QUuid>, target),
-                                  Q_ARG(std::optional<qint64>, std::optional<qint64>(position))))
-        return taken;
-    qCWarning(windowLog) << "main window: the model takes no drops yet";
-    return false;
+    // A negative index is the end of the folder (or the top level): the model places it there.
+    return m_model->drop(texts, target, index >= 0 ? std::optional<qint64>(index) : std::nullopt);
 }

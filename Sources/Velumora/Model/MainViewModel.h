@@ -62,7 +62,7 @@ Q_SIGNALS:
     void pendingRemovalChanged();
     void currentStationChanged();
     void stateChanged();
-    // A drop handed over where the model takes none yet; for tests and the log.
+    // A drop handed to the model; for tests and the log.
     void dropped(const QStringList &texts, const QString &folder, int index);
 
 private:

@@ -15,6 +15,8 @@ ScrollView {
     property string folder
 
     readonly property bool isFavorites: folder.length === 0
+    // The page's title, as the detail pane's other screens have one.
+    readonly property string title: content.title
 
     contentWidth: availableWidth
     ScrollBar.horizontal.policy: ScrollBar.AlwaysOff

@@ -10,6 +10,9 @@ Column {
     id: root
 
     required property AppModel model
+    // The main window's view: its rows play and take drops through it. Without one (the section
+    // on its own) they go to the library actions.
+    property MainViewModel view: null
     // A drag is over the header.
     property bool targeted: false
 
@@ -145,6 +148,7 @@ Column {
                 LibraryStationRow {
                     objectName: "stationRow-" + entry.stationID
                     model: root.model
+                    view: root.view
                     actions: libraryActions
                     station: entry.station
                     parentFolder: entry.parentFolder

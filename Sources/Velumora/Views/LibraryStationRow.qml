@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -12,6 +11,8 @@ Item {
 
     required property AppModel model
     required property LibraryActions actions
+    // The main window's view, when the row is in it: plays and drops go through it.
+    property MainViewModel view: null
     // {id, name, tags}
     required property var station
     // The UUID text of the folder that holds the node, "" at the top level.
@@ -30,6 +31,8 @@ Item {
     implicitWidth: 200
 
     function dropHere(text: string): bool {
+        if (row.view)
+            return row.view.drop(DragPayload.texts(text), row.parentFolder, row.nodeIndex)
         return row.actions.dropAt(text, row.parentFolder, row.nodeIndex)
     }
 
@@ -46,7 +49,12 @@ Item {
         id: hover
     }
     TapHandler {
-        onTapped: row.actions.play(row.station.id)
+        onTapped: {
+            if (row.view)
+                row.view.play(row.station.id)
+            else
+                row.actions.play(row.station.id)
+        }
     }
 
     RowLayout {
@@ -68,10 +76,20 @@ Item {
             color: Theme.primary
             font: Typography.bodyFont
         }
-        NowPlayingBars {
-            visible: row.current
+        // Only the current station's row makes its bars.
+        Loader {
+            active: row.current
+            visible: active
             Layout.leftMargin: 4
             Layout.preferredHeight: 10
+            Layout.preferredWidth: 10
+            sourceComponent: bars
+        }
+    }
+    Component {
+        id: bars
+        NowPlayingBars {
+            objectName: "nowPlayingBars"
             active: row.playing
             live: row.playing
             color: Theme.accent

@@ -27,7 +27,11 @@ Item {
         id: levels
         visible: root.moving
         live: root.live
-        meter: root.meter ?? null
+        // Bound only while there is a meter: null does not go into the typed property.
+        Binding on meter {
+            when: root.meter !== undefined && root.meter !== null
+            value: root.meter
+        }
         fallbackLevels: root.fallbackLevels
     }
 

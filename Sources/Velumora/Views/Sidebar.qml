@@ -50,6 +50,7 @@ ScrollView {
         LibrarySidebarSection {
             width: parent.width
             model: root.model
+            view: root.view
         }
     }
 }

@@ -29,7 +29,7 @@ Column {
             Drag.active: drag.active
             Drag.dragType: Drag.Automatic
             Drag.supportedActions: Qt.MoveAction | Qt.CopyAction
-            Drag.mimeData: { "text/plain": LibraryActions.stationPayload(card.station.id) }
+            Drag.mimeData: { "text/plain": DragPayload.station(card.station.id) }
             DragHandler {
                 id: drag
                 target: null

@@ -270,7 +270,7 @@ TEST_F(MainWindowView, OnlyTheCurrentStationsRowShowsBarsMovingOnlyWhilePlaying)
     EXPECT_FALSE(item(QStringLiteral("nowPlayingBars")));
     h.model->setCurrentStation(h.model->catalog().station(QStringLiteral("ua.jazz")));
     h.model->setState(PlaybackState::buffering);
-    QTRY_VERIFY(item(QStringLiteral("stationRow-ua.jazz"))->property("isCurrent").toBool());
+    QTRY_VERIFY(item(QStringLiteral("stationRow-ua.jazz"))->property("current").toBool());
     QQuickItem *bars = find(item(QStringLiteral("stationRow-ua.jazz")), QStringLiteral("nowPlayingBars"));
     ASSERT_TRUE(bars);
     EXPECT_FALSE(find(item(QStringLiteral("stationRow-ua.promin")), QStringLiteral("nowPlayingBars")));

@@ -58,13 +58,13 @@ TEST_P(MainWindowScreenshot, Library)
     EXPECT_FALSE(Screenshot::isBlank(*shot));
     EXPECT_EQ(shot->size(), QSize(1180, 780));
 
-    // The page colour shows right of the sidebar, under the strip, where nothing is drawn.
     const QColor page = dark ? QColor(0x26, 0x27, 0x2b) : QColor(0xf7, 0xf7, 0xf9);
     const int menuBar = int(window.height() - window.contentItem()->height());
-    // The page colour, under the station's soft tint, right of the sidebar below the strip.
-    EXPECT_LT(Screenshot::distance(Screenshot::meanColor(*shot, QRect(260, menuBar + 50, 200, 40)), page), 45) << "page colour under the strip";
-    // The routed screen (the favourites page) drew its title in the middle of the pane.
-    EXPECT_FALSE(Screenshot::isBlank(shot->copy(QRect(560, menuBar + 330, 260, 60))));
+    // The page colour, under the station's soft tint, in the pane right of the favourites' cards
+    // and below them, where nothing is drawn.
+    EXPECT_LT(Screenshot::distance(Screenshot::meanColor(*shot, QRect(820, menuBar + 450, 300, 150)), page), 45) << "page colour in the pane";
+    // The routed screen (the favourites page) drew its title at the pane's top left.
+    EXPECT_FALSE(Screenshot::isBlank(shot->copy(QRect(262, menuBar + 50, 200, 40))));
     // The sidebar card differs from the page: a lighter card in light, a faint one in dark.
     const QColor card = Screenshot::meanColor(*shot, QRect(20, menuBar + 600, 180, 60));
     EXPECT_GT(Screenshot::distance(card, page), dark ? 2.0 : 3.0) << "the card stands out";
