@@ -124,6 +124,13 @@ ApplicationWindow {
                     anchors.bottom: parent.bottom
                     anchors.horizontalCenter: parent.horizontalCenter
                     width: Math.min(parent.width, 860)
+                    height: playerBar.implicitHeight
+                    PlayerBar {
+                        id: playerBar
+                        objectName: "playerBar"
+                        width: parent.width
+                        model: window.model
+                    }
                 }
             }
         }
