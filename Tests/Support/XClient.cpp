@@ -130,30 +130,6 @@ QList<XClient::Window> XClient::shownWindows(const QString &title)
     return found;
 }
 
-Expected<void, PeerError> XClient::sendClientMessage(Window window, const QString &type, const QList<std::uint32_t> &data)
-{
-    if (!m_connection)
-        return peerFailure(QStringLiteral("no connection to the X server"));
-    xcb_client_message_event_t event{};
-    event.response_type = XCB_CLIENT_MESSAGE;
-    event.format = 32;
-    event.window = window;
-    event.type = atom(type.toLatin1().constData());
-    for (qsizetype index = 0; index < data.size() && index < 5; ++index)
-        event.data.data32[index] = data[index];
-    // No event mask: the message goes to the client that made the window, as a window manager's does.
-    const xcb_void_cookie_t sent = xcb_send_event_checked(m_connection, 0, window, XCB_EVENT_MASK_NO_EVENT,
-                                                          reinterpret_cast<const char *>(&event));
-    // Answered only once the server has handled the request.
-    if (auto error = owned(xcb_request_check(m_connection, sent)))
-        return peerFailure(QStringLiteral("the X server refused the message to window 0x%1 (error %2)")
-                               .arg(window, 0, 16)
-                               .arg(error->error_code));
-    if (xcb_connection_has_error(m_connection))
-        return peerFailure(QStringLiteral("the connection to the X server broke"));
-    return {};
-}
-
 Expected<void, PeerError> XClient::close(Window window)
 {
     if (!m_connection)
@@ -163,5 +139,23 @@ Expected<void, PeerError> XClient::close(Window window)
     // A window manager sends the message only to a window that asks for it.
     if (!protocols(window).contains(QStringLiteral("WM_DELETE_WINDOW")))
         return peerFailure(QStringLiteral("window 0x%1 does not take WM_DELETE_WINDOW").arg(window, 0, 16));
-    return sendClientMessage(window, QStringLiteral("WM_PROTOCOLS"), {atom("WM_DELETE_WINDOW"), XCB_CURRENT_TIME});
+
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = atom("WM_PROTOCOLS");
+    event.data.data32[0] = atom("WM_DELETE_WINDOW");
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    // No event mask: the message goes to the client that made the window, as a window manager's does.
+    const xcb_void_cookie_t sent = xcb_send_event_checked(m_connection, 0, window, XCB_EVENT_MASK_NO_EVENT,
+                                                          reinterpret_cast<const char *>(&event));
+    // Answered only once the server has handled the request.
+    if (auto error = owned(xcb_request_check(m_connection, sent)))
+        return peerFailure(QStringLiteral("the X server refused the close of window 0x%1 (error %2)")
+                               .arg(window, 0, 16)
+                               .arg(error->error_code));
+    if (xcb_connection_has_error(m_connection))
+        return peerFailure(QStringLiteral("the connection to the X server broke"));
+    return {};
 }

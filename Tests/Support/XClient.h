@@ -47,8 +47,6 @@ public:
     // Asks a shown window that takes WM_DELETE_WINDOW to close, and returns once the server has
     // handed the message to the window's client.
     Expected<void, PeerError> close(Window window);
-    // The same for any client message of format 32 (for tests of the delivery itself).
-    Expected<void, PeerError> sendClientMessage(Window window, const QString &type, const QList<std::uint32_t> &data);
 
 private:
     [[nodiscard]] std::uint32_t atom(const char *name);
