@@ -206,7 +206,16 @@ TEST_F(ProgramSession, WithATrayClosingTheWindowKeepsTheProgramInTheTray)
     ASSERT_TRUE(second);
     ASSERT_TRUE(second->waitForExit(10000 * slowdown));
     EXPECT_EQ(second->exitCode(), 0);
-    EXPECT_TRUE(PeerTools::waitFor([&] { return shownMainWindow().has_value(); }, 10000 * slowdown));
+    std::optional<XClient::Window> again;
+    ASSERT_TRUE(PeerTools::waitFor([&] { return (again = shownMainWindow()).has_value(); }, 10000 * slowdown));
+
+    // Closed once more, it goes to the tray once more.
+    const auto closedAgain = x->close(*again);
+    ASSERT_TRUE(closedAgain) << closedAgain.error();
+    EXPECT_TRUE(PeerTools::waitFor([&] { return program->output().count("playing on in the tray") == 2; }, 5000 * slowdown))
+        << program->describe().toStdString();
+    EXPECT_FALSE(shownMainWindow());
+    EXPECT_TRUE(program->isRunning());
 
     ::kill(pid_t(program->pid()), SIGTERM);
     ASSERT_TRUE(program->waitForExit(15000 * slowdown));
