@@ -51,9 +51,11 @@ void DockIconPolicy::start()
 
 bool DockIconPolicy::eventFilter(QObject *watched, QEvent *event)
 {
-    if ((event->type() == QEvent::Close || event->type() == QEvent::Hide) && !m_updatePending
+    const QEvent::Type type = event->type();
+    // A window shown again brings the program out of the tray, so the next close is seen as one.
+    if ((type == QEvent::Close || type == QEvent::Hide || type == QEvent::Show) && !m_updatePending
         && qobject_cast<QWindow *>(watched)) {
-        // By the next pass of the event loop the window is gone and no longer counts.
+        // By the next pass of the event loop a closed window is gone and no longer counts.
         m_updatePending = true;
         QTimer::singleShot(0, this, [this] {
             m_updatePending = false;

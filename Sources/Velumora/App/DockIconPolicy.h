@@ -7,7 +7,7 @@
 // quits: the program never runs on where the listener cannot see or reach it.
 //
 // The rule is applied after a window closes or hides (on the next pass of the event loop, when
-// the closed window no longer counts) and once shortly after launch.
+// the closed window no longer counts), after a window is shown, and once shortly after launch.
 
 #include <QObject>
 #include <QString>

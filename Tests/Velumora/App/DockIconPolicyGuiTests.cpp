@@ -76,7 +76,7 @@ TEST_F(DockIconPolicyWindows, WithTheSettingAndATrayTheProgramLivesOn)
     EXPECT_EQ(log.filter(QStringLiteral("in the tray")).size(), 1);
     // Opened and closed again: one line each time it goes to the tray, not one per check.
     QWindow *again = window();
-    policy->update();
+    settle();
     again->close();
     settle();
     policy->update();

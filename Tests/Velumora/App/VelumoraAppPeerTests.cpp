@@ -8,6 +8,7 @@
 #include "Support/PeerTools.h"
 #include "Support/PulseServer.h"
 #include "Support/QtPrinters.h"
+#include "Support/XClient.h"
 #include "Support/XvfbDisplay.h"
 
 #include <QDBusConnection>
@@ -18,18 +19,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QObject>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <xcb/xcb.h>
-
 #include <csignal>
-#include <cstdlib>
-#include <cstring>
 #include <iostream>
+#include <memory>
 
 namespace {
 
@@ -62,28 +58,18 @@ private:
     QStringList m_items;
 };
 
-// Runs a program to its end; its standard output.
-QString run(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(10000))
-        return {};
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
 class ProgramSession : public testing::Test {
 protected:
     void SetUp() override
     {
-        const QStringList programs = DBusSession::programs() + XvfbDisplay::programs() + PulseServer::programs()
-                                     + QStringList{QStringLiteral("xdotool"), QStringLiteral("xwininfo")};
-        VELUMORA_SKIP_WITHOUT(programs);
+        VELUMORA_SKIP_WITHOUT(DBusSession::programs() + XvfbDisplay::programs() + PulseServer::programs());
         ASSERT_TRUE(home.isValid());
         auto busStarted = bus.start();
         ASSERT_TRUE(busStarted) << busStarted.error();
         auto xStarted = display.start(QSize(1920, 1200));
         ASSERT_TRUE(xStarted) << xStarted.error();
+        x = std::make_unique<XClient>();
+        ASSERT_TRUE(x->isConnected());
         auto pulseStarted = pulse.start();
         ASSERT_TRUE(pulseStarted) << pulseStarted.error();
 
@@ -125,84 +111,24 @@ protected:
         return program;
     }
 
-    // The shown window of the program with exactly this title (not a helper window of the tray,
-    // one pixel in size, that Qt names after the program).
-    static std::optional<quint32> shownWindow(const QString &title)
+    // The program's shown main window. Two shown windows of that title would make "the main
+    // window" a guess: that fails the test.
+    std::optional<XClient::Window> shownMainWindow()
     {
-        const QString found = run(PeerTools::findProgram(QStringLiteral("xdotool")),
-                                  {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                                   QLatin1Char('^') + QRegularExpression::escape(title) + QLatin1Char('$')});
-        for (const QString &line : found.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-            bool ok = false;
-            const quint32 id = line.trimmed().toUInt(&ok);
-            if (ok && windowSize(id).width() > 1)
-                return id;
-        }
-        return std::nullopt;
-    }
-
-    static QSize windowSize(quint32 window)
-    {
-        const QString info = run(PeerTools::findProgram(QStringLiteral("xwininfo")), {QStringLiteral("-id"), QString::number(window)});
-        const auto number = [&](const char *label) {
-            const QRegularExpression pattern(QLatin1String(label) + QStringLiteral(":\\s*(\\d+)"));
-            return pattern.match(info).captured(1).toInt();
-        };
-        return {number("Width"), number("Height")};
-    }
-
-    // Asks the window to close as a window manager does when its close button is pressed.
-    static bool closeWindow(quint32 window)
-    {
-        xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
-        if (xcb_connection_has_error(connection)) {
-            xcb_disconnect(connection);
-            return false;
-        }
-        const auto atom = [&](const char *name) {
-            xcb_intern_atom_reply_t *reply =
-                xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
-            const xcb_atom_t found = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-            std::free(reply);
-            return found;
-        };
-        xcb_client_message_event_t event{};
-        event.response_type = XCB_CLIENT_MESSAGE;
-        event.format = 32;
-        event.window = window;
-        event.type = atom("WM_PROTOCOLS");
-        event.data.data32[0] = atom("WM_DELETE_WINDOW");
-        event.data.data32[1] = XCB_CURRENT_TIME;
-        xcb_send_event(connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&event));
-        const bool sent = xcb_flush(connection) > 0;
-        xcb_disconnect(connection);
-        return sent;
-    }
-
-    // Closes the shown main window until `done` holds. A close sent in the program's first
-    // seconds is sometimes never delivered to it (an open fault, not found yet), so an unanswered
-    // close is sent again to the window shown then, a few times at most.
-    template <typename Done>
-    static bool closeMainWindowUntil(Done &&done)
-    {
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            const std::optional<quint32> window = shownWindow(QStringLiteral("Velumora"));
-            if (window && !closeWindow(*window))
-                return false;
-            if (PeerTools::waitFor(done, 3000))
-                return true;
-        }
-        return false;
+        const QList<XClient::Window> windows = x->shownWindows(QStringLiteral("Velumora"));
+        if (windows.size() > 1)
+            ADD_FAILURE() << windows.size() << " shown windows are titled Velumora";
+        return windows.isEmpty() ? std::nullopt : std::optional(windows.first());
     }
 
     // Waits for the main window; how long it took.
-    std::optional<quint32> waitForMainWindow(PeerProcess &program, qint64 *elapsedMs = nullptr)
+    std::optional<XClient::Window> waitForMainWindow(PeerProcess &program, qint64 *elapsedMs = nullptr)
     {
         QElapsedTimer clock;
         clock.start();
-        std::optional<quint32> window;
+        std::optional<XClient::Window> window;
         PeerTools::waitFor([&] {
-            window = shownWindow(QStringLiteral("Velumora"));
+            window = shownMainWindow();
             return window.has_value() || !program.isRunning();
         }, 20000 * slowdown);
         if (elapsedMs)
@@ -215,6 +141,7 @@ protected:
     QTemporaryDir home;
     DBusSession bus;
     XvfbDisplay display;
+    std::unique_ptr<XClient> x;
     PulseServer pulse{{PulseServer::Sink(QStringLiteral("speakers"))}};
     QProcessEnvironment environment;
 };
@@ -228,7 +155,7 @@ TEST_F(ProgramSession, ShowsItsWindowTakesASecondStartAndEndsOnSIGTERMWithNothin
     ASSERT_TRUE(window) << first->describe().toStdString();
     std::cout << "main window shown after " << elapsed << " ms\n";
     EXPECT_LT(elapsed, 3000 * slowdown);
-    EXPECT_EQ(windowSize(*window), QSize(1180, 780));
+    EXPECT_EQ(x->size(*window), QSize(1180, 780));
 
     // A second start hands its address over and ends at once.
     QElapsedTimer clock;
@@ -251,9 +178,7 @@ TEST_F(ProgramSession, ShowsItsWindowTakesASecondStartAndEndsOnSIGTERMWithNothin
     EXPECT_TRUE(library.readAll().contains(stationID.toUtf8()));
 }
 
-// Disabled: with the full main window, a close sent by the window system is at times never
-// seen by the program (the window policy logs nothing), in both cases below; the fault is open.
-TEST_F(ProgramSession, DISABLED_WithATrayClosingTheWindowKeepsTheProgramInTheTray)
+TEST_F(ProgramSession, WithATrayClosingTheWindowKeepsTheProgramInTheTray)
 {
     FakeWatcher watcher;
     QDBusConnection host = bus.connect(QStringLiteral("tray-host"));
@@ -267,8 +192,9 @@ TEST_F(ProgramSession, DISABLED_WithATrayClosingTheWindowKeepsTheProgramInTheTra
     ASSERT_TRUE(window) << program->describe().toStdString();
     ASSERT_TRUE(PeerTools::waitFor([&] { return !watcher.items().isEmpty(); }, 10000 * slowdown))
         << program->describe().toStdString();
-    ASSERT_TRUE(closeMainWindowUntil([&] { return !shownWindow(QStringLiteral("Velumora")); }))
-        << program->describe().toStdString();
+    const auto closed = x->close(*window);
+    ASSERT_TRUE(closed) << closed.error();
+    EXPECT_TRUE(PeerTools::waitFor([&] { return !shownMainWindow(); }, 5000 * slowdown)) << program->describe().toStdString();
     // The window policy has looked (on the next pass of the loop) and left the program running.
     EXPECT_TRUE(program->waitForOutput("playing on in the tray", 5000 * slowdown)) << program->describe().toStdString();
     PeerTools::waitFor([] { return false; }, 1000);
@@ -280,23 +206,32 @@ TEST_F(ProgramSession, DISABLED_WithATrayClosingTheWindowKeepsTheProgramInTheTra
     ASSERT_TRUE(second);
     ASSERT_TRUE(second->waitForExit(10000 * slowdown));
     EXPECT_EQ(second->exitCode(), 0);
-    EXPECT_TRUE(PeerTools::waitFor([&] { return shownWindow(QStringLiteral("Velumora")).has_value(); }, 10000 * slowdown));
+    std::optional<XClient::Window> again;
+    ASSERT_TRUE(PeerTools::waitFor([&] { return (again = shownMainWindow()).has_value(); }, 10000 * slowdown));
+
+    // Closed once more, it goes to the tray once more.
+    const auto closedAgain = x->close(*again);
+    ASSERT_TRUE(closedAgain) << closedAgain.error();
+    EXPECT_TRUE(PeerTools::waitFor([&] { return program->output().count("playing on in the tray") == 2; }, 5000 * slowdown))
+        << program->describe().toStdString();
+    EXPECT_FALSE(shownMainWindow());
+    EXPECT_TRUE(program->isRunning());
 
     ::kill(pid_t(program->pid()), SIGTERM);
     ASSERT_TRUE(program->waitForExit(15000 * slowdown));
     EXPECT_EQ(program->exitCode(), 0);
 }
 
-// Disabled: with the full main window, a close sent by the window system is at times never
-// seen by the program (the window policy logs nothing), in both cases below; the fault is open.
-TEST_F(ProgramSession, DISABLED_WithoutATrayClosingTheWindowEndsTheProgram)
+TEST_F(ProgramSession, WithoutATrayClosingTheWindowEndsTheProgram)
 {
     auto program = start({});
     ASSERT_TRUE(program);
     const auto window = waitForMainWindow(*program);
     ASSERT_TRUE(window) << program->describe().toStdString();
-    ASSERT_TRUE(closeMainWindowUntil([&] { return !program->isRunning(); })) << program->describe().toStdString();
+    const auto closed = x->close(*window);
+    ASSERT_TRUE(closed) << closed.error();
     ASSERT_TRUE(program->waitForExit(10000 * slowdown)) << program->describe().toStdString();
+    EXPECT_TRUE(program->output().contains("Windows: all closed and no tray to live in, quitting")) << program->describe().toStdString();
     EXPECT_EQ(program->exitCode(), 0) << program->describe().toStdString();
     EXPECT_TRUE(QFile::exists(libraryFile()));
 }
