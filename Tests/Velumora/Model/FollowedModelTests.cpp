@@ -5,9 +5,12 @@
 #include "Velumora/Model/DetailRoute.h"
 #include "Velumora/Model/EventLogModel.h"
 #include "Velumora/Model/FollowedModel.h"
+#include "Velumora/Model/LibraryPageModel.h"
 #include "Velumora/Model/LibraryRowsModel.h"
+#include "Velumora/Model/MainViewModel.h"
 #include "Velumora/Model/MenuCommands.h"
 #include "Velumora/Model/NowPlayingModel.h"
+#include "Velumora/Model/PanelStationsModel.h"
 #include "Velumora/Model/SidebarModel.h"
 
 #include <QSignalSpy>
@@ -98,7 +101,8 @@ TEST(FollowedModelTest, GoneFirstItLeavesTheModelNoConnection)
 template <typename ViewModel>
 class FollowingViewModel : public testing::Test {};
 
-using ViewModels = testing::Types<DetailRoute, EventLogModel, LibraryRowsModel, MenuCommands, NowPlayingModel, SidebarModel>;
+using ViewModels = testing::Types<DetailRoute, EventLogModel, LibraryPageModel, LibraryRowsModel, MainViewModel, MenuCommands,
+                                  NowPlayingModel, PanelStationsModel, SidebarModel>;
 TYPED_TEST_SUITE(FollowingViewModel, ViewModels);
 
 TYPED_TEST(FollowingViewModel, SurvivesItsModelAndTakesTheNextOne)
