@@ -6,8 +6,6 @@
 
 #include <QApplication>
 
-#include <cstdlib>
-
 int main(int argc, char **argv)
 {
     {
@@ -15,8 +13,7 @@ int main(int argc, char **argv)
         Diagnostics::runIfRequested();
     }
     QApplication application(argc, argv);
-    const int status = VelumoraApp::main(application);
-    // The process-wide image cache and title lookup end their work queues in their destructors,
-    // which run at exit and need the application object still there: exit while it is.
-    std::exit(status);
+    // Everything the program made, its picture cache and title lookup with their work queues
+    // among it, ends inside VelumoraApp::main, before the application object.
+    return VelumoraApp::main(application);
 }

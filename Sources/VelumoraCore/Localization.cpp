@@ -37,9 +37,11 @@ bool install(const QString &language)
     for (auto &translator : translators)
         QCoreApplication::removeTranslator(translator.get());
     translators.clear();
-    if (language.isEmpty() || language == QLatin1String("uk"))
+    if (language.isEmpty())
         return true;
-    // Each part of the program keeps its texts in a file of its own: <part>_<language>.qm.
+    // Each part of the program keeps its texts in a file of its own: <part>_<language>.qm. The
+    // Ukrainian keys are the texts themselves; only their forms for a count have a file.
+    const bool source = language == QLatin1String("uk");
     const QDir folder(QStringLiteral(":/Resources/Localization"));
     const QStringList files = folder.entryList({QStringLiteral("*_") + language + QStringLiteral(".qm")}, QDir::Files, QDir::Name);
     for (const QString &file : files) {
@@ -49,7 +51,7 @@ bool install(const QString &language)
             translators.push_back(std::move(translator));
         }
     }
-    return !translators.empty();
+    return source || !translators.empty();
 }
 
 QString text(const char *ukrainianKey)

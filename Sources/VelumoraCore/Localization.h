@@ -10,8 +10,9 @@ namespace Localization {
 // The context under which the program's texts are translated.
 inline constexpr char context[] = "Velumora";
 
-// Installs the translations for a language code ("en"); Ukrainian ("uk") needs none. Each part
-// of the program keeps its texts in Resources/Localization/<part>_<language>.ts.
+// Installs the translations for a language code ("en"); Ukrainian ("uk"), whose texts are the
+// keys, needs only the forms of its texts with a count. Each part of the program keeps its texts in
+// Resources/Localization/<part>_<language>.ts.
 // Returns false when no translation for the language is built in.
 bool install(const QString &language);
 

@@ -9,6 +9,7 @@
 #include <QStringMatcher>
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -91,6 +92,15 @@ void appendSearchText(const Station &station, QString &out)
         out.append(u' ');
         appendFolded(tag, out);
     }
+}
+
+// The stations that pass, in the catalog's order.
+template <typename Keep>
+QList<Station> stationsWhere(const QList<Station> &stations, Keep keep)
+{
+    QList<Station> result;
+    std::copy_if(stations.begin(), stations.end(), std::back_inserter(result), keep);
+    return result;
 }
 
 } // namespace
@@ -224,31 +234,19 @@ std::optional<Station> StationCatalog::station(const QString &id) const
 
 QList<Station> StationCatalog::featured() const
 {
-    QList<Station> result;
-    for (const Station &station : m_stations)
-        if (station.featured)
-            result.append(station);
-    return result;
+    return stationsWhere(m_stations, [](const Station &station) { return station.featured; });
 }
 
 QList<Station> StationCatalog::stationsInCountry(const QString &code) const
 {
     const QString wanted = code.toUpper();
-    QList<Station> result;
-    for (const Station &station : m_stations)
-        if (station.countryCode && *station.countryCode == wanted)
-            result.append(station);
-    return result;
+    return stationsWhere(m_stations, [&](const Station &station) { return station.countryCode == wanted; });
 }
 
 QList<Station> StationCatalog::stationsTaggedWith(const QString &tag) const
 {
     const QString wanted = tag.toLower();
-    QList<Station> result;
-    for (const Station &station : m_stations)
-        if (station.tags.contains(wanted))
-            result.append(station);
-    return result;
+    return stationsWhere(m_stations, [&](const Station &station) { return station.tags.contains(wanted); });
 }
 
 QList<StationCatalog::CountryCount> StationCatalog::countries() const

@@ -4,6 +4,7 @@
 // or an X server for files that ask for one (XvfbDisplay.h).
 #ifdef VELUMORA_GUI_TEST
 #include "Support/XvfbDisplay.h"
+#include "VelumoraCore/Localization.h"
 
 #include <QApplication>
 #else
@@ -33,6 +34,8 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // Windows speak the program's Ukrainian as it starts in it, counts in their forms included.
+    Localization::install(QStringLiteral("uk"));
 #else
     QCoreApplication app(argc, argv);
 #endif

@@ -95,8 +95,10 @@ VelumoraApp::Parts VelumoraApp::standardParts()
     parts.engine = std::make_shared<RadioEnginePlayback>(std::make_unique<RadioEngine>(false));
     parts.store = LibraryStore::standard();
     parts.defaults = std::make_shared<UserDefaults>(UserDefaults::suitePath());
-    parts.services.lookup = std::make_shared<TrackLookupDetails>();
-    parts.services.images = std::make_shared<ImageCacheCovers>();
+    parts.imageCache = std::make_unique<ImageCache>(ImageCache::Options{});
+    parts.trackLookup = std::make_unique<TrackLookup>(TrackLookup::Options{});
+    parts.services.lookup = std::make_shared<TrackLookupDetails>(parts.trackLookup.get());
+    parts.services.images = std::make_shared<ImageCacheCovers>(parts.imageCache.get());
     parts.services.outputDevices = std::make_shared<SystemOutputDevices>();
     // Last.fm: unavailable in a build without its credentials.
     parts.services.makeScrobbler = [](const std::optional<QString> &queueFile) {
@@ -129,8 +131,12 @@ VelumoraApp::VelumoraApp(Parts parts, QObject *parent)
         m_language->systemLanguages = parts.systemLanguages;
     installLocale(m_language->apply());
 
+    m_imageCache = std::move(parts.imageCache);
+    m_trackLookup = std::move(parts.trackLookup);
     m_model = std::make_unique<AppModel>(std::move(parts.catalog), m_defaults, std::move(parts.engine), std::move(parts.store),
                                          std::move(parts.services));
+    if (m_imageCache)
+        m_model->setLogoCache(m_imageCache.get());
     if (parts.prompter)
         m_model->setPrompter(std::move(parts.prompter));
     if (parts.notificationPictures)

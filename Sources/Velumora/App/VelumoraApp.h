@@ -14,6 +14,8 @@
 #include "Velumora/App/DockIconPolicy.h"
 #include "Velumora/App/InterfaceLanguage.h"
 #include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/ImageCache.h"
+#include "Velumora/Model/TrackLookup.h"
 #include "VelumoraCore/StationCatalog.h"
 
 #include <QObject>
@@ -52,6 +54,11 @@ public:
         std::shared_ptr<Prompter> prompter;
         // The folder of the notifications' pictures; none until the first notification.
         std::shared_ptr<NotificationPictures> notificationPictures;
+        // The picture cache and the title lookup the services above use, and the logos too (the
+        // process's shared ones when none). The program owns them, so that their work queues end
+        // with it, while the application object is still there.
+        std::unique_ptr<ImageCache> imageCache;
+        std::unique_ptr<TrackLookup> trackLookup;
     };
 
     static constexpr QSize mainWindowSize{1180, 780};
@@ -125,6 +132,9 @@ private:
 
     std::shared_ptr<UserDefaults> m_defaults;
     std::unique_ptr<InterfaceLanguage> m_language;
+    // Before the model, whose services use them: they go after it.
+    std::unique_ptr<ImageCache> m_imageCache;
+    std::unique_ptr<TrackLookup> m_trackLookup;
     std::unique_ptr<AppModel> m_model;
     std::unique_ptr<AppDelegate> m_delegate;
     std::unique_ptr<TrayIcon> m_tray;

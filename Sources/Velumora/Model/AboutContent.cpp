@@ -4,10 +4,29 @@
 #include "VelumoraCore/Updates/SiteLinks.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 
 AboutContent::AboutContent(QObject *parent)
     : QObject(parent), m_notes(ReleaseNotes::bundled(AppUpdater::siteLanguage(), m_folder))
 {
+    if (QCoreApplication *application = QCoreApplication::instance())
+        application->installEventFilter(this);
+}
+
+bool AboutContent::eventFilter(QObject *watched, QEvent *event)
+{
+    // A new interface language: read again once the switch is through, the locale the notes and
+    // links follow included (the program sets it right after the translation).
+    if (watched == QCoreApplication::instance() && event->type() == QEvent::LanguageChange)
+        QMetaObject::invokeMethod(this, &AboutContent::languageChanged, Qt::QueuedConnection);
+    return QObject::eventFilter(watched, event);
+}
+
+void AboutContent::languageChanged()
+{
+    m_notes = ReleaseNotes::bundled(AppUpdater::siteLanguage(), m_folder);
+    Q_EMIT notesChanged();
+    Q_EMIT textsChanged();
 }
 
 QString AboutContent::versionText(const BuildInfo &build)

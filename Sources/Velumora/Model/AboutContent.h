@@ -1,8 +1,8 @@
 #pragma once
 
 // What the About window shows: the version and build compiled in, the notes on what is new in
-// the interface's language (read once, when made), the program's web links in that language and
-// the copyright line.
+// the interface's language, the program's web links in that language and the copyright line. A
+// window made before the language switches follows it: everything is read again then.
 
 #include "VelumoraCore/BuildInfo.h"
 #include "VelumoraCore/Updates/ReleaseNotes.h"
@@ -19,17 +19,17 @@ class AboutContent : public QObject {
     Q_OBJECT
     QML_ELEMENT
 
-    Q_PROPERTY(QString version READ version CONSTANT)
+    Q_PROPERTY(QString version READ version NOTIFY textsChanged)
     Q_PROPERTY(bool hasNotes READ hasNotes NOTIFY notesChanged)
     Q_PROPERTY(QString notesVersion READ notesVersion NOTIFY notesChanged)
     Q_PROPERTY(QStringList notesItems READ notesItems NOTIFY notesChanged)
     // The folder the notes are read from; the program's resources unless a test points elsewhere.
     Q_PROPERTY(QString notesFolder READ notesFolder WRITE setNotesFolder NOTIFY notesChanged)
-    Q_PROPERTY(QString authorLabel READ authorLabel CONSTANT)
-    Q_PROPERTY(QString authorName READ authorName CONSTANT)
-    Q_PROPERTY(QUrl siteLink READ siteLink CONSTANT)
-    Q_PROPERTY(QUrl appPageLink READ appPageLink CONSTANT)
-    Q_PROPERTY(QString copyright READ copyright CONSTANT)
+    Q_PROPERTY(QString authorLabel READ authorLabel NOTIFY textsChanged)
+    Q_PROPERTY(QString authorName READ authorName NOTIFY textsChanged)
+    Q_PROPERTY(QUrl siteLink READ siteLink NOTIFY textsChanged)
+    Q_PROPERTY(QUrl appPageLink READ appPageLink NOTIFY textsChanged)
+    Q_PROPERTY(QString copyright READ copyright NOTIFY textsChanged)
 
 public:
     explicit AboutContent(QObject *parent = nullptr);
@@ -52,8 +52,14 @@ public:
 
 Q_SIGNALS:
     void notesChanged();
+    void textsChanged();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void languageChanged();
+
     QString m_folder = QLatin1String(ReleaseNotes::defaultBundle);
     std::optional<ReleaseNotes> m_notes;
 };

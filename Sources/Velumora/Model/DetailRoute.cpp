@@ -94,15 +94,9 @@ DetailRoute::Route DetailRoute::route(const QString &searchText, const std::opti
 
 void DetailRoute::setModel(AppModel *model)
 {
-    if (m_model == model)
+    if (!m_model.follow(model))
         return;
-    if (m_model)
-        disconnect(m_model, nullptr, this, nullptr);
-    m_model = model;
-    if (m_model) {
-        connect(m_model, &AppModel::selectionChanged, this, &DetailRoute::refresh);
-        connect(m_model, &AppModel::searchTextChanged, this, &DetailRoute::refresh);
-    }
+    m_model.connect({&AppModel::selectionChanged, &AppModel::searchTextChanged}, this, &DetailRoute::refresh);
     refresh();
     Q_EMIT modelChanged();
 }

@@ -5,10 +5,10 @@
 // none. The pane rebuilds its screen whenever `identity` (the selection as stored) changes; the
 // route is announced before the identity.
 
+#include "Velumora/Model/FollowedModel.h"
 #include "Velumora/Model/SidebarItem.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QQmlEngine>
 #include <QString>
 #include <QUuid>
@@ -82,7 +82,7 @@ Q_SIGNALS:
 private:
     void refresh();
 
-    QPointer<AppModel> m_model;
+    FollowedModel m_model;
     Route m_route;
     QString m_identity = identityOf(SidebarItem::home);
 };

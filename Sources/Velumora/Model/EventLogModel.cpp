@@ -8,16 +8,10 @@ EventLogModel::EventLogModel(QObject *parent) : QAbstractListModel(parent) {}
 
 void EventLogModel::setModel(AppModel *model)
 {
-    if (m_model == model)
+    if (!m_model.follow(model))
         return;
-    for (const auto &connection : std::as_const(m_connections))
-        disconnect(connection);
-    m_connections.clear();
-    m_model = model;
-    if (model) {
-        m_connections << connect(model, &AppModel::logLinesChanged, this, &EventLogModel::follow);
-        m_connections << connect(model, &AppModel::streamInfoChanged, this, &EventLogModel::streamSummaryChanged);
-    }
+    m_model.connect({&AppModel::logLinesChanged}, this, &EventLogModel::follow);
+    m_model.connect({&AppModel::streamInfoChanged}, this, &EventLogModel::streamSummaryChanged);
     Q_EMIT modelChanged();
     follow();
     Q_EMIT streamSummaryChanged();

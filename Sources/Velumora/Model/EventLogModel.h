@@ -10,9 +10,9 @@
 //     ListView { model: log; delegate: Label { text: model.text; color: model.problem ? … } }
 
 #include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/FollowedModel.h"
 
 #include <QAbstractListModel>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
@@ -60,7 +60,6 @@ Q_SIGNALS:
 private:
     void follow();
 
-    QPointer<AppModel> m_model;
-    QList<QMetaObject::Connection> m_connections;
+    FollowedModel m_model;
     QStringList m_lines;
 };

@@ -8,6 +8,7 @@
 
 #include <QBuffer>
 #include <QCache>
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -359,6 +360,13 @@ void ImageCache::Private::download(const QUrl &address, const std::function<void
 ImageCache &ImageCache::shared()
 {
     static ImageCache cache{Options{}};
+    // Its queue ends with the application object: at exit, once that is gone, the queue's thread
+    // never takes the stop and the process hangs. Later requests are dropped.
+    static const bool endsWithTheApplication = [] {
+        qAddPostRoutine([] { cache.d->queue.stop(); });
+        return true;
+    }();
+    (void)endsWithTheApplication;
     return cache;
 }
 

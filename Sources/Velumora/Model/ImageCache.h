@@ -48,7 +48,8 @@ public:
     using Completion = std::function<void(std::optional<QImage>)>;
     using AnswerCompletion = std::function<void(Answer)>;
 
-    // The process's one cache, made on first use.
+    // The process's one cache, made on first use; it stops with the application object. The
+    // program hands its own to what it makes, so that it ends before that.
     [[nodiscard]] static ImageCache &shared();
 
     explicit ImageCache(Options options);

@@ -21,12 +21,9 @@ LibraryPageModel::LibraryPageModel(QObject *parent) : QAbstractListModel(parent)
 
 void LibraryPageModel::setModel(AppModel *model)
 {
-    if (m_model == model)
+    if (!m_model.follow(model))
         return;
-    disconnect(m_libraryConnection);
-    m_model = model;
-    if (model)
-        m_libraryConnection = connect(model, &AppModel::libraryChanged, this, &LibraryPageModel::refresh);
+    m_model.connect({&AppModel::libraryChanged}, this, &LibraryPageModel::refresh);
     refresh();
     Q_EMIT modelChanged();
 }

@@ -5,9 +5,10 @@
 // page led by the catalog's featured stations the library does not hold), then one per folder
 // below it at any depth, depth-first, titled with the folder's path joined by " › ".
 
+#include "Velumora/Model/FollowedModel.h"
+
 #include <QAbstractListModel>
 #include <QList>
-#include <QPointer>
 #include <QQmlEngine>
 #include <QString>
 #include <QStringList>
@@ -83,8 +84,7 @@ private:
     void refresh();
     [[nodiscard]] QVariantList stations(const QList<LibraryNode> &nodes) const;
 
-    QPointer<AppModel> m_model;
-    QMetaObject::Connection m_libraryConnection;
+    FollowedModel m_model;
     QString m_folder;
     QString m_title;
     qint64 m_count = 0;

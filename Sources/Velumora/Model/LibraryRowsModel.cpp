@@ -22,18 +22,12 @@ LibraryRowsModel::LibraryRowsModel(QObject *parent) : QAbstractListModel(parent)
 
 void LibraryRowsModel::setModel(AppModel *model)
 {
-    if (m_model == model)
+    if (!m_model.follow(model))
         return;
-    for (const auto &connection : std::as_const(m_connections))
-        disconnect(connection);
-    m_connections.clear();
-    m_model = model;
-    if (model) {
-        for (auto signal : {&AppModel::libraryChanged, &AppModel::collapsedFoldersChanged, &AppModel::renamingFolderChanged,
-                            &AppModel::selectionChanged, &AppModel::searchTextChanged, &AppModel::currentStationChanged,
-                            &AppModel::stateChanged})
-            m_connections.append(connect(model, signal, this, &LibraryRowsModel::refresh));
-    }
+    m_model.connect({&AppModel::libraryChanged, &AppModel::collapsedFoldersChanged, &AppModel::renamingFolderChanged,
+                     &AppModel::selectionChanged, &AppModel::searchTextChanged, &AppModel::currentStationChanged,
+                     &AppModel::stateChanged},
+                    this, &LibraryRowsModel::refresh);
     refresh();
     Q_EMIT modelChanged();
 }

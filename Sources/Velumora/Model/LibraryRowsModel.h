@@ -8,9 +8,10 @@
 // the rows it touches (inserted, removed, moved or changed), so the section keeps its scroll
 // position and its delegates.
 
+#include "Velumora/Model/FollowedModel.h"
+
 #include <QAbstractListModel>
 #include <QList>
-#include <QPointer>
 #include <QQmlEngine>
 #include <QString>
 #include <QStringList>
@@ -100,7 +101,6 @@ private:
     void markCurrent(Row &row, const Station &station) const;
     static QString uniqueKey(const QString &identity, QHash<QString, int> &seen);
 
-    QPointer<AppModel> m_model;
-    QList<QMetaObject::Connection> m_connections;
+    FollowedModel m_model;
     QList<Row> m_rows;
 };

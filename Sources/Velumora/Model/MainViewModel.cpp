@@ -8,17 +8,12 @@ MainViewModel::MainViewModel(QObject *parent) : QObject(parent) {}
 
 void MainViewModel::setModel(AppModel *model)
 {
-    if (m_model == model)
+    if (!m_model.follow(model))
         return;
-    if (m_model)
-        disconnect(m_model, nullptr, this, nullptr);
-    m_model = model;
-    if (m_model) {
-        connect(m_model, &AppModel::sheetChanged, this, &MainViewModel::sheetChanged);
-        connect(m_model, &AppModel::pendingRemovalChanged, this, &MainViewModel::pendingRemovalChanged);
-        connect(m_model, &AppModel::currentStationChanged, this, &MainViewModel::currentStationChanged);
-        connect(m_model, &AppModel::stateChanged, this, &MainViewModel::stateChanged);
-    }
+    m_model.connect({&AppModel::sheetChanged}, this, &MainViewModel::sheetChanged);
+    m_model.connect({&AppModel::pendingRemovalChanged}, this, &MainViewModel::pendingRemovalChanged);
+    m_model.connect({&AppModel::currentStationChanged}, this, &MainViewModel::currentStationChanged);
+    m_model.connect({&AppModel::stateChanged}, this, &MainViewModel::stateChanged);
     Q_EMIT modelChanged();
     Q_EMIT sheetChanged();
     Q_EMIT pendingRemovalChanged();

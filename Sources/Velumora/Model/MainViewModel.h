@@ -4,8 +4,9 @@
 // identity) and the station whose removal waits for confirmation, with the window's actions on
 // them and the drops onto its rows.
 
+#include "Velumora/Model/FollowedModel.h"
+
 #include <QObject>
-#include <QPointer>
 #include <QQmlEngine>
 #include <QString>
 #include <QStringList>
@@ -66,5 +67,5 @@ Q_SIGNALS:
     void dropped(const QStringList &texts, const QString &folder, int index);
 
 private:
-    QPointer<AppModel> m_model;
+    FollowedModel m_model;
 };

@@ -142,16 +142,11 @@ QString MenuCommands::shortcutOf(Command command)
 
 void MenuCommands::setModel(AppModel *model)
 {
-    if (m_model == model)
+    if (!m_model.follow(model))
         return;
-    if (m_model)
-        disconnect(m_model, nullptr, this, nullptr);
-    m_model = model;
-    if (m_model) {
-        for (auto signal : {&AppModel::currentStationChanged, &AppModel::stateChanged, &AppModel::libraryChanged,
-                            &AppModel::trackChanged, &AppModel::recordingStatusChanged})
-            connect(m_model, signal, this, &MenuCommands::refresh);
-    }
+    m_model.connect({&AppModel::currentStationChanged, &AppModel::stateChanged, &AppModel::libraryChanged,
+                     &AppModel::trackChanged, &AppModel::recordingStatusChanged},
+                    this, &MenuCommands::refresh);
     refresh();
     Q_EMIT modelChanged();
 }

@@ -6,9 +6,10 @@
 // Settings, the event log, quitting) is asked for through a signal; file choices are asked of the
 // view through fileChoiceRequested and come back through fileChosen.
 
+#include "Velumora/Model/FollowedModel.h"
+
 #include <QAbstractListModel>
 #include <QList>
-#include <QPointer>
 #include <QQmlEngine>
 #include <QString>
 #include <QUrl>
@@ -108,6 +109,6 @@ private:
     bool call(const char *operation, QGenericArgument argument = QGenericArgument()) const;
     void refresh();
 
-    QPointer<AppModel> m_model;
+    FollowedModel m_model;
     QList<State> m_states;
 };

@@ -12,19 +12,13 @@ NowPlayingModel::NowPlayingModel(QObject *parent) : QObject(parent)
 
 void NowPlayingModel::setModel(AppModel *model)
 {
-    if (m_model == model)
+    if (!m_model.follow(model))
         return;
-    for (const auto &connection : std::as_const(m_connections))
-        disconnect(connection);
-    m_connections.clear();
-    m_model = model;
-    if (model) {
-        for (auto signal : {&AppModel::currentStationChanged, &AppModel::trackChanged, &AppModel::stateChanged,
-                            &AppModel::libraryChanged, &AppModel::recordingStatusChanged, &AppModel::volumeChanged,
-                            &AppModel::sleepTimerChanged, &AppModel::outputsChanged, &AppModel::outputIDChanged,
-                            &AppModel::trackCoverChanged, &AppModel::trackJustCopiedChanged})
-            m_connections << connect(model, signal, this, &NowPlayingModel::refresh);
-    }
+    m_model.connect({&AppModel::currentStationChanged, &AppModel::trackChanged, &AppModel::stateChanged,
+                     &AppModel::libraryChanged, &AppModel::recordingStatusChanged, &AppModel::volumeChanged,
+                     &AppModel::sleepTimerChanged, &AppModel::outputsChanged, &AppModel::outputIDChanged,
+                     &AppModel::trackCoverChanged, &AppModel::trackJustCopiedChanged},
+                    this, &NowPlayingModel::refresh);
     Q_EMIT modelChanged();
     refresh();
 }

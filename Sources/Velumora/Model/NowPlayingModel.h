@@ -11,12 +11,12 @@
 // The two running clocks (recording time, sleep countdown) tick once a second while one shows.
 
 #include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/FollowedModel.h"
 
 #include <QColor>
 #include <QDateTime>
 #include <QImage>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <QVariantList>
@@ -137,7 +137,6 @@ private:
     void refresh();
     [[nodiscard]] bool clockShows() const;
 
-    QPointer<AppModel> m_model;
-    QList<QMetaObject::Connection> m_connections;
+    FollowedModel m_model;
     QTimer m_clock;
 };

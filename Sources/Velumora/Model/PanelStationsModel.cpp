@@ -8,12 +8,9 @@ PanelStationsModel::PanelStationsModel(QObject *parent) : QAbstractListModel(par
 
 void PanelStationsModel::setModel(AppModel *model)
 {
-    if (m_model == model)
+    if (!m_model.follow(model))
         return;
-    disconnect(m_library);
-    m_model = model;
-    if (model)
-        m_library = connect(model, &AppModel::libraryChanged, this, &PanelStationsModel::refresh);
+    m_model.connect({&AppModel::libraryChanged}, this, &PanelStationsModel::refresh);
     Q_EMIT modelChanged();
     refresh();
 }

@@ -4,9 +4,9 @@
 // stations, then the library's, each once), at most eight.
 
 #include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/FollowedModel.h"
 
 #include <QAbstractListModel>
-#include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
 class PanelStationsModel : public QAbstractListModel {
@@ -41,7 +41,6 @@ Q_SIGNALS:
 private:
     void refresh();
 
-    QPointer<AppModel> m_model;
-    QMetaObject::Connection m_library;
+    FollowedModel m_model;
     QList<Station> m_stations;
 };

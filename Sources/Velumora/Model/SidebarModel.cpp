@@ -31,15 +31,9 @@ bool SidebarModel::isSelected(const SidebarItem &item, const std::optional<Sideb
 
 void SidebarModel::setModel(AppModel *model)
 {
-    if (m_model == model)
+    if (!m_model.follow(model))
         return;
-    if (m_model)
-        disconnect(m_model, nullptr, this, nullptr);
-    m_model = model;
-    if (m_model) {
-        connect(m_model, &AppModel::selectionChanged, this, &SidebarModel::refreshSelection);
-        connect(m_model, &AppModel::searchTextChanged, this, &SidebarModel::refreshSelection);
-    }
+    m_model.connect({&AppModel::selectionChanged, &AppModel::searchTextChanged}, this, &SidebarModel::refreshSelection);
     refreshSelection();
     Q_EMIT modelChanged();
 }

@@ -4,11 +4,11 @@
 // rows. A row is highlighted while it is the selection (home when there is none) and no search is
 // typed; a click clears the search and selects the row's item.
 
+#include "Velumora/Model/FollowedModel.h"
 #include "Velumora/Model/SidebarItem.h"
 
 #include <QAbstractListModel>
 #include <QList>
-#include <QPointer>
 #include <QQmlEngine>
 
 class AppModel;
@@ -52,6 +52,6 @@ Q_SIGNALS:
 private:
     void refreshSelection();
 
-    QPointer<AppModel> m_model;
+    FollowedModel m_model;
     QList<bool> m_selected;
 };

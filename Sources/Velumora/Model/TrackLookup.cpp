@@ -10,6 +10,7 @@
 #include "VelumoraCore/StationCatalog.h"
 #include "VelumoraCore/UserAgent.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -241,6 +242,13 @@ void TrackLookup::Private::save()
 TrackLookup &TrackLookup::shared()
 {
     static TrackLookup lookup{Options{}};
+    // Its queue ends with the application object: at exit, once that is gone, the queue's thread
+    // never takes the stop and the process hangs. Later requests are dropped.
+    static const bool endsWithTheApplication = [] {
+        qAddPostRoutine([] { lookup.d->queue.stop(); });
+        return true;
+    }();
+    (void)endsWithTheApplication;
     return lookup;
 }
 

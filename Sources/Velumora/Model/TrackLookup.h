@@ -44,7 +44,8 @@ public:
 
     using Completion = std::function<void(std::optional<TrackDetails>)>;
 
-    // The process's one lookup, made on first use.
+    // The process's one lookup, made on first use; it stops with the application object. The
+    // program hands its own to what it makes, so that it ends before that.
     [[nodiscard]] static TrackLookup &shared();
 
     explicit TrackLookup(Options options);

@@ -1,9 +1,13 @@
 // What the About window shows: the version line and the notes of the interface's language.
 #include "Velumora/App/AppUpdater.h"
 #include "Velumora/Model/AboutContent.h"
+#include "VelumoraCore/Localization.h"
 
 #include <QFile>
+#include <QLocale>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -44,6 +48,39 @@ TEST(AboutContent, AFolderWithoutNotesForTheLanguageGivesNone)
     EXPECT_TRUE(about.hasNotes());
     EXPECT_EQ(about.notesVersion(), QStringLiteral("2.0"));
     EXPECT_EQ(about.notesItems(), (QStringList{QStringLiteral("One"), QStringLiteral("Two")}));
+}
+
+
+// The program sets the locale together with the interface language; a window made before a
+// switch then shows the notes, texts and links of the new language, not the old notes under new
+// headings.
+TEST(AboutContent, FollowsASwitchOfTheInterfaceLanguage)
+{
+    QTemporaryDir folder;
+    for (const auto &[language, notes] : {std::pair{"uk", "## 2.0\n\n- Нове\n"}, std::pair{"en", "## 2.0\n\n- New\n"}}) {
+        QFile file(folder.filePath(QStringLiteral("CHANGELOG-%1.md").arg(QLatin1String(language))));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(notes);
+    }
+    const QLocale before;
+    QLocale::setDefault(QLocale(QStringLiteral("uk")));
+    Localization::install(QStringLiteral("uk"));
+    AboutContent about;
+    about.setNotesFolder(folder.path());
+    EXPECT_EQ(about.notesItems(), QStringList{QStringLiteral("Нове")});
+    EXPECT_EQ(AboutContent::authorLabel(), QStringLiteral("Створено:"));
+    EXPECT_TRUE(AboutContent::siteLink().toString().endsWith(QLatin1String("/uk/")));
+
+    QSignalSpy texts(&about, &AboutContent::textsChanged);
+    Localization::install(QStringLiteral("en"));
+    QLocale::setDefault(QLocale(QStringLiteral("en")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !texts.isEmpty(); }, 5000));
+    EXPECT_EQ(about.notesItems(), QStringList{QStringLiteral("New")});
+    EXPECT_EQ(AboutContent::authorLabel(), QStringLiteral("Made by"));
+    EXPECT_TRUE(AboutContent::siteLink().toString().endsWith(QLatin1String("/en/")));
+
+    Localization::install(QStringLiteral("uk"));
+    QLocale::setDefault(before);
 }
 
 } // namespace

@@ -8,14 +8,21 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImageWriter>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <QtEndian>
 
 #include <atomic>
+#include <iostream>
 
 using namespace std::chrono_literals;
 using Response = HttpFixture::Response;
@@ -396,6 +403,53 @@ TEST(ImageCachePixels, IsTheShorterSide)
     EXPECT_EQ(ImageCache::pixels(QImage(300, 120, QImage::Format_ARGB32)), 120);
     EXPECT_EQ(ImageCache::pixels(QImage(64, 512, QImage::Format_ARGB32)), 64);
     EXPECT_EQ(ImageCache::pixels(QImage()), 0);
+}
+
+
+// The process's shared cache with a download under way when the application object ends (the
+// test executable's own, after the tests). Run as a child by the next test.
+TEST(ImageCacheShared, DISABLED_ChildLeavesADownloadUnderWay)
+{
+    // Takes the connection and never answers; it stays open until the process ends.
+    static QTcpServer silent;
+    static QObject receiver;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    ImageCache::shared().image(QUrl(QStringLiteral("https://127.0.0.1:%1/logo.png").arg(silent.serverPort())), 0, &receiver,
+                               [](const std::optional<QImage> &) {});
+    ASSERT_TRUE(QTest::qWaitFor([] { return silent.hasPendingConnections(); }, 10000));
+}
+
+TEST(ImageCacheShared, EndsWithTheApplicationObject)
+{
+    QTemporaryDir caches;
+    ASSERT_TRUE(caches.isValid());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), caches.path());
+    // The request dropped by the stop leaves its answer's relay to the end of the process, when no
+    // event loop deletes anything any more; the sanitizer build would report that as a leak.
+    const QString sanitizer = environment.value(QStringLiteral("ASAN_OPTIONS"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"), sanitizer + (sanitizer.isEmpty() ? "" : ":") + QStringLiteral("detect_leaks=0"));
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_also_run_disabled_tests"),
+                 QStringLiteral("--gtest_filter=ImageCacheShared.DISABLED_ChildLeavesADownloadUnderWay")});
+    ASSERT_TRUE(child.waitForStarted(10000));
+    // A generous limit: an end that hangs does not come at all.
+    QElapsedTimer clock;
+    clock.start();
+    const bool ended = child.waitForFinished(60000);
+    if (!ended) {
+        child.kill();
+        child.waitForFinished();
+    }
+    const QByteArray output = child.readAll();
+    ASSERT_TRUE(ended) << "the process did not end\n" << output.toStdString();
+    std::cout << "ended after " << clock.elapsed() << " ms\n";
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
 }
 
 } // namespace

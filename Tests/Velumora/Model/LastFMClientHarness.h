@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QNetworkReply>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -114,6 +115,15 @@ protected:
     static bool waitForState(const LastFMClient &client, const LastFMClient::State &state, int timeoutMs = 10000)
     {
         return PeerTools::waitFor([&] { return client.state() == state; }, timeoutMs);
+    }
+
+    // Runs events until the client has no request under way. Qt's network layer fails a request
+    // that is still waiting for a connection to the host together with one whose connection
+    // breaks, so a request made while a dropped answer is being torn down never reaches the
+    // service and ends in "Connection closed".
+    static bool waitUntilIdle(const LastFMClient &client, int timeoutMs = 10000)
+    {
+        return PeerTools::waitFor([&] { return client.findChildren<QNetworkReply *>().isEmpty(); }, timeoutMs);
     }
 
     // A played entry that started at `now` - `heardSeconds` and ended at `now`.

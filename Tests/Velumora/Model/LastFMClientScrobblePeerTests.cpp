@@ -229,6 +229,7 @@ TEST_F(LastFMClientTest, DisconnectKeepsTheQueueForTheNextConnect)
     service.script(QStringLiteral("track.scrobble"), {LastFMService::dropped()});
     client->trackEnded(track("A", 300), true);
     ASSERT_TRUE(service.waitForCalls(QStringLiteral("track.scrobble"), 1));
+    ASSERT_TRUE(waitUntilIdle(*client));
     client->disconnect();
     EXPECT_EQ(client->state(), State::disconnected());
     EXPECT_EQ(titles(client->waiting()), QStringList{"A"});

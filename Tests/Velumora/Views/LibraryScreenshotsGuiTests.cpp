@@ -4,18 +4,25 @@
 #include "Support/LibraryTrees.h"
 #include "Support/Screenshot.h"
 
+#include "Velumora/Model/AboutContent.h"
 #include "Velumora/Model/AppModel.h"
 #include "Velumora/Model/Appearance.h"
 #include "Velumora/Model/SettingsTab.h"
 #include "Velumora/Model/ViewSetup.h"
 #include "VelumoraCore/LibraryFolder.h"
+#include "VelumoraCore/Localization.h"
+#include "VelumoraCore/Updates/ReleaseNotes.h"
 
+#include <QCoreApplication>
+#include <QLocale>
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 VELUMORA_USES_X_DISPLAY();
 
@@ -170,26 +177,44 @@ TEST_F(LibraryScreenshots, EverySettingsTab)
     window->close();
 }
 
+// In each language the program speaks, with the locale it sets for it: the notes follow the
+// locale, the headings the interface language.
 TEST_F(LibraryScreenshots, TheAboutWindow)
 {
     VELUMORA_SKIP_WITHOUT_X_DISPLAY();
-    QQmlEngine engine;
-    ViewSetup::prepare(engine);
-    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Velumora/Views/AboutWindow.qml")));
-    std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(
-        component.createWithInitialProperties({{QStringLiteral("model"), QVariant::fromValue(model.get())}})));
-    ASSERT_TRUE(window) << component.errorString().toStdString();
-    QMetaObject::invokeMethod(window.get(), "showWindow");
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    // The grab waits for a frame of its own: the window is shown again for it.
-    window->hide();
-    const auto shot = Screenshot::grab(*window);
-    ASSERT_TRUE(shot) << shot.error();
-    EXPECT_FALSE(Screenshot::isBlank(*shot));
-    EXPECT_EQ(shot->width(), 560);
-    const auto saved = Screenshot::save(*shot, QStringLiteral("About"));
-    ASSERT_TRUE(saved) << saved.error();
-    window->close();
+    const QLocale before;
+    for (const auto &[language, name, heading] : {std::tuple{"uk", "About", "Що нового у версії"},
+                                                  std::tuple{"en", "About-en", "What’s New in Version"}}) {
+        SCOPED_TRACE(language);
+        QLocale::setDefault(QLocale(QLatin1String(language)));
+        ASSERT_TRUE(Localization::install(QLatin1String(language)));
+        QQmlEngine engine;
+        ViewSetup::prepare(engine);
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Velumora/Views/AboutWindow.qml")));
+        std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(
+            component.createWithInitialProperties({{QStringLiteral("model"), QVariant::fromValue(model.get())}})));
+        ASSERT_TRUE(window) << component.errorString().toStdString();
+        // The notes of the language under the headings of the same one.
+        const auto notes = ReleaseNotes::bundled(QLatin1String(language), QLatin1String(ReleaseNotes::defaultBundle));
+        ASSERT_TRUE(notes);
+        const auto *about = window->findChild<AboutContent *>();
+        ASSERT_TRUE(about);
+        EXPECT_EQ(about->notesItems(), notes->items);
+        EXPECT_TRUE(QCoreApplication::translate("Velumora", "Що нового у версії %1").startsWith(QString::fromUtf8(heading)));
+        QMetaObject::invokeMethod(window.get(), "showWindow");
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        // The grab waits for a frame of its own: the window is shown again for it.
+        window->hide();
+        const auto shot = Screenshot::grab(*window);
+        ASSERT_TRUE(shot) << shot.error();
+        EXPECT_FALSE(Screenshot::isBlank(*shot));
+        EXPECT_EQ(shot->width(), 560);
+        const auto saved = Screenshot::save(*shot, QLatin1String(name));
+        ASSERT_TRUE(saved) << saved.error();
+        window->close();
+    }
+    Localization::install(QStringLiteral("uk"));
+    QLocale::setDefault(before);
 }
 
 } // namespace

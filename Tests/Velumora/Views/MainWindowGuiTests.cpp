@@ -155,7 +155,7 @@ TEST_F(MainWindowView, ASidebarClickClearsTheSearchAndRoutes)
     EXPECT_EQ(routedTitle(), QStringLiteral("Улюблені")) << "the favourites page";
     click(item(QStringLiteral("sidebarRow-6")));
     EXPECT_EQ(h.model->selection(), std::optional<SidebarItem>(SidebarItem::countryItem(QStringLiteral("UA"))));
-    EXPECT_TRUE(routedTitle().contains(QStringLiteral("3 станцій"))) << routedTitle().toStdString();
+    EXPECT_TRUE(routedTitle().contains(QStringLiteral("3 станції"))) << routedTitle().toStdString();
 }
 
 TEST_F(MainWindowView, RemovalConfirmationCancelKeepsAndDeleteRemoves)
