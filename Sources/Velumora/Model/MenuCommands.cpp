@@ -209,6 +209,16 @@ bool MenuCommands::call(const char *operation, QGenericArgument argument) const
     return done;
 }
 
+QString MenuCommands::submenuOf(Command command)
+{
+    switch (command) {
+    case sleepTimer: return QStringLiteral("sleepTimer");
+    case equalizer: return QStringLiteral("equalizer");
+    case output: return QStringLiteral("output");
+    default: return {};
+    }
+}
+
 bool MenuCommands::trigger(Command command)
 {
     if (command == separator || !isEnabled(command))

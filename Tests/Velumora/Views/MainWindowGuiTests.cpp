@@ -8,6 +8,8 @@
 #include "Velumora/Model/ViewSetup.h"
 #include "Velumora/Model/WindowChromeState.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QMimeData>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -312,6 +314,143 @@ TEST_F(MainWindowView, TheChromeAnnouncesOnlyChanges)
     window->showNormal();
     QTRY_VERIFY(!chrome->isFullScreen());
     EXPECT_EQ(full.count(), 2);
+}
+
+// The playback menu's sleep-timer, equalizer and output submenus list the model's choices, and
+// choosing an item sets the model.
+TEST_F(MainWindowView, SoundSubmenusListTheChoicesAndChooseThem)
+{
+    QObject *playback = window->findChild<QObject *>(QStringLiteral("playbackMenu"));
+    ASSERT_TRUE(playback);
+    QStringList submenus;
+    for (int i = 0; i < playback->property("count").toInt(); ++i) {
+        QQuickItem *entry = nullptr;
+        QMetaObject::invokeMethod(playback, "itemAt", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, i));
+        if (auto *sub = entry ? entry->property("subMenu").value<QObject *>() : nullptr)
+            submenus << sub->objectName() + QLatin1Char('=') + sub->property("title").toString();
+    }
+    EXPECT_EQ(submenus, (QStringList{QStringLiteral("sleepTimerMenu=Таймер сну"), QStringLiteral("equalizerMenu=Еквалайзер"),
+                                     QStringLiteral("outputMenu=Вихід звуку")}));
+
+    // The texts of a submenu's items, "—" for a divider and "✓" before a checked one.
+    const auto texts = [](QObject *menu) {
+        QStringList list;
+        for (int i = 0; i < menu->property("count").toInt(); ++i) {
+            QQuickItem *entry = nullptr;
+            QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, i));
+            if (entry->inherits("QQuickMenuSeparator"))
+                list << QStringLiteral("—");
+            else
+                list << (entry->property("checked").toBool() ? QStringLiteral("✓") : QString()) + entry->property("text").toString();
+        }
+        return list;
+    };
+    // Opens the playback menu, then the submenu through its item, and triggers the submenu's item
+    // with that text.
+    const auto choose = [this, playback](QObject *menu, const QString &text) {
+        QMetaObject::invokeMethod(playback, "open");
+        QTRY_VERIFY(playback->property("opened").toBool());
+        for (int i = 0; i < playback->property("count").toInt(); ++i) {
+            QQuickItem *entry = nullptr;
+            QMetaObject::invokeMethod(playback, "itemAt", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, i));
+            if (entry->property("subMenu").value<QObject *>() == menu)
+                click(entry);
+        }
+        QTRY_VERIFY(menu->property("opened").toBool());
+        for (int i = 0; i < menu->property("count").toInt(); ++i) {
+            QQuickItem *entry = nullptr;
+            QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, i));
+            if (entry->property("text").toString() == text) {
+                // As a click on it would: the item triggers and the menus close.
+                QMetaObject::invokeMethod(entry, "triggered");
+                QMetaObject::invokeMethod(playback, "dismiss");
+                QTRY_VERIFY(!playback->property("visible").toBool());
+                return;
+            }
+        }
+        ADD_FAILURE() << "no item " << text.toStdString();
+    };
+
+    QObject *sleep = window->findChild<QObject *>(QStringLiteral("sleepTimerMenu"));
+    ASSERT_TRUE(sleep);
+    EXPECT_EQ(texts(sleep).first(), QStringLiteral("15 хв"));
+    EXPECT_EQ(texts(sleep).last(), QStringLiteral("Після цього треку"));
+    choose(sleep, QStringLiteral("45 хв"));
+    EXPECT_EQ(h.model->sleepTimer().kind(), SleepTimer::until);
+    EXPECT_EQ(texts(sleep).first(), QStringLiteral("Вимкнути таймер")) << "a running timer can be cancelled";
+
+    QObject *equalizer = window->findChild<QObject *>(QStringLiteral("equalizerMenu"));
+    ASSERT_TRUE(equalizer);
+    EXPECT_EQ(texts(equalizer).first(), QStringLiteral("✓Вимкнено"));
+    const EqualizerPreset jazz = *EqualizerPreset::preset(QStringLiteral("jazz"));
+    choose(equalizer, jazz.title());
+    EXPECT_EQ(h.model->equalizerChoice(), QStringLiteral("jazz"));
+    EXPECT_TRUE(texts(equalizer).contains(QStringLiteral("✓") + jazz.title()));
+    EXPECT_EQ(texts(equalizer).first(), QStringLiteral("Вимкнено"));
+
+    OutputDevice speakers;
+    speakers.id = QStringLiteral("alsa_output.speakers");
+    speakers.name = QStringLiteral("Динаміки");
+    h.model->setOutputs({speakers});
+    QObject *output = window->findChild<QObject *>(QStringLiteral("outputMenu"));
+    ASSERT_TRUE(output);
+    EXPECT_EQ(texts(output), (QStringList{QStringLiteral("✓Як у системі"), QStringLiteral("—"), speakers.name}));
+    choose(output, speakers.name);
+    EXPECT_EQ(h.model->outputID(), speakers.id);
+    h.model->setOutputs({});
+    EXPECT_EQ(texts(output), (QStringList{QStringLiteral("Як у системі"), QStringLiteral("✓Вибраний пристрій (зараз недоступний)")}));
+}
+
+// A right click on a sidebar row or a card opens the station's menu; its items change the model.
+TEST_F(MainWindowView, StationMenuOnRowsAndCards)
+{
+    const auto rightClick = [this](QQuickItem *target) {
+        ASSERT_TRUE(target);
+        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QTest::mouseClick(window.get(), Qt::RightButton, {}, centre.toPoint());
+    };
+    const QUuid evening = h.model->library().folders().at(0).folder.id;
+
+    // A favourite of the catalog, filed into the folder through the submenu.
+    rightClick(item(QStringLiteral("stationRow-ua.promin")));
+    QTRY_VERIFY(item(QStringLiteral("favoriteItem")));
+    EXPECT_EQ(item(QStringLiteral("favoriteItem"))->property("text").toString(), QStringLiteral("Прибрати з улюблених"));
+    EXPECT_FALSE(item(QStringLiteral("editItem")));
+    EXPECT_FALSE(item(QStringLiteral("removeArtworkItem"))) << "no picture of the user's";
+    EXPECT_TRUE(item(QStringLiteral("copyStreamItem")));
+    EXPECT_FALSE(item(QStringLiteral("homepageItem"))) << "no homepage";
+    QObject *stationMenu = item(QStringLiteral("favoriteItem"))->property("menu").value<QObject *>();
+    ASSERT_TRUE(stationMenu);
+    QObject *folderMenu = stationMenu->property("folderMenu").value<QObject *>();
+    ASSERT_TRUE(folderMenu);
+    EXPECT_EQ(folderMenu->property("title").toString(), QStringLiteral("Перемістити в теку"));
+    QMetaObject::invokeMethod(folderMenu, "open");
+    QTRY_VERIFY(item(QStringLiteral("folderItem-") + evening.toString(QUuid::WithoutBraces)));
+    EXPECT_TRUE(item(QStringLiteral("topLevelItem"))) << "a held station can go back to the top level";
+    click(item(QStringLiteral("folderItem-") + evening.toString(QUuid::WithoutBraces)));
+    const auto where = h.model->library().location(LibraryNode::ID::station(QStringLiteral("ua.promin")));
+    ASSERT_TRUE(where);
+    EXPECT_EQ(where->parent, evening) << "moved into the folder";
+    QTRY_VERIFY(!item(QStringLiteral("favoriteItem")));
+
+    // One's own station: edit and delete instead of the favourite.
+    rightClick(item(QStringLiteral("stationRow-") + MainWindowFixture::ownID));
+    QTRY_VERIFY(item(QStringLiteral("deleteItem")));
+    EXPECT_FALSE(item(QStringLiteral("favoriteItem")));
+    click(item(QStringLiteral("deleteItem")));
+    ASSERT_TRUE(h.model->pendingRemoval());
+    EXPECT_EQ(h.model->pendingRemoval()->id, MainWindowFixture::ownID);
+    h.model->setPendingRemoval(std::nullopt);
+    QTRY_VERIFY(!item(QStringLiteral("deleteItem")));
+
+    // A card of the favourites page: its menu copies the stream's address.
+    h.model->setSelection(SidebarItem::favorites);
+    QTRY_VERIFY(item(QStringLiteral("stationCard-ua.kultura")));
+    rightClick(item(QStringLiteral("stationCard-ua.kultura")));
+    QTRY_VERIFY(item(QStringLiteral("copyStreamItem")));
+    click(item(QStringLiteral("copyStreamItem")));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("http://127.0.0.1:9/ua.kultura"));
+    QTRY_VERIFY(!item(QStringLiteral("copyStreamItem")));
 }
 
 } // namespace
