@@ -10,6 +10,17 @@ Menu {
 
     required property MenuChoices choices
 
+    // Wide enough for its longest title.
+    width: {
+        let widest = implicitWidth
+        for (let i = 0; i < count; ++i) {
+            const entry = itemAt(i)
+            if (entry)
+                widest = Math.max(widest, entry.implicitWidth + leftPadding + rightPadding)
+        }
+        return widest
+    }
+
     Instantiator {
         model: root.choices
         delegate: QtObject {

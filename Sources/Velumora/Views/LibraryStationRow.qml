@@ -48,9 +48,9 @@ Item {
     HoverHandler {
         id: hover
     }
-    // The station's context menu, made when asked for and gone once closed.
-    function openMenu() {
-        stationMenu.createObject(row, {model: row.model, stationID: row.station.id, disposable: true}).popup()
+    // The station's context menu at that point, made when asked for and gone once closed.
+    function openMenu(at: point) {
+        stationMenu.createObject(row, {model: row.model, stationID: row.station.id, disposable: true}).popup(row, at.x, at.y)
     }
     Component {
         id: stationMenu
@@ -58,7 +58,7 @@ Item {
     }
     TapHandler {
         acceptedButtons: Qt.RightButton
-        onTapped: row.openMenu()
+        onTapped: (eventPoint) => row.openMenu(eventPoint.position)
     }
     TapHandler {
         onTapped: {

@@ -20,9 +20,9 @@ Column {
     Accessible.role: Accessible.Button
     Accessible.name: card.station.name
 
-    // The station's context menu, made when asked for and gone once closed.
-    function openMenu() {
-        stationMenu.createObject(card, {model: card.actions.model, stationID: card.station.id, disposable: true}).popup()
+    // The station's context menu at that point, made when asked for and gone once closed.
+    function openMenu(at: point) {
+        stationMenu.createObject(card, {model: card.actions.model, stationID: card.station.id, disposable: true}).popup(card, at.x, at.y)
     }
     Component {
         id: stationMenu
@@ -37,7 +37,7 @@ Column {
         }
         TapHandler {
             acceptedButtons: Qt.RightButton
-            onTapped: card.openMenu()
+            onTapped: (eventPoint) => card.openMenu(eventPoint.position)
         }
         Item {
             anchors.fill: parent

@@ -66,9 +66,9 @@ Item {
             }
         }
     }
-    // The station's context menu, made when asked for and gone once closed.
-    function openMenu() {
-        stationMenu.createObject(root, {model: root.model, stationID: root.station.id, disposable: true}).popup()
+    // The station's context menu at that point, made when asked for and gone once closed.
+    function openMenu(at: point) {
+        stationMenu.createObject(root, {model: root.model, stationID: root.station.id, disposable: true}).popup(root, at.x, at.y)
     }
     Component {
         id: stationMenu
@@ -94,7 +94,7 @@ Item {
             if (!root.station)
                 return
             if (mouse.button === Qt.RightButton)
-                root.openMenu()
+                root.openMenu(Qt.point(mouse.x, mouse.y))
             else
                 root.view.play(root.station.id)
         }
