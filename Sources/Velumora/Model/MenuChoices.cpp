@@ -2,6 +2,8 @@
 
 #include "Velumora/Model/AppModel.h"
 
+#include <QTimer>
+
 MenuChoices::MenuChoices(QObject *parent) : QAbstractListModel(parent) {}
 
 void MenuChoices::setModel(AppModel *model)
@@ -53,7 +55,12 @@ void MenuChoices::choose(int row)
     const Choice choice = m_choices.at(row);
     if (choice.isSeparator || !choice.enabled)
         return;
-    take(*m_model, choice.tag);
+    // Once the event loop is back: the change rebuilds the entries, the menu's items with them,
+    // and the item that was chosen is still handling its click now.
+    QTimer::singleShot(0, this, [this, tag = choice.tag] {
+        if (m_model)
+            take(*m_model, tag);
+    });
 }
 
 void MenuChoices::refresh()

@@ -51,7 +51,8 @@ public:
     [[nodiscard]] QVariant data(const QModelIndex &index, int role) const override;
     [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
 
-    // Chooses the entry of that row when it is enabled and no divider.
+    // Chooses the entry of that row when it is enabled and no divider, as soon as the event loop
+    // is back.
     Q_INVOKABLE void choose(int row);
 
 Q_SIGNALS:

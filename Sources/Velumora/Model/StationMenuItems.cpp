@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QGuiApplication>
+#include <QTimer>
 
 namespace {
 
@@ -158,10 +159,20 @@ void StationMenuItems::remove()
         m_model->setPendingRemoval(*found);
 }
 
+void StationMenuItems::afterTheMenu(std::function<void(AppModel &)> action)
+{
+    if (!m_model)
+        return;
+    QTimer::singleShot(0, m_model, [model = m_model, action = std::move(action)] {
+        if (model)
+            action(*model);
+    });
+}
+
 void StationMenuItems::toggleFavorite()
 {
     if (const auto found = station())
-        m_model->toggleFavorite(*found);
+        afterTheMenu([station = *found](AppModel &model) { model.toggleFavorite(station); });
 }
 
 void StationMenuItems::fileInto(const QString &folder)
@@ -174,19 +185,21 @@ void StationMenuItems::fileInto(const QString &folder)
         if (!target)
             return;
     }
-    m_model->drop({DragPayload::stationText(m_stationID)}, target, std::nullopt);
+    afterTheMenu([payload = DragPayload::stationText(m_stationID), target](AppModel &model) {
+        model.drop({payload}, target, std::nullopt);
+    });
 }
 
 void StationMenuItems::chooseArtwork()
 {
     if (const auto found = station())
-        m_model->chooseArtwork(*found);
+        afterTheMenu([station = *found](AppModel &model) { model.chooseArtwork(station); });
 }
 
 void StationMenuItems::removeArtwork()
 {
     if (const auto found = station())
-        m_model->removeArtwork(*found);
+        afterTheMenu([station = *found](AppModel &model) { model.removeArtwork(station); });
 }
 
 void StationMenuItems::copyStreamAddress()

@@ -16,6 +16,7 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
 #include <optional>
 
 class AppModel;
@@ -84,6 +85,7 @@ private:
     [[nodiscard]] static QString folderMenuTitle(bool inLibrary);
     [[nodiscard]] static QString indented(const QString &name, qint64 depth);
     [[nodiscard]] std::optional<Station> station() const;
+    void afterTheMenu(std::function<void(AppModel &)> action);
 
     QPointer<AppModel> m_model;
     QString m_stationID;

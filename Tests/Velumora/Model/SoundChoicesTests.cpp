@@ -154,6 +154,7 @@ TEST_F(SoundChoicesModel, ChoosingASleepEntrySetsTheTimer)
     choices.setModel(model.get());
     EXPECT_EQ(choices.rowCount(), 8);
     choices.choose(rowOf(choices, QStringLiteral("1 год 30 хв")));
+    QCoreApplication::processEvents();
     EXPECT_EQ(model->sleepTimer().kind(), SleepTimer::until);
     EXPECT_EQ(clock.now().secsTo(model->sleepTimer().end()), 90 * 60);
     EXPECT_EQ(choices.rowCount(), 10) << "the cancel entry and its divider came";
@@ -162,16 +163,21 @@ TEST_F(SoundChoicesModel, ChoosingASleepEntrySetsTheTimer)
     // After this track waits for a track; once one is known it can be chosen.
     const int afterTrack = rowOf(choices, QStringLiteral("Після цього треку"));
     choices.choose(afterTrack);
+    QCoreApplication::processEvents();
     EXPECT_EQ(model->sleepTimer().kind(), SleepTimer::until) << "disabled without a track";
     model->setTrack(TrackInfo{QStringLiteral("Океан Ельзи"), QStringLiteral("Обійми")});
     EXPECT_TRUE(choices.choices().at(afterTrack).enabled);
     choices.choose(afterTrack);
+    QCoreApplication::processEvents();
     EXPECT_EQ(model->sleepTimer(), SleepTimer::afterTrack);
 
     choices.choose(rowOf(choices, QStringLiteral("Вимкнути таймер")));
+
+    QCoreApplication::processEvents();
     EXPECT_EQ(model->sleepTimer(), SleepTimer::off);
     EXPECT_EQ(choices.rowCount(), 8);
     choices.choose(rowOf(choices, QStringLiteral("Після цього треку")) - 1);
+    QCoreApplication::processEvents();
     EXPECT_EQ(model->sleepTimer(), SleepTimer::off) << "a divider does nothing";
 }
 
@@ -184,6 +190,8 @@ TEST_F(SoundChoicesModel, ChoosingAnEqualizerEntryWritesTheChoice)
     const EqualizerPreset rock = *EqualizerPreset::preset(QStringLiteral("rock"));
 
     choices.choose(rowOf(choices, rock.title()));
+
+    QCoreApplication::processEvents();
     EXPECT_TRUE(model->equalizerEnabled());
     EXPECT_EQ(model->equalizerPreset(), rock.id());
     EXPECT_EQ(model->equalizerGains(), rock.gainList());
@@ -193,6 +201,7 @@ TEST_F(SoundChoicesModel, ChoosingAnEqualizerEntryWritesTheChoice)
 
     // Off keeps the preset and its gains.
     choices.choose(rowOf(choices, QStringLiteral("Вимкнено")));
+    QCoreApplication::processEvents();
     EXPECT_FALSE(model->equalizerEnabled());
     EXPECT_EQ(model->equalizerPreset(), rock.id());
     EXPECT_EQ(model->equalizerChoice(), QStringLiteral("off"));
@@ -204,6 +213,7 @@ TEST_F(SoundChoicesModel, ChoosingAnEqualizerEntryWritesTheChoice)
     const QList<float> own = model->equalizerGains();
     EXPECT_EQ(choices.choices().last().title, QStringLiteral("Власний"));
     choices.choose(rowOf(choices, QStringLiteral("Власний")));
+    QCoreApplication::processEvents();
     EXPECT_TRUE(model->equalizerEnabled());
     EXPECT_EQ(model->equalizerGains(), own);
     EXPECT_TRUE(choices.choices().last().checked);
@@ -244,10 +254,13 @@ TEST_F(SoundChoicesModel, ChoosingAnOutputWritesTheBindingOnlyOnAChange)
     QSignalSpy changes(model.get(), &AppModel::outputIDChanged);
 
     choices.choose(rowOf(choices, speakers.name));
+
+    QCoreApplication::processEvents();
     EXPECT_EQ(model->outputID(), speakers.id);
     EXPECT_EQ(model->outputBinding(), speakers.id);
     EXPECT_EQ(model->defaults().string(QStringLiteral("outputDevice")), speakers.id);
     choices.choose(rowOf(choices, speakers.name));
+    QCoreApplication::processEvents();
     EXPECT_EQ(changes.count(), 1) << "the chosen one again changes nothing";
 
     // The device goes: its entry stays, marked, and choosing it changes nothing.
@@ -255,9 +268,12 @@ TEST_F(SoundChoicesModel, ChoosingAnOutputWritesTheBindingOnlyOnAChange)
     const QString missing = QStringLiteral("Вибраний пристрій (зараз недоступний)");
     EXPECT_TRUE(choices.choices().last().checked);
     choices.choose(rowOf(choices, missing));
+    QCoreApplication::processEvents();
     EXPECT_EQ(changes.count(), 1);
 
     choices.choose(rowOf(choices, QStringLiteral("Як у системі")));
+
+    QCoreApplication::processEvents();
     EXPECT_EQ(model->outputID(), std::nullopt);
     EXPECT_EQ(model->outputBinding(), QString());
     EXPECT_EQ(choices.rowCount(), 1) << "nothing chosen is gone now";

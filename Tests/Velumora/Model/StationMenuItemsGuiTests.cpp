@@ -83,6 +83,8 @@ TEST_F(StationMenuActions, FolderItemsDropTheStationIntoTheFolderOrTheTopLevel)
     EXPECT_FALSE(items.inLibrary());
     EXPECT_EQ(items.folderMenuTitle(), QStringLiteral("Додати в теку"));
     items.fileInto(evening.toString(QUuid::WithoutBraces));
+    EXPECT_FALSE(items.inLibrary()) << "not while the menu closes";
+    QCoreApplication::processEvents();
     ASSERT_TRUE(where(QStringLiteral("pl.trojka")));
     EXPECT_EQ(where(QStringLiteral("pl.trojka"))->parent, evening);
     EXPECT_EQ(where(QStringLiteral("pl.trojka"))->index, 1) << "after Джаз Київ";
@@ -91,9 +93,11 @@ TEST_F(StationMenuActions, FolderItemsDropTheStationIntoTheFolderOrTheTopLevel)
 
     // Held: moved to the end of the top level; a text that is no folder changes nothing.
     items.fileInto(QString());
+    QCoreApplication::processEvents();
     EXPECT_EQ(where(QStringLiteral("pl.trojka"))->parent, std::nullopt);
     const Library before = h.model->library();
     items.fileInto(QStringLiteral("not-a-folder"));
+    QCoreApplication::processEvents();
     EXPECT_EQ(h.model->library(), before);
 }
 
@@ -108,6 +112,7 @@ TEST_F(StationMenuActions, ItemsActOnTheStation)
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("http://127.0.0.1:9/ua.kultura"));
 
     items.toggleFavorite();
+    QCoreApplication::processEvents();
     EXPECT_FALSE(h.model->library().contains(QStringLiteral("ua.kultura")));
     // A catalog station is no one's own: no editor, no removal.
     items.edit();

@@ -349,22 +349,23 @@ TEST_F(MainWindowView, SoundSubmenusListTheChoicesAndChooseThem)
     // with that text.
     const auto choose = [this, playback](QObject *menu, const QString &text) {
         QMetaObject::invokeMethod(playback, "open");
-        QTRY_VERIFY(playback->property("opened").toBool());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return playback->property("opened").toBool(); }));
         for (int i = 0; i < playback->property("count").toInt(); ++i) {
             QQuickItem *entry = nullptr;
             QMetaObject::invokeMethod(playback, "itemAt", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, i));
             if (entry->property("subMenu").value<QObject *>() == menu)
                 click(entry);
         }
-        QTRY_VERIFY(menu->property("opened").toBool());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return menu->property("opened").toBool(); }));
         for (int i = 0; i < menu->property("count").toInt(); ++i) {
             QQuickItem *entry = nullptr;
             QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, i));
             if (entry->property("text").toString() == text) {
-                // As a click on it would: the item triggers and the menus close.
+                // As a click on it would: the item triggers, and the menus close by themselves.
                 QMetaObject::invokeMethod(entry, "triggered");
-                QMetaObject::invokeMethod(playback, "dismiss");
-                QTRY_VERIFY(!playback->property("visible").toBool());
+                EXPECT_TRUE(QTest::qWaitFor([&] { return !playback->property("visible").toBool(); }));
+                // The choice reaches the model once the event loop is back.
+                QCoreApplication::processEvents();
                 return;
             }
         }
@@ -413,7 +414,7 @@ TEST_F(MainWindowView, StationMenuOnRowsAndCards)
 
     // A favourite of the catalog, filed into the folder through the submenu.
     rightClick(item(QStringLiteral("stationRow-ua.promin")));
-    QTRY_VERIFY(item(QStringLiteral("favoriteItem")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("favoriteItem")); }));
     EXPECT_EQ(item(QStringLiteral("favoriteItem"))->property("text").toString(), QStringLiteral("Прибрати з улюблених"));
     EXPECT_FALSE(item(QStringLiteral("editItem")));
     EXPECT_FALSE(item(QStringLiteral("removeArtworkItem"))) << "no picture of the user's";
@@ -424,33 +425,39 @@ TEST_F(MainWindowView, StationMenuOnRowsAndCards)
     QObject *folderMenu = stationMenu->property("folderMenu").value<QObject *>();
     ASSERT_TRUE(folderMenu);
     EXPECT_EQ(folderMenu->property("title").toString(), QStringLiteral("Перемістити в теку"));
-    QMetaObject::invokeMethod(folderMenu, "open");
-    QTRY_VERIFY(item(QStringLiteral("folderItem-") + evening.toString(QUuid::WithoutBraces)));
+    // The submenu opens through its item, as a click on it opens it.
+    for (int i = 0; i < stationMenu->property("count").toInt(); ++i) {
+        QQuickItem *entry = nullptr;
+        QMetaObject::invokeMethod(stationMenu, "itemAt", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, i));
+        if (entry && entry->property("subMenu").value<QObject *>() == folderMenu)
+            click(entry);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("folderItem-") + evening.toString(QUuid::WithoutBraces)); }));
     EXPECT_TRUE(item(QStringLiteral("topLevelItem"))) << "a held station can go back to the top level";
     click(item(QStringLiteral("folderItem-") + evening.toString(QUuid::WithoutBraces)));
     const auto where = h.model->library().location(LibraryNode::ID::station(QStringLiteral("ua.promin")));
     ASSERT_TRUE(where);
     EXPECT_EQ(where->parent, evening) << "moved into the folder";
-    QTRY_VERIFY(!item(QStringLiteral("favoriteItem")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !item(QStringLiteral("favoriteItem")); }));
 
     // One's own station: edit and delete instead of the favourite.
     rightClick(item(QStringLiteral("stationRow-") + MainWindowFixture::ownID));
-    QTRY_VERIFY(item(QStringLiteral("deleteItem")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("deleteItem")); }));
     EXPECT_FALSE(item(QStringLiteral("favoriteItem")));
     click(item(QStringLiteral("deleteItem")));
     ASSERT_TRUE(h.model->pendingRemoval());
     EXPECT_EQ(h.model->pendingRemoval()->id, MainWindowFixture::ownID);
     h.model->setPendingRemoval(std::nullopt);
-    QTRY_VERIFY(!item(QStringLiteral("deleteItem")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !item(QStringLiteral("deleteItem")); }));
 
     // A card of the favourites page: its menu copies the stream's address.
     h.model->setSelection(SidebarItem::favorites);
-    QTRY_VERIFY(item(QStringLiteral("stationCard-ua.kultura")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("stationCard-ua.kultura")); }));
     rightClick(item(QStringLiteral("stationCard-ua.kultura")));
-    QTRY_VERIFY(item(QStringLiteral("copyStreamItem")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("copyStreamItem")); }));
     click(item(QStringLiteral("copyStreamItem")));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("http://127.0.0.1:9/ua.kultura"));
-    QTRY_VERIFY(!item(QStringLiteral("copyStreamItem")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !item(QStringLiteral("copyStreamItem")); }));
 }
 
 } // namespace

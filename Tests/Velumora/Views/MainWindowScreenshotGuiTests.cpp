@@ -97,7 +97,7 @@ TEST_P(MainWindowScreenshot, OpenMenus)
     ASSERT_TRUE(row);
     QTest::mouseClick(&window, Qt::RightButton, {}, row->mapToScene(QPointF(60, row->height() / 2)).toPoint());
     QQuickItem *favourite = nullptr;
-    QTRY_VERIFY((favourite = Screenshot::findItem(&window, QStringLiteral("favoriteItem"))) && favourite->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (favourite = Screenshot::findItem(&window, QStringLiteral("favoriteItem"))) && favourite->isVisible(); }));
     QObject *stationMenu = favourite->property("menu").value<QObject *>();
     ASSERT_TRUE(stationMenu);
     QObject *folders = stationMenu->property("folderMenu").value<QObject *>();
@@ -109,7 +109,7 @@ TEST_P(MainWindowScreenshot, OpenMenus)
         if (entry && entry->property("subMenu").value<QObject *>() == folders)
             QTest::mouseClick(&window, Qt::LeftButton, {}, entry->mapToScene(QPointF(entry->width() / 2, entry->height() / 2)).toPoint());
     }
-    QTRY_VERIFY(folders->property("opened").toBool());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return folders->property("opened").toBool(); }));
     const auto menuShot = view.take(QStringLiteral("StationMenu-") + kind);
     ASSERT_TRUE(menuShot) << menuShot.error();
     // The menu's face is of the appearance's kind.
@@ -117,12 +117,12 @@ TEST_P(MainWindowScreenshot, OpenMenus)
     const QColor faceColor = Screenshot::meanColor(*menuShot, QRect(int(face.right()) - 30, int(face.top()) + 2, 20, int(face.height()) - 4));
     EXPECT_EQ(faceColor.lightnessF() < 0.5, dark) << faceColor.name().toStdString();
     QMetaObject::invokeMethod(stationMenu, "dismiss");
-    QTRY_VERIFY(!stationMenu->property("visible").toBool());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !stationMenu->property("visible").toBool(); }));
 
     QObject *playback = window.findChild<QObject *>(QStringLiteral("playbackMenu"));
     ASSERT_TRUE(playback);
     QMetaObject::invokeMethod(playback, "open");
-    QTRY_VERIFY(playback->property("opened").toBool());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return playback->property("opened").toBool(); }));
     QObject *equalizer = window.findChild<QObject *>(QStringLiteral("equalizerMenu"));
     ASSERT_TRUE(equalizer);
     for (int i = 0; i < playback->property("count").toInt(); ++i) {
@@ -131,7 +131,7 @@ TEST_P(MainWindowScreenshot, OpenMenus)
         if (entry && entry->property("subMenu").value<QObject *>() == equalizer)
             QTest::mouseClick(&window, Qt::LeftButton, {}, entry->mapToScene(QPointF(entry->width() / 2, entry->height() / 2)).toPoint());
     }
-    QTRY_VERIFY(equalizer->property("opened").toBool());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return equalizer->property("opened").toBool(); }));
     const auto playbackShot = view.take(QStringLiteral("PlaybackMenu-") + kind);
     ASSERT_TRUE(playbackShot) << playbackShot.error();
     EXPECT_FALSE(Screenshot::isBlank(*playbackShot));
