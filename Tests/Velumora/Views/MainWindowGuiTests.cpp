@@ -164,24 +164,24 @@ TEST_F(MainWindowView, RemovalConfirmationCancelKeepsAndDeleteRemoves)
 {
     const Station own = h.model->library().stations.value(MainWindowFixture::ownID);
     h.model->setPendingRemoval(own);
-    QTRY_VERIFY(item(QStringLiteral("cancelRemovalButton")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("cancelRemovalButton")); }));
     click(item(QStringLiteral("cancelRemovalButton")));
-    QTRY_VERIFY(!h.model->pendingRemoval());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !h.model->pendingRemoval(); }));
     EXPECT_TRUE(h.model->library().contains(MainWindowFixture::ownID));
 
     h.model->setPendingRemoval(own);
-    QTRY_VERIFY(item(QStringLiteral("removeButton")));
-    QTRY_VERIFY(popup(QStringLiteral("removalDialog"))->property("opened").toBool());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("removeButton")); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return popup(QStringLiteral("removalDialog"))->property("opened").toBool(); }));
     click(item(QStringLiteral("removeButton")));
-    QTRY_VERIFY(!h.model->pendingRemoval());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !h.model->pendingRemoval(); }));
     EXPECT_FALSE(h.model->library().contains(MainWindowFixture::ownID));
     EXPECT_TRUE(h.model->library().contains(QStringLiteral("ua.kultura")));
 
     // Escape closes it as Cancel does.
     h.model->setPendingRemoval(h.model->catalog().station(QStringLiteral("ua.promin")));
-    QTRY_VERIFY(popup(QStringLiteral("removalDialog"))->property("opened").toBool());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return popup(QStringLiteral("removalDialog"))->property("opened").toBool(); }));
     QTest::keyClick(window.get(), Qt::Key_Escape);
-    QTRY_VERIFY(!h.model->pendingRemoval());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !h.model->pendingRemoval(); }));
     EXPECT_TRUE(h.model->library().contains(QStringLiteral("ua.promin")));
 }
 
@@ -192,7 +192,7 @@ TEST_F(MainWindowView, ANewSheetIdentityReplacesTheOpenSheet)
     EXPECT_EQ(h.model->sheet()->kind(), AppSheet::openURL);
     QObject *sheet = popup(QStringLiteral("sheet"));
     ASSERT_TRUE(sheet);
-    QTRY_VERIFY(sheet->property("opened").toBool());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sheet->property("opened").toBool(); }));
     EXPECT_EQ(sheet->property("shownID").toString(), QStringLiteral("openURL"));
 
     const AppSheet editor = AppSheet::editor(StationDraft());
@@ -204,12 +204,12 @@ TEST_F(MainWindowView, ANewSheetIdentityReplacesTheOpenSheet)
     EXPECT_EQ(sheet->property("shownID").toString(), other.id());
 
     h.model->setSheet(std::nullopt);
-    QTRY_VERIFY(!sheet->property("visible").toBool());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !sheet->property("visible").toBool(); }));
     EXPECT_TRUE(sheet->property("shownID").toString().isEmpty());
 
     // Closing the sheet clears the model's.
     h.model->setSheet(AppSheet::openURLSheet());
-    QTRY_VERIFY(item(QStringLiteral("sheetDone")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("sheetDone")); }));
     click(item(QStringLiteral("sheetDone")));
     EXPECT_FALSE(h.model->sheet());
 }
@@ -272,7 +272,7 @@ TEST_F(MainWindowView, OnlyTheCurrentStationsRowShowsBarsMovingOnlyWhilePlaying)
     EXPECT_FALSE(item(QStringLiteral("nowPlayingBars")));
     h.model->setCurrentStation(h.model->catalog().station(QStringLiteral("ua.jazz")));
     h.model->setState(PlaybackState::buffering);
-    QTRY_VERIFY(item(QStringLiteral("stationRow-ua.jazz"))->property("current").toBool());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("stationRow-ua.jazz"))->property("current").toBool(); }));
     QQuickItem *bars = find(item(QStringLiteral("stationRow-ua.jazz")), QStringLiteral("nowPlayingBars"));
     ASSERT_TRUE(bars);
     EXPECT_FALSE(find(item(QStringLiteral("stationRow-ua.promin")), QStringLiteral("nowPlayingBars")));
@@ -288,21 +288,21 @@ TEST_F(MainWindowView, OnlyTheCurrentStationsRowShowsBarsMovingOnlyWhilePlaying)
 
 TEST_F(MainWindowView, TheModelKnowsWhetherTheWindowIsKey)
 {
-    QTRY_VERIFY(window->isActive());
-    QTRY_VERIFY(h.model->mainWindowIsKey());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->isActive(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return h.model->mainWindowIsKey(); }));
     window->hide();
-    QTRY_VERIFY(!h.model->mainWindowIsKey());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !h.model->mainWindowIsKey(); }));
     ASSERT_TRUE(h.model->openMainWindow());
     h.model->openMainWindow()();
-    QTRY_VERIFY(window->isVisible());
-    QTRY_VERIFY(h.model->mainWindowIsKey());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->isVisible(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return h.model->mainWindowIsKey(); }));
 }
 
 TEST_F(MainWindowView, TheChromeAnnouncesOnlyChanges)
 {
     auto *chrome = window->findChild<WindowChromeState *>(QStringLiteral("chrome"));
     ASSERT_TRUE(chrome);
-    QTRY_VERIFY(chrome->isKey());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return chrome->isKey(); }));
     QSignalSpy key(chrome, &WindowChromeState::isKeyChanged);
     QSignalSpy full(chrome, &WindowChromeState::isFullScreenChanged);
     chrome->update();
@@ -310,9 +310,9 @@ TEST_F(MainWindowView, TheChromeAnnouncesOnlyChanges)
     EXPECT_EQ(key.count(), 0);
     EXPECT_EQ(full.count(), 0);
     window->showFullScreen();
-    QTRY_VERIFY(chrome->isFullScreen());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return chrome->isFullScreen(); }));
     window->showNormal();
-    QTRY_VERIFY(!chrome->isFullScreen());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !chrome->isFullScreen(); }));
     EXPECT_EQ(full.count(), 2);
 }
 
