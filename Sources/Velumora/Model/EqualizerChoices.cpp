@@ -11,7 +11,7 @@ QList<MenuChoices::Choice> EqualizerChoices::entries(bool enabled, const QString
 {
     const QString chosen = enabled ? preset : QStringLiteral("off");
     const auto entry = [&chosen](const QString &title, const QString &tag) {
-        Choice choice{title, tag};
+        Choice choice = Choice::item(title, tag);
         choice.checkable = true;
         choice.checked = tag == chosen;
         return choice;

@@ -38,7 +38,19 @@ public:
         QString symbol;
         bool operator==(const Choice &) const = default;
 
-        [[nodiscard]] static Choice divider() { return {QString(), QVariant(), true}; }
+        [[nodiscard]] static Choice item(const QString &title, const QVariant &tag)
+        {
+            Choice choice;
+            choice.title = title;
+            choice.tag = tag;
+            return choice;
+        }
+        [[nodiscard]] static Choice divider()
+        {
+            Choice choice;
+            choice.isSeparator = true;
+            return choice;
+        }
     };
 
     explicit MenuChoices(QObject *parent = nullptr);

@@ -18,7 +18,7 @@ QList<MenuChoices::Choice> OutputChoices::entries(const QList<OutputDevice> &out
 {
     const QString binding = chosen.value_or(QString());
     const auto entry = [&binding](const QString &title, const QString &tag, const QString &symbol) {
-        Choice choice{title, tag};
+        Choice choice = Choice::item(title, tag);
         choice.checkable = true;
         choice.checked = tag == binding;
         choice.symbol = symbol;

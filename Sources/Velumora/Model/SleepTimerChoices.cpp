@@ -10,7 +10,7 @@ namespace {
 
 constexpr std::array<int, 6> lengths{15, 30, 45, 60, 90, 120};
 
-QString tr(const char *key)
+QString translated(const char *key)
 {
     return QCoreApplication::translate("Velumora", key);
 }
@@ -23,21 +23,21 @@ QString SleepTimerChoices::title(int minutes, const QLocale &locale)
 {
     const int hours = minutes / 60, rest = minutes % 60;
     if (hours == 0)
-        return tr(QT_TRANSLATE_NOOP("Velumora", "%1 хв")).arg(locale.toString(rest));
+        return translated(QT_TRANSLATE_NOOP("Velumora", "%1 хв")).arg(locale.toString(rest));
     if (rest == 0)
-        return tr(QT_TRANSLATE_NOOP("Velumora", "%1 год")).arg(locale.toString(hours));
-    return tr(QT_TRANSLATE_NOOP("Velumora", "%1 год %2 хв")).arg(locale.toString(hours), locale.toString(rest));
+        return translated(QT_TRANSLATE_NOOP("Velumora", "%1 год")).arg(locale.toString(hours));
+    return translated(QT_TRANSLATE_NOOP("Velumora", "%1 год %2 хв")).arg(locale.toString(hours), locale.toString(rest));
 }
 
 QList<MenuChoices::Choice> SleepTimerChoices::entries(const SleepTimer &timer, bool hasTrack, const QLocale &locale)
 {
     QList<Choice> choices;
     if (timer.isOn())
-        choices << Choice{tr(QT_TRANSLATE_NOOP("Velumora", "Вимкнути таймер")), cancelTag} << Choice::divider();
+        choices << Choice::item(translated(QT_TRANSLATE_NOOP("Velumora", "Вимкнути таймер")), cancelTag) << Choice::divider();
     for (int minutes : lengths)
-        choices << Choice{title(minutes, locale), minutes};
+        choices << Choice::item(title(minutes, locale), minutes);
     choices << Choice::divider();
-    Choice afterTrack{tr(QT_TRANSLATE_NOOP("Velumora", "Після цього треку")), afterTrackTag};
+    Choice afterTrack = Choice::item(translated(QT_TRANSLATE_NOOP("Velumora", "Після цього треку")), afterTrackTag);
     afterTrack.enabled = hasTrack;
     choices << afterTrack;
     return choices;

@@ -15,7 +15,7 @@
 
 namespace {
 
-QString tr(const char *key)
+QString translated(const char *key)
 {
     return QCoreApplication::translate("Velumora", key);
 }
@@ -28,12 +28,12 @@ StationMenuItems::StationMenuItems(QObject *parent) : QObject(parent) {}
 
 QString StationMenuItems::favoriteTitle(bool inLibrary)
 {
-    return inLibrary ? tr(QT_TRANSLATE_NOOP("Velumora", "Прибрати з улюблених")) : tr(QT_TRANSLATE_NOOP("Velumora", "Додати в улюблені"));
+    return inLibrary ? translated(QT_TRANSLATE_NOOP("Velumora", "Прибрати з улюблених")) : translated(QT_TRANSLATE_NOOP("Velumora", "Додати в улюблені"));
 }
 
 QString StationMenuItems::folderMenuTitle(bool inLibrary)
 {
-    return inLibrary ? tr(QT_TRANSLATE_NOOP("Velumora", "Перемістити в теку")) : tr(QT_TRANSLATE_NOOP("Velumora", "Додати в теку"));
+    return inLibrary ? translated(QT_TRANSLATE_NOOP("Velumora", "Перемістити в теку")) : translated(QT_TRANSLATE_NOOP("Velumora", "Додати в теку"));
 }
 
 QString StationMenuItems::indented(const QString &name, qint64 depth)
@@ -45,27 +45,27 @@ QStringList StationMenuItems::entries(const Station &station, const Library &lib
 {
     const bool own = Library::isOwn(station.id);
     const bool held = library.contains(station.id);
-    QStringList menu{tr(QT_TRANSLATE_NOOP("Velumora", "Слухати"))};
+    QStringList menu{translated(QT_TRANSLATE_NOOP("Velumora", "Слухати"))};
     if (own)
-        menu << tr(QT_TRANSLATE_NOOP("Velumora", "Редагувати…")) << tr(QT_TRANSLATE_NOOP("Velumora", "Видалити станцію…"));
+        menu << translated(QT_TRANSLATE_NOOP("Velumora", "Редагувати…")) << translated(QT_TRANSLATE_NOOP("Velumora", "Видалити станцію…"));
     else
         menu << favoriteTitle(held);
     const QList<Library::FolderEntry> folders = library.folders();
     if (!folders.isEmpty()) {
         menu << folderMenuTitle(held);
         if (held)
-            menu << QStringLiteral("> ") + tr(QT_TRANSLATE_NOOP("Velumora", "Без теки")) << QStringLiteral("> ") + divider;
+            menu << QStringLiteral("> ") + translated(QT_TRANSLATE_NOOP("Velumora", "Без теки")) << QStringLiteral("> ") + divider;
         for (const Library::FolderEntry &entry : folders)
             menu << QStringLiteral("> ") + indented(entry.folder.name, entry.depth);
     }
-    menu << divider << tr(QT_TRANSLATE_NOOP("Velumora", "Вибрати обкладинку…"));
+    menu << divider << translated(QT_TRANSLATE_NOOP("Velumora", "Вибрати обкладинку…"));
     if (library.artwork.contains(station.id))
-        menu << tr(QT_TRANSLATE_NOOP("Velumora", "Прибрати обкладинку"));
+        menu << translated(QT_TRANSLATE_NOOP("Velumora", "Прибрати обкладинку"));
     menu << divider;
     if (!station.streams.isEmpty())
-        menu << tr(QT_TRANSLATE_NOOP("Velumora", "Скопіювати адресу потоку"));
+        menu << translated(QT_TRANSLATE_NOOP("Velumora", "Скопіювати адресу потоку"));
     if (station.homepage)
-        menu << tr(QT_TRANSLATE_NOOP("Velumora", "Відкрити сайт станції"));
+        menu << translated(QT_TRANSLATE_NOOP("Velumora", "Відкрити сайт станції"));
     return menu;
 }
 

@@ -7,7 +7,11 @@
 #include "Velumora/Model/OutputChoices.h"
 #include "Velumora/Model/SleepTimerChoices.h"
 
+#include "Velumora/Model/MenuCommands.h"
+#include "Velumora/Model/StationMenuItems.h"
+
 #include <QSignalSpy>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -132,6 +136,28 @@ TEST(OutputChoices, EntriesListTheSystemTheDevicesAndAChosenOneThatIsGone)
     EXPECT_EQ(entries[2].tag.toString(), speakers.id);
     EXPECT_EQ(entries.last().tag.toString(), gone);
     EXPECT_FALSE(entries[2].symbol.isEmpty()) << "devices show their kind";
+}
+
+// The menus' texts come from the program's one translation context, so the English interface
+// shows them in English.
+TEST(MenuTexts, FollowTheInterfaceLanguage)
+{
+    QTranslator menus, mainWindow;
+    ASSERT_TRUE(menus.load(QStringLiteral(":/Resources/Localization/menus_en.qm")));
+    ASSERT_TRUE(mainWindow.load(QStringLiteral(":/Resources/Localization/mainwindow_en.qm")));
+    QCoreApplication::installTranslator(&menus);
+    QCoreApplication::installTranslator(&mainWindow);
+    EXPECT_EQ(SleepTimerChoices::title(90, QLocale(QLocale::English)), QStringLiteral("1 h 30 min"));
+    EXPECT_EQ(OutputChoices::systemTitle(std::nullopt), QStringLiteral("As in the system"));
+    EXPECT_EQ(EqualizerChoices::entries(false, QStringLiteral("flat")).first().title, QStringLiteral("Off"));
+    EXPECT_EQ(MenuCommands::stateOf(MenuCommands::sleepTimer, nullptr).title, QStringLiteral("Sleep Timer"));
+    Library library;
+    library.addFolder(QStringLiteral("Вечір"));
+    Station station;
+    station.id = QStringLiteral("ua.promin");
+    EXPECT_EQ(StationMenuItems::entries(station, library).at(2), QStringLiteral("Add to Folder"));
+    QCoreApplication::removeTranslator(&mainWindow);
+    QCoreApplication::removeTranslator(&menus);
 }
 
 class SoundChoicesModel : public PlaybackModelTest {
