@@ -96,6 +96,7 @@ AppModel::AppModel(StationCatalog catalog, std::shared_ptr<UserDefaults> default
     // The initial values are the members' own; the steps below store what they read directly, so
     // no setting is written back and no side effect runs while the model is made.
     setUpPlayback(services);
+    setUpSoundChoices();
     const QPointer<AppModel> self(this);
     if (m_store)
         m_store->onLog = [self](const QString &line) {

@@ -135,6 +135,11 @@ public:
     Q_PROPERTY(bool isBusyRecording READ isBusyRecording NOTIFY isBusyRecordingChanged)
     // --- playback, event log, history, listening time and sleep timer ---
     Q_PROPERTY(bool canRecord READ canRecord NOTIFY currentStationChanged)
+    // --- sound choices: the two-way bindings the equalizer and output menus choose through ---
+    // "off", or the preset's identifier ("custom" for gains of one's own) while the equalizer is on.
+    Q_PROPERTY(QString equalizerChoice READ equalizerChoice WRITE setEqualizerChoice NOTIFY equalizerChoiceChanged)
+    // The chosen output's identifier; empty for the system's output.
+    Q_PROPERTY(QString outputBinding READ outputBinding WRITE setOutputBinding NOTIFY outputIDChanged)
 
 public:
     using Services = AppModelServices;
@@ -539,6 +544,15 @@ public:
     // The preset identifier of gains that match no built-in preset.
     static constexpr char customPreset[] = "custom";
 
+    // --- sound choices: the menus' bindings of the equalizer and the output (AppModelSoundChoices.cpp) ---
+    [[nodiscard]] QString equalizerChoice() const;
+    // "off" switches the equalizer off and keeps its gains; a built-in preset's identifier chooses
+    // that preset; anything else switches the equalizer on with the gains it has.
+    void setEqualizerChoice(const QString &choice);
+    [[nodiscard]] QString outputBinding() const;
+    // Through setOutputID: empty is the system's output; the value held already changes nothing.
+    void setOutputBinding(const QString &id);
+
     // --- stand-ins for the actions of other parts that the system actions use
     // (AppModelSystemStandIns.cpp); each goes when the real one arrives ---
     // Recording's:
@@ -594,6 +608,7 @@ Q_SIGNALS:
     void logLinesChanged();
     void trackJustCopiedChanged();
     void isBusyRecordingChanged();
+    void equalizerChoiceChanged();
 
 private:
     // Stores the value; whether it differs from the one held before.
@@ -721,6 +736,8 @@ private:
     mutable bool m_searchIndexBuilt = false;
     // --- playback, event log, history, listening time and sleep timer ---
     void setUpPlayback(const Services &services);
+    // Announces equalizerChoice whenever the switch or the preset changes.
+    void setUpSoundChoices();
     // The station a relaunch resumes for an identifier: the catalog's, else the library's record.
     [[nodiscard]] std::optional<Station> resumableStation(const QString &id) const;
     void writePendingHistory();

@@ -90,30 +90,33 @@ bool Appearance::reducesMotion(std::optional<bool> desktopAnimations, bool own)
 QPalette Appearance::palette(bool dark, const QPalette &from)
 {
     const QColor accent = from.color(QPalette::Active, QPalette::Highlight);
-    QPalette result;
-    if (dark) {
-        const QColor window(0x2b, 0x2b, 0x2e), base(0x1f, 0x1f, 0x22), text(0xee, 0xee, 0xf0);
-        result = QPalette(text, window);
-        result.setColor(QPalette::Base, base);
-        result.setColor(QPalette::AlternateBase, window.lighter(115));
-        result.setColor(QPalette::Text, text);
-        result.setColor(QPalette::ButtonText, text);
-        result.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3e));
-        result.setColor(QPalette::ToolTipBase, base);
-        result.setColor(QPalette::ToolTipText, text);
-        result.setColor(QPalette::PlaceholderText, QColor(0x8e, 0x8e, 0x93));
-        result.setColor(QPalette::Disabled, QPalette::Text, QColor(0x78, 0x78, 0x7e));
-        result.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x78, 0x78, 0x7e));
-        result.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x78, 0x78, 0x7e));
-    } else {
-        const QColor window(0xef, 0xef, 0xf1), text(0x1d, 0x1d, 0x1f);
-        result = QPalette(text, window);
-        result.setColor(QPalette::Base, Qt::white);
-        result.setColor(QPalette::Text, text);
-        result.setColor(QPalette::ButtonText, text);
+    const QColor window = dark ? QColor(0x2b, 0x2b, 0x2e) : QColor(0xef, 0xef, 0xf1);
+    const QColor button = dark ? QColor(0x3a, 0x3a, 0x3e) : QColor(0xf6, 0xf6, 0xf8);
+    const QColor base = dark ? QColor(0x1f, 0x1f, 0x22) : QColor(Qt::white);
+    const QColor text = dark ? QColor(0xee, 0xee, 0xf0) : QColor(0x1d, 0x1d, 0x1f);
+    const QColor faint = dark ? QColor(0x8a, 0x8a, 0x90) : QColor(0xa0, 0xa0, 0xa6);
+    // The bevel shades come from the button face, as Fusion draws its frames and gradients with them.
+    const QColor light = button.lighter(dark ? 130 : 150);
+    const QColor shade = button.darker(dark ? 160 : 200);
+    const QColor mid = button.darker(dark ? 130 : 150);
+    QPalette result(text, button, light, shade, mid, text, dark ? QColor(Qt::white) : QColor(Qt::black), base, window);
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        const bool disabled = group == QPalette::Disabled;
+        result.setColor(group, QPalette::Midlight, button.lighter(dark ? 115 : 125));
+        result.setColor(group, QPalette::Shadow, dark ? QColor(Qt::black) : QColor(0x76, 0x76, 0x7a));
+        result.setColor(group, QPalette::ButtonText, disabled ? faint : text);
+        result.setColor(group, QPalette::WindowText, disabled ? faint : text);
+        result.setColor(group, QPalette::Text, disabled ? faint : text);
+        result.setColor(group, QPalette::Base, disabled ? window : base);
+        result.setColor(group, QPalette::AlternateBase, dark ? window.lighter(115) : window.darker(104));
+        result.setColor(group, QPalette::ToolTipBase, dark ? base : QColor(0xff, 0xff, 0xf4));
+        result.setColor(group, QPalette::ToolTipText, text);
+        result.setColor(group, QPalette::PlaceholderText, dark ? QColor(0x8e, 0x8e, 0x93) : QColor(0x8a, 0x8a, 0x8e));
+        result.setColor(group, QPalette::Highlight, disabled ? mid : accent);
+        result.setColor(group, QPalette::HighlightedText, Qt::white);
+        result.setColor(group, QPalette::Link, accent);
+        result.setColor(group, QPalette::LinkVisited, accent.darker(dark ? 90 : 130));
     }
-    result.setColor(QPalette::Highlight, accent);
-    result.setColor(QPalette::HighlightedText, Qt::white);
     return result;
 }
 

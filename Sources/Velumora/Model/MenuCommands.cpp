@@ -13,7 +13,7 @@ namespace {
 
 Q_LOGGING_CATEGORY(menuLog, "velumora.menu")
 
-QString tr(const char *key)
+QString translated(const char *key)
 {
     return QCoreApplication::translate("Velumora", key);
 }
@@ -70,50 +70,50 @@ MenuCommands::State MenuCommands::stateOf(Command command, const AppModel *model
     const bool current = model && model->currentStation().has_value();
     const bool hasStations = model && !model->library().stationIDs().isEmpty();
     switch (command) {
-    case about: return {tr(QT_TRANSLATE_NOOP("Velumora", "Про Velumora"))};
-    case settings: return {tr(QT_TRANSLATE_NOOP("Velumora", "Налаштування…"))};
-    case openURL: return {tr(QT_TRANSLATE_NOOP("Velumora", "Відкрити URL…"))};
-    case newStation: return {tr(QT_TRANSLATE_NOOP("Velumora", "Нова станція…"))};
-    case newFolder: return {tr(QT_TRANSLATE_NOOP("Velumora", "Нова тека"))};
-    case importPlaylists: return {tr(QT_TRANSLATE_NOOP("Velumora", "Імпортувати плейлист…"))};
+    case about: return {translated(QT_TRANSLATE_NOOP("Velumora", "Про Velumora"))};
+    case settings: return {translated(QT_TRANSLATE_NOOP("Velumora", "Налаштування…"))};
+    case openURL: return {translated(QT_TRANSLATE_NOOP("Velumora", "Відкрити URL…"))};
+    case newStation: return {translated(QT_TRANSLATE_NOOP("Velumora", "Нова станція…"))};
+    case newFolder: return {translated(QT_TRANSLATE_NOOP("Velumora", "Нова тека"))};
+    case importPlaylists: return {translated(QT_TRANSLATE_NOOP("Velumora", "Імпортувати плейлист…"))};
     // That player's folder never exists here, so its library files are chosen by hand.
-    case importOtherPlayer: return {tr(QT_TRANSLATE_NOOP("Velumora", "Імпортувати з BlarevonMac"))};
-    case exportFavorites: return {tr(QT_TRANSLATE_NOOP("Velumora", "Експортувати улюблені в M3U…"))};
-    case saveBackup: return {tr(QT_TRANSLATE_NOOP("Velumora", "Зберегти резервну копію…"))};
-    case restoreBackup: return {tr(QT_TRANSLATE_NOOP("Velumora", "Відновити з резервної копії…"))};
-    case productPage: return {tr(QT_TRANSLATE_NOOP("Velumora", "Сторінка Velumora в інтернеті"))};
+    case importOtherPlayer: return {translated(QT_TRANSLATE_NOOP("Velumora", "Імпортувати з BlarevonMac"))};
+    case exportFavorites: return {translated(QT_TRANSLATE_NOOP("Velumora", "Експортувати улюблені в M3U…"))};
+    case saveBackup: return {translated(QT_TRANSLATE_NOOP("Velumora", "Зберегти резервну копію…"))};
+    case restoreBackup: return {translated(QT_TRANSLATE_NOOP("Velumora", "Відновити з резервної копії…"))};
+    case productPage: return {translated(QT_TRANSLATE_NOOP("Velumora", "Сторінка Velumora в інтернеті"))};
     case playPause: {
         const bool active = model && model->state().isActive();
         const bool playable = current || (model && !model->catalog().featured().isEmpty());
-        return {active ? tr(QT_TRANSLATE_NOOP("Velumora", "Пауза")) : tr(QT_TRANSLATE_NOOP("Velumora", "Слухати")), true, playable};
+        return {active ? translated(QT_TRANSLATE_NOOP("Velumora", "Пауза")) : translated(QT_TRANSLATE_NOOP("Velumora", "Слухати")), true, playable};
     }
-    case nextStation: return {tr(QT_TRANSLATE_NOOP("Velumora", "Наступна станція")), true, hasStations};
-    case previousStation: return {tr(QT_TRANSLATE_NOOP("Velumora", "Попередня станція")), true, hasStations};
-    case randomStation: return {tr(QT_TRANSLATE_NOOP("Velumora", "Випадкова станція"))};
+    case nextStation: return {translated(QT_TRANSLATE_NOOP("Velumora", "Наступна станція")), true, hasStations};
+    case previousStation: return {translated(QT_TRANSLATE_NOOP("Velumora", "Попередня станція")), true, hasStations};
+    case randomStation: return {translated(QT_TRANSLATE_NOOP("Velumora", "Випадкова станція"))};
     case favorite: {
         const bool inLibrary = current && model->library().contains(model->currentStation()->id);
-        return {inLibrary ? tr(QT_TRANSLATE_NOOP("Velumora", "Прибрати з улюблених")) : tr(QT_TRANSLATE_NOOP("Velumora", "Додати в улюблені")), current, current};
+        return {inLibrary ? translated(QT_TRANSLATE_NOOP("Velumora", "Прибрати з улюблених")) : translated(QT_TRANSLATE_NOOP("Velumora", "Додати в улюблені")), current, current};
     }
-    case copyTrack: return {tr(QT_TRANSLATE_NOOP("Velumora", "Скопіювати назву треку")), true, model && model->track().has_value()};
+    case copyTrack: return {translated(QT_TRANSLATE_NOOP("Velumora", "Скопіювати назву треку")), true, model && model->track().has_value()};
     case record: {
         const bool recording = model && model->recordingStatus().isRecording;
-        return {recording ? tr(QT_TRANSLATE_NOOP("Velumora", "Зупинити запис")) : tr(QT_TRANSLATE_NOOP("Velumora", "Записувати ефір")), true, current};
+        return {recording ? translated(QT_TRANSLATE_NOOP("Velumora", "Зупинити запис")) : translated(QT_TRANSLATE_NOOP("Velumora", "Записувати ефір")), true, current};
     }
     case saveSong: {
         // A song is cut from the live stream; not while a continuous recording or another save runs.
         const bool can = current && model->recorder() && !model->recordingStatus().isRecording && !model->recordingStatus().isSavingSong;
-        return {tr(QT_TRANSLATE_NOOP("Velumora", "Зберегти цю пісню")), true, can};
+        return {translated(QT_TRANSLATE_NOOP("Velumora", "Зберегти цю пісню")), true, can};
     }
     case recognize: {
         const auto kind = model ? model->state().kind() : PlaybackState::stopped;
         const bool live = kind == PlaybackState::connecting || kind == PlaybackState::buffering || kind == PlaybackState::playing;
-        return {tr(QT_TRANSLATE_NOOP("Velumora", "Що це за пісня?")), true, live};
+        return {translated(QT_TRANSLATE_NOOP("Velumora", "Що це за пісня?")), true, live};
     }
-    case sleepTimer: return {tr(QT_TRANSLATE_NOOP("Velumora", "Таймер сну"))};
-    case equalizer: return {tr(QT_TRANSLATE_NOOP("Velumora", "Еквалайзер"))};
-    case output: return {tr(QT_TRANSLATE_NOOP("Velumora", "Вихід звуку"))};
-    case eventLog: return {tr(QT_TRANSLATE_NOOP("Velumora", "Журнал подій"))};
-    case quit: return {tr(QT_TRANSLATE_NOOP("Velumora", "Вийти з Velumora"))};
+    case sleepTimer: return {translated(QT_TRANSLATE_NOOP("Velumora", "Таймер сну"))};
+    case equalizer: return {translated(QT_TRANSLATE_NOOP("Velumora", "Еквалайзер"))};
+    case output: return {translated(QT_TRANSLATE_NOOP("Velumora", "Вихід звуку"))};
+    case eventLog: return {translated(QT_TRANSLATE_NOOP("Velumora", "Журнал подій"))};
+    case quit: return {translated(QT_TRANSLATE_NOOP("Velumora", "Вийти з Velumora"))};
     case separator: return {};
     }
     return {};
@@ -202,6 +202,16 @@ bool MenuCommands::call(const char *operation, QGenericArgument argument) const
     if (!done)
         qCWarning(menuLog) << "menu: the model has no operation" << operation;
     return done;
+}
+
+QString MenuCommands::submenuOf(Command command)
+{
+    switch (command) {
+    case sleepTimer: return QStringLiteral("sleepTimer");
+    case equalizer: return QStringLiteral("equalizer");
+    case output: return QStringLiteral("output");
+    default: return {};
+    }
 }
 
 bool MenuCommands::trigger(Command command)

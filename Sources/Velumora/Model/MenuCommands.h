@@ -87,6 +87,9 @@ public:
     Q_INVOKABLE void fileChosen(MenuCommands::Command command, const QUrl &file);
     Q_INVOKABLE [[nodiscard]] bool isEnabled(MenuCommands::Command command) const;
     Q_INVOKABLE [[nodiscard]] QString title(MenuCommands::Command command) const;
+    // "sleepTimer", "equalizer" or "output" for the commands that are submenus of choices; empty
+    // for every other.
+    Q_INVOKABLE [[nodiscard]] static QString submenuOf(MenuCommands::Command command);
 
 Q_SIGNALS:
     void modelChanged();

@@ -24,6 +24,8 @@ Window {
     maximumWidth: 560
     title: qsTr("Про Velumora")
     color: Theme.page
+    // The controls (buttons, menus, fields) in the application's palette of the moment, light or dark.
+    WindowPalette { window: window }
 
     function showWindow() {
         if (!window.visible && window.placesWindows) {

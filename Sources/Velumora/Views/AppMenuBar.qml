@@ -8,6 +8,40 @@ MenuBar {
     id: root
     required property MenuCommands commands
 
+    // The submenus that stand for the sleep-timer, equalizer and output commands, made as
+    // children of the menu that holds them so that they go with it.
+    Component {
+        id: sleepTimerMenu
+        SleepTimerMenu {
+            objectName: "sleepTimerMenu"
+        }
+    }
+    Component {
+        id: equalizerMenu
+        EqualizerMenu {
+            objectName: "equalizerMenu"
+        }
+    }
+    Component {
+        id: outputMenu
+        OutputMenu {
+            objectName: "outputMenu"
+        }
+    }
+    function makeSubmenu(command: int, holder: Menu): Menu {
+        let made = null
+        switch (root.commands.submenuOf(command)) {
+        case "sleepTimer": made = sleepTimerMenu; break
+        case "equalizer": made = equalizerMenu; break
+        case "output": made = outputMenu; break
+        }
+        if (!made)
+            return null
+        const menu = made.createObject(holder)
+        menu.model = Qt.binding(() => root.commands.model)
+        return menu
+    }
+
     component CommandMenu: Menu {
         id: commandMenu
         property int kind
@@ -32,8 +66,15 @@ MenuBar {
                 }
             }
             onObjectAdded: (index, object) => {
-                if (object.menuKind === commandMenu.kind)
+                if (object.menuKind !== commandMenu.kind)
+                    return
+                const submenu = root.makeSubmenu(object.command, commandMenu)
+                if (submenu) {
+                    submenu.title = Qt.binding(() => object.text)
+                    commandMenu.addMenu(submenu)
+                } else {
                     commandMenu.addItem(object)
+                }
             }
         }
     }
@@ -47,6 +88,7 @@ MenuBar {
         kind: 1
     }
     CommandMenu {
+        objectName: "playbackMenu"
         title: qsTr("Відтворення")
         kind: 2
     }

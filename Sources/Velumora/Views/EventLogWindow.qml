@@ -17,6 +17,8 @@ Window {
     minimumWidth: 480
     minimumHeight: 260
     color: Theme.page
+    // The controls (buttons, menus, fields) in the application's palette of the moment, light or dark.
+    WindowPalette { window: root }
 
     EventLogModel { id: log; model: root.model }
 

@@ -4,8 +4,8 @@ import QtQuick.Layouts
 import Velumora
 
 // A station of the library section: its picture indented by its depth and its name. A click plays
-// it; it drags the station and takes drops before itself. Stands in for the sidebar's own station
-// row until that one is placed here.
+// it, a right click opens its menu; it drags the station and takes drops before itself. Stands in
+// for the sidebar's own station row until that one is placed here.
 Item {
     id: row
 
@@ -47,6 +47,18 @@ Item {
     }
     HoverHandler {
         id: hover
+    }
+    // The station's context menu at that point, made when asked for and gone once closed.
+    function openMenu(at: point) {
+        stationMenu.createObject(row, {model: row.model, stationID: row.station.id, disposable: true}).popup(row, at.x, at.y)
+    }
+    Component {
+        id: stationMenu
+        StationMenu {}
+    }
+    TapHandler {
+        acceptedButtons: Qt.RightButton
+        onTapped: (eventPoint) => row.openMenu(eventPoint.position)
     }
     TapHandler {
         onTapped: {

@@ -19,22 +19,8 @@ ApplicationWindow {
     minimumHeight: 560
     // The page colour behind everything.
     color: Theme.dark ? "#26272b" : "#f7f7f9"
-    // The controls (menus, dialogs, buttons) in the desktop's palette of the moment, light or dark.
-    palette.window: Theme.system.window
-    palette.windowText: Theme.system.windowText
-    palette.base: Theme.system.base
-    palette.alternateBase: Theme.system.alternateBase
-    palette.text: Theme.system.text
-    palette.button: Theme.system.button
-    palette.buttonText: Theme.system.buttonText
-    palette.highlight: Theme.system.highlight
-    palette.highlightedText: Theme.system.highlightedText
-    palette.placeholderText: Theme.system.placeholderText
-    palette.light: Theme.system.light
-    palette.midlight: Theme.system.midlight
-    palette.mid: Theme.system.mid
-    palette.dark: Theme.system.dark
-    palette.shadow: Theme.system.shadow
+    // The controls (buttons, menus, fields) in the application's palette of the moment, light or dark.
+    WindowPalette { window: window }
 
     MainViewModel {
         id: view

@@ -32,6 +32,8 @@ Window {
     width: 320
     height: panel.implicitHeight
     color: Theme.page
+    // The controls (buttons, menus, fields) in the application's palette of the moment, light or dark.
+    WindowPalette { window: root }
     onActiveChanged: if (!active && visible) hide()
 
     NowPlayingModel { id: now; model: root.model }

@@ -5,23 +5,14 @@ import Velumora
 
 // Where the sound goes: the system's output, each known device, and a chosen device that is
 // gone, the chosen one checked.
-Menu {
+ChoiceMenu {
     id: root
 
-    required property NowPlayingModel nowPlaying
+    property NowPlayingModel nowPlaying: null
+    property AppModel model: nowPlaying ? nowPlaying.model : null
 
     title: qsTr("Виводити звук на")
-
-    Instantiator {
-        model: root.nowPlaying.outputChoices
-        onObjectAdded: (index, object) => root.insertItem(index, object)
-        onObjectRemoved: (index, object) => root.removeItem(object)
-        delegate: MenuItem {
-            required property var modelData
-            checkable: true
-            checked: modelData.chosen
-            text: modelData.name
-            onTriggered: root.nowPlaying.chooseOutput(modelData.id)
-        }
+    choices: OutputChoices {
+        model: root.model
     }
 }

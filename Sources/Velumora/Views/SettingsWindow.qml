@@ -32,6 +32,8 @@ Window {
     height: bar.height + 260
     title: SettingsTabs.title(bar.currentIndex)
     color: Theme.page
+    // The controls (buttons, menus, fields) in the application's palette of the moment, light or dark.
+    WindowPalette { window: window }
 
     function showTab(key: string) {
         const index = SettingsTabs.indexOf(key)

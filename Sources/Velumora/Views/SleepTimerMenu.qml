@@ -3,35 +3,14 @@ import QtQuick
 import QtQuick.Controls
 import Velumora
 
-// The sleep-timer choices: off (while one runs), 15 to 120 minutes, or after this track.
-Menu {
+// The sleep-timer choices: off (while one runs), 15 minutes to two hours, or after this track.
+ChoiceMenu {
     id: root
 
-    required property AppModel model
-    required property NowPlayingModel nowPlaying
+    property NowPlayingModel nowPlaying: null
+    property AppModel model: nowPlaying ? nowPlaying.model : null
 
-    MenuItem {
-        text: qsTr("Вимкнути таймер")
-        visible: root.nowPlaying.sleepOn
-        height: visible ? implicitHeight : 0
-        onTriggered: root.model.cancelSleepTimer()
-    }
-    MenuSeparator {
-        visible: root.nowPlaying.sleepOn
-        height: visible ? implicitHeight : 0
-    }
-    Instantiator {
-        model: [15, 30, 45, 60, 90, 120]
-        delegate: MenuItem {
-            required property int modelData
-            text: qsTr("%n хв", "", modelData)
-            onTriggered: root.model.setSleepTimer(modelData)
-        }
-        onObjectAdded: (index, object) => root.insertItem(index + 2, object)
-        onObjectRemoved: (index, object) => root.removeItem(object)
-    }
-    MenuItem {
-        text: qsTr("Після цього треку")
-        onTriggered: root.model.sleepAfterThisTrack()
+    choices: SleepTimerChoices {
+        model: root.model
     }
 }

@@ -3,8 +3,9 @@ import QtQuick
 import QtQuick.Controls
 import Velumora
 
-// A station on a library page: its picture and name; a click plays it, and it drags the
-// station. Stands in for the browse views' station card until that one is placed here.
+// A station on a library page: its picture and name; a click plays it, and it drags the station; a
+// right click opens its menu. Stands in for the browse views' station card until that one is placed
+// here.
 Column {
     id: card
 
@@ -13,16 +14,30 @@ Column {
     required property var station
     property real size: 156
 
+    objectName: "stationCard-" + station.id
     width: size
     spacing: 8
     Accessible.role: Accessible.Button
     Accessible.name: card.station.name
+
+    // The station's context menu at that point, made when asked for and gone once closed.
+    function openMenu(at: point) {
+        stationMenu.createObject(card, {model: card.actions.model, stationID: card.station.id, disposable: true}).popup(card, at.x, at.y)
+    }
+    Component {
+        id: stationMenu
+        StationMenu {}
+    }
 
     StationArtwork {
         station: card.station
         size: card.size
         TapHandler {
             onTapped: card.actions.play(card.station.id)
+        }
+        TapHandler {
+            acceptedButtons: Qt.RightButton
+            onTapped: (eventPoint) => card.openMenu(eventPoint.position)
         }
         Item {
             anchors.fill: parent

@@ -2,8 +2,9 @@ import QtQuick
 import QtQuick.Controls
 import Velumora
 
-// One station of the library in the sidebar: a click plays it; it drags its payload as plain text
-// (so it drops into other programs too) and takes drops before itself.
+// One station of the library in the sidebar: a click plays it, a right click opens its menu; it
+// drags its payload as plain text (so it drops into other programs too) and takes drops before
+// itself.
 Item {
     id: root
     required property AppModel model
@@ -65,6 +66,14 @@ Item {
             }
         }
     }
+    // The station's context menu at that point, made when asked for and gone once closed.
+    function openMenu(at: point) {
+        stationMenu.createObject(root, {model: root.model, stationID: root.station.id, disposable: true}).popup(root, at.x, at.y)
+    }
+    Component {
+        id: stationMenu
+        StationMenu {}
+    }
     // What the drag carries; the row itself stays in place.
     Item {
         id: ghost
@@ -80,7 +89,15 @@ Item {
         anchors.fill: parent
         hoverEnabled: true
         drag.target: ghost
-        onClicked: if (root.station) root.view.play(root.station.id)
+        acceptedButtons: Qt.LeftButton | Qt.RightButton
+        onClicked: (mouse) => {
+            if (!root.station)
+                return
+            if (mouse.button === Qt.RightButton)
+                root.openMenu(Qt.point(mouse.x, mouse.y))
+            else
+                root.view.play(root.station.id)
+        }
         ToolTip.visible: containsMouse && !drag.active && root.station !== undefined
         ToolTip.delay: 800
         ToolTip.text: root.station ? qsTr("Слухати %1").arg(root.station.name) : ""

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 using Scheme = DesktopAppearance::ColorScheme;
@@ -45,6 +47,42 @@ TEST(Appearance, PalettesOfEitherKindKeepTheAccent)
         EXPECT_EQ(made.color(QPalette::Window).lightnessF() < 0.5, dark);
         EXPECT_EQ(made.color(QPalette::WindowText).lightnessF() < 0.5, !dark) << "text stands out from the window";
         EXPECT_EQ(made.color(QPalette::Highlight), QColor(0x12, 0x80, 0xe0));
+    }
+}
+
+// Every surface a control paints is of the palette's kind, and every text contrasts with the
+// surface it is drawn on, in each colour group: a button face of the wrong kind draws dark labels
+// on a dark face in the light appearance.
+TEST(Appearance, PalettesPaintEverySurfaceOfTheirKind)
+{
+    const QPalette from;
+    struct Pair {
+        QPalette::ColorRole foreground;
+        QPalette::ColorRole background;
+    };
+    const Pair pairs[] = {
+        {QPalette::WindowText, QPalette::Window}, {QPalette::ButtonText, QPalette::Button},
+        {QPalette::Text, QPalette::Base},         {QPalette::ToolTipText, QPalette::ToolTipBase},
+        {QPalette::ButtonText, QPalette::Light},  {QPalette::ButtonText, QPalette::Midlight},
+        {QPalette::HighlightedText, QPalette::Highlight},
+    };
+    const QPalette::ColorRole surfaces[] = {QPalette::Window, QPalette::Button, QPalette::Base, QPalette::Light,
+                                            QPalette::Midlight, QPalette::Mid, QPalette::AlternateBase};
+    for (bool dark : {false, true}) {
+        const QPalette made = Appearance::palette(dark, from);
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            for (QPalette::ColorRole surface : surfaces)
+                EXPECT_EQ(made.color(group, surface).lightnessF() < 0.5, dark)
+                    << (dark ? "dark" : "light") << " group " << group << " surface " << surface;
+            for (const Pair &pair : pairs) {
+                const double contrast = std::abs(made.color(group, pair.foreground).lightnessF() -
+                                                 made.color(group, pair.background).lightnessF());
+                EXPECT_GT(contrast, group == QPalette::Disabled ? 0.2 : 0.4)
+                    << (dark ? "dark" : "light") << " group " << group << " text " << pair.foreground << " on " << pair.background;
+            }
+        }
+        // Disabled text is fainter than enabled text.
+        EXPECT_NE(made.color(QPalette::Disabled, QPalette::ButtonText), made.color(QPalette::Active, QPalette::ButtonText));
     }
 }
 

@@ -8,6 +8,8 @@
 #include "Velumora/Model/ViewSetup.h"
 #include "Velumora/Model/WindowChromeState.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QMimeData>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -162,24 +164,24 @@ TEST_F(MainWindowView, RemovalConfirmationCancelKeepsAndDeleteRemoves)
 {
     const Station own = h.model->library().stations.value(MainWindowFixture::ownID);
     h.model->setPendingRemoval(own);
-    QTRY_VERIFY(item(QStringLiteral("cancelRemovalButton")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("cancelRemovalButton")); }));
     click(item(QStringLiteral("cancelRemovalButton")));
-    QTRY_VERIFY(!h.model->pendingRemoval());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !h.model->pendingRemoval(); }));
     EXPECT_TRUE(h.model->library().contains(MainWindowFixture::ownID));
 
     h.model->setPendingRemoval(own);
-    QTRY_VERIFY(item(QStringLiteral("removeButton")));
-    QTRY_VERIFY(popup(QStringLiteral("removalDialog"))->property("opened").toBool());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("removeButton")); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return popup(QStringLiteral("removalDialog"))->property("opened").toBool(); }));
     click(item(QStringLiteral("removeButton")));
-    QTRY_VERIFY(!h.model->pendingRemoval());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !h.model->pendingRemoval(); }));
     EXPECT_FALSE(h.model->library().contains(MainWindowFixture::ownID));
     EXPECT_TRUE(h.model->library().contains(QStringLiteral("ua.kultura")));
 
     // Escape closes it as Cancel does.
     h.model->setPendingRemoval(h.model->catalog().station(QStringLiteral("ua.promin")));
-    QTRY_VERIFY(popup(QStringLiteral("removalDialog"))->property("opened").toBool());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return popup(QStringLiteral("removalDialog"))->property("opened").toBool(); }));
     QTest::keyClick(window.get(), Qt::Key_Escape);
-    QTRY_VERIFY(!h.model->pendingRemoval());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !h.model->pendingRemoval(); }));
     EXPECT_TRUE(h.model->library().contains(QStringLiteral("ua.promin")));
 }
 
@@ -190,7 +192,7 @@ TEST_F(MainWindowView, ANewSheetIdentityReplacesTheOpenSheet)
     EXPECT_EQ(h.model->sheet()->kind(), AppSheet::openURL);
     QObject *sheet = popup(QStringLiteral("sheet"));
     ASSERT_TRUE(sheet);
-    QTRY_VERIFY(sheet->property("opened").toBool());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sheet->property("opened").toBool(); }));
     EXPECT_EQ(sheet->property("shownID").toString(), QStringLiteral("openURL"));
 
     const AppSheet editor = AppSheet::editor(StationDraft());
@@ -202,12 +204,12 @@ TEST_F(MainWindowView, ANewSheetIdentityReplacesTheOpenSheet)
     EXPECT_EQ(sheet->property("shownID").toString(), other.id());
 
     h.model->setSheet(std::nullopt);
-    QTRY_VERIFY(!sheet->property("visible").toBool());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !sheet->property("visible").toBool(); }));
     EXPECT_TRUE(sheet->property("shownID").toString().isEmpty());
 
     // Closing the sheet clears the model's.
     h.model->setSheet(AppSheet::openURLSheet());
-    QTRY_VERIFY(item(QStringLiteral("sheetDone")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("sheetDone")); }));
     click(item(QStringLiteral("sheetDone")));
     EXPECT_FALSE(h.model->sheet());
 }
@@ -270,7 +272,7 @@ TEST_F(MainWindowView, OnlyTheCurrentStationsRowShowsBarsMovingOnlyWhilePlaying)
     EXPECT_FALSE(item(QStringLiteral("nowPlayingBars")));
     h.model->setCurrentStation(h.model->catalog().station(QStringLiteral("ua.jazz")));
     h.model->setState(PlaybackState::buffering);
-    QTRY_VERIFY(item(QStringLiteral("stationRow-ua.jazz"))->property("current").toBool());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("stationRow-ua.jazz"))->property("current").toBool(); }));
     QQuickItem *bars = find(item(QStringLiteral("stationRow-ua.jazz")), QStringLiteral("nowPlayingBars"));
     ASSERT_TRUE(bars);
     EXPECT_FALSE(find(item(QStringLiteral("stationRow-ua.promin")), QStringLiteral("nowPlayingBars")));
@@ -286,21 +288,21 @@ TEST_F(MainWindowView, OnlyTheCurrentStationsRowShowsBarsMovingOnlyWhilePlaying)
 
 TEST_F(MainWindowView, TheModelKnowsWhetherTheWindowIsKey)
 {
-    QTRY_VERIFY(window->isActive());
-    QTRY_VERIFY(h.model->mainWindowIsKey());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->isActive(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return h.model->mainWindowIsKey(); }));
     window->hide();
-    QTRY_VERIFY(!h.model->mainWindowIsKey());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !h.model->mainWindowIsKey(); }));
     ASSERT_TRUE(h.model->openMainWindow());
     h.model->openMainWindow()();
-    QTRY_VERIFY(window->isVisible());
-    QTRY_VERIFY(h.model->mainWindowIsKey());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->isVisible(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return h.model->mainWindowIsKey(); }));
 }
 
 TEST_F(MainWindowView, TheChromeAnnouncesOnlyChanges)
 {
     auto *chrome = window->findChild<WindowChromeState *>(QStringLiteral("chrome"));
     ASSERT_TRUE(chrome);
-    QTRY_VERIFY(chrome->isKey());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return chrome->isKey(); }));
     QSignalSpy key(chrome, &WindowChromeState::isKeyChanged);
     QSignalSpy full(chrome, &WindowChromeState::isFullScreenChanged);
     chrome->update();
@@ -308,10 +310,154 @@ TEST_F(MainWindowView, TheChromeAnnouncesOnlyChanges)
     EXPECT_EQ(key.count(), 0);
     EXPECT_EQ(full.count(), 0);
     window->showFullScreen();
-    QTRY_VERIFY(chrome->isFullScreen());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return chrome->isFullScreen(); }));
     window->showNormal();
-    QTRY_VERIFY(!chrome->isFullScreen());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !chrome->isFullScreen(); }));
     EXPECT_EQ(full.count(), 2);
+}
+
+// The playback menu's sleep-timer, equalizer and output submenus list the model's choices, and
+// choosing an item sets the model.
+TEST_F(MainWindowView, SoundSubmenusListTheChoicesAndChooseThem)
+{
+    QObject *playback = window->findChild<QObject *>(QStringLiteral("playbackMenu"));
+    ASSERT_TRUE(playback);
+    QStringList submenus;
+    for (int i = 0; i < playback->property("count").toInt(); ++i) {
+        QQuickItem *entry = nullptr;
+        QMetaObject::invokeMethod(playback, "itemAt", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, i));
+        if (auto *sub = entry ? entry->property("subMenu").value<QObject *>() : nullptr)
+            submenus << sub->objectName() + QLatin1Char('=') + sub->property("title").toString();
+    }
+    EXPECT_EQ(submenus, (QStringList{QStringLiteral("sleepTimerMenu=Таймер сну"), QStringLiteral("equalizerMenu=Еквалайзер"),
+                                     QStringLiteral("outputMenu=Вихід звуку")}));
+
+    // The texts of a submenu's items, "—" for a divider and "✓" before a checked one.
+    const auto texts = [](QObject *menu) {
+        QStringList list;
+        for (int i = 0; i < menu->property("count").toInt(); ++i) {
+            QQuickItem *entry = nullptr;
+            QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, i));
+            if (entry->inherits("QQuickMenuSeparator"))
+                list << QStringLiteral("—");
+            else
+                list << (entry->property("checked").toBool() ? QStringLiteral("✓") : QString()) + entry->property("text").toString();
+        }
+        return list;
+    };
+    // Opens the playback menu, then the submenu through its item, and triggers the submenu's item
+    // with that text.
+    const auto choose = [this, playback](QObject *menu, const QString &text) {
+        QMetaObject::invokeMethod(playback, "open");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return playback->property("opened").toBool(); }));
+        for (int i = 0; i < playback->property("count").toInt(); ++i) {
+            QQuickItem *entry = nullptr;
+            QMetaObject::invokeMethod(playback, "itemAt", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, i));
+            if (entry->property("subMenu").value<QObject *>() == menu)
+                click(entry);
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return menu->property("opened").toBool(); }));
+        for (int i = 0; i < menu->property("count").toInt(); ++i) {
+            QQuickItem *entry = nullptr;
+            QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, i));
+            if (entry->property("text").toString() == text) {
+                // As a click on it would: the item triggers, and the menus close by themselves.
+                QMetaObject::invokeMethod(entry, "triggered");
+                EXPECT_TRUE(QTest::qWaitFor([&] { return !playback->property("visible").toBool(); }));
+                // The choice reaches the model once the event loop is back.
+                QCoreApplication::processEvents();
+                return;
+            }
+        }
+        ADD_FAILURE() << "no item " << text.toStdString();
+    };
+
+    QObject *sleep = window->findChild<QObject *>(QStringLiteral("sleepTimerMenu"));
+    ASSERT_TRUE(sleep);
+    EXPECT_EQ(texts(sleep).first(), QStringLiteral("15 хв"));
+    EXPECT_EQ(texts(sleep).last(), QStringLiteral("Після цього треку"));
+    choose(sleep, QStringLiteral("45 хв"));
+    EXPECT_EQ(h.model->sleepTimer().kind(), SleepTimer::until);
+    EXPECT_EQ(texts(sleep).first(), QStringLiteral("Вимкнути таймер")) << "a running timer can be cancelled";
+
+    QObject *equalizer = window->findChild<QObject *>(QStringLiteral("equalizerMenu"));
+    ASSERT_TRUE(equalizer);
+    EXPECT_EQ(texts(equalizer).first(), QStringLiteral("✓Вимкнено"));
+    const EqualizerPreset jazz = *EqualizerPreset::preset(QStringLiteral("jazz"));
+    choose(equalizer, jazz.title());
+    EXPECT_EQ(h.model->equalizerChoice(), QStringLiteral("jazz"));
+    EXPECT_TRUE(texts(equalizer).contains(QStringLiteral("✓") + jazz.title()));
+    EXPECT_EQ(texts(equalizer).first(), QStringLiteral("Вимкнено"));
+
+    OutputDevice speakers;
+    speakers.id = QStringLiteral("alsa_output.speakers");
+    speakers.name = QStringLiteral("Динаміки");
+    h.model->setOutputs({speakers});
+    QObject *output = window->findChild<QObject *>(QStringLiteral("outputMenu"));
+    ASSERT_TRUE(output);
+    EXPECT_EQ(texts(output), (QStringList{QStringLiteral("✓Як у системі"), QStringLiteral("—"), speakers.name}));
+    choose(output, speakers.name);
+    EXPECT_EQ(h.model->outputID(), speakers.id);
+    h.model->setOutputs({});
+    EXPECT_EQ(texts(output), (QStringList{QStringLiteral("Як у системі"), QStringLiteral("✓Вибраний пристрій (зараз недоступний)")}));
+}
+
+// A right click on a sidebar row or a card opens the station's menu; its items change the model.
+TEST_F(MainWindowView, StationMenuOnRowsAndCards)
+{
+    const auto rightClick = [this](QQuickItem *target) {
+        ASSERT_TRUE(target);
+        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QTest::mouseClick(window.get(), Qt::RightButton, {}, centre.toPoint());
+    };
+    const QUuid evening = h.model->library().folders().at(0).folder.id;
+
+    // A favourite of the catalog, filed into the folder through the submenu.
+    rightClick(item(QStringLiteral("stationRow-ua.promin")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("favoriteItem")); }));
+    EXPECT_EQ(item(QStringLiteral("favoriteItem"))->property("text").toString(), QStringLiteral("Прибрати з улюблених"));
+    EXPECT_FALSE(item(QStringLiteral("editItem")));
+    EXPECT_FALSE(item(QStringLiteral("removeArtworkItem"))) << "no picture of the user's";
+    EXPECT_TRUE(item(QStringLiteral("copyStreamItem")));
+    EXPECT_FALSE(item(QStringLiteral("homepageItem"))) << "no homepage";
+    QObject *stationMenu = item(QStringLiteral("favoriteItem"))->property("menu").value<QObject *>();
+    ASSERT_TRUE(stationMenu);
+    QObject *folderMenu = stationMenu->property("folderMenu").value<QObject *>();
+    ASSERT_TRUE(folderMenu);
+    EXPECT_EQ(folderMenu->property("title").toString(), QStringLiteral("Перемістити в теку"));
+    // The submenu opens through its item, as a click on it opens it.
+    for (int i = 0; i < stationMenu->property("count").toInt(); ++i) {
+        QQuickItem *entry = nullptr;
+        QMetaObject::invokeMethod(stationMenu, "itemAt", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, i));
+        if (entry && entry->property("subMenu").value<QObject *>() == folderMenu)
+            click(entry);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("folderItem-") + evening.toString(QUuid::WithoutBraces)); }));
+    EXPECT_TRUE(item(QStringLiteral("topLevelItem"))) << "a held station can go back to the top level";
+    click(item(QStringLiteral("folderItem-") + evening.toString(QUuid::WithoutBraces)));
+    const auto where = h.model->library().location(LibraryNode::ID::station(QStringLiteral("ua.promin")));
+    ASSERT_TRUE(where);
+    EXPECT_EQ(where->parent, evening) << "moved into the folder";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !item(QStringLiteral("favoriteItem")); }));
+
+    // One's own station: edit and delete instead of the favourite.
+    rightClick(item(QStringLiteral("stationRow-") + MainWindowFixture::ownID));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("deleteItem")); }));
+    EXPECT_FALSE(item(QStringLiteral("favoriteItem")));
+    click(item(QStringLiteral("deleteItem")));
+    ASSERT_TRUE(h.model->pendingRemoval());
+    EXPECT_EQ(h.model->pendingRemoval()->id, MainWindowFixture::ownID);
+    h.model->setPendingRemoval(std::nullopt);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !item(QStringLiteral("deleteItem")); }));
+
+    // A card of the favourites page: its menu copies the stream's address.
+    h.model->setSelection(SidebarItem::favorites);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("stationCard-ua.kultura")); }));
+    rightClick(item(QStringLiteral("stationCard-ua.kultura")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("copyStreamItem")); }));
+    click(item(QStringLiteral("copyStreamItem")));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("http://127.0.0.1:9/ua.kultura"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !item(QStringLiteral("copyStreamItem")); }));
 }
 
 } // namespace

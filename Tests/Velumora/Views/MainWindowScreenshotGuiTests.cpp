@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickStyle>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -70,6 +71,70 @@ TEST_P(MainWindowScreenshot, Library)
     EXPECT_GT(Screenshot::distance(card, page), dark ? 2.0 : 3.0) << "the card stands out";
     // Some station rows drew text (not a uniform card).
     EXPECT_FALSE(Screenshot::isBlank(shot->copy(QRect(8, menuBar + 340, 220, 140))));
+}
+
+// The station menu open on a sidebar row with its folder submenu, and the playback menu with its
+// equalizer submenu.
+TEST_P(MainWindowScreenshot, OpenMenus)
+{
+    VELUMORA_SKIP_WITHOUT_X_DISPLAY();
+    const bool dark = GetParam();
+    QGuiApplication::setPalette(Appearance::palette(dark, palette));
+
+    MainWindowFixture::Harness h;
+    h.model->setSelection(SidebarItem::favorites);
+    h.model->setEqualizerChoice(QStringLiteral("rock"));
+    ScreenshotView view(QSize(1180, 780));
+    ViewSetup::prepare(view.engine());
+    const auto loaded = view.load(QUrl(QStringLiteral("qrc:/qt/qml/Velumora/Views/MainWindow.qml")),
+                                  {{QStringLiteral("model"), QVariant::fromValue(h.model.get())}});
+    ASSERT_TRUE(loaded) << loaded.error();
+    QQuickWindow &window = view.window();
+    window.resize(1180, 780);
+    const QString kind = dark ? QStringLiteral("Dark") : QStringLiteral("Light");
+
+    QQuickItem *row = Screenshot::findItem(&window, QStringLiteral("stationRow-ua.promin"));
+    ASSERT_TRUE(row);
+    QTest::mouseClick(&window, Qt::RightButton, {}, row->mapToScene(QPointF(60, row->height() / 2)).toPoint());
+    QQuickItem *favourite = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (favourite = Screenshot::findItem(&window, QStringLiteral("favoriteItem"))) && favourite->isVisible(); }));
+    QObject *stationMenu = favourite->property("menu").value<QObject *>();
+    ASSERT_TRUE(stationMenu);
+    QObject *folders = stationMenu->property("folderMenu").value<QObject *>();
+    ASSERT_TRUE(folders);
+    // The folder submenu opens beside the menu, as a hover over its item opens it.
+    for (int i = 0; i < stationMenu->property("count").toInt(); ++i) {
+        QQuickItem *entry = nullptr;
+        QMetaObject::invokeMethod(stationMenu, "itemAt", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, i));
+        if (entry && entry->property("subMenu").value<QObject *>() == folders)
+            QTest::mouseClick(&window, Qt::LeftButton, {}, entry->mapToScene(QPointF(entry->width() / 2, entry->height() / 2)).toPoint());
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return folders->property("opened").toBool(); }));
+    const auto menuShot = view.take(QStringLiteral("StationMenu-") + kind);
+    ASSERT_TRUE(menuShot) << menuShot.error();
+    // The menu's face is of the appearance's kind.
+    const QRectF face = favourite->mapRectToScene(QRectF(0, 0, favourite->width(), favourite->height()));
+    const QColor faceColor = Screenshot::meanColor(*menuShot, QRect(int(face.right()) - 30, int(face.top()) + 2, 20, int(face.height()) - 4));
+    EXPECT_EQ(faceColor.lightnessF() < 0.5, dark) << faceColor.name().toStdString();
+    QMetaObject::invokeMethod(stationMenu, "dismiss");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !stationMenu->property("visible").toBool(); }));
+
+    QObject *playback = window.findChild<QObject *>(QStringLiteral("playbackMenu"));
+    ASSERT_TRUE(playback);
+    QMetaObject::invokeMethod(playback, "open");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return playback->property("opened").toBool(); }));
+    QObject *equalizer = window.findChild<QObject *>(QStringLiteral("equalizerMenu"));
+    ASSERT_TRUE(equalizer);
+    for (int i = 0; i < playback->property("count").toInt(); ++i) {
+        QQuickItem *entry = nullptr;
+        QMetaObject::invokeMethod(playback, "itemAt", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, i));
+        if (entry && entry->property("subMenu").value<QObject *>() == equalizer)
+            QTest::mouseClick(&window, Qt::LeftButton, {}, entry->mapToScene(QPointF(entry->width() / 2, entry->height() / 2)).toPoint());
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return equalizer->property("opened").toBool(); }));
+    const auto playbackShot = view.take(QStringLiteral("PlaybackMenu-") + kind);
+    ASSERT_TRUE(playbackShot) << playbackShot.error();
+    EXPECT_FALSE(Screenshot::isBlank(*playbackShot));
 }
 
 INSTANTIATE_TEST_SUITE_P(Appearances, MainWindowScreenshot, testing::Bool(),

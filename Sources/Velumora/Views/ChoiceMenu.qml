@@ -1,0 +1,65 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import Velumora
+
+// A menu over a list of choices: its items and dividers in order, a picker's current choice
+// checked; choosing an item hands its row back to the list.
+Menu {
+    id: root
+
+    required property MenuChoices choices
+
+    // Wide enough for its longest title.
+    width: {
+        let widest = implicitWidth
+        for (let i = 0; i < count; ++i) {
+            const entry = itemAt(i)
+            if (entry)
+                widest = Math.max(widest, entry.implicitWidth + leftPadding + rightPadding)
+        }
+        return widest
+    }
+
+    Instantiator {
+        model: root.choices
+        delegate: QtObject {
+            required property int index
+            required property string title
+            required property bool isSeparator
+            required property bool enabled
+            required property bool checkable
+            required property bool checked
+            required property string symbol
+            // The menu's item for this row.
+            property Item item: null
+        }
+        onObjectAdded: (index, row) => {
+            row.item = row.isSeparator ? divider.createObject(null) : entry.createObject(null, {row: row})
+            root.insertItem(index, row.item)
+        }
+        onObjectRemoved: (index, row) => root.removeItem(row.item)
+    }
+    Component {
+        id: divider
+        MenuSeparator {}
+    }
+    Component {
+        id: entry
+        MenuItem {
+            id: item
+            property QtObject row
+            objectName: "choice-" + row.index
+            text: row.title
+            enabled: row.enabled
+            checkable: row.checkable
+            checked: row.checked
+            icon.source: row.symbol.length > 0 ? "image://symbol/" + row.symbol : ""
+            onTriggered: {
+                root.choices.choose(row.index)
+                // The mark shows the model's choice, not the click.
+                item.checked = Qt.binding(() => item.row.checked)
+            }
+        }
+    }
+}
