@@ -11,7 +11,8 @@
 //     LiveLevels {
 //         id: liveLevels
 //         live: ...            // playing or buffering
-//         meter: ...           // the engine's meter; without one, fallbackLevels
+//         meter: ...           // a meter of its own; else the one ViewSetup gave the
+//                              // engine; without either, fallbackLevels
 //         SpectrumView { anchors.fill: parent; levels: liveLevels.levels }
 //     }
 
@@ -97,6 +98,8 @@ private:
 
     bool m_live = false;
     SpectrumMeter *m_meter = nullptr;
+    // The QML engine's meter, looked up when frames start.
+    SpectrumMeter *m_engineMeter = nullptr;
     LevelsSource m_source;
     QList<float> m_fallback;
     QList<float> m_levels;
