@@ -93,9 +93,12 @@ public:
     [[nodiscard]] QQuickWindow *logWindow() const { return m_logWindow; }
     [[nodiscard]] QQuickWindow *panelWindow() const { return m_panelWindow; }
 
+public Q_SLOTS:
     // Each shows the window, or brings it forward when it is open.
     void showMainWindow();
     void showLogWindow();
+
+public:
     // Opens the tray's panel by the icon (at the pointer when the desktop does not tell where the
     // icon is), or closes it when open.
     void togglePanel(const QRect &iconGeometry);
@@ -117,9 +120,15 @@ private:
     void makeTray();
     // The main window's menus ask for the other windows.
     void connectMenuCommands();
+    // The tray panel's footer opens the main window and Settings, and quits.
+    void connectPanel();
+    void showAbout();
+
+private Q_SLOTS:
     // Settings and About are made the first time they are asked for, then shown again.
     void showSettings();
-    void showAbout();
+
+private:
     void retranslate();
     void printNewLogLines();
 
