@@ -20,9 +20,12 @@ Window {
     // Opens the panel under the tray icon (its geometry on the screen; an empty rectangle when
     // the desktop does not tell, and the panel opens at the pointer).
     function present(icon: rect) {
-        const place = TrayPanelPlacement.place(icon, Qt.size(width, height))
-        x = place.x
-        y = place.y
+        // Only X11 lets a program place its windows.
+        if (Qt.platform.pluginName === "xcb") {
+            const place = TrayPanelPlacement.place(icon, Qt.size(width, height))
+            x = place.x
+            y = place.y
+        }
         show()
         raise()
         requestActivate()
