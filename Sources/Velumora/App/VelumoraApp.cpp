@@ -225,11 +225,9 @@ bool VelumoraApp::loadScenes()
     m_engine->setInitialProperties({{QStringLiteral("model"), QVariant::fromValue(m_model.get())}});
     m_mainWindow = loadWindow(mainWindowFile);
     m_logWindow = loadWindow(logWindowFile);
-    m_panelWindow = loadWindow(panelWindowFile);
     if (!m_mainWindow)
         return false;
     connectMenuCommands();
-    connectPanel();
     showMainWindow();
     if (TrayIcon::isAvailable())
         m_tray->show();
@@ -264,6 +262,11 @@ void VelumoraApp::showLogWindow()
 
 void VelumoraApp::togglePanel(const QRect &iconGeometry)
 {
+    // Made when first opened: a program that never opens it keeps its memory.
+    if (!m_panelWindow && m_engine) {
+        m_panelWindow = loadWindow(panelWindowFile);
+        connectPanel();
+    }
     if (!m_panelWindow)
         return;
     if (m_panelWindow->isVisible()) {

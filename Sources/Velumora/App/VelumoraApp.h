@@ -85,12 +85,14 @@ public:
     // Null before loadScenes().
     [[nodiscard]] QQmlApplicationEngine *engine() const { return m_engine.get(); }
 
-    // Makes the QML engine and the three windows, shows the main window and the tray icon. False,
+    // Makes the QML engine and the main and log windows (the tray panel comes when first opened),
+    // shows the main window and the tray icon. False,
     // with the reason in the log, when a window does not load.
     bool loadScenes();
     // Null before loadScenes() or when its file did not load.
     [[nodiscard]] QQuickWindow *mainWindow() const { return m_mainWindow; }
     [[nodiscard]] QQuickWindow *logWindow() const { return m_logWindow; }
+    // The tray panel, made the first time it opens; null before.
     [[nodiscard]] QQuickWindow *panelWindow() const { return m_panelWindow; }
 
 public Q_SLOTS:

@@ -73,23 +73,22 @@ TEST_F(Program, ItsWindowsHaveTheirTitlesAndSizesAndTheMainOneIsShown)
     ASSERT_TRUE(app->loadScenes());
     ASSERT_TRUE(app->mainWindow());
     ASSERT_TRUE(app->logWindow());
-    ASSERT_TRUE(app->panelWindow());
+    EXPECT_FALSE(app->panelWindow()) << "the tray panel is made when it first opens";
     EXPECT_EQ(app->mainWindow()->title(), QStringLiteral("Velumora"));
     EXPECT_EQ(app->mainWindow()->size(), QSize(1180, 780));
     EXPECT_TRUE(app->mainWindow()->isVisible());
     EXPECT_EQ(app->logWindow()->title(), QStringLiteral("Журнал подій"));
     EXPECT_EQ(app->logWindow()->size(), QSize(720, 440));
     EXPECT_FALSE(app->logWindow()->isVisible());
-    EXPECT_FALSE(app->panelWindow()->isVisible());
     // Each window reads the one model.
-    for (QQuickWindow *window : {app->mainWindow(), app->logWindow(), app->panelWindow()})
+    for (QQuickWindow *window : {app->mainWindow(), app->logWindow()})
         EXPECT_EQ(window->property("model").value<AppModel *>(), &app->model());
 
     // Opening a window that is open brings it forward rather than making another.
     app->showLogWindow();
     app->showLogWindow();
     EXPECT_TRUE(app->logWindow()->isVisible());
-    EXPECT_EQ(app->engine()->rootObjects().size(), 3);
+    EXPECT_EQ(app->engine()->rootObjects().size(), 2);
     // The model's show-window action reaches the main window.
     app->mainWindow()->hide();
     app->model().perform(HotKeyAction::showWindow);
@@ -101,7 +100,9 @@ TEST_F(Program, ItsWindowsHaveTheirTitlesAndSizesAndTheMainOneIsShown)
     ASSERT_TRUE(Screenshot::save(*shot, QStringLiteral("MainWindow")));
     // Below an icon at the top right, kept on the screen.
     app->togglePanel(QRect(1800, 0, 22, 22));
+    ASSERT_TRUE(app->panelWindow());
     EXPECT_TRUE(app->panelWindow()->isVisible());
+    EXPECT_EQ(app->panelWindow()->property("model").value<AppModel *>(), &app->model());
     const QRect screen = app->panelWindow()->screen()->availableGeometry();
     EXPECT_EQ(app->panelWindow()->position(),
               TrayPanelPlacement::position(QRect(1800, 0, 22, 22), QPoint(), app->panelWindow()->size(), screen));
@@ -178,8 +179,6 @@ TEST_F(Program, TheTrayPanelsFooterOpensTheWindowsAndQuitsWithNoTextCut)
     auto app = make();
     ASSERT_TRUE(app->loadScenes());
     const QRect icon(1800, 0, 22, 22);
-    const qsizetype windows = app->engine()->rootObjects().size();
-
     // No click before the pictures, so that no button shows the pointer's highlight.
     for (const char *language : {"uk", "en"}) {
         SCOPED_TRACE(language);
@@ -219,6 +218,7 @@ TEST_F(Program, TheTrayPanelsFooterOpensTheWindowsAndQuitsWithNoTextCut)
     EXPECT_FALSE(app->panelWindow()->isVisible());
 
     // "Settings": the Settings window is made and shown.
+    const qsizetype windows = app->engine()->rootObjects().size();
     app->togglePanel(icon);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(app->panelWindow()));
     ASSERT_TRUE(clickInPanel(*app, QStringLiteral("panelSettings")));
