@@ -22,12 +22,10 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCursor>
 #include <QJsonValue>
 #include <QLocale>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
-#include <QScreen>
 
 #include <cstdio>
 
@@ -228,11 +226,11 @@ bool VelumoraApp::loadScenes()
     if (m_engine)
         return m_mainWindow != nullptr;
     m_engine = std::make_unique<QQmlApplicationEngine>();
-    ViewSetup::prepare(*m_engine);
+    // Station pictures, logos and the live levels of every window come from the model.
+    ViewSetup::connectModel(*m_engine, *m_model);
     m_engine->setInitialProperties({{QStringLiteral("model"), QVariant::fromValue(m_model.get())}});
     m_mainWindow = loadWindow(mainWindowFile);
     m_logWindow = loadWindow(logWindowFile);
-    m_panelWindow = loadWindow(panelWindowFile);
     if (!m_mainWindow)
         return false;
     connectMenuCommands();
@@ -270,33 +268,30 @@ void VelumoraApp::showLogWindow()
 
 void VelumoraApp::togglePanel(const QRect &iconGeometry)
 {
+    // Made when first opened: a program that never opens it keeps its memory.
+    if (!m_panelWindow && m_engine) {
+        m_panelWindow = loadWindow(panelWindowFile);
+        connectPanel();
+    }
     if (!m_panelWindow)
         return;
     if (m_panelWindow->isVisible()) {
         m_panelWindow->hide();
         return;
     }
-    // Below the icon, or above it when the tray is at the bottom; kept on the screen.
-    const QPoint anchor = iconGeometry.isEmpty() ? QCursor::pos() : QPoint(iconGeometry.left(), iconGeometry.bottom() + 1);
-    QScreen *screen = QGuiApplication::screenAt(anchor);
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    QRect frame(anchor, m_panelWindow->size());
-    if (screen) {
-        const QRect available = screen->availableGeometry();
-        if (frame.bottom() > available.bottom())
-            frame.moveBottom((iconGeometry.isEmpty() ? anchor.y() : iconGeometry.top()) - 1);
-        if (frame.right() > available.right())
-            frame.moveRight(available.right());
-        if (frame.left() < available.left())
-            frame.moveLeft(available.left());
-        if (frame.top() < available.top())
-            frame.moveTop(available.top());
-    }
-    // Only X11 lets a program place its windows.
-    if (QGuiApplication::platformName() == QLatin1String("xcb"))
-        m_panelWindow->setPosition(frame.topLeft());
-    bringForward(m_panelWindow);
+    // The panel places itself under the icon (at the pointer when the desktop does not say where
+    // the icon is) and shows itself.
+    QMetaObject::invokeMethod(m_panelWindow, "present", Q_ARG(QRectF, QRectF(iconGeometry)));
+}
+
+void VelumoraApp::connectPanel()
+{
+    if (!m_panelWindow)
+        return;
+    connect(m_panelWindow, SIGNAL(openMainWindowRequested()), this, SLOT(showMainWindow()));
+    connect(m_panelWindow, SIGNAL(settingsRequested()), this, SLOT(showSettings()));
+    // The same orderly quit as the tray menu's: everything pending is written.
+    connect(m_panelWindow, SIGNAL(quitRequested()), QCoreApplication::instance(), SLOT(quit()), Qt::QueuedConnection);
 }
 
 void VelumoraApp::finishLaunching(const QStringList &arguments)

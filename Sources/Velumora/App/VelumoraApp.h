@@ -92,17 +92,22 @@ public:
     // Null before loadScenes().
     [[nodiscard]] QQmlApplicationEngine *engine() const { return m_engine.get(); }
 
-    // Makes the QML engine and the three windows, shows the main window and the tray icon. False,
+    // Makes the QML engine and the main and log windows (the tray panel comes when first opened),
+    // shows the main window and the tray icon. False,
     // with the reason in the log, when a window does not load.
     bool loadScenes();
     // Null before loadScenes() or when its file did not load.
     [[nodiscard]] QQuickWindow *mainWindow() const { return m_mainWindow; }
     [[nodiscard]] QQuickWindow *logWindow() const { return m_logWindow; }
+    // The tray panel, made the first time it opens; null before.
     [[nodiscard]] QQuickWindow *panelWindow() const { return m_panelWindow; }
 
+public Q_SLOTS:
     // Each shows the window, or brings it forward when it is open.
     void showMainWindow();
     void showLogWindow();
+
+public:
     // Opens the tray's panel by the icon (at the pointer when the desktop does not tell where the
     // icon is), or closes it when open.
     void togglePanel(const QRect &iconGeometry);
@@ -124,9 +129,15 @@ private:
     void makeTray();
     // The main window's menus ask for the other windows.
     void connectMenuCommands();
+    // The tray panel's footer opens the main window and Settings, and quits.
+    void connectPanel();
+    void showAbout();
+
+private Q_SLOTS:
     // Settings and About are made the first time they are asked for, then shown again.
     void showSettings();
-    void showAbout();
+
+private:
     void retranslate();
     void printNewLogLines();
 

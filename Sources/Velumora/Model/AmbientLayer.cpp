@@ -4,6 +4,7 @@
 #include <QRadialGradient>
 
 #include <algorithm>
+#include <cmath>
 
 AmbientLayer::AmbientLayer(QQuickItem *parent) : QQuickPaintedItem(parent)
 {
@@ -59,6 +60,13 @@ QColor AmbientLayer::colorFor(const QString &stationID) const
     if (stationID.isEmpty())
         return Qt::transparent;
     return pools(StationPalette(stationID), m_dark)[size_t(m_pool)].colour;
+}
+
+void AmbientLayer::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
+    setTextureSize(QSize(std::max(1, int(std::ceil(newGeometry.width() / textureScale))),
+                         std::max(1, int(std::ceil(newGeometry.height() / textureScale)))));
 }
 
 void AmbientLayer::paint(QPainter *painter)

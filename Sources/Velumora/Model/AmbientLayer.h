@@ -64,6 +64,14 @@ public:
 
     void paint(QPainter *painter) override;
 
+    // The pool is drawn this many times smaller than the item and scaled up smoothly: a soft
+    // gradient loses nothing by it, and the two window-sized pictures held about 10 MB of a
+    // playing program's memory.
+    static constexpr int textureScale = 4;
+
+protected:
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+
 Q_SIGNALS:
     void poolChanged();
     void colorChanged();

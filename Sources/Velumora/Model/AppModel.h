@@ -76,6 +76,7 @@ class WidgetBridge;
 class ImageCache;
 class LogoBox;
 class NotificationPictures;
+class SpectrumMeter;
 
 class AppModel final : public QObject {
     Q_OBJECT
@@ -484,6 +485,11 @@ public:
     [[nodiscard]] LogoBox *logoBox(const Station &station);
     // The image cache that new logo boxes load through; the process's one when unset.
     void setLogoCache(ImageCache *cache) { m_logoCache = cache; }
+
+    // What the now-playing views read beside the observed properties.
+    // The engine's spectrum meter, polled by the live level views once a frame; none without an
+    // engine or with a silent one (the views then show `levels`).
+    [[nodiscard]] SpectrumMeter *meter() const;
 
     // Recognizes the song on air: manual for a request of the user, which waits for enough heard
     // audio and is never held back by earlier failures.

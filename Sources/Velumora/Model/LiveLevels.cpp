@@ -1,8 +1,10 @@
 #include "Velumora/Model/LiveLevels.h"
 
 #include "Velumora/Audio/SpectrumMeter.h"
+#include "Velumora/Model/ViewSetup.h"
 
 #include <QDateTime>
+#include <QQmlEngine>
 #include <QQuickWindow>
 
 namespace {
@@ -106,6 +108,8 @@ void LiveLevels::update()
         return;
     m_running = running;
     if (running) {
+        const QQmlEngine *engine = qmlEngine(this);
+        m_engineMeter = engine ? ViewSetup::meter(*engine) : nullptr;
         frame();
         m_frames.start();
     } else {
@@ -120,8 +124,8 @@ void LiveLevels::frame()
     QList<float> levels;
     if (m_source)
         levels = m_source(time);
-    else if (m_meter)
-        levels = m_meter->levels(time);
+    else if (SpectrumMeter *meter = m_meter ? m_meter : m_engineMeter)
+        levels = meter->levels(time);
     else
         levels = m_fallback;
     if (levels == m_levels)

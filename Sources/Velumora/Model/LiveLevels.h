@@ -1,7 +1,7 @@
 #pragma once
 
 // Frames of spectrum levels for the views that move with the sound. While `live` (a station plays
-// or buffers) it reads the meter about 60 times a second and publishes `levels`; when playback
+// or buffers) it reads the meter about 30 times a second and publishes `levels`; when playback
 // stops it keeps reading for a settling time, so the bars fall back to rest while the meter lets
 // its levels decay, and then it stops: with nothing playing it costs nothing.
 //
@@ -11,7 +11,8 @@
 //     LiveLevels {
 //         id: liveLevels
 //         live: ...            // playing or buffering
-//         meter: ...           // the engine's meter; without one, fallbackLevels
+//         meter: ...           // a meter of its own; else the one ViewSetup gave the
+//                              // engine; without either, fallbackLevels
 //         SpectrumView { anchors.fill: parent; levels: liveLevels.levels }
 //     }
 
@@ -52,7 +53,10 @@ class LiveLevels : public QQuickItem {
 
 public:
     static constexpr std::chrono::milliseconds settlingTime{900};
-    static constexpr std::chrono::milliseconds frameInterval{17};
+    // Well under the limit of 60 frames a second: each frame costs the software renderer about a
+    // millisecond of the main window's whole scene, and at 60 the program took more than twice
+    // the CPU of a plain player.
+    static constexpr std::chrono::milliseconds frameInterval{33};
 
     // Where frame levels come from, given the frame's time in seconds since 1 January 2001.
     using LevelsSource = std::function<QList<float>(double time)>;
@@ -97,6 +101,8 @@ private:
 
     bool m_live = false;
     SpectrumMeter *m_meter = nullptr;
+    // The QML engine's meter, looked up when frames start.
+    SpectrumMeter *m_engineMeter = nullptr;
     LevelsSource m_source;
     QList<float> m_fallback;
     QList<float> m_levels;

@@ -51,4 +51,6 @@ public:
     [[nodiscard]] virtual double queuedSeconds() const = 0;
     // Mono audio up to what is heard now; absent when less than minimum seconds are there.
     [[nodiscard]] virtual std::optional<SpectrumMeter::RecentAudio> recentAudio(double seconds, double minimum) = 0;
+    // The output's meter, which the live level views read every frame; none without an output.
+    [[nodiscard]] virtual SpectrumMeter *meter() { return nullptr; }
 };

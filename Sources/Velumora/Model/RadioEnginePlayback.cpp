@@ -95,3 +95,9 @@ std::optional<SpectrumMeter::RecentAudio> RadioEnginePlayback::recentAudio(doubl
     AudioOutput *out = output();
     return out ? out->meter().recentAudio(seconds, minimum) : std::nullopt;
 }
+
+SpectrumMeter *RadioEnginePlayback::meter()
+{
+    AudioOutput *out = output();
+    return out ? &out->meter() : nullptr;
+}

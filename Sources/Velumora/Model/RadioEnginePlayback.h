@@ -30,6 +30,7 @@ public:
     void setEqualizer(const std::optional<QList<float>> &gains) override;
     [[nodiscard]] double queuedSeconds() const override;
     [[nodiscard]] std::optional<SpectrumMeter::RecentAudio> recentAudio(double seconds, double minimum) override;
+    [[nodiscard]] SpectrumMeter *meter() override;
 
 private:
     // None for a silent engine, which has no output to control.

@@ -20,9 +20,12 @@ Window {
     // Opens the panel under the tray icon (its geometry on the screen; an empty rectangle when
     // the desktop does not tell, and the panel opens at the pointer).
     function present(icon: rect) {
-        const place = TrayPanelPlacement.place(icon, Qt.size(width, height))
-        x = place.x
-        y = place.y
+        // Only X11 lets a program place its windows.
+        if (Qt.platform.pluginName === "xcb") {
+            const place = TrayPanelPlacement.place(icon, Qt.size(width, height))
+            x = place.x
+            y = place.y
+        }
         show()
         raise()
         requestActivate()
@@ -301,28 +304,46 @@ Window {
 
         Rectangle { Layout.fillWidth: true; Layout.preferredHeight: 1; color: Theme.separator }
 
-        // 7. The footer.
-        RowLayout {
-            Layout.preferredWidth: root.width - 12
-            Layout.maximumWidth: root.width - 12
+        // 7. The footer: its three buttons in one row while their texts fit, else "Вийти" on a
+        // row of its own at the trailing edge; no text is ever cut.
+        GridLayout {
+            id: footer
+            objectName: "panelFooter"
+            readonly property real room: root.width - 12
+            readonly property bool oneRow: openButton.implicitWidth + settingsButton.implicitWidth
+                                           + quitButton.implicitWidth + 3 * columnSpacing <= room
+            Layout.preferredWidth: room
+            Layout.maximumWidth: room
             Layout.margins: 6
-            spacing: 2
+            columns: 4
+            columnSpacing: 4
+            rowSpacing: 0
             PanelFooterButton {
-                Layout.fillWidth: true
-                Layout.maximumWidth: implicitWidth
+                id: openButton
+                objectName: "panelOpen"
+                Layout.row: 0
+                Layout.column: 0
                 title: qsTr("Відкрити Velumora")
                 symbol: "macwindow"
                 onClicked: { root.hide(); root.openMainWindowRequested() }
             }
             PanelFooterButton {
-                Layout.fillWidth: true
-                Layout.maximumWidth: implicitWidth
+                id: settingsButton
+                objectName: "panelSettings"
+                Layout.row: 0
+                Layout.column: 1
                 title: qsTr("Налаштування…")
                 symbol: "gearshape"
                 onClicked: { root.hide(); root.settingsRequested() }
             }
-            Item { Layout.fillWidth: true }
+            Item { Layout.row: 0; Layout.column: 2; Layout.fillWidth: true }
             PanelFooterButton {
+                id: quitButton
+                objectName: "panelQuit"
+                Layout.row: footer.oneRow ? 0 : 1
+                Layout.column: footer.oneRow ? 3 : 0
+                Layout.columnSpan: footer.oneRow ? 1 : 4
+                Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
                 title: qsTr("Вийти")
                 symbol: "power"
                 onClicked: root.quitRequested()

@@ -10,9 +10,10 @@ Item {
 
     property bool active
     property color color: Theme.accent
-    // Playing or buffering: the bars' levels run.
-    property bool live
-    // The engine's meter; without one, fallbackLevels feed the bars.
+    // Playing or buffering: the bars' levels run. Bars that are active only while playing need not
+    // say.
+    property bool live: active
+    // A meter of its own; by default the engine's; without one, fallbackLevels feed the bars.
     property var meter
     property var fallbackLevels: []
 

@@ -26,6 +26,7 @@ AbstractButton {
         spacing: 5
         SymbolIcon { name: root.symbol; size: Typography.callout; color: Theme.primary }
         Label {
+            objectName: "footerTitle"
             Layout.fillWidth: true
             text: root.title
             font: Typography.calloutFont

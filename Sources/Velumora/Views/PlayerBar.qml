@@ -12,9 +12,10 @@ Item {
     id: root
 
     required property AppModel model
-    // The engine's spectrum meter; without one, fallbackLevels feed the spectrum.
+    // A spectrum meter of its own; by default the engine's, which the program hands to every view.
+    // Without a meter the model's levels feed the spectrum.
     property var meter: null
-    property var fallbackLevels: []
+    property var fallbackLevels: root.model.levels
 
     readonly property color tint: now.hasTint ? now.tint : Theme.accent
 

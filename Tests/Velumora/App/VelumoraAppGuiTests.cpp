@@ -1,10 +1,12 @@
 // The program object in this process, on a real X server: its windows at their sizes, the
-// interface language switched in place (a screenshot in each language), the tray's symbol
-// following the playback state, and a quit by SIGTERM writing the library save that waits.
+// interface language switched in place (a screenshot in each language), the tray panel's footer
+// opening the windows and quitting, the tray's symbol following the playback state, and a quit by
+// SIGTERM writing the library save that waits.
 
 #include "Platform/TerminationSignals.h"
 #include "Platform/TrayIcon.h"
 #include "Velumora/App/VelumoraApp.h"
+#include "Velumora/Model/TrayPanelPlacement.h"
 #include "Velumora/Model/LibraryStore.h"
 #include "Velumora/Model/ModelFakes.h"
 #include "VelumoraCore/Localization.h"
@@ -16,6 +18,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QScreen>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -70,23 +73,22 @@ TEST_F(Program, ItsWindowsHaveTheirTitlesAndSizesAndTheMainOneIsShown)
     ASSERT_TRUE(app->loadScenes());
     ASSERT_TRUE(app->mainWindow());
     ASSERT_TRUE(app->logWindow());
-    ASSERT_TRUE(app->panelWindow());
+    EXPECT_FALSE(app->panelWindow()) << "the tray panel is made when it first opens";
     EXPECT_EQ(app->mainWindow()->title(), QStringLiteral("Velumora"));
     EXPECT_EQ(app->mainWindow()->size(), QSize(1180, 780));
     EXPECT_TRUE(app->mainWindow()->isVisible());
     EXPECT_EQ(app->logWindow()->title(), QStringLiteral("Журнал подій"));
     EXPECT_EQ(app->logWindow()->size(), QSize(720, 440));
     EXPECT_FALSE(app->logWindow()->isVisible());
-    EXPECT_FALSE(app->panelWindow()->isVisible());
     // Each window reads the one model.
-    for (QQuickWindow *window : {app->mainWindow(), app->logWindow(), app->panelWindow()})
+    for (QQuickWindow *window : {app->mainWindow(), app->logWindow()})
         EXPECT_EQ(window->property("model").value<AppModel *>(), &app->model());
 
     // Opening a window that is open brings it forward rather than making another.
     app->showLogWindow();
     app->showLogWindow();
     EXPECT_TRUE(app->logWindow()->isVisible());
-    EXPECT_EQ(app->engine()->rootObjects().size(), 3);
+    EXPECT_EQ(app->engine()->rootObjects().size(), 2);
     // The model's show-window action reaches the main window.
     app->mainWindow()->hide();
     app->model().perform(HotKeyAction::showWindow);
@@ -98,9 +100,13 @@ TEST_F(Program, ItsWindowsHaveTheirTitlesAndSizesAndTheMainOneIsShown)
     ASSERT_TRUE(Screenshot::save(*shot, QStringLiteral("MainWindow")));
     // Below an icon at the top right, kept on the screen.
     app->togglePanel(QRect(1800, 0, 22, 22));
+    ASSERT_TRUE(app->panelWindow());
     EXPECT_TRUE(app->panelWindow()->isVisible());
+    EXPECT_EQ(app->panelWindow()->property("model").value<AppModel *>(), &app->model());
     const QRect screen = app->panelWindow()->screen()->availableGeometry();
-    EXPECT_EQ(app->panelWindow()->position(), QPoint(screen.right() + 1 - app->panelWindow()->width(), 22));
+    EXPECT_EQ(app->panelWindow()->position(),
+              TrayPanelPlacement::position(QRect(1800, 0, 22, 22), QPoint(), app->panelWindow()->size(), screen));
+    EXPECT_EQ(app->panelWindow()->position().x(), screen.right() + 1 - app->panelWindow()->width());
     const auto panel = Screenshot::grab(*app->panelWindow());
     ASSERT_TRUE(panel) << panel.error();
     ASSERT_TRUE(Screenshot::save(*panel, QStringLiteral("MenuBarPanel")));
@@ -145,6 +151,98 @@ TEST_F(Program, TheLanguageSwitchesInPlace)
     EXPECT_EQ(app->logWindow()->title(), QStringLiteral("Журнал подій"));
     EXPECT_FALSE(settings.read().contains(QStringLiteral("interfaceLanguage")));
     EXPECT_EQ(switched, 2);
+}
+
+// Clicks the middle of a named item in the tray panel.
+bool clickInPanel(VelumoraApp &app, const QString &name)
+{
+    QQuickItem *button = Screenshot::findItem(app.panelWindow(), name);
+    if (!button || !button->isVisible())
+        return false;
+    QTest::mouseClick(app.panelWindow(), Qt::LeftButton, {}, button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+    return true;
+}
+
+// The text of a footer button: the whole of it shown, not cut short.
+std::optional<QString> footerTitle(VelumoraApp &app, const QString &button)
+{
+    QQuickItem *found = Screenshot::findItem(app.panelWindow(), button);
+    QQuickItem *title = found ? Screenshot::findItem(found, QStringLiteral("footerTitle")) : nullptr;
+    if (!title || title->property("truncated").toBool() || title->width() + 0.5 < title->implicitWidth())
+        return std::nullopt;
+    return title->property("text").toString();
+}
+
+TEST_F(Program, TheTrayPanelsFooterOpensTheWindowsAndQuitsWithNoTextCut)
+{
+    VELUMORA_SKIP_WITHOUT_X_DISPLAY();
+    auto app = make();
+    ASSERT_TRUE(app->loadScenes());
+    const QRect icon(1800, 0, 22, 22);
+    // No click before the pictures, so that no button shows the pointer's highlight.
+    for (const char *language : {"uk", "en"}) {
+        SCOPED_TRACE(language);
+        const bool english = QLatin1String(language) == QLatin1String("en");
+        if (english) {
+            // The switch shows Settings again, which would take the focus (and so the panel) away.
+            app->delegate().showSettings = [] {};
+            ASSERT_TRUE(app->switchLanguage(QStringLiteral("en")));
+        }
+        app->togglePanel(icon);
+        ASSERT_TRUE(app->panelWindow()->isVisible());
+        // Grabbed while its first frame is due.
+        const auto shot = Screenshot::grab(*app->panelWindow());
+        ASSERT_TRUE(shot) << shot.error();
+        ASSERT_TRUE(Screenshot::save(*shot, QStringLiteral("MenuBarPanelFooter-") + QLatin1String(language)));
+        EXPECT_EQ(footerTitle(*app, QStringLiteral("panelOpen")), english ? QStringLiteral("Open Velumora") : QStringLiteral("Відкрити Velumora"));
+        EXPECT_EQ(footerTitle(*app, QStringLiteral("panelSettings")), english ? QStringLiteral("Settings…") : QStringLiteral("Налаштування…"));
+        EXPECT_EQ(footerTitle(*app, QStringLiteral("panelQuit")), english ? QStringLiteral("Quit") : QStringLiteral("Вийти"));
+        EXPECT_EQ(app->panelWindow()->width(), 320);
+        // Every footer button lies wholly inside the panel.
+        for (const char *name : {"panelOpen", "panelSettings", "panelQuit"}) {
+            const QQuickItem *button = Screenshot::findItem(app->panelWindow(), QLatin1String(name));
+            ASSERT_TRUE(button);
+            const QRectF frame = button->mapRectToScene(QRectF(0, 0, button->width(), button->height()));
+            EXPECT_TRUE(QRectF(0, 0, 320, app->panelWindow()->height()).contains(frame)) << name;
+        }
+        app->togglePanel(icon);
+        EXPECT_FALSE(app->panelWindow()->isVisible());
+    }
+
+    // "Open": the panel goes and the main window comes back.
+    app->mainWindow()->hide();
+    app->togglePanel(icon);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app->panelWindow()));
+    ASSERT_TRUE(clickInPanel(*app, QStringLiteral("panelOpen")));
+    EXPECT_TRUE(app->mainWindow()->isVisible());
+    EXPECT_FALSE(app->panelWindow()->isVisible());
+
+    // "Settings": the Settings window is made and shown.
+    const qsizetype windows = app->engine()->rootObjects().size();
+    app->togglePanel(icon);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app->panelWindow()));
+    ASSERT_TRUE(clickInPanel(*app, QStringLiteral("panelSettings")));
+    ASSERT_EQ(app->engine()->rootObjects().size(), windows + 1);
+    auto *settingsWindow = qobject_cast<QQuickWindow *>(app->engine()->rootObjects().last());
+    ASSERT_TRUE(settingsWindow);
+    EXPECT_TRUE(settingsWindow->isVisible());
+    EXPECT_FALSE(app->panelWindow()->isVisible());
+
+    // "Quit": the program's own quit, which ends the event loop the orderly way. The click comes
+    // from inside the loop, as a user's would.
+    app->togglePanel(icon);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app->panelWindow()));
+    bool aboutToQuit = false;
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, app.get(), [&] { aboutToQuit = true; });
+    bool clicked = false;
+    QTimer::singleShot(0, app.get(), [&] { clicked = clickInPanel(*app, QStringLiteral("panelQuit")); });
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+    giveUp.start(5000);
+    EXPECT_EQ(QCoreApplication::exec(), 0) << "the panel's quit did not reach the program";
+    EXPECT_TRUE(clicked);
+    EXPECT_TRUE(aboutToQuit);
 }
 
 TEST_F(Program, TheStoredLanguageIsInForceFromTheStart)

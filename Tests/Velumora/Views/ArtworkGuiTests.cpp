@@ -1,15 +1,28 @@
 // The station pictures and the screen header in a window: an artwork sheet of twelve stations at
-// the sizes the interface uses, in the light and the dark appearance.
+// the sizes the interface uses, in the light and the dark appearance; and the three kinds of
+// picture (own, logo, generated) as the program's model gives them, a logo coming in late.
 #include "AppearanceTest.h"
+#include "Velumora/Model/AppModel.h"
 #include "Velumora/Model/Appearance.h"
 #include "Velumora/Model/ArtworkImageProvider.h"
 #include "Velumora/Model/ArtworkRenderer.h"
+#include "Velumora/Model/ImageCache.h"
+#include "Velumora/Model/LibraryStore.h"
+#include "Velumora/Model/LogoBox.h"
+#include "Velumora/Model/ManualServiceClock.h"
+#include "Velumora/Model/ModelFakes.h"
 #include "Velumora/Model/ViewSetup.h"
+#include "Support/HttpFixture.h"
 #include "Support/Screenshot.h"
+#include "Support/TestCertificates.h"
 
+#include <QBuffer>
 #include <QGuiApplication>
+#include <QImageWriter>
 #include <QQuickItem>
 #include <QTemporaryDir>
+
+#include <future>
 
 #include <gtest/gtest.h>
 
@@ -195,6 +208,219 @@ TEST_F(ArtworkScreenshot, TheEnginesProviderTakesTheOwnersLookups)
     // The logo in the middle, the white margin around it.
     EXPECT_LT(Screenshot::distance(shot->pixelColor(60, 60), QColor(0x20, 0x90, 0x30)), 4);
     EXPECT_LT(Screenshot::distance(shot->pixelColor(60, 16), Qt::white), 4);
+}
+
+QByteArray png(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, "png").write(image);
+    return bytes;
+}
+
+QImage filled(QSize size, const QColor &colour)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+const QColor ownColour(0xe0, 0x60, 0x20);
+const QColor logoColour(0x20, 0x50, 0xd0);
+
+const QByteArray kindsSheet = QByteArrayLiteral(R"qml(
+import QtQuick
+import QtQuick.Controls
+import Velumora
+
+Rectangle {
+    id: root
+    color: Theme.page
+    readonly property var sizes: [16, 26, 46, 56]
+    // Moved before a picture is taken, so that a window whose content has settled draws again.
+    function nudge() { nudger.x = 1 - nudger.x }
+    Rectangle { id: nudger; width: 1; height: 1; color: Theme.page }
+    readonly property var stations: [
+        { id: "own", name: "Власна картинка", tags: ["rock"], kind: "Власна картинка (і логотип)" },
+        { id: "logo", name: "Логотип FM", tags: ["pop"], kind: "Завантажений логотип" },
+        { id: "plain", name: "Без картинки", tags: ["jazz"], kind: "Згенерована плитка" }
+    ]
+    Column {
+        x: 20; y: 16
+        spacing: 12
+        Repeater {
+            model: root.stations
+            delegate: Row {
+                id: row
+                required property var modelData
+                spacing: 12
+                Label {
+                    width: 220
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: row.modelData.kind
+                    font: Typography.headlineFont
+                    color: Theme.primary
+                }
+                Repeater {
+                    model: root.sizes
+                    delegate: StationArtwork {
+                        required property int modelData
+                        anchors.verticalCenter: parent.verticalCenter
+                        station: row.modelData
+                        size: modelData
+                    }
+                }
+                StationArtwork {
+                    objectName: "probe-" + row.modelData.id
+                    station: row.modelData
+                    size: 80
+                }
+            }
+        }
+    }
+}
+)qml");
+
+// The real model with a library store and a logo cache of its own, its logos on a loopback
+// HTTPS server.
+class ArtworkFromTheModel : public AppearanceTest {
+protected:
+    void SetUp() override
+    {
+        AppearanceTest::SetUp();
+        VELUMORA_TRUST_TEST_CERTIFICATES();
+        server = std::make_unique<HttpFixture>(HttpFixture::Options{HttpFixture::Security::tls, false});
+        ASSERT_TRUE(server->isListening());
+        // A wide logo (so it sits in a white margin), held back until the test lets it go.
+        const QByteArray logo = png(filled(QSize(240, 120), logoColour));
+        server->route("/logo.png", [logo, released = releaseLogo.get_future().share()](const HttpFixture::Request &) {
+            released.wait_for(std::chrono::seconds(20));
+            return HttpFixture::Response::ok(logo, "image/png");
+        });
+        server->route("/own-logo.png", HttpFixture::Response::ok(png(filled(QSize(128, 128), logoColour)), "image/png"));
+        ImageCache::Options options;
+        options.folder = QString();
+        options.timeout = std::chrono::seconds(5);
+        cache = std::make_unique<ImageCache>(options);
+
+        const auto station = [this](const char *id, const char *name, const char *tag, const char *logo) {
+            Station made;
+            made.id = QString::fromUtf8(id);
+            made.name = QString::fromUtf8(name);
+            made.tags = {QString::fromUtf8(tag)};
+            made.featured = true;
+            made.streams = {QUrl(QStringLiteral("http://127.0.0.1:9/") + made.id)};
+            if (logo)
+                made.logo = server->url(QString::fromUtf8(logo));
+            return made;
+        };
+        StationCatalog catalog(1, {station("own", "Власна картинка", "rock", "/own-logo.png"),
+                                   station("logo", "Логотип FM", "pop", "/logo.png"),
+                                   station("plain", "Без картинки", "jazz", nullptr)});
+        model = std::make_unique<AppModel>(std::move(catalog), settings.suite(), std::make_shared<FakePlaybackEngine>(),
+                                           std::make_shared<LibraryStore>(data.path()));
+        model->setLogoCache(cache.get());
+        model->setArtwork(filled(QSize(300, 300), ownColour), *model->station(QStringLiteral("own")));
+        ASSERT_FALSE(model->artwork(*model->station(QStringLiteral("own"))).isNull());
+    }
+    void TearDown() override
+    {
+        letTheLogoGo();
+        model.reset();
+        server.reset();
+        AppearanceTest::TearDown();
+    }
+
+    // The colour in the middle of a probe tile and near its top-left corner.
+    static std::pair<QColor, QColor> probe(const QImage &shot, ScreenshotView &view, const QString &id)
+    {
+        const QQuickItem *tile = Screenshot::findItem(view.root(), QStringLiteral("probe-") + id);
+        if (!tile)
+            return {};
+        const QPoint origin = tile->mapToScene(QPointF(0, 0)).toPoint();
+        return {Screenshot::meanColor(shot, QRect(origin + QPoint(36, 36), QSize(8, 8))),
+                Screenshot::meanColor(shot, QRect(origin + QPoint(5, 5), QSize(4, 4)))};
+    }
+
+    // A fresh picture of the window, drawn again though nothing in it moved by itself.
+    static Expected<QImage, PeerError> grab(ScreenshotView &view)
+    {
+        QMetaObject::invokeMethod(view.root(), "nudge");
+        return Screenshot::grab(view.window());
+    }
+
+    void letTheLogoGo()
+    {
+        if (!logoReleased)
+            releaseLogo.set_value();
+        logoReleased = true;
+    }
+
+    std::promise<void> releaseLogo;
+    bool logoReleased = false;
+    std::unique_ptr<HttpFixture> server;
+    std::unique_ptr<ImageCache> cache;
+    SettingsFile settings;
+    QTemporaryDir data;
+    std::unique_ptr<AppModel> model;
+};
+
+TEST_F(ArtworkFromTheModel, OwnPictureElseTheLogoOnceLoadedElseTheGeneratedTile)
+{
+    VELUMORA_SKIP_WITHOUT_X_DISPLAY();
+    ScreenshotView view(QSize(640, 330));
+    ViewSetup::connectModel(view.engine(), *model);
+    const auto loaded = view.load(kindsSheet);
+    ASSERT_TRUE(loaded) << loaded.error();
+    const QImage generatedLogoTile = ArtworkRenderer::generated(
+        ArtworkRenderer::Tile::of(*model->station(QStringLiteral("logo"))), ArtworkRenderer::Frame{80, std::nullopt, 1});
+    const QImage plainTile = ArtworkRenderer::generated(
+        ArtworkRenderer::Tile::of(*model->station(QStringLiteral("plain"))), ArtworkRenderer::Frame{80, std::nullopt, 1});
+
+    // Before the logo has come: the generated tile in its place, its download under way.
+    const auto early = Screenshot::grab(view.window());
+    ASSERT_TRUE(early) << early.error();
+    ASSERT_TRUE(Screenshot::save(*early, QStringLiteral("ArtworkSheetKindsEarly")));
+    LogoBox *box = model->logoBox(*model->station(QStringLiteral("logo")));
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(box->started());
+    EXPECT_LT(Screenshot::distance(probe(*early, view, QStringLiteral("logo")).second,
+                                   Screenshot::meanColor(generatedLogoTile, QRect(5, 5, 4, 4))),
+              8);
+
+    // The logo arrives and the tile follows, with nothing else happening.
+    letTheLogoGo();
+    ASSERT_TRUE(eventually([&] { return !box->image().isNull(); })) << "requests: " << server->requestCount();
+    const auto shot = grab(view);
+    ASSERT_TRUE(shot) << shot.error();
+    ASSERT_TRUE(Screenshot::save(*shot, QStringLiteral("ArtworkSheetKinds")));
+    EXPECT_LT(Screenshot::distance(probe(*shot, view, QStringLiteral("logo")).first, logoColour), 8) << "the logo did not replace the tile";
+    // Wider than high: fitted inside a white margin.
+    EXPECT_LT(Screenshot::distance(probe(*shot, view, QStringLiteral("logo")).second, Qt::white), 8);
+    // The own picture wins over its station's logo.
+    EXPECT_LT(Screenshot::distance(probe(*shot, view, QStringLiteral("own")).first, ownColour), 8);
+    EXPECT_LT(Screenshot::distance(probe(*shot, view, QStringLiteral("own")).second, ownColour), 8);
+    // No logo at all: the generated tile.
+    EXPECT_LT(Screenshot::distance(probe(*shot, view, QStringLiteral("plain")).first, Screenshot::meanColor(plainTile, QRect(36, 36, 8, 8))), 8);
+
+    // Removing the own picture brings its logo (square and opaque: filling the tile).
+    LogoBox *ownBox = model->logoBox(*model->station(QStringLiteral("own")));
+    ASSERT_TRUE(ownBox);
+    model->removeArtwork(*model->station(QStringLiteral("own")));
+    ASSERT_TRUE(eventually([&] { return !ownBox->image().isNull(); }));
+    const auto removed = grab(view);
+    ASSERT_TRUE(removed) << removed.error();
+    EXPECT_LT(Screenshot::distance(probe(*removed, view, QStringLiteral("own")).second, logoColour), 8)
+        << "the logo did not take the removed picture's place";
+
+    // Logos switched off: the generated tiles.
+    model->setShowLogos(false);
+    const auto off = grab(view);
+    ASSERT_TRUE(off) << off.error();
+    EXPECT_LT(Screenshot::distance(probe(*off, view, QStringLiteral("logo")).second,
+                                   Screenshot::meanColor(generatedLogoTile, QRect(5, 5, 4, 4))),
+              8);
 }
 
 TEST_F(ArtworkScreenshot, HeaderShowsTheSubtitleOnlyWhenThereIsOne)

@@ -1,10 +1,16 @@
 // The player bar over the real model with a fake engine, on a real X server: its texts, symbols
-// and enabled buttons per state, the spectrum's frames, and screenshots of its states.
+// and enabled buttons per state, the spectrum's frames, and screenshots of its states; and with
+// the real engine playing a loopback Icecast stream into a private PulseAudio server, its
+// spectrum moving with the sound.
 #include "NowPlayingHarness.h"
 
 #include "Velumora/Model/LiveLevels.h"
+#include "Velumora/Model/RadioEnginePlayback.h"
 #include "Velumora/Model/ViewSetup.h"
+#include "Support/IcecastServer.h"
+#include "Support/MediaFixtures.h"
 #include "Support/PeerTools.h"
+#include "Support/PulseServer.h"
 #include "Support/Screenshot.h"
 
 #include <QQuickItem>
@@ -235,4 +241,103 @@ TEST_F(PlayerBarTest, Screenshots)
     }
 }
 
+// The real engine on real servers: nothing hands the bar a meter but the program's view set-up.
+class PlayerBarOnAir : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        VELUMORA_SKIP_WITHOUT_X_DISPLAY();
+        VELUMORA_SKIP_WITHOUT(IcecastServer::programs() + PulseServer::programs() + MediaFixtures::programs());
+        const auto started = icecast.start();
+        ASSERT_TRUE(started) << started.error();
+        // Pink noise swelling and fading, so every band moves as with music.
+        const auto music = MediaFixtures::make(QStringLiteral("swelling-pink-noise"), QStringLiteral("wav"),
+                                               {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                                QStringLiteral("anoisesrc=color=pink:amplitude=0.5:duration=8,tremolo=f=1.5:d=0.4"),
+                                                QStringLiteral("-ac"), QStringLiteral("2"), QStringLiteral("-ar"), QStringLiteral("44100")});
+        ASSERT_TRUE(music) << music.error();
+        IcecastServer::Source noise;
+        noise.file = *music;
+        const auto source = icecast.startSource(QStringLiteral("/live.mp3"), noise);
+        ASSERT_TRUE(source) << source.error();
+        const auto pulseStarted = pulse.start();
+        ASSERT_TRUE(pulseStarted) << pulseStarted.error();
+        appearance = std::make_unique<Appearance>(nullptr);
+        Appearance::setInstance(appearance.get());
+        Station station = harnessStation(QStringLiteral("roks"), QStringLiteral("Радіо Рокс"), {QStringLiteral("rock")}, true);
+        station.streams = {icecast.url(QStringLiteral("/live.mp3"))};
+        model = std::make_unique<AppModel>(StationCatalog(1, {station}), settings.suite(),
+                                           std::make_shared<RadioEnginePlayback>(std::make_unique<RadioEngine>(false)), nullptr);
+    }
+    void TearDown() override
+    {
+        model.reset();
+        Appearance::setInstance(nullptr);
+    }
+    [[nodiscard]] static float loudest(const QList<float> &levels)
+    {
+        return levels.isEmpty() ? 0 : *std::max_element(levels.begin(), levels.end());
+    }
+
+    IcecastServer icecast;
+    PulseServer pulse{{{QStringLiteral("speakers")}}};
+    std::unique_ptr<Appearance> appearance;
+    SettingsFile settings;
+    std::unique_ptr<AppModel> model;
+};
+
+TEST_F(PlayerBarOnAir, TheSpectrumFollowsTheEnginesMeterWhilePlaying)
+{
+    ScreenshotView view(QSize(1000, 100));
+    ViewSetup::connectModel(view.engine(), *model);
+    ASSERT_TRUE(model->meter());
+    EXPECT_EQ(ViewSetup::meter(view.engine()), model->meter());
+    const auto loaded = view.load(barWindow, {{QStringLiteral("model"), QVariant::fromValue(model.get())}});
+    ASSERT_TRUE(loaded) << loaded.error();
+    auto *levels = qobject_cast<LiveLevels *>(Screenshot::findItem(view.root(), QStringLiteral("playerLevels")));
+    QQuickItem *spectrum = Screenshot::findItem(view.root(), QStringLiteral("playerSpectrum"));
+    ASSERT_TRUE(levels && spectrum);
+    EXPECT_FALSE(levels->meter()) << "the bar was given no meter of its own";
+    // Shown (levels run only in a window on screen), nothing playing yet.
+    ASSERT_TRUE(view.take(QStringLiteral("PlayerBarOnAirStopped")));
+    ASSERT_TRUE(icecast.setTitle(QStringLiteral("/live.mp3"), QStringLiteral("Океан Ельзи - Обійми")));
+
+    model->play(*model->catalog().station(QStringLiteral("roks")));
+    ASSERT_TRUE(PeerTools::waitFor([&] { return model->state() == PlaybackState::playing; }, 20000))
+        << model->logLines().join(u'\n').toStdString();
+    // Heard sound lifts the bars off their resting height, and they move from frame to frame.
+    const auto describe = [&] {
+        QStringList values;
+        for (float level : levels->levels())
+            values << QString::number(level, 'f', 3);
+        return QStringLiteral("running %1, levels [%2], direct %3")
+            .arg(levels->running())
+            .arg(values.join(u' '))
+            .arg(loudest(model->meter()->levels(LiveLevels::frameTime())))
+            .toStdString();
+    };
+    ASSERT_TRUE(PeerTools::waitFor([&] { return loudest(levels->levels()) > 0.1F; }, 10000))
+        << "the spectrum stays at rest while the station plays: " << describe();
+    const QList<float> first = levels->levels();
+    EXPECT_TRUE(PeerTools::waitFor([&] { return levels->levels() != first; }, 2000)) << "the spectrum stands still";
+    EXPECT_EQ(spectrum->property("levels").value<QList<float>>().size(), 22);
+    PeerTools::waitFor([&] { return model->track().has_value(); }, 5000);
+    QTest::qWait(300);
+    const auto shot = view.take(QStringLiteral("PlayerBarOnAir"));
+    ASSERT_TRUE(shot) << shot.error();
+    // Resting bars are 4-point squares on the bottom edge: anything drawn in the upper two thirds
+    // of the spectrum is a raised bar.
+    const QPoint corner = spectrum->mapToScene(QPointF(0, 0)).toPoint();
+    const QColor card = Screenshot::meanColor(*shot, QRect(corner - QPoint(0, 6), QSize(int(spectrum->width()), 3)));
+    int raised = 0;
+    for (int y = corner.y(); y < corner.y() + 16; ++y)
+        for (int x = corner.x(); x < corner.x() + int(spectrum->width()); ++x)
+            raised += Screenshot::distance(shot->pixelColor(x, y), card) > 30 ? 1 : 0;
+    EXPECT_GT(raised, 0) << "the spectrum is drawn at rest";
+
+    model->togglePlayPause();
+    EXPECT_TRUE(PeerTools::waitFor([&] { return !levels->running(); }, 3000)) << "frames stop after settling";
+}
+
 } // namespace
+
