@@ -40,18 +40,6 @@
         <translation>Copied</translation>
     </message>
     <message>
-        <source>Системний вихід</source>
-        <translation>System output</translation>
-    </message>
-    <message>
-        <source>Системний вихід (%1)</source>
-        <translation>System output (%1)</translation>
-    </message>
-    <message>
-        <source>Недоступний пристрій</source>
-        <translation>Unavailable device</translation>
-    </message>
-    <message>
         <source>Виводити звук на</source>
         <translation>Play sound on</translation>
     </message>

@@ -19,7 +19,7 @@ TEST(TerminationSignalsTest, EachSignalReachesTheHandlerOnTheEventLoop)
         ASSERT_TRUE(handler.isInstalled());
         ASSERT_EQ(::raise(signal), 0);
         EXPECT_TRUE(received.isEmpty()) << "the handler runs on the event loop, not in the signal";
-        QTRY_COMPARE_WITH_TIMEOUT(received, QList<int>{signal}, 2000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return received == QList<int>{signal}; }, 2000));
     }
 }
 

@@ -211,37 +211,6 @@ QString NowPlayingModel::outputSymbol() const
     return m_model ? NowPlayingText::outputSymbol(m_model->outputs(), m_model->outputID()) : QStringLiteral("hifispeaker");
 }
 
-QVariantList NowPlayingModel::outputChoices() const
-{
-    QVariantList choices;
-    const std::optional<QString> chosen = m_model ? m_model->outputID() : std::nullopt;
-    const auto choice = [&choices, &chosen](const QString &id, const QString &name) {
-        choices << QVariantMap{{QStringLiteral("id"), id},
-                               {QStringLiteral("name"), name},
-                               {QStringLiteral("chosen"), chosen.value_or(QString()) == id}};
-    };
-    QString system = QCoreApplication::translate("Velumora", "Системний вихід");
-    if (m_model && m_model->systemOutputName())
-        system = QCoreApplication::translate("Velumora", "Системний вихід (%1)").arg(*m_model->systemOutputName());
-    choice(QString(), system);
-    bool listed = !chosen;
-    if (m_model) {
-        for (const OutputDevice &device : m_model->outputs()) {
-            choice(device.id, device.name);
-            listed = listed || device.id == *chosen;
-        }
-    }
-    if (!listed)
-        choice(*chosen, QCoreApplication::translate("Velumora", "Недоступний пристрій"));
-    return choices;
-}
-
-void NowPlayingModel::chooseOutput(const QString &id)
-{
-    if (m_model)
-        m_model->setOutputID(id.isEmpty() ? std::nullopt : std::optional<QString>(id));
-}
-
 bool NowPlayingModel::hasCover() const
 {
     return m_model && !m_model->trackCover().isNull();

@@ -70,7 +70,6 @@ class NowPlayingModel : public QObject {
     Q_PROPERTY(QString outputSymbol READ outputSymbol NOTIFY changed)
     // [{id, name, chosen}]: the system's output (id ""), each known device, and a chosen one
     // that is gone.
-    Q_PROPERTY(QVariantList outputChoices READ outputChoices NOTIFY changed)
 
     Q_PROPERTY(bool hasCover READ hasCover NOTIFY changed)
     Q_PROPERTY(QImage cover READ cover NOTIFY changed)
@@ -116,9 +115,6 @@ public:
     [[nodiscard]] QString sleepCountdown() const;
 
     [[nodiscard]] QString outputSymbol() const;
-    [[nodiscard]] QVariantList outputChoices() const;
-    // The output choice of outputChoices; "" is the system's output.
-    Q_INVOKABLE void chooseOutput(const QString &id);
 
     [[nodiscard]] bool hasCover() const;
     [[nodiscard]] QImage cover() const;

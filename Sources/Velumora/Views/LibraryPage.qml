@@ -62,12 +62,14 @@ ScrollView {
                         objectName: "newFolderButton"
                         text: page.isFavorites ? qsTr("Нова тека") : qsTr("Нова підтека")
                         icon.source: "image://symbol/folder.badge.plus"
+                        icon.color: palette.buttonText
                         onClicked: pageActions.newFolder(page.folder)
                     }
                     Button {
                         objectName: "newStationButton"
                         text: qsTr("Нова станція…")
                         icon.source: "image://symbol/plus"
+                        icon.color: palette.buttonText
                         onClicked: pageActions.newStation(page.folder)
                     }
                     Button {
@@ -75,6 +77,7 @@ ScrollView {
                         visible: page.isFavorites
                         text: qsTr("Імпортувати…")
                         icon.source: "image://symbol/square.and.arrow.down"
+                        icon.color: palette.buttonText
                         onClicked: pageActions.importPlaylists()
                     }
                 }

@@ -194,6 +194,7 @@ Window {
                 icon.source: "image://symbol/" + SettingsTabs.symbol(index)
                 icon.width: 20
                 icon.height: 20
+                icon.color: palette.buttonText
                 display: AbstractButton.TextUnderIcon
             }
         }

@@ -203,7 +203,7 @@ TEST_F(AppModelListeningTest, TheStatisticsAreWrittenOnLeavingPlayingAndAboutOnc
     EXPECT_EQ(writesOf(QStringLiteral("Listening.json")), 0) << "credited, not written";
 
     advance(20s, 20s); // second 5 of the next minute
-    QTRY_COMPARE_WITH_TIMEOUT(writesOf(QStringLiteral("Listening.json")) > 0, true, 1000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return writesOf(QStringLiteral("Listening.json")) > 0; }, 1000));
     EXPECT_DOUBLE_EQ(credited(*model, a.id), 35);
 
     const int before = writesOf(QStringLiteral("Listening.json"));

@@ -72,8 +72,7 @@ TEST_F(AppModelPeerTest, TheModelPlaysAStationAndQuitsWithItsFilesWritten)
     store->save(library);
 
     model->play(station);
-    QTRY_VERIFY_WITH_TIMEOUT(model->state() == PlaybackState::playing, patience);
-    if (model->state() != PlaybackState::playing)
+    if (!QTest::qWaitFor([&] { return model->state() == PlaybackState::playing; }, patience))
         FAIL() << describe(*model).toStdString();
     ASSERT_TRUE(model->streamInfo());
     EXPECT_EQ(model->streamInfo()->url, station.streams.first());

@@ -318,7 +318,7 @@ TEST_F(AppModelStartupTest, TheTickCreditsListeningAndWritesItAboutOnceAMinute)
 
     // Second 5 of the next minute: written.
     m_now = QDateTime(QDate(2026, 3, 1), QTime(12, 1, 5), Qt::UTC);
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dataPath(QStringLiteral("Listening.json"))), 1000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(dataPath(QStringLiteral("Listening.json"))); }, 1000));
 }
 
 TEST_F(AppModelStartupTest, TitleStep)

@@ -48,13 +48,13 @@ TEST(ModelServiceAdaptersTest, ACoverArrivesOnceOnTheMainThread)
         EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
         answers.append(image);
     });
-    QTRY_COMPARE_WITH_TIMEOUT(answers.size(), 1, 20000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answers.size() == 1; }, 20000));
     EXPECT_EQ(answers.first().size(), QSize(40, 30));
 
     // Too small for what was asked, or not there: a null picture.
     server.route("/tiny.png", HttpFixture::Response::ok(png(8, 8), "image/png"));
     covers.image(server.url("/tiny.png"), 96, [&](const QImage &image) { answers.append(image); });
-    QTRY_COMPARE_WITH_TIMEOUT(answers.size(), 2, 20000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answers.size() == 2; }, 20000));
     EXPECT_TRUE(answers.last().isNull());
     QTest::qWait(50);
     EXPECT_EQ(answers.size(), 2);
@@ -76,7 +76,7 @@ TEST(ModelServiceAdaptersTest, ALookupThatFailsAnswersNoneAndAGoneAdapterAnswers
             EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
             answers.append(d);
         });
-        QTRY_COMPARE_WITH_TIMEOUT(answers.size(), 1, 20000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answers.size() == 1; }, 20000));
         EXPECT_EQ(answers.first(), std::nullopt);
 
         details.details(TrackInfo{QStringLiteral("Artist"), QStringLiteral("Other")}, [&](const std::optional<TrackDetails> &d) {
