@@ -12,6 +12,7 @@
 // The program draws with Qt Quick's software renderer, as every window test does: Xvfb has no
 // graphics card, and a software OpenGL would measure the emulator rather than the program.
 
+#include "ProcessFigures.h"
 #include "Support/DBusSession.h"
 #include "Support/IcecastServer.h"
 #include "Support/PeerTools.h"
@@ -38,32 +39,6 @@ namespace {
 
 constexpr int patience = 30000;
 const QString stationID = QStringLiteral("own:benchmark");
-
-// User and system seconds of a process, from /proc.
-double cpuSecondsOf(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray line = stat.readAll();
-    // The fields after the command name, which is in parentheses and may hold blanks.
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13)
-        return 0;
-    return (fields[11].toDouble() + fields[12].toDouble()) / double(sysconf(_SC_CLK_TCK)); // utime, stime
-}
-
-// A memory figure of a process in MiB from /proc/<pid>/status ("VmRSS", "VmHWM", "RssAnon").
-double memoryOf(qint64 pid, const char *field)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field) + 1).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0;
-}
 
 // The library the program starts with: one station, the loopback mount.
 bool writeLibrary(const QString &folder, const QUrl &mount)

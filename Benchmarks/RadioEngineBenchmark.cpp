@@ -5,6 +5,7 @@
 //
 //     build/default/Benchmarks/RadioEngineBenchmark
 
+#include "ProcessFigures.h"
 #include "Support/IcecastServer.h"
 #include "Support/PeerTools.h"
 #include "Support/PulseServer.h"
@@ -31,33 +32,6 @@ namespace {
 
 constexpr int patience = 20000;
 constexpr char playerOption[] = "--engine-player";
-
-// User and system seconds of a process, from /proc.
-double cpuSecondsOf(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray line = stat.readAll();
-    // The fields after the command name, which is in parentheses and may hold blanks.
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13)
-        return 0;
-    return (fields[11].toDouble() + fields[12].toDouble()) / double(sysconf(_SC_CLK_TCK)); // utime, stime
-}
-
-// A memory figure of a process in MiB: from "status" "VmRSS" (resident now), "VmHWM" (its peak),
-// "RssAnon" (its own pages); from "smaps_rollup" "Pss" (shared pages split among their users).
-double memoryOf(qint64 pid, const char *field, const char *file = "status")
-{
-    QFile status(QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(file)));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field) + 1).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0;
-}
 
 double median(std::vector<double> values)
 {

@@ -35,8 +35,7 @@ void EqualizerChoices::take(AppModel &model, const QVariant &tag)
     model.setEqualizerChoice(tag.toString());
 }
 
-void EqualizerChoices::watch(AppModel &model)
+QList<FollowedModel::Signal> EqualizerChoices::watched() const
 {
-    connect(&model, &AppModel::equalizerEnabledChanged, this, &EqualizerChoices::refresh);
-    connect(&model, &AppModel::equalizerPresetChanged, this, &EqualizerChoices::refresh);
+    return {&AppModel::equalizerEnabledChanged, &AppModel::equalizerPresetChanged};
 }

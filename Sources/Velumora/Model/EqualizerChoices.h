@@ -18,5 +18,5 @@ public:
 protected:
     [[nodiscard]] QList<Choice> build(const AppModel &model) const override;
     void take(AppModel &model, const QVariant &tag) override;
-    void watch(AppModel &model) override;
+    [[nodiscard]] QList<FollowedModel::Signal> watched() const override;
 };

@@ -42,6 +42,11 @@ public:
     template <typename Receiver, typename Slot>
     void connect(std::initializer_list<Signal> signals, const Receiver *receiver, Slot slot)
     {
+        connect(QList<Signal>(signals), receiver, slot);
+    }
+    template <typename Receiver, typename Slot>
+    void connect(const QList<Signal> &signals, const Receiver *receiver, Slot slot)
+    {
         if (AppModel *model = get())
             for (const Signal signal : signals)
                 m_connections.append(QObject::connect(model, signal, receiver, slot));

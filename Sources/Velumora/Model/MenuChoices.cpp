@@ -8,13 +8,9 @@ MenuChoices::MenuChoices(QObject *parent) : QAbstractListModel(parent) {}
 
 void MenuChoices::setModel(AppModel *model)
 {
-    if (m_model == model)
+    if (!m_model.follow(model))
         return;
-    if (m_model)
-        disconnect(m_model, nullptr, this, nullptr);
-    m_model = model;
-    if (m_model)
-        watch(*m_model);
+    m_model.connect(watched(), this, &MenuChoices::refresh);
     refresh();
     Q_EMIT modelChanged();
 }

@@ -7,9 +7,10 @@
 //
 //     ChoiceMenu { choices: SleepTimerChoices { model: root.model } }
 
+#include "Velumora/Model/FollowedModel.h"
+
 #include <QAbstractListModel>
 #include <QList>
-#include <QPointer>
 #include <QString>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
@@ -75,11 +76,11 @@ protected:
     [[nodiscard]] virtual QList<Choice> build(const AppModel &model) const = 0;
     // Carries out the entry with that tag.
     virtual void take(AppModel &model, const QVariant &tag) = 0;
-    // Connects the model's changes that alter the entries to refresh().
-    virtual void watch(AppModel &model) = 0;
+    // The model's changes that alter the entries.
+    [[nodiscard]] virtual QList<FollowedModel::Signal> watched() const = 0;
     void refresh();
 
 private:
-    QPointer<AppModel> m_model;
+    FollowedModel m_model;
     QList<Choice> m_choices;
 };

@@ -48,9 +48,7 @@ void OutputChoices::take(AppModel &model, const QVariant &tag)
     model.setOutputBinding(tag.toString());
 }
 
-void OutputChoices::watch(AppModel &model)
+QList<FollowedModel::Signal> OutputChoices::watched() const
 {
-    connect(&model, &AppModel::outputsChanged, this, &OutputChoices::refresh);
-    connect(&model, &AppModel::outputIDChanged, this, &OutputChoices::refresh);
-    connect(&model, &AppModel::systemOutputNameChanged, this, &OutputChoices::refresh);
+    return {&AppModel::outputsChanged, &AppModel::outputIDChanged, &AppModel::systemOutputNameChanged};
 }

@@ -59,8 +59,7 @@ void SleepTimerChoices::take(AppModel &model, const QVariant &tag)
         model.setSleepTimerMinutes(minutes);
 }
 
-void SleepTimerChoices::watch(AppModel &model)
+QList<FollowedModel::Signal> SleepTimerChoices::watched() const
 {
-    connect(&model, &AppModel::sleepTimerChanged, this, &SleepTimerChoices::refresh);
-    connect(&model, &AppModel::trackChanged, this, &SleepTimerChoices::refresh);
+    return {&AppModel::sleepTimerChanged, &AppModel::trackChanged};
 }

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QTimer>
 
 namespace {
@@ -71,13 +72,9 @@ QStringList StationMenuItems::entries(const Station &station, const Library &lib
 
 void StationMenuItems::setModel(AppModel *model)
 {
-    if (m_model == model)
+    if (!m_model.follow(model))
         return;
-    if (m_model)
-        disconnect(m_model, nullptr, this, nullptr);
-    m_model = model;
-    if (m_model)
-        connect(m_model, &AppModel::libraryChanged, this, &StationMenuItems::changed);
+    m_model.connect({&AppModel::libraryChanged}, this, &StationMenuItems::changed);
     Q_EMIT modelChanged();
     Q_EMIT changed();
 }
@@ -163,7 +160,7 @@ void StationMenuItems::afterTheMenu(std::function<void(AppModel &)> action)
 {
     if (!m_model)
         return;
-    QTimer::singleShot(0, m_model, [model = m_model, action = std::move(action)] {
+    QTimer::singleShot(0, m_model.get(), [model = QPointer<AppModel>(m_model.get()), action = std::move(action)] {
         if (model)
             action(*model);
     });

@@ -9,8 +9,9 @@
 //     StationMenuItems { id: items; model: root.model; stationID: root.station.id }
 //     MenuItem { visible: items.isOwn; onTriggered: items.edit() }
 
+#include "Velumora/Model/FollowedModel.h"
+
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -87,6 +88,6 @@ private:
     [[nodiscard]] std::optional<Station> station() const;
     void afterTheMenu(std::function<void(AppModel &)> action);
 
-    QPointer<AppModel> m_model;
+    FollowedModel m_model;
     QString m_stationID;
 };

@@ -152,7 +152,7 @@ TEST(MenuTexts, FollowTheInterfaceLanguage)
     EXPECT_EQ(EqualizerChoices::entries(false, QStringLiteral("flat")).first().title, QStringLiteral("Off"));
     EXPECT_EQ(MenuCommands::stateOf(MenuCommands::sleepTimer, nullptr).title, QStringLiteral("Sleep Timer"));
     Library library;
-    library.addFolder(QStringLiteral("Вечір"));
+    (void)library.addFolder(QStringLiteral("Вечір"));
     Station station;
     station.id = QStringLiteral("ua.promin");
     EXPECT_EQ(StationMenuItems::entries(station, library).at(2), QStringLiteral("Add to Folder"));

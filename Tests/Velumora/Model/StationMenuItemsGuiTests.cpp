@@ -35,11 +35,11 @@ TEST(StationMenuItems, ItemsFollowTheStationAndTheLibrary)
     Library nested = held;
     const QUuid evening = nested.addFolder(QStringLiteral("Вечір"));
     const QUuid late = nested.addFolder(QStringLiteral("Пізно"), evening);
-    nested.addFolder(QStringLiteral("Зовсім пізно"), late);
+    (void)nested.addFolder(QStringLiteral("Зовсім пізно"), late);
     Library pictured = held;
     pictured.artwork.insert(promin.id, QStringLiteral("promin.png"));
     Library foldersOnly;
-    foldersOnly.addFolder(QStringLiteral("Вечір"));
+    (void)foldersOnly.addFolder(QStringLiteral("Вечір"));
 
     const QString play = QStringLiteral("Слухати"), divider = QStringLiteral("—"), choose = QStringLiteral("Вибрати обкладинку…"),
                   copy = QStringLiteral("Скопіювати адресу потоку"), site = QStringLiteral("Відкрити сайт станції");
