@@ -230,7 +230,6 @@ bool VelumoraApp::loadScenes()
     ViewSetup::connectModel(*m_engine, *m_model);
     m_engine->setInitialProperties({{QStringLiteral("model"), QVariant::fromValue(m_model.get())}});
     m_mainWindow = loadWindow(mainWindowFile);
-    m_logWindow = loadWindow(logWindowFile);
     if (!m_mainWindow)
         return false;
     connectMenuCommands();
@@ -263,6 +262,9 @@ void VelumoraApp::showMainWindow()
 
 void VelumoraApp::showLogWindow()
 {
+    // Made when first opened, like the tray panel.
+    if (!m_logWindow && m_engine)
+        m_logWindow = loadWindow(logWindowFile);
     bringForward(m_logWindow);
 }
 

@@ -72,22 +72,22 @@ TEST_F(Program, ItsWindowsHaveTheirTitlesAndSizesAndTheMainOneIsShown)
     auto app = make();
     ASSERT_TRUE(app->loadScenes());
     ASSERT_TRUE(app->mainWindow());
-    ASSERT_TRUE(app->logWindow());
+    EXPECT_FALSE(app->logWindow()) << "the event log is made when it first opens";
     EXPECT_FALSE(app->panelWindow()) << "the tray panel is made when it first opens";
     EXPECT_EQ(app->mainWindow()->title(), QStringLiteral("Velumora"));
     EXPECT_EQ(app->mainWindow()->size(), QSize(1180, 780));
     EXPECT_TRUE(app->mainWindow()->isVisible());
-    EXPECT_EQ(app->logWindow()->title(), QStringLiteral("Журнал подій"));
-    EXPECT_EQ(app->logWindow()->size(), QSize(720, 440));
-    EXPECT_FALSE(app->logWindow()->isVisible());
-    // Each window reads the one model.
-    for (QQuickWindow *window : {app->mainWindow(), app->logWindow()})
-        EXPECT_EQ(window->property("model").value<AppModel *>(), &app->model());
 
     // Opening a window that is open brings it forward rather than making another.
     app->showLogWindow();
     app->showLogWindow();
+    ASSERT_TRUE(app->logWindow());
     EXPECT_TRUE(app->logWindow()->isVisible());
+    EXPECT_EQ(app->logWindow()->title(), QStringLiteral("Журнал подій"));
+    EXPECT_EQ(app->logWindow()->size(), QSize(720, 440));
+    // Each window reads the one model.
+    for (QQuickWindow *window : {app->mainWindow(), app->logWindow()})
+        EXPECT_EQ(window->property("model").value<AppModel *>(), &app->model());
     EXPECT_EQ(app->engine()->rootObjects().size(), 2);
     // The model's show-window action reaches the main window.
     app->mainWindow()->hide();
@@ -125,6 +125,8 @@ TEST_F(Program, TheLanguageSwitchesInPlace)
     auto app = make();
     EXPECT_EQ(app->language().current(), QStringLiteral("uk"));
     ASSERT_TRUE(app->loadScenes());
+    app->showLogWindow();
+    ASSERT_TRUE(app->logWindow());
     int switched = 0;
     app->delegate().showSettings = [&] { ++switched; };
 
