@@ -157,6 +157,16 @@ TEST(AudioDeviceWatcherRestart, AServerThatComesBackIsWatchedAgainAndTold)
     auto first = std::make_unique<PulseServer>(QList<PulseServer::Sink>{PulseServer::Sink(QStringLiteral("one"))});
     ASSERT_TRUE(first->start());
     AudioDeviceWatcher watcher([calls] { ++*calls; });
+    // The first server goes once the watcher is its client. A server that vanishes in the midst
+    // of a client's handshake can leave libpulse 16's stream teardown spinning on the watcher's
+    // thread for good, which no owner can end; what is tested here is a server that comes back.
+    ASSERT_TRUE(PeerTools::waitFor(
+        [&] {
+            const auto clients = first->pactl({QStringLiteral("list"), QStringLiteral("clients")});
+            return clients && clients->contains("application.name = \"Velumora\"");
+        },
+        timeoutMs));
+    QTest::qWait(300); // subscribed
     first.reset();
     PulseServer second({PulseServer::Sink(QStringLiteral("two"))});
     ASSERT_TRUE(second.start());

@@ -484,7 +484,15 @@ TEST_F(RadioEngineServedPeerTest, AFileServedAtFullSpeedIsReadOnlyAheadOfTheList
         mostQueued = std::max(mostQueued, engine->output()->queuedSeconds());
     }
     EXPECT_LT(mostQueued, 15.0) << "one read past ten seconds at most";
+#if !defined(__SANITIZE_ADDRESS__)
+    // The address sanitizer keeps freed blocks resident in its quarantine (up to 256 MiB), so
+    // there growth follows how much was decoded and freed, not what is held; the queue above is
+    // the rule in both builds.
     EXPECT_LT(highest - before, 30.0) << "from " << before << " MiB";
+#else
+    (void)highest;
+    (void)before;
+#endif
     EXPECT_GT(engine->output()->queuedSeconds(), 5.0) << "read well ahead";
     EXPECT_GT(loudness(), 0.02);
     EXPECT_FALSE(listener.has(Status::buffering)) << describe().toStdString();
