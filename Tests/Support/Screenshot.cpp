@@ -142,6 +142,26 @@ QQuickItem *findItem(QObject *root, const QString &objectName)
     return nullptr;
 }
 
+QList<QQuickItem *> menuItems(QObject *menu)
+{
+    QList<QQuickItem *> items;
+    for (int i = 0; i < menu->property("count").toInt(); ++i) {
+        QQuickItem *entry = nullptr;
+        QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, i));
+        if (entry)
+            items << entry;
+    }
+    return items;
+}
+
+QQuickItem *itemOpening(QObject *menu, QObject *submenu)
+{
+    for (QQuickItem *entry : menuItems(menu))
+        if (entry->property("subMenu").value<QObject *>() == submenu)
+            return entry;
+    return nullptr;
+}
+
 } // namespace Screenshot
 
 ScreenshotView::ScreenshotView(QSize size)

@@ -71,6 +71,10 @@ Expected<QImage, PeerError> grab(QQuickWindow &window, int timeoutMs = 10000);
 // The first item under `root` (an item or a window) with that objectName, searched through the
 // visual children, so items that Repeaters and Loaders made are found too; null when none.
 [[nodiscard]] QQuickItem *findItem(QObject *root, const QString &objectName);
+// The items of a Qt Quick Controls menu, in order (dividers too).
+[[nodiscard]] QList<QQuickItem *> menuItems(QObject *menu);
+// The item of `menu` that opens `submenu`; null when none does.
+[[nodiscard]] QQuickItem *itemOpening(QObject *menu, QObject *submenu);
 
 } // namespace Screenshot
 

@@ -112,41 +112,28 @@ TEST_F(LibraryScreenshots, FavouritesWithNestedFoldersBesideTheSidebarSection)
 TEST_F(LibraryScreenshots, AFolderPage)
 {
     VELUMORA_SKIP_WITHOUT_X_DISPLAY();
-    ScreenshotView view(QSize(930, 720));
-    ViewSetup::prepare(view.engine());
-    const QByteArray folder = LibraryFolder::uuidText(LibraryTrees::folderID(QStringLiteral("Вечір"))).toLatin1();
-    const auto loaded = view.load(QByteArrayLiteral(R"(
-        import QtQuick
-        import Velumora
-        Rectangle {
-            id: root
-            required property AppModel model
-            color: Theme.page
-            FolderPage { anchors.fill: parent; model: root.model; folder: ")") + folder + QByteArrayLiteral(R"(" }
-        }
-    )"), {{QStringLiteral("model"), QVariant::fromValue(model.get())}});
-    ASSERT_TRUE(loaded) << loaded.error();
-    const auto shot = view.take(QStringLiteral("LibraryFolderPage"));
-    ASSERT_TRUE(shot) << shot.error();
-    EXPECT_FALSE(Screenshot::isBlank(*shot));
-
-    const QByteArray empty = LibraryFolder::uuidText(LibraryTrees::folderID(QStringLiteral("Порожня"))).toLatin1();
-    ScreenshotView emptyView(QSize(930, 480));
-    ViewSetup::prepare(emptyView.engine());
-    const auto emptyLoaded = emptyView.load(QByteArrayLiteral(R"(
-        import QtQuick
-        import Velumora
-        Rectangle {
-            id: root
-            required property AppModel model
-            color: Theme.page
-            FolderPage { anchors.fill: parent; model: root.model; folder: ")") + empty + QByteArrayLiteral(R"(" }
-        }
-    )"), {{QStringLiteral("model"), QVariant::fromValue(model.get())}});
-    ASSERT_TRUE(emptyLoaded) << emptyLoaded.error();
-    const auto emptyShot = emptyView.take(QStringLiteral("LibraryEmptyFolderPage"));
-    ASSERT_TRUE(emptyShot) << emptyShot.error();
-    EXPECT_FALSE(Screenshot::isBlank(*emptyShot));
+    // The page of the folder of that name, shot at that size.
+    const auto shoot = [this](const QString &name, QSize size, const QString &shotName) {
+        ScreenshotView view(size);
+        ViewSetup::prepare(view.engine());
+        const QByteArray folder = LibraryFolder::uuidText(LibraryTrees::folderID(name)).toLatin1();
+        const auto loaded = view.load(QByteArrayLiteral(R"(
+            import QtQuick
+            import Velumora
+            Rectangle {
+                id: root
+                required property AppModel model
+                color: Theme.page
+                FolderPage { anchors.fill: parent; model: root.model; folder: ")") + folder + QByteArrayLiteral(R"(" }
+            }
+        )"), {{QStringLiteral("model"), QVariant::fromValue(model.get())}});
+        ASSERT_TRUE(loaded) << loaded.error();
+        const auto shot = view.take(shotName);
+        ASSERT_TRUE(shot) << shot.error();
+        EXPECT_FALSE(Screenshot::isBlank(*shot));
+    };
+    shoot(QStringLiteral("Вечір"), QSize(930, 720), QStringLiteral("LibraryFolderPage"));
+    shoot(QStringLiteral("Порожня"), QSize(930, 480), QStringLiteral("LibraryEmptyFolderPage"));
 }
 
 TEST_F(LibraryScreenshots, EverySettingsTab)

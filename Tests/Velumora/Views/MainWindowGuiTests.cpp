@@ -3,6 +3,8 @@
 // sheets, the menus and drops onto the library's rows.
 #include "Velumora/Model/MainWindowFixture.h"
 
+#include "Support/Screenshot.h"
+
 #include "Velumora/Model/MainViewModel.h"
 #include "Velumora/Model/MenuCommands.h"
 #include "Velumora/Model/ViewSetup.h"
@@ -323,21 +325,16 @@ TEST_F(MainWindowView, SoundSubmenusListTheChoicesAndChooseThem)
     QObject *playback = window->findChild<QObject *>(QStringLiteral("playbackMenu"));
     ASSERT_TRUE(playback);
     QStringList submenus;
-    for (int i = 0; i < playback->property("count").toInt(); ++i) {
-        QQuickItem *entry = nullptr;
-        QMetaObject::invokeMethod(playback, "itemAt", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, i));
-        if (auto *sub = entry ? entry->property("subMenu").value<QObject *>() : nullptr)
+    for (QQuickItem *entry : Screenshot::menuItems(playback))
+        if (auto *sub = entry->property("subMenu").value<QObject *>())
             submenus << sub->objectName() + QLatin1Char('=') + sub->property("title").toString();
-    }
     EXPECT_EQ(submenus, (QStringList{QStringLiteral("sleepTimerMenu=Таймер сну"), QStringLiteral("equalizerMenu=Еквалайзер"),
                                      QStringLiteral("outputMenu=Вихід звуку")}));
 
     // The texts of a submenu's items, "—" for a divider and "✓" before a checked one.
     const auto texts = [](QObject *menu) {
         QStringList list;
-        for (int i = 0; i < menu->property("count").toInt(); ++i) {
-            QQuickItem *entry = nullptr;
-            QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, i));
+        for (QQuickItem *entry : Screenshot::menuItems(menu)) {
             if (entry->inherits("QQuickMenuSeparator"))
                 list << QStringLiteral("—");
             else
@@ -350,16 +347,10 @@ TEST_F(MainWindowView, SoundSubmenusListTheChoicesAndChooseThem)
     const auto choose = [this, playback](QObject *menu, const QString &text) {
         QMetaObject::invokeMethod(playback, "open");
         EXPECT_TRUE(QTest::qWaitFor([&] { return playback->property("opened").toBool(); }));
-        for (int i = 0; i < playback->property("count").toInt(); ++i) {
-            QQuickItem *entry = nullptr;
-            QMetaObject::invokeMethod(playback, "itemAt", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, i));
-            if (entry->property("subMenu").value<QObject *>() == menu)
-                click(entry);
-        }
+        if (QQuickItem *entry = Screenshot::itemOpening(playback, menu))
+            click(entry);
         EXPECT_TRUE(QTest::qWaitFor([&] { return menu->property("opened").toBool(); }));
-        for (int i = 0; i < menu->property("count").toInt(); ++i) {
-            QQuickItem *entry = nullptr;
-            QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, i));
+        for (QQuickItem *entry : Screenshot::menuItems(menu)) {
             if (entry->property("text").toString() == text) {
                 // As a click on it would: the item triggers, and the menus close by themselves.
                 QMetaObject::invokeMethod(entry, "triggered");
@@ -426,12 +417,8 @@ TEST_F(MainWindowView, StationMenuOnRowsAndCards)
     ASSERT_TRUE(folderMenu);
     EXPECT_EQ(folderMenu->property("title").toString(), QStringLiteral("Перемістити в теку"));
     // The submenu opens through its item, as a click on it opens it.
-    for (int i = 0; i < stationMenu->property("count").toInt(); ++i) {
-        QQuickItem *entry = nullptr;
-        QMetaObject::invokeMethod(stationMenu, "itemAt", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, i));
-        if (entry && entry->property("subMenu").value<QObject *>() == folderMenu)
-            click(entry);
-    }
+    if (QQuickItem *entry = Screenshot::itemOpening(stationMenu, folderMenu))
+        click(entry);
     ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("folderItem-") + evening.toString(QUuid::WithoutBraces)); }));
     EXPECT_TRUE(item(QStringLiteral("topLevelItem"))) << "a held station can go back to the top level";
     click(item(QStringLiteral("folderItem-") + evening.toString(QUuid::WithoutBraces)));

@@ -103,12 +103,8 @@ TEST_P(MainWindowScreenshot, OpenMenus)
     QObject *folders = stationMenu->property("folderMenu").value<QObject *>();
     ASSERT_TRUE(folders);
     // The folder submenu opens beside the menu, as a hover over its item opens it.
-    for (int i = 0; i < stationMenu->property("count").toInt(); ++i) {
-        QQuickItem *entry = nullptr;
-        QMetaObject::invokeMethod(stationMenu, "itemAt", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, i));
-        if (entry && entry->property("subMenu").value<QObject *>() == folders)
-            QTest::mouseClick(&window, Qt::LeftButton, {}, entry->mapToScene(QPointF(entry->width() / 2, entry->height() / 2)).toPoint());
-    }
+    if (QQuickItem *entry = Screenshot::itemOpening(stationMenu, folders))
+        QTest::mouseClick(&window, Qt::LeftButton, {}, entry->mapToScene(QPointF(entry->width() / 2, entry->height() / 2)).toPoint());
     ASSERT_TRUE(QTest::qWaitFor([&] { return folders->property("opened").toBool(); }));
     const auto menuShot = view.take(QStringLiteral("StationMenu-") + kind);
     ASSERT_TRUE(menuShot) << menuShot.error();
@@ -125,12 +121,8 @@ TEST_P(MainWindowScreenshot, OpenMenus)
     ASSERT_TRUE(QTest::qWaitFor([&] { return playback->property("opened").toBool(); }));
     QObject *equalizer = window.findChild<QObject *>(QStringLiteral("equalizerMenu"));
     ASSERT_TRUE(equalizer);
-    for (int i = 0; i < playback->property("count").toInt(); ++i) {
-        QQuickItem *entry = nullptr;
-        QMetaObject::invokeMethod(playback, "itemAt", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, i));
-        if (entry && entry->property("subMenu").value<QObject *>() == equalizer)
-            QTest::mouseClick(&window, Qt::LeftButton, {}, entry->mapToScene(QPointF(entry->width() / 2, entry->height() / 2)).toPoint());
-    }
+    if (QQuickItem *entry = Screenshot::itemOpening(playback, equalizer))
+        QTest::mouseClick(&window, Qt::LeftButton, {}, entry->mapToScene(QPointF(entry->width() / 2, entry->height() / 2)).toPoint());
     ASSERT_TRUE(QTest::qWaitFor([&] { return equalizer->property("opened").toBool(); }));
     const auto playbackShot = view.take(QStringLiteral("PlaybackMenu-") + kind);
     ASSERT_TRUE(playbackShot) << playbackShot.error();
