@@ -5,6 +5,11 @@ function(velumora_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
 endfunction()
 
+# Every test links the whole program, so uncompressed debug sections would fill tens of
+# gigabytes; gdb and the sanitizers' symbolizer read compressed ones.
+add_compile_options(-gz)
+add_link_options(-gz)
+
 if(VELUMORA_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
