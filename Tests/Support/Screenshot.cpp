@@ -142,6 +142,23 @@ QQuickItem *findItem(QObject *root, const QString &objectName)
     return nullptr;
 }
 
+QStringList shownTexts(QObject *root)
+{
+    QQuickItem *item = qobject_cast<QQuickItem *>(root);
+    if (auto *window = qobject_cast<QQuickWindow *>(root))
+        item = window->contentItem();
+    if (!item || !item->isVisible())
+        return {};
+    QStringList texts;
+    const QVariant text = item->property("text");
+    if (text.typeId() == QMetaType::QString && !text.toString().isEmpty())
+        texts << text.toString();
+    const QList<QQuickItem *> children = item->childItems();
+    for (QQuickItem *child : children)
+        texts << shownTexts(child);
+    return texts;
+}
+
 QList<QQuickItem *> menuItems(QObject *menu)
 {
     QList<QQuickItem *> items;

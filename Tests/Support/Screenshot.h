@@ -38,6 +38,7 @@
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QRect>
+#include <QStringList>
 #include <QSize>
 #include <QString>
 #include <QUrl>
@@ -72,6 +73,9 @@ Expected<QImage, PeerError> grab(QQuickWindow &window, int timeoutMs = 10000);
 // visual children, so items that Repeaters and Loaders made are found too; null when none.
 [[nodiscard]] QQuickItem *findItem(QObject *root, const QString &objectName);
 // The items of a Qt Quick Controls menu, in order (dividers too).
+// The texts of the visible items below `root` (an item or a window) that show one: labels,
+// buttons, fields.
+[[nodiscard]] QStringList shownTexts(QObject *root);
 [[nodiscard]] QList<QQuickItem *> menuItems(QObject *menu);
 // The item of `menu` that opens `submenu`; null when none does.
 [[nodiscard]] QQuickItem *itemOpening(QObject *menu, QObject *submenu);

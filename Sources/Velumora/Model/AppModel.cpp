@@ -97,6 +97,8 @@ AppModel::AppModel(StationCatalog catalog, std::shared_ptr<UserDefaults> default
     // no setting is written back and no side effect runs while the model is made.
     setUpPlayback(services);
     setUpSoundChoices();
+    if (QCoreApplication *application = QCoreApplication::instance())
+        application->installEventFilter(this);
     const QPointer<AppModel> self(this);
     if (m_store)
         m_store->onLog = [self](const QString &line) {

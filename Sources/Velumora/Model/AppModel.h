@@ -615,6 +615,11 @@ Q_SIGNALS:
     void trackJustCopiedChanged();
     void isBusyRecordingChanged();
     void equalizerChoiceChanged();
+    // The interface language changed and its translations are in: texts made in C++ read again.
+    void languageChanged();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // Stores the value; whether it differs from the one held before.
@@ -790,4 +795,5 @@ private:
 
     // --- system ---
     std::shared_ptr<OutputDevices> m_outputDevices;
+    bool m_languagePending = false;
 };

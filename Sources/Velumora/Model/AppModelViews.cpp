@@ -2,7 +2,24 @@
 
 #include "Velumora/Model/PlaybackEngine.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+
 SpectrumMeter *AppModel::meter() const
 {
     return m_engine ? m_engine->meter() : nullptr;
+}
+
+bool AppModel::eventFilter(QObject *watched, QEvent *event)
+{
+    // A switch sends one event per translation file and sets the locale after them: announce once,
+    // when the event loop is back and the switch is through.
+    if (watched == QCoreApplication::instance() && event->type() == QEvent::LanguageChange && !m_languagePending) {
+        m_languagePending = true;
+        QMetaObject::invokeMethod(this, [this] {
+            m_languagePending = false;
+            Q_EMIT languageChanged();
+        }, Qt::QueuedConnection);
+    }
+    return QObject::eventFilter(watched, event);
 }

@@ -96,7 +96,7 @@ void DetailRoute::setModel(AppModel *model)
 {
     if (!m_model.follow(model))
         return;
-    m_model.connect({&AppModel::selectionChanged, &AppModel::searchTextChanged}, this, &DetailRoute::refresh);
+    m_model.connect({&AppModel::selectionChanged, &AppModel::searchTextChanged, &AppModel::languageChanged}, this, &DetailRoute::refresh);
     refresh();
     Q_EMIT modelChanged();
 }

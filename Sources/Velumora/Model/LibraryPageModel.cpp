@@ -23,7 +23,7 @@ void LibraryPageModel::setModel(AppModel *model)
 {
     if (!m_model.follow(model))
         return;
-    m_model.connect({&AppModel::libraryChanged}, this, &LibraryPageModel::refresh);
+    m_model.connect({&AppModel::libraryChanged, &AppModel::languageChanged}, this, &LibraryPageModel::refresh);
     refresh();
     Q_EMIT modelChanged();
 }

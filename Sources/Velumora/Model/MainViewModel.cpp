@@ -11,7 +11,7 @@ void MainViewModel::setModel(AppModel *model)
     if (!m_model.follow(model))
         return;
     m_model.connect({&AppModel::sheetChanged}, this, &MainViewModel::sheetChanged);
-    m_model.connect({&AppModel::pendingRemovalChanged}, this, &MainViewModel::pendingRemovalChanged);
+    m_model.connect({&AppModel::pendingRemovalChanged, &AppModel::languageChanged}, this, &MainViewModel::pendingRemovalChanged);
     m_model.connect({&AppModel::currentStationChanged}, this, &MainViewModel::currentStationChanged);
     m_model.connect({&AppModel::stateChanged}, this, &MainViewModel::stateChanged);
     Q_EMIT modelChanged();

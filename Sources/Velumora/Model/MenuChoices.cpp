@@ -10,7 +10,7 @@ void MenuChoices::setModel(AppModel *model)
 {
     if (!m_model.follow(model))
         return;
-    m_model.connect(watched(), this, &MenuChoices::refresh);
+    m_model.connect(watched() << &AppModel::languageChanged, this, &MenuChoices::refresh);
     refresh();
     Q_EMIT modelChanged();
 }

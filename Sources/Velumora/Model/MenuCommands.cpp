@@ -145,7 +145,7 @@ void MenuCommands::setModel(AppModel *model)
     if (!m_model.follow(model))
         return;
     m_model.connect({&AppModel::currentStationChanged, &AppModel::stateChanged, &AppModel::libraryChanged,
-                     &AppModel::trackChanged, &AppModel::recordingStatusChanged},
+                     &AppModel::trackChanged, &AppModel::recordingStatusChanged, &AppModel::languageChanged},
                     this, &MenuCommands::refresh);
     refresh();
     Q_EMIT modelChanged();

@@ -17,7 +17,7 @@ void NowPlayingModel::setModel(AppModel *model)
     m_model.connect({&AppModel::currentStationChanged, &AppModel::trackChanged, &AppModel::stateChanged,
                      &AppModel::libraryChanged, &AppModel::recordingStatusChanged, &AppModel::volumeChanged,
                      &AppModel::sleepTimerChanged, &AppModel::outputsChanged, &AppModel::outputIDChanged,
-                     &AppModel::trackCoverChanged, &AppModel::trackJustCopiedChanged},
+                     &AppModel::trackCoverChanged, &AppModel::trackJustCopiedChanged, &AppModel::languageChanged},
                     this, &NowPlayingModel::refresh);
     Q_EMIT modelChanged();
     refresh();

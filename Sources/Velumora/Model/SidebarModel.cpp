@@ -34,6 +34,10 @@ void SidebarModel::setModel(AppModel *model)
     if (!m_model.follow(model))
         return;
     m_model.connect({&AppModel::selectionChanged, &AppModel::searchTextChanged}, this, &SidebarModel::refreshSelection);
+    // The titles are translated as they are read.
+    m_model.connect({&AppModel::languageChanged}, this, [this] {
+        Q_EMIT dataChanged(index(0), index(rowCount() - 1), {TitleRole, Qt::DisplayRole});
+    });
     refreshSelection();
     Q_EMIT modelChanged();
 }

@@ -74,7 +74,7 @@ void StationMenuItems::setModel(AppModel *model)
 {
     if (!m_model.follow(model))
         return;
-    m_model.connect({&AppModel::libraryChanged}, this, &StationMenuItems::changed);
+    m_model.connect({&AppModel::libraryChanged, &AppModel::languageChanged}, this, &StationMenuItems::changed);
     Q_EMIT modelChanged();
     Q_EMIT changed();
 }

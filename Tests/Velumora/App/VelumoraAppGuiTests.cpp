@@ -84,6 +84,7 @@ TEST_F(Program, ItsWindowsHaveTheirTitlesAndSizesAndTheMainOneIsShown)
     ASSERT_TRUE(app->logWindow());
     EXPECT_TRUE(app->logWindow()->isVisible());
     EXPECT_EQ(app->logWindow()->title(), QStringLiteral("Журнал подій"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Screenshot::shownTexts(app->mainWindow()).contains(QStringLiteral("Головна")); }, 2000));
     EXPECT_EQ(app->logWindow()->size(), QSize(720, 440));
     // Each window reads the one model.
     for (QQuickWindow *window : {app->mainWindow(), app->logWindow()})
@@ -128,7 +129,11 @@ TEST_F(Program, TheLanguageSwitchesInPlace)
     app->showLogWindow();
     ASSERT_TRUE(app->logWindow());
     int switched = 0;
-    app->delegate().showSettings = [&] { ++switched; };
+    const auto showSettings = app->delegate().showSettings;
+    app->delegate().showSettings = [&] {
+        ++switched;
+        showSettings();
+    };
 
     const auto ukrainian = Screenshot::grab(*app->mainWindow());
     ASSERT_TRUE(ukrainian) << ukrainian.error();
@@ -142,6 +147,28 @@ TEST_F(Program, TheLanguageSwitchesInPlace)
     if (QQuickItem *placeholder = Screenshot::findItem(app->mainWindow(), QStringLiteral("mainPlaceholder"))) {
         EXPECT_EQ(placeholder->property("title").toString(), QStringLiteral("Home"));
     }
+    // Texts that the views' C++ models make follow too, once the switch is through; station names
+    // are the stations' own.
+    QStringList names;
+    for (const Station &station : app->model().catalog().stations())
+        names << station.name;
+    const auto ukrainianLeft = [&](QObject *window) {
+        QStringList left;
+        for (const QString &text : Screenshot::shownTexts(window))
+            if (!names.contains(text) && std::any_of(text.begin(), text.end(), [](QChar c) { return c.script() == QChar::Script_Cyrillic; }))
+                left << text;
+        return left;
+    };
+    QQuickWindow *settingsWindow = nullptr;
+    for (QWindow *window : QGuiApplication::topLevelWindows())
+        if (window->isVisible() && window->title() == QStringLiteral("General"))
+            settingsWindow = qobject_cast<QQuickWindow *>(window);
+    ASSERT_TRUE(settingsWindow) << "the Settings window is shown again, with its title in English";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ukrainianLeft(app->mainWindow()).isEmpty(); }, 2000)) << ukrainianLeft(app->mainWindow()).join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(ukrainianLeft(settingsWindow).isEmpty()) << ukrainianLeft(settingsWindow).join(QStringLiteral(" | ")).toStdString();
+    const QStringList shown = Screenshot::shownTexts(app->mainWindow());
+    for (const char *text : {"Home", "Favourites", "Choose a station"})
+        EXPECT_TRUE(shown.contains(QLatin1String(text))) << text;
     const auto english = Screenshot::grab(*app->mainWindow());
     ASSERT_TRUE(english) << english.error();
     ASSERT_TRUE(Screenshot::save(*english, QStringLiteral("MainWindow-en")));
