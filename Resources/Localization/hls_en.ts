@@ -3,9 +3,5 @@
 <TS version="2.1" language="en_US" sourcelanguage="uk_UA">
 <context>
     <name>Velumora</name>
-    <message>
-        <source>Формат потоку не підтримується</source>
-        <translation>The stream format is not supported</translation>
-    </message>
 </context>
 </TS>

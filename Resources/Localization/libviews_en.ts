@@ -3,12 +3,10 @@
 <TS version="2.1" language="en_US" sourcelanguage="uk_UA">
 <context>
     <name>Velumora</name>
-    <message><source>Мої станції</source><translation>My Stations</translation></message>
     <message><source>Додати</source><translation>Add</translation></message>
     <message><source>Згорнути</source><translation>Collapse</translation></message>
     <message><source>Розгорнути</source><translation>Expand</translation></message>
     <message><source>Назва теки</source><translation>Folder name</translation></message>
-    <message><source>Нова тека</source><translation>New Folder</translation></message>
     <message><source>Нова підтека</source><translation>New Subfolder</translation></message>
     <message><source>Нова станція…</source><translation>New Station…</translation></message>
     <message><source>Відкрити URL…</source><translation>Open URL…</translation></message>

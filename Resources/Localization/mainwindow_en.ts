@@ -8,10 +8,6 @@
         <translation>Home</translation>
     </message>
     <message>
-        <source>Улюблені</source>
-        <translation>Favourites</translation>
-    </message>
-    <message>
         <source>Історія</source>
         <translation>History</translation>
     </message>
@@ -88,10 +84,6 @@
         <translation>Delete</translation>
     </message>
     <message>
-        <source>Скасувати</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
         <source>Станція</source>
         <translation>Station</translation>
     </message>
@@ -124,28 +116,8 @@
         <translation>Help</translation>
     </message>
     <message>
-        <source>Про Velumora</source>
-        <translation>About Velumora</translation>
-    </message>
-    <message>
         <source>Налаштування…</source>
         <translation>Settings…</translation>
-    </message>
-    <message>
-        <source>Відкрити URL…</source>
-        <translation>Open URL…</translation>
-    </message>
-    <message>
-        <source>Нова станція…</source>
-        <translation>New Station…</translation>
-    </message>
-    <message>
-        <source>Нова тека</source>
-        <translation>New Folder</translation>
-    </message>
-    <message>
-        <source>Імпортувати плейлист…</source>
-        <translation>Import Playlist…</translation>
     </message>
     <message>
         <source>Імпортувати з BlarevonMac</source>
@@ -192,30 +164,6 @@
         <translation>Add to Favourites</translation>
     </message>
     <message>
-        <source>Скопіювати назву треку</source>
-        <translation>Copy Track Title</translation>
-    </message>
-    <message>
-        <source>Зупинити запис</source>
-        <translation>Stop Recording</translation>
-    </message>
-    <message>
-        <source>Записувати ефір</source>
-        <translation>Record the Broadcast</translation>
-    </message>
-    <message>
-        <source>Зберегти цю пісню</source>
-        <translation>Save This Song</translation>
-    </message>
-    <message>
-        <source>Що це за пісня?</source>
-        <translation>What Song Is This?</translation>
-    </message>
-    <message>
-        <source>Таймер сну</source>
-        <translation>Sleep Timer</translation>
-    </message>
-    <message>
         <source>Еквалайзер</source>
         <translation>Equalizer</translation>
     </message>
@@ -230,13 +178,6 @@
     <message>
         <source>Вийти з Velumora</source>
         <translation>Quit Velumora</translation>
-    </message>
-    <message numerus="yes">
-        <source>%n станцій</source>
-        <translation>
-            <numerusform>%n station</numerusform>
-            <numerusform>%n stations</numerusform>
-        </translation>
     </message>
 </context>
 </TS>

@@ -64,10 +64,6 @@
         <translation>Double-click to copy the track title</translation>
     </message>
     <message>
-        <source>Журнал подій</source>
-        <translation>Event Log</translation>
-    </message>
-    <message>
         <source>Журнал порожній</source>
         <translation>The log is empty</translation>
     </message>
@@ -100,20 +96,8 @@
         <translation>My stations</translation>
     </message>
     <message>
-        <source>Налаштування…</source>
-        <translation>Settings…</translation>
-    </message>
-    <message>
         <source>Оберіть станцію нижче</source>
         <translation>Choose a station below</translation>
-    </message>
-    <message>
-        <source>Очистити</source>
-        <translation>Clear</translation>
-    </message>
-    <message>
-        <source>Пауза</source>
-        <translation>Pause</translation>
     </message>
     <message>
         <source>Після цього треку</source>
@@ -132,16 +116,8 @@
         <translation>Copy track title</translation>
     </message>
     <message>
-        <source>Слухати</source>
-        <translation>Listen</translation>
-    </message>
-    <message>
         <source>Тут з’являться підключення, переадресації, формати потоків, зміни треків і помилки.</source>
         <translation>Connections, redirects, stream formats, track changes and errors will appear here.</translation>
-    </message>
-    <message>
-        <source>Улюблені</source>
-        <translation>Favourites</translation>
     </message>
     <message>
         <source>Що це за пісня?</source>
@@ -157,6 +133,36 @@
             <numerusform>%n min</numerusform>
             <numerusform>%n min</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>Скопіювати назву треку</source>
+        <comment>menu</comment>
+        <translation>Copy Track Title</translation>
+    </message>
+    <message>
+        <source>Зупинити запис</source>
+        <comment>menu</comment>
+        <translation>Stop Recording</translation>
+    </message>
+    <message>
+        <source>Записувати ефір</source>
+        <comment>menu</comment>
+        <translation>Record the Broadcast</translation>
+    </message>
+    <message>
+        <source>Зберегти цю пісню</source>
+        <comment>menu</comment>
+        <translation>Save This Song</translation>
+    </message>
+    <message>
+        <source>Що це за пісня?</source>
+        <comment>menu</comment>
+        <translation>What Song Is This?</translation>
+    </message>
+    <message>
+        <source>Таймер сну</source>
+        <comment>menu</comment>
+        <translation>Sleep Timer</translation>
     </message>
 </context>
 </TS>

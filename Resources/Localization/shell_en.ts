@@ -3,22 +3,13 @@
 <TS version="2.1" language="en_US" sourcelanguage="uk_UA">
 <context>
     <name>Velumora</name>
-    <message><source>Головна</source><translation>Home</translation></message>
-    <message><source>Журнал подій</source><translation>Event Log</translation></message>
     <message><source>Зараз грає</source><translation>Now Playing</translation></message>
-    <message><source>Відкрити Velumora</source><translation>Open Velumora</translation></message>
-    <message><source>Вийти з Velumora</source><translation>Quit Velumora</translation></message>
     <message><source>Почався запис за розкладом</source><translation>Scheduled recording started</translation></message>
     <message><source>%1, до %2</source><translation>%1, until %2</translation></message>
     <message><source>Без змін</source><translation>Flat</translation></message>
     <message><source>Підсилення басів</source><translation>Bass Boost</translation></message>
     <message><source>Підсилення високих частот</source><translation>Treble Boost</translation></message>
     <message><source>Голос</source><translation>Voice</translation></message>
-    <message><source>Рок</source><translation>Rock</translation></message>
-    <message><source>Поп</source><translation>Pop</translation></message>
-    <message><source>Джаз</source><translation>Jazz</translation></message>
-    <message><source>Електроніка</source><translation>Electronic</translation></message>
-    <message><source>Класика</source><translation>Classical</translation></message>
     <message><source>Тихе слухання</source><translation>Late Night</translation></message>
 </context>
 </TS>

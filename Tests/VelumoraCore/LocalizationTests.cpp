@@ -3,6 +3,11 @@
 #include "Support/QtPrinters.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QSet>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -54,6 +59,51 @@ TEST(Localization, UkrainianCountsTakeTheirThreeForms)
             EXPECT_EQ(QCoreApplication::translate(context, "%n станцій", nullptr, c.n), QString::fromUtf8(c.en)) << context;
     }
     EXPECT_TRUE(Localization::install(QStringLiteral("uk")));
+}
+
+// Each part keeps its texts in a file of its own; a text in two files of one language would be
+// translated by whichever file happened to load first, so each text is in one file only. Its
+// forms for a disambiguation are in that file too: a translator that lacks the disambiguated
+// form answers with the plain one, and the files are asked in turn.
+TEST(Localization, EachTextIsTranslatedInOneFileOfItsLanguage)
+{
+    const QDir folder(QStringLiteral(VELUMORA_SOURCE_DIR "/Resources/Localization"));
+    const QStringList files = folder.entryList({QStringLiteral("*.ts")}, QDir::Files, QDir::Name);
+    ASSERT_FALSE(files.isEmpty());
+    QHash<QString, QString> fileOf; // language, context and source → file
+    QSet<QString> forms;            // … with the disambiguation
+    int messages = 0;
+    for (const QString &name : files) {
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+        const QString language = name.section(QLatin1Char('_'), -1).section(QLatin1Char('.'), 0, 0);
+        QXmlStreamReader xml(&file);
+        QString context, source, comment;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isStartElement() && xml.name() == QLatin1String("message")) {
+                source.clear();
+                comment.clear();
+            } else if (xml.isStartElement() && xml.name() == QLatin1String("name")) {
+                context = xml.readElementText();
+            } else if (xml.isStartElement() && xml.name() == QLatin1String("source")) {
+                source = xml.readElementText();
+            } else if (xml.isStartElement() && xml.name() == QLatin1String("comment")) {
+                comment = xml.readElementText();
+            } else if (xml.isEndElement() && xml.name() == QLatin1String("message")) {
+                ++messages;
+                const QString text = QStringList{language, context, source}.join(QChar(0));
+                EXPECT_EQ(fileOf.value(text, name), name) << source.toStdString() << " is in " << fileOf.value(text).toStdString()
+                                                          << " and " << name.toStdString();
+                fileOf.insert(text, name);
+                const QString form = text + QChar(0) + comment;
+                EXPECT_FALSE(forms.contains(form)) << source.toStdString() << " twice in " << name.toStdString();
+                forms.insert(form);
+            }
+        }
+        EXPECT_FALSE(xml.hasError()) << name.toStdString() << ": " << xml.errorString().toStdString();
+    }
+    EXPECT_GT(messages, 100);
 }
 
 TEST(AppIdentity, NamesAndVersion)

@@ -18,6 +18,17 @@ QString translated(const char *key)
     return QCoreApplication::translate("Velumora", key);
 }
 
+// A menu bar title whose English is title-cased, unlike the same words on a button.
+struct MenuText {
+    const char *source;
+    const char *comment;
+};
+
+QString translated(MenuText text)
+{
+    return QCoreApplication::translate("Velumora", text.source, text.comment);
+}
+
 } // namespace
 
 MenuCommands::MenuCommands(QObject *parent) : QAbstractListModel(parent)
@@ -94,22 +105,22 @@ MenuCommands::State MenuCommands::stateOf(Command command, const AppModel *model
         const bool inLibrary = current && model->library().contains(model->currentStation()->id);
         return {inLibrary ? translated(QT_TRANSLATE_NOOP("Velumora", "Прибрати з улюблених")) : translated(QT_TRANSLATE_NOOP("Velumora", "Додати в улюблені")), current, current};
     }
-    case copyTrack: return {translated(QT_TRANSLATE_NOOP("Velumora", "Скопіювати назву треку")), true, model && model->track().has_value()};
+    case copyTrack: return {translated(QT_TRANSLATE_NOOP3("Velumora", "Скопіювати назву треку", "menu")), true, model && model->track().has_value()};
     case record: {
         const bool recording = model && model->recordingStatus().isRecording;
-        return {recording ? translated(QT_TRANSLATE_NOOP("Velumora", "Зупинити запис")) : translated(QT_TRANSLATE_NOOP("Velumora", "Записувати ефір")), true, current};
+        return {recording ? translated(QT_TRANSLATE_NOOP3("Velumora", "Зупинити запис", "menu")) : translated(QT_TRANSLATE_NOOP3("Velumora", "Записувати ефір", "menu")), true, current};
     }
     case saveSong: {
         // A song is cut from the live stream; not while a continuous recording or another save runs.
         const bool can = current && model->recorder() && !model->recordingStatus().isRecording && !model->recordingStatus().isSavingSong;
-        return {translated(QT_TRANSLATE_NOOP("Velumora", "Зберегти цю пісню")), true, can};
+        return {translated(QT_TRANSLATE_NOOP3("Velumora", "Зберегти цю пісню", "menu")), true, can};
     }
     case recognize: {
         const auto kind = model ? model->state().kind() : PlaybackState::stopped;
         const bool live = kind == PlaybackState::connecting || kind == PlaybackState::buffering || kind == PlaybackState::playing;
-        return {translated(QT_TRANSLATE_NOOP("Velumora", "Що це за пісня?")), true, live};
+        return {translated(QT_TRANSLATE_NOOP3("Velumora", "Що це за пісня?", "menu")), true, live};
     }
-    case sleepTimer: return {translated(QT_TRANSLATE_NOOP("Velumora", "Таймер сну"))};
+    case sleepTimer: return {translated(QT_TRANSLATE_NOOP3("Velumora", "Таймер сну", "menu"))};
     case equalizer: return {translated(QT_TRANSLATE_NOOP("Velumora", "Еквалайзер"))};
     case output: return {translated(QT_TRANSLATE_NOOP("Velumora", "Вихід звуку"))};
     case eventLog: return {translated(QT_TRANSLATE_NOOP("Velumora", "Журнал подій"))};

@@ -8,10 +8,11 @@
 #include "Velumora/Model/SleepTimerChoices.h"
 
 #include "Velumora/Model/MenuCommands.h"
+#include "Velumora/Model/NowPlayingText.h"
 #include "Velumora/Model/StationMenuItems.h"
+#include "VelumoraCore/Localization.h"
 
 #include <QSignalSpy>
-#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -142,22 +143,23 @@ TEST(OutputChoices, EntriesListTheSystemTheDevicesAndAChosenOneThatIsGone)
 // shows them in English.
 TEST(MenuTexts, FollowTheInterfaceLanguage)
 {
-    QTranslator menus, mainWindow;
-    ASSERT_TRUE(menus.load(QStringLiteral(":/Resources/Localization/menus_en.qm")));
-    ASSERT_TRUE(mainWindow.load(QStringLiteral(":/Resources/Localization/mainwindow_en.qm")));
-    QCoreApplication::installTranslator(&menus);
-    QCoreApplication::installTranslator(&mainWindow);
+    // Every English file, as the program loads them: the menu bar's titles are title-cased, the
+    // same words elsewhere are not, whichever file loads first.
+    ASSERT_TRUE(Localization::install(QStringLiteral("en")));
     EXPECT_EQ(SleepTimerChoices::title(90, QLocale(QLocale::English)), QStringLiteral("1 h 30 min"));
     EXPECT_EQ(OutputChoices::systemTitle(std::nullopt), QStringLiteral("As in the system"));
     EXPECT_EQ(EqualizerChoices::entries(false, QStringLiteral("flat")).first().title, QStringLiteral("Off"));
     EXPECT_EQ(MenuCommands::stateOf(MenuCommands::sleepTimer, nullptr).title, QStringLiteral("Sleep Timer"));
+    EXPECT_EQ(NowPlayingText::sleepSummary(SleepTimer()), QStringLiteral("Sleep timer"));
+    EXPECT_EQ(MenuCommands::stateOf(MenuCommands::copyTrack, nullptr).title, QStringLiteral("Copy Track Title"));
+    EXPECT_EQ(QCoreApplication::translate("PlayerBar", "Скопіювати назву треку"), QStringLiteral("Copy track title"));
     Library library;
     (void)library.addFolder(QStringLiteral("Вечір"));
     Station station;
     station.id = QStringLiteral("ua.promin");
     EXPECT_EQ(StationMenuItems::entries(station, library).at(2), QStringLiteral("Add to Folder"));
-    QCoreApplication::removeTranslator(&mainWindow);
-    QCoreApplication::removeTranslator(&menus);
+    EXPECT_TRUE(Localization::install(QStringLiteral("uk")));
+    EXPECT_EQ(MenuCommands::stateOf(MenuCommands::sleepTimer, nullptr).title, QStringLiteral("Таймер сну"));
 }
 
 class SoundChoicesModel : public PlaybackModelTest {
