@@ -28,6 +28,7 @@
 #include <QQuickWindow>
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -279,17 +280,27 @@ void VelumoraApp::togglePanel(const QRect &iconGeometry)
         return;
     if (m_panelWindow->isVisible()) {
         m_panelWindow->hide();
+        m_panelLostFocusAt.reset();
         return;
     }
+    const auto lostFocusAt = std::exchange(m_panelLostFocusAt, std::nullopt);
+    if (lostFocusAt && std::chrono::steady_clock::now() - *lostFocusAt < panelCloseClick)
+        return;
     // The panel places itself under the icon (at the pointer when the desktop does not say where
     // the icon is) and shows itself.
     QMetaObject::invokeMethod(m_panelWindow, "present", Q_ARG(QRectF, QRectF(iconGeometry)));
+}
+
+void VelumoraApp::panelLostFocus()
+{
+    m_panelLostFocusAt = std::chrono::steady_clock::now();
 }
 
 void VelumoraApp::connectPanel()
 {
     if (!m_panelWindow)
         return;
+    connect(m_panelWindow, SIGNAL(focusLost()), this, SLOT(panelLostFocus()));
     connect(m_panelWindow, SIGNAL(openMainWindowRequested()), this, SLOT(showMainWindow()));
     connect(m_panelWindow, SIGNAL(settingsRequested()), this, SLOT(showSettings()));
     // The same orderly quit as the tray menu's: everything pending is written.

@@ -27,6 +27,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -66,6 +67,8 @@ public:
     static constexpr char mainWindowFile[] = "qrc:/qt/qml/Velumora/Views/MainWindow.qml";
     static constexpr char logWindowFile[] = "qrc:/qt/qml/Velumora/Views/EventLogWindow.qml";
     static constexpr char panelWindowFile[] = "qrc:/qt/qml/Velumora/Views/MenuBarPanel.qml";
+    // A toggle this soon after the panel lost the focus closes it (the click took the focus).
+    static constexpr std::chrono::milliseconds panelCloseClick{400};
     static constexpr char settingsWindowFile[] = "qrc:/qt/qml/Velumora/Views/SettingsWindow.qml";
     static constexpr char aboutWindowFile[] = "qrc:/qt/qml/Velumora/Views/AboutWindow.qml";
 
@@ -136,6 +139,8 @@ private:
 private Q_SLOTS:
     // Settings and About are made the first time they are asked for, then shown again.
     void showSettings();
+    // The panel hid itself when it lost the focus.
+    void panelLostFocus();
 
 private:
     void retranslate();
@@ -154,6 +159,9 @@ private:
     QPointer<QQuickWindow> m_mainWindow;
     QPointer<QQuickWindow> m_logWindow;
     QPointer<QQuickWindow> m_panelWindow;
+    // When the panel last went away by losing the focus: a click on the tray icon takes the focus
+    // first, so the toggle that click makes right after is the close, not a new open.
+    std::optional<std::chrono::steady_clock::time_point> m_panelLostFocusAt;
     QPointer<QQuickWindow> m_settingsWindow;
     QPointer<QQuickWindow> m_aboutWindow;
     QAction *m_openAction = nullptr;

@@ -9,6 +9,8 @@ Menu {
     id: root
 
     required property MenuChoices choices
+    // A section title over the choices; none when empty.
+    property string heading: ""
 
     // Wide enough for its longest title.
     width: {
@@ -19,6 +21,15 @@ Menu {
                 widest = Math.max(widest, entry.implicitWidth + leftPadding + rightPadding)
         }
         return widest
+    }
+
+    // The section title's item, first in the menu; made once the menu is, when it has a title.
+    property Item headingItem: null
+    Component.onCompleted: {
+        if (heading.length > 0) {
+            headingItem = headingTitle.createObject(null)
+            insertItem(0, headingItem)
+        }
     }
 
     Instantiator {
@@ -36,9 +47,25 @@ Menu {
         }
         onObjectAdded: (index, row) => {
             row.item = row.isSeparator ? divider.createObject(null) : entry.createObject(null, {row: row})
-            root.insertItem(index, row.item)
+            root.insertItem(index + (root.headingItem ? 1 : 0), row.item)
         }
         onObjectRemoved: (index, row) => root.removeItem(row.item)
+    }
+    Component {
+        id: headingTitle
+        MenuItem {
+            objectName: "choiceHeading"
+            enabled: false
+            contentItem: Label {
+                text: root.heading
+                textFormat: Text.PlainText
+                font.pixelSize: Typography.caption
+                font.weight: Font.DemiBold
+                color: Theme.secondary
+            }
+            Accessible.role: Accessible.StaticText
+            Accessible.name: root.heading
+        }
     }
     Component {
         id: divider

@@ -16,6 +16,8 @@ Window {
     signal openMainWindowRequested()
     signal settingsRequested()
     signal quitRequested()
+    // It went away by losing the focus.
+    signal focusLost()
 
     // Opens the panel under the tray icon (its geometry on the screen; an empty rectangle when
     // the desktop does not tell, and the panel opens at the pointer).
@@ -37,7 +39,12 @@ Window {
     color: Theme.page
     // The controls (buttons, menus, fields) in the application's palette of the moment, light or dark.
     WindowPalette { window: root }
-    onActiveChanged: if (!active && visible) hide()
+    onActiveChanged: {
+        if (!active && visible) {
+            hide()
+            focusLost()
+        }
+    }
 
     NowPlayingModel { id: now; model: root.model }
     PanelStationsModel { id: stations; model: root.model }
@@ -219,7 +226,7 @@ Window {
                 tint: now.sleepOn ? Theme.accent : Theme.secondary
                 help: now.sleepSummary
                 onClicked: sleepMenu.popup(sleep, 0, sleep.height)
-                SleepTimerMenu { id: sleepMenu; model: root.model; nowPlaying: now }
+                SleepTimerMenu { id: sleepMenu; objectName: "panelSleepMenu"; model: root.model; nowPlaying: now; heading: qsTr("Таймер сну") }
             }
             BarButton {
                 id: output

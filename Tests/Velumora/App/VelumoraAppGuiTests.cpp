@@ -84,7 +84,6 @@ TEST_F(Program, ItsWindowsHaveTheirTitlesAndSizesAndTheMainOneIsShown)
     ASSERT_TRUE(app->logWindow());
     EXPECT_TRUE(app->logWindow()->isVisible());
     EXPECT_EQ(app->logWindow()->title(), QStringLiteral("Журнал подій"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Screenshot::shownTexts(app->mainWindow()).contains(QStringLiteral("Головна")); }, 2000));
     EXPECT_EQ(app->logWindow()->size(), QSize(720, 440));
     // Each window reads the one model.
     for (QQuickWindow *window : {app->mainWindow(), app->logWindow()})
@@ -99,6 +98,8 @@ TEST_F(Program, ItsWindowsHaveTheirTitlesAndSizesAndTheMainOneIsShown)
     ASSERT_TRUE(shot) << shot.error();
     EXPECT_FALSE(Screenshot::isBlank(*shot));
     ASSERT_TRUE(Screenshot::save(*shot, QStringLiteral("MainWindow")));
+    // Once the log window (shown last) has the focus, so that its coming late takes none from the panel.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app->logWindow()));
     // Below an icon at the top right, kept on the screen.
     app->togglePanel(QRect(1800, 0, 22, 22));
     ASSERT_TRUE(app->panelWindow());
@@ -178,8 +179,37 @@ TEST_F(Program, TheLanguageSwitchesInPlace)
     EXPECT_FALSE(app->switchLanguage(QStringLiteral("en")));
     ASSERT_TRUE(app->switchLanguage(std::nullopt));
     EXPECT_EQ(app->logWindow()->title(), QStringLiteral("Журнал подій"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Screenshot::shownTexts(app->mainWindow()).contains(QStringLiteral("Головна")); }, 2000));
     EXPECT_FALSE(settings.read().contains(QStringLiteral("interfaceLanguage")));
     EXPECT_EQ(switched, 2);
+}
+
+// A click on the tray icon takes the focus from the open panel, which hides itself, and then
+// toggles it: that toggle closes it, and only a later one opens it again.
+TEST_F(Program, TheTrayIconsClickClosesThePanelThatLostTheFocusToIt)
+{
+    VELUMORA_SKIP_WITHOUT_X_DISPLAY();
+    auto app = make();
+    ASSERT_TRUE(app->loadScenes());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app->mainWindow()));
+    const QRect icon(1800, 0, 22, 22);
+    app->togglePanel(icon);
+    ASSERT_TRUE(app->panelWindow());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app->panelWindow()));
+
+    app->mainWindow()->requestActivate(); // as the tray host does when clicked
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app->panelWindow()->isVisible(); }, 5000)) << "the panel hides when it loses the focus";
+    app->togglePanel(icon);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(app->panelWindow()->isVisible()) << "the click's toggle is the close";
+
+    QTest::qWait(int(VelumoraApp::panelCloseClick.count()) + 100);
+    app->togglePanel(icon);
+    EXPECT_TRUE(app->panelWindow()->isVisible()) << "a later click opens it";
+    app->togglePanel(icon);
+    EXPECT_FALSE(app->panelWindow()->isVisible()) << "and the next closes it";
+    app->togglePanel(icon);
+    EXPECT_TRUE(app->panelWindow()->isVisible()) << "a close by the toggle leaves the next one free to open";
 }
 
 // Clicks the middle of a named item in the tray panel.

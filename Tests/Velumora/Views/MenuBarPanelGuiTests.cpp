@@ -8,6 +8,7 @@
 
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTest>
 
 VELUMORA_USES_X_DISPLAY();
 
@@ -68,6 +69,38 @@ TEST_F(MenuBarPanelTest, NowPlayingBlockFollowsTheModel)
     model->setSleepTimer(SleepTimer::afterTrack);
     EXPECT_EQ(item(view, QStringLiteral("panelSleep"))->property("symbol").toString(), QStringLiteral("moon.zzz.fill"));
     EXPECT_EQ(item(view, QStringLiteral("panelSleep"))->property("help").toString(), QStringLiteral("Таймер сну: після цього треку"));
+}
+
+// The sleep button's menu is one section titled "Таймер сну" over the choices.
+TEST_F(MenuBarPanelTest, TheSleepMenuIsOneTitledSection)
+{
+    VELUMORA_SKIP_WITHOUT_X_DISPLAY();
+    model->setCurrentStation(roks());
+    model->setState(PlaybackState::playing);
+    ScreenshotView view(QSize(320, 600));
+    ViewSetup::prepare(view.engine());
+    ASSERT_TRUE(view.load(panelUrl, modelProperty()));
+    ASSERT_TRUE(view.take(QStringLiteral("MenuBarPanelBeforeSleepMenu")));
+    QQuickItem *button = item(view, QStringLiteral("panelSleep"));
+    ASSERT_TRUE(button);
+    QTest::mouseClick(&view.window(), Qt::LeftButton, {}, button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+    QObject *menu = view.root()->findChild<QObject *>(QStringLiteral("panelSleepMenu"));
+    ASSERT_TRUE(menu);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->property("opened").toBool(); }));
+    const QList<QQuickItem *> entries = Screenshot::menuItems(menu);
+    ASSERT_GE(entries.size(), 8);
+    EXPECT_EQ(entries.first()->objectName(), QStringLiteral("choiceHeading"));
+    EXPECT_FALSE(entries.first()->isEnabled()) << "a title, not a choice";
+    EXPECT_EQ(Screenshot::shownTexts(entries.first()), QStringList{QStringLiteral("Таймер сну")});
+    EXPECT_EQ(entries.at(1)->property("text").toString(), QStringLiteral("15 хв"));
+    EXPECT_EQ(entries.last()->property("text").toString(), QStringLiteral("Після цього треку"));
+    const auto shot = view.take(QStringLiteral("MenuBarPanelSleepMenu"));
+    ASSERT_TRUE(shot) << shot.error();
+
+    // Choosing still reaches the model with the title above the choices.
+    QMetaObject::invokeMethod(entries.at(1), "triggered");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model->sleepTimer().kind(), SleepTimer::until);
 }
 
 TEST_F(MenuBarPanelTest, Screenshots)
