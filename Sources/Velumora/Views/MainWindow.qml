@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import Velumora
 
 // The main window: the top strip with the search, the sidebar card, the detail pane with the
@@ -41,15 +40,21 @@ ApplicationWindow {
             window.requestActivate()
         }
         onFileChoiceRequested: (command) => {
-            fileChoice.command = command
-            fileChoice.open()
+            fileChoice.active = true
+            fileChoice.item.command = command
+            fileChoice.item.open()
         }
     }
-    FileDialog {
+    // Made the first time a file is asked for: the dialogs' module is not loaded before.
+    Loader {
         id: fileChoice
-        property int command: -1
-        fileMode: FileDialog.OpenFile
-        onAccepted: menuCommands.fileChosen(command, selectedFile)
+        objectName: "fileChoice"
+        active: false
+        source: Qt.resolvedUrl("FileChoiceDialog.qml")
+    }
+    Connections {
+        target: fileChoice.item
+        function onChosen(command, file) { menuCommands.fileChosen(command, file) }
     }
 
     menuBar: AppMenuBar {
