@@ -21,17 +21,25 @@ double uptime()
     return double(PlayerClock::hostTimeNow()) / 1e9;
 }
 
-void copyFromRing(const std::vector<float> &ring, qint64 start, qint64 count, float *target)
+constexpr float sampleScale = 32767;
+
+qint16 toRing(float sample)
 {
+    return qint16(std::lround(std::clamp(sample, -1.0F, 1.0F) * sampleScale));
+}
+
+void copyFromRing(const std::vector<qint16> &ring, qint64 start, qint64 count, float *target)
+{
+    const auto fromRing = [](qint16 sample) { return float(sample) / sampleScale; };
     const qint64 first = start & ringMask;
     const qint64 head = std::min(count, SpectrumMeter::ringSize - first);
-    std::copy_n(ring.data() + first, head, target);
-    std::copy_n(ring.data(), count - head, target + head);
+    std::transform(ring.data() + first, ring.data() + first + head, target, fromRing);
+    std::transform(ring.data(), ring.data() + (count - head), target + head, fromRing);
 }
 } // namespace
 
 SpectrumMeter::SpectrumMeter()
-    : m_ring(std::size_t(ringSize), 0.0F), m_analyzer(bandCount, windowSize, std::make_unique<RealFFT>(windowSize)),
+    : m_ring(std::size_t(ringSize), 0), m_analyzer(bandCount, windowSize, std::make_unique<RealFFT>(windowSize)),
       m_window(std::size_t(windowSize), 0.0F), m_current(bandCount, 0.0F)
 {
 }
@@ -50,7 +58,7 @@ SpectrumMeter::Position SpectrumMeter::write(const PCMBuffer &buffer)
             float sum = 0;
             for (quint32 c = 0; c < channels; ++c)
                 sum += interleaved ? buffer.floatChannelData(0)[frame * stride + c] : buffer.floatChannelData(c)[frame];
-            m_ring[std::size_t((m_written + frame) & ringMask)] = sum * share;
+            m_ring[std::size_t((m_written + frame) & ringMask)] = toRing(sum * share);
         }
     }
     m_written += frames;

@@ -67,7 +67,8 @@ private:
 
     std::mutex m_lock;
     // guarded by m_lock
-    std::vector<float> m_ring;
+    // As 16-bit samples: half the memory of floats, and finer than levels and recognition need.
+    std::vector<qint16> m_ring;
     qint64 m_written = 0;
     qint64 m_offset = 0;
     qint64 m_generation = 0;

@@ -275,6 +275,9 @@ TEST_F(Program, TheTrayPanelsFooterOpensTheWindowsAndQuitsWithNoTextCut)
     ASSERT_TRUE(clickInPanel(*app, QStringLiteral("panelOpen")));
     EXPECT_TRUE(app->mainWindow()->isVisible());
     EXPECT_FALSE(app->panelWindow()->isVisible());
+    // Faster than a hand: the window takes the focus it asked for before the panel opens again,
+    // or it would take it from the panel, which then goes.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app->mainWindow()));
 
     // "Settings": the Settings window is made and shown.
     const qsizetype windows = app->engine()->rootObjects().size();
@@ -286,6 +289,7 @@ TEST_F(Program, TheTrayPanelsFooterOpensTheWindowsAndQuitsWithNoTextCut)
     ASSERT_TRUE(settingsWindow);
     EXPECT_TRUE(settingsWindow->isVisible());
     EXPECT_FALSE(app->panelWindow()->isVisible());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(settingsWindow));
 
     // "Quit": the program's own quit, which ends the event loop the orderly way. The click comes
     // from inside the loop, as a user's would.

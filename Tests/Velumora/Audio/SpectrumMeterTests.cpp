@@ -22,12 +22,27 @@ public:
     void hear(qint64 sample) { render = RenderTime{sample, std::nullopt}; }
 };
 
-// A mono buffer whose samples are their own absolute positions, from a start.
+// The ring keeps 16-bit samples, so a sample can tell its absolute position only up to a whole
+// number of 65535 (its 65535 levels from −1 to 1).
+constexpr qint64 stampCycle = 65535;
+
+qint64 wrapped(qint64 position)
+{
+    return position % stampCycle;
+}
+
+// The position (wrapped) that a counting sample stands for.
+qint64 stamp(float sample)
+{
+    return std::lround(sample * 32767) + 32767;
+}
+
+// A mono buffer whose samples tell their own absolute positions (wrapped), from a start.
 PCMBufferRef counting(qint64 start, quint32 frames, double rate = 44100)
 {
     auto buffer = PCMBuffer::make(*AudioFormat::pcm(rate, 1), frames);
     for (quint32 i = 0; i < frames; ++i)
-        buffer->floatChannelData(0)[i] = float(start + i);
+        buffer->floatChannelData(0)[i] = float(wrapped(start + i) - 32767) / 32767;
     buffer->setFrameLength(frames);
     return buffer;
 }
@@ -52,7 +67,7 @@ protected:
     qint64 recentEnd()
     {
         const auto audio = meter.recentAudio(0.01, 0);
-        return audio && !audio->samples.isEmpty() ? qint64(audio->samples.last()) + 1 : -1;
+        return audio && !audio->samples.isEmpty() ? stamp(audio->samples.last()) + 1 : -1;
     }
 
     std::shared_ptr<FakePlayer> player = std::make_shared<FakePlayer>();
@@ -89,12 +104,31 @@ TEST_F(SpectrumMeterTest, WritingMixesToMonoAndAnswersTheEndAndGeneration)
     ASSERT_TRUE(audio);
     EXPECT_EQ(audio->sampleRate, 48000);
     ASSERT_EQ(audio->samples.size(), 110);
-    EXPECT_EQ(audio->samples[0], 0.5F);
-    EXPECT_EQ(audio->samples[99], 0.5F);
-    EXPECT_EQ(audio->samples[100], 0.5F);
+    constexpr float step = 1.0F / 32767;
+    EXPECT_NEAR(audio->samples[0], 0.5F, step / 2);
+    EXPECT_NEAR(audio->samples[99], 0.5F, step / 2);
+    EXPECT_NEAR(audio->samples[100], 0.5F, step / 2);
 
     meter.restart();
     EXPECT_EQ(meter.write(*counting(0, 5)), (SpectrumMeter::Position{5, 1}));
+}
+
+// The ring holds 16-bit samples: each comes back within half a step of 1/32767, and what lies
+// beyond full scale comes back at full scale.
+TEST_F(SpectrumMeterTest, SamplesComeBackAtSixteenBitsWithinFullScale)
+{
+    const float written[] = {-2.0F, -1.0F, -0.3F, -1e-6F, 0.0F, 1e-5F, 0.3F, 0.999F, 1.0F, 1.5F};
+    const float expected[] = {-1.0F, -1.0F, -0.3F, 0.0F, 0.0F, 1e-5F, 0.3F, 0.999F, 1.0F, 1.0F};
+    auto buffer = PCMBuffer::make(*AudioFormat::pcm(44100, 1), std::size(written));
+    std::copy(std::begin(written), std::end(written), buffer->floatChannelData(0));
+    buffer->setFrameLength(std::size(written));
+    (void)meter.write(*buffer);
+    player.reset();
+    const auto audio = meter.recentAudio(1, 0);
+    ASSERT_TRUE(audio);
+    ASSERT_EQ(audio->samples.size(), qsizetype(std::size(written)));
+    for (std::size_t i = 0; i < std::size(written); ++i)
+        EXPECT_NEAR(audio->samples[qsizetype(i)], expected[i], 0.5F / 32767) << "written " << written[i];
 }
 
 TEST_F(SpectrumMeterTest, WritingPastTheRingWrapsToItsStart)
@@ -107,8 +141,8 @@ TEST_F(SpectrumMeterTest, WritingPastTheRingWrapsToItsStart)
     ASSERT_TRUE(audio);
     // Never more than the ring, the oldest ten overwritten by the newest.
     ASSERT_EQ(audio->samples.size(), SpectrumMeter::ringSize);
-    EXPECT_EQ(audio->samples.first(), 10.0F);
-    EXPECT_EQ(audio->samples.last(), float(total - 1));
+    EXPECT_EQ(stamp(audio->samples.first()), wrapped(10));
+    EXPECT_EQ(stamp(audio->samples.last()), wrapped(total - 1));
 }
 
 TEST_F(SpectrumMeterTest, TheHeardPositionMovesOnFromTheRenderAndBackByTheLatency)
@@ -123,7 +157,7 @@ TEST_F(SpectrumMeterTest, TheHeardPositionMovesOnFromTheRenderAndBackByTheLatenc
     player->latency = 0.1;
     const auto audio = other.recentAudio(0.01, 0);
     ASSERT_TRUE(audio);
-    EXPECT_EQ(qint64(audio->samples.last()) + 1, 20000 - 4410);
+    EXPECT_EQ(stamp(audio->samples.last()) + 1, 20000 - 4410);
 
     // A render long ago moves the position on by at most 0.05 s.
     player->latency = 0;
@@ -133,7 +167,7 @@ TEST_F(SpectrumMeterTest, TheHeardPositionMovesOnFromTheRenderAndBackByTheLatenc
     player->render = PlayerClock::RenderTime{20000, PlayerClock::hostTimeNow() - qint64(2e9)};
     const auto moved = third.recentAudio(0.01, 0);
     ASSERT_TRUE(moved);
-    EXPECT_EQ(qint64(moved->samples.last()) + 1, 20000 + 2205);
+    EXPECT_EQ(stamp(moved->samples.last()) + 1, 20000 + 2205);
 }
 
 TEST_F(SpectrumMeterTest, PlayedBuffersReanchorOnlyBeyondTheTolerance)
@@ -164,7 +198,7 @@ TEST_F(SpectrumMeterTest, PlayedBuffersReanchorOnlyBeyondTheTolerance)
         fresh.played(position);
         const auto audio = fresh.recentAudio(0.01, 0);
         ASSERT_TRUE(audio) << c.name;
-        EXPECT_EQ(qint64(audio->samples.last()) + 1, c.expectedEnd) << c.name;
+        EXPECT_EQ(stamp(audio->samples.last()) + 1, c.expectedEnd) << c.name;
     }
 }
 
@@ -183,7 +217,7 @@ TEST_F(SpectrumMeterTest, RecentAudioIsBoundedByWhatIsThereAndWhatIsAsked)
         ASSERT_EQ(audio.has_value(), c.answeredSeconds.has_value()) << c.writtenSeconds;
         if (audio) {
             EXPECT_EQ(audio->samples.size(), qsizetype(*c.answeredSeconds * 44100));
-            EXPECT_EQ(audio->samples.last(), float(frames - 1));
+            EXPECT_EQ(stamp(audio->samples.last()), wrapped(frames - 1));
         }
     }
 }
@@ -201,9 +235,9 @@ TEST_F(SpectrumMeterTest, RecentAudioNeverReturnsSamplesThatNewerOnesOverwrote)
     const auto audio = meter.recentAudio(40, 6);
     ASSERT_TRUE(audio);
     EXPECT_EQ(audio->samples.size(), SpectrumMeter::ringSize - (written - heard));
-    EXPECT_EQ(audio->samples.last(), float(heard - 1));
+    EXPECT_EQ(stamp(audio->samples.last()), wrapped(heard - 1));
     for (qsizetype i = 1; i < audio->samples.size(); ++i) {
-        ASSERT_EQ(audio->samples[i], audio->samples[i - 1] + 1) << "at " << i;
+        ASSERT_EQ(stamp(audio->samples[i]), wrapped(stamp(audio->samples[i - 1]) + 1)) << "at " << i;
     }
 }
 
