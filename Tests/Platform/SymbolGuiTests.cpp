@@ -169,8 +169,9 @@ TEST(Symbol, ThemeNamesAreSymbolicIcons)
     // Theme icons serve as masks: only single-colour symbolic icons keep the shape readable.
     for (const QString &name : Symbol::names()) {
         const QString theme = Symbol::themeName(name);
-        if (!theme.isEmpty())
+        if (!theme.isEmpty()) {
             EXPECT_TRUE(theme.endsWith(QLatin1String("-symbolic"))) << name << " → " << theme;
+        }
     }
 }
 

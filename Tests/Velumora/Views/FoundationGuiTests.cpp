@@ -77,8 +77,9 @@ TEST_F(Foundation, EverySymbolThroughSymbolIcon)
         // Drawn, and in its colour: the accent icons have pixels of the accent.
         EXPECT_GT(Screenshot::countNear(*shot, box, page, 8), 0) << names[i].toStdString() << " has background";
         EXPECT_LT(Screenshot::countNear(*shot, box, page, 8), 24 * 24 - 15) << names[i].toStdString() << " is drawn";
-        if (i % 3 == 0)
+        if (i % 3 == 0) {
             EXPECT_GT(Screenshot::countNear(*shot, box, accent, 40), 10) << names[i].toStdString();
+        }
     }
 }
 
@@ -114,8 +115,9 @@ TEST_F(Foundation, ThemeFollowsTheAppearance)
         const QColor sidebar = theme->property("sidebar").value<QColor>();
         EXPECT_NE(card, page);
         EXPECT_NE(sidebar, page);
-        if (dark)
+        if (dark) {
             EXPECT_GT(card.lightness(), page.lightness()) << "cards rise above a dark page";
+        }
         const QColor primary = theme->property("primary").value<QColor>();
         EXPECT_EQ(primary.rgb(), current.color(QPalette::WindowText).rgb());
         EXPECT_NEAR(primary.alphaF(), 0.85, 0.01);

@@ -98,8 +98,9 @@ TEST_F(Windows, ASwitchInAnOpenWindowResizesThenFadesTheTabIn)
     EXPECT_TRUE(window->property("resizing").toBool());
     EXPECT_TRUE(QTest::qWaitFor([&] { return window->height() == barHeight() + 330 && pages->opacity() == 1; }, 3000));
     EXPECT_FALSE(window->property("resizing").toBool());
-    if (window->property("placesWindows").toBool())
+    if (window->property("placesWindows").toBool()) {
         EXPECT_EQ(window->y(), top) << "the top edge stays";
+    }
 }
 
 TEST_F(Windows, SettingsCloseOnEscape)
