@@ -102,10 +102,14 @@ bool PulseConnection::startConnecting(std::function<void(bool)> onResult)
     if (!m_context)
         return false;
     pa_context_set_state_callback(m_context, &PulseConnection::contextStateChanged, this);
+    const bool waitsForResult = bool(m_onConnected);
     // The server of the session (PULSE_SERVER, then the user's); none is started for us.
     if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+        // With no server to reach, the failure may already have gone to the function, from
+        // inside the call: then it is told, once.
+        const bool told = waitsForResult && !m_onConnected;
         dropContext();
-        return false;
+        return told;
     }
     return true;
 }

@@ -40,7 +40,8 @@ public:
     // context fails later (the server went away).
     bool connect(std::chrono::milliseconds timeout);
     // The same without waiting, for the loop's own thread: the result goes to the function, on
-    // the loop's thread. False when connecting could not even begin.
+    // the loop's thread, once. False when connecting could not even begin and the function was
+    // not told.
     bool startConnecting(std::function<void(bool ready)> onResult);
     void setFailureHandler(std::function<void()> handler) { m_onFailure = std::move(handler); }
     [[nodiscard]] bool isReady() const;
