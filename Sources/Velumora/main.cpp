@@ -12,6 +12,10 @@ int main(int argc, char **argv)
         const QCoreApplication selfTest(argc, argv);
         Diagnostics::runIfRequested();
     }
+    // The views are compiled ahead of time; QML's JIT would only add its code's memory for the few
+    // functions left to it (about 1 MiB, at no measurable gain in time).
+    if (!qEnvironmentVariableIsSet("QV4_FORCE_INTERPRETER"))
+        qputenv("QV4_FORCE_INTERPRETER", "1");
     QApplication application(argc, argv);
     // Everything the program made, its picture cache and title lookup with their work queues
     // among it, ends inside VelumoraApp::main, before the application object.
