@@ -280,7 +280,6 @@ void VelumoraApp::togglePanel(const QRect &iconGeometry)
         return;
     if (m_panelWindow->isVisible()) {
         m_panelWindow->hide();
-        m_panelLostFocusAt.reset();
         return;
     }
     const auto lostFocusAt = std::exchange(m_panelLostFocusAt, std::nullopt);

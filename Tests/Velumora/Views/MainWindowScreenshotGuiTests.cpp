@@ -32,6 +32,16 @@ protected:
         Appearance::setInstance(nullptr);
     }
 
+    // The main window over the harness's model, at its default size.
+    static void load(ScreenshotView &view, MainWindowFixture::Harness &h)
+    {
+        ViewSetup::prepare(view.engine());
+        const auto loaded = view.load(QUrl(QStringLiteral("qrc:/qt/qml/Velumora/Views/MainWindow.qml")),
+                                      {{QStringLiteral("model"), QVariant::fromValue(h.model.get())}});
+        ASSERT_TRUE(loaded) << loaded.error();
+        view.window().resize(1180, 780);
+    }
+
     std::unique_ptr<Appearance> appearance;
     QPalette palette;
 };
@@ -48,12 +58,8 @@ TEST_P(MainWindowScreenshot, Library)
     h.model->setSelection(SidebarItem::favorites);
 
     ScreenshotView view(QSize(1180, 780));
-    ViewSetup::prepare(view.engine());
-    const auto loaded = view.load(QUrl(QStringLiteral("qrc:/qt/qml/Velumora/Views/MainWindow.qml")),
-                                  {{QStringLiteral("model"), QVariant::fromValue(h.model.get())}});
-    ASSERT_TRUE(loaded) << loaded.error();
+    ASSERT_NO_FATAL_FAILURE(load(view, h));
     QQuickWindow &window = view.window();
-    window.resize(1180, 780);
     const auto shot = view.take(dark ? QStringLiteral("MainWindow-Dark") : QStringLiteral("MainWindow-Light"));
     ASSERT_TRUE(shot) << shot.error();
     EXPECT_FALSE(Screenshot::isBlank(*shot));
@@ -85,12 +91,8 @@ TEST_P(MainWindowScreenshot, OpenMenus)
     h.model->setSelection(SidebarItem::favorites);
     h.model->setEqualizerChoice(QStringLiteral("rock"));
     ScreenshotView view(QSize(1180, 780));
-    ViewSetup::prepare(view.engine());
-    const auto loaded = view.load(QUrl(QStringLiteral("qrc:/qt/qml/Velumora/Views/MainWindow.qml")),
-                                  {{QStringLiteral("model"), QVariant::fromValue(h.model.get())}});
-    ASSERT_TRUE(loaded) << loaded.error();
+    ASSERT_NO_FATAL_FAILURE(load(view, h));
     QQuickWindow &window = view.window();
-    window.resize(1180, 780);
     const QString kind = dark ? QStringLiteral("Dark") : QStringLiteral("Light");
 
     QQuickItem *row = Screenshot::findItem(&window, QStringLiteral("stationRow-ua.promin"));
