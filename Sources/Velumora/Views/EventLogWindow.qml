@@ -103,9 +103,15 @@ Window {
 
                 onMovementEnded: followIfAtEnd()
                 onVisibleChanged: if (visible) { following = true; showNewest(false) }
-                onCountChanged: if (following) Qt.callLater(followNewest)
+                onCountChanged: if (following) followLater.restart()
                 Component.onCompleted: showNewest(false)
 
+                // Once the new rows are laid out; several in one turn follow once.
+                Timer {
+                    id: followLater
+                    interval: 0
+                    onTriggered: list.followNewest()
+                }
                 NumberAnimation {
                     id: scroll
                     target: list
