@@ -2,6 +2,7 @@
 // query, and folding the names of all stations (what building the catalog's search texts costs).
 
 #include "VelumoraCore/StationCatalog.h"
+#include "VelumoraCore/TextFolding.h"
 
 #include <benchmark/benchmark.h>
 
@@ -90,7 +91,7 @@ void BM_FoldAllNames(benchmark::State &state)
     for (auto _ : state) {
         qsizetype total = 0;
         for (const Station &station : stations)
-            total += StationCatalog::fold(station.name).size();
+            total += TextFolding::fold(station.name).size();
         benchmark::DoNotOptimize(total);
     }
     state.counters["names"] = double(stations.size());

@@ -1,8 +1,7 @@
 #pragma once
 
 // The built-in list of stations with its look-ups (by identifier, featured, country, tag), the
-// counted lists of the browse screens and a text search. Also home of fold, the one text-folding
-// rule that every search and every text comparison for search in the program uses.
+// counted lists of the browse screens and a text search (folded as TextFolding folds).
 
 #include "VelumoraCore/Expected.h"
 #include "VelumoraCore/JsonError.h"
@@ -55,15 +54,9 @@ public:
     // Reads and decodes a whole file (a resource path works too); nothing partial on failure.
     [[nodiscard]] static Expected<StationCatalog, LoadError> load(const QString &path);
 
-    // Case-, diacritic- and width-insensitive, the same in every locale: canonical decomposition,
-    // combining marks dropped, case folded, full- and half-width forms to their ordinary ones.
-    [[nodiscard]] static QString fold(const QString &text);
-
     // Each distinct text with how often it occurs, by count descending, then by text ascending in
     // code-point order.
     [[nodiscard]] static QList<std::pair<QString, qint64>> counted(const QStringList &texts);
-    // Code-point order of two texts (UTF-16 order differs beyond the basic plane).
-    [[nodiscard]] static bool codePointLess(const QString &left, const QString &right);
 
     [[nodiscard]] std::optional<Station> station(const QString &id) const;
     [[nodiscard]] QList<Station> featured() const;

@@ -1,7 +1,7 @@
 #include "VelumoraCore/TrackInfo.h"
 #include "VelumoraCore/TextTrimming.h"
 
-#include "VelumoraCore/StationCatalog.h"
+#include "VelumoraCore/TextFolding.h"
 
 #include <QHashFunctions>
 
@@ -16,7 +16,7 @@ QString trimmedBlanks(const QString &text)
 
 QString folded(const QString &text)
 {
-    return trimmedBlanks(StationCatalog::fold(text));
+    return trimmedBlanks(TextFolding::fold(text));
 }
 
 } // namespace

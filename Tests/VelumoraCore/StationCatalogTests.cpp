@@ -32,68 +32,6 @@ QStringList ids(const QList<Station> &stations)
     return result;
 }
 
-// --- folding ----------------------------------------------------------------------------------
-
-TEST(StationCatalogFold, CaseDiacriticsAndWidth)
-{
-    const struct {
-        const char *text;
-        const char *folded;
-    } cases[] = {
-        {"Café", "cafe"},
-        {"CAFÉ", "cafe"},
-        {"ＣＡＦＥ", "cafe"},
-        {"ｃａｆé", "cafe"},
-        {"Cafe\u0301", "cafe"},
-        {"Hello World 123", "hello world 123"},
-        {"", ""},
-        // Cyrillic: й and ї lose their marks, ґ has none to lose.
-        {"Йорк", "иорк"},
-        {"Київ", "киів"},
-        {"ЇЖАК", "іжак"},
-        {"Ґанок", "ґанок"},
-        {"Ёлка", "елка"},
-        {"Радіо Промінь", "радіо промінь"},
-        // Other scripts and letters without a decomposition.
-        {"Łódź", "łodz"},
-        {"Phở", "pho"},
-        {"ΆΘΗΝΑ", "αθηνα"},
-        {"ΟΔΟΣ οδος", "οδοσ οδοσ"},
-        {"İstanbul ISTANBUL", "istanbul istanbul"},
-        {"Straße STRAẞE", "straße straße"},
-        {"\U00010400bc", "\U00010428bc"},
-        {"한국 라디오", "한국 라디오"},
-        {"Jazz 🎷", "jazz 🎷"},
-        // Width: full-width and half-width forms become the ordinary ones.
-        {"１２３！", "123!"},
-        {"a\u3000b", "a b"},
-        {"ｶﾞｷﾞ", "カキ"},
-        {"\uFFE6\uFFE1", "₩£"},
-        // Other compatibility forms stay.
-        {"ﬁne", "ﬁne"},
-        {"x² ½ ㎏", "x² ½ ㎏"},
-        {"Ⅻ", "ⅻ"},
-    };
-    for (const auto &c : cases) {
-        const QString folded = StationCatalog::fold(text(c.text));
-        EXPECT_EQ(folded, text(c.folded)) << c.text;
-        EXPECT_EQ(StationCatalog::fold(folded), folded) << c.text;
-    }
-}
-
-TEST(StationCatalogFold, IsTheSameInEveryLocale)
-{
-    const QLocale saved;
-    const QString sample = text("IİıiÉ Йй");
-    const QString folded = StationCatalog::fold(sample);
-    for (const char *name : {"tr_TR", "az_AZ", "lt_LT", "uk_UA", "C"}) {
-        QLocale::setDefault(QLocale(QString::fromLatin1(name)));
-        EXPECT_EQ(StationCatalog::fold(sample), folded) << name;
-    }
-    QLocale::setDefault(saved);
-    EXPECT_EQ(folded, text("iiıie ии"));
-}
-
 // --- counted lists ----------------------------------------------------------------------------
 
 TEST(StationCatalogCounted, ByCountThenByCodePoint)
@@ -106,9 +44,6 @@ TEST(StationCatalogCounted, ByCountThenByCodePoint)
     // Beyond the basic plane, code points order differently from UTF-16 units.
     EXPECT_EQ(StationCatalog::counted({text("\uFFFD"), text("\U0001F600"), text("\uE000")}),
               (Pairs{{text("\uE000"), 1}, {text("\uFFFD"), 1}, {text("\U0001F600"), 1}}));
-    EXPECT_TRUE(StationCatalog::codePointLess(QStringLiteral("ab"), QStringLiteral("abc")));
-    EXPECT_FALSE(StationCatalog::codePointLess(QStringLiteral("abc"), QStringLiteral("abc")));
-    EXPECT_TRUE(StationCatalog::codePointLess(text("\uFFFF"), text("\U00010000")));
 }
 
 StationCatalog sample()

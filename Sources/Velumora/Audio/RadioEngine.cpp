@@ -28,41 +28,6 @@ void postToMain(std::function<void(const Value &)> callback, Value value)
 
 } // namespace
 
-RadioEngine::Status RadioEngine::Status::failure(const QString &message)
-{
-    Status status(failed);
-    status.m_message = message;
-    return status;
-}
-
-QString RadioEngine::Status::name() const
-{
-    switch (m_case) {
-    case failed:
-        return QStringLiteral("failed(\"%1\")").arg(m_message);
-    case stopped:
-        return QStringLiteral("stopped");
-    case connecting:
-        return QStringLiteral("connecting");
-    case buffering:
-        return QStringLiteral("buffering");
-    case playing:
-        return QStringLiteral("playing");
-    }
-    return {};
-}
-
-QString RadioEngine::StreamInfo::summary() const
-{
-    QStringList parts;
-    if (format)
-        parts << *format;
-    if (bitrate)
-        parts << QString::number(*bitrate) + QStringLiteral(" kbit/s");
-    parts << url.toString(QUrl::FullyEncoded);
-    return parts.join(QStringLiteral(" \u00B7 "));
-}
-
 RadioEngine::RadioEngine(bool silent) : RadioEngine(silent, Settings(), std::make_shared<StandardEngineParts>()) {}
 
 RadioEngine::RadioEngine(bool silent, Settings settings, std::shared_ptr<EngineParts> parts)

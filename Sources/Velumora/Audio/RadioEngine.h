@@ -7,6 +7,7 @@
 // thread, in the order they happened, and raw stream events (for recorders) on the engine queue.
 
 #include "Velumora/Audio/EngineParts.h"
+#include "Velumora/Audio/RadioEngineReports.h"
 #include "VelumoraCore/Station.h"
 #include "VelumoraCore/Stream/StreamCodec.h"
 #include "VelumoraCore/TrackInfo.h"
@@ -32,56 +33,13 @@ class SerialQueue;
 
 class RadioEngine {
 public:
-    class Status {
-    public:
-        enum Case : quint8 { failed, stopped, connecting, buffering, playing };
-
-        constexpr Status(Case value = stopped) : m_case(value) {}
-        [[nodiscard]] static Status failure(const QString &message);
-
-        [[nodiscard]] Case kind() const { return m_case; }
-        // The user-facing message of a failure; empty otherwise.
-        [[nodiscard]] const QString &message() const { return m_message; }
-        [[nodiscard]] QString name() const;
-
-        bool operator==(const Status &) const = default;
-
-    private:
-        Case m_case;
-        QString m_message;
-    };
-
-    // The facts of the stream that answered.
-    struct StreamInfo {
-        QUrl url; // the final address, after redirects
-        std::optional<QString> format;
-        std::optional<qint64> bitrate; // kbit/s, as the server announced it
-        std::optional<QString> serverName;
-
-        // "128 kbit/s · http://host/mount": the present parts joined by a middle dot.
-        [[nodiscard]] QString summary() const;
-        bool operator==(const StreamInfo &) const = default;
-    };
-
-    // Raw events for recorders.
-    struct RawStation { // a station starts, or playback ends for good (no station)
-        std::optional<Station> station;
-        bool operator==(const RawStation &) const = default;
-    };
-    struct RawStream { // a stream answered with audio
-        StreamCodec codec;
-        StreamInfo info;
-        bool operator==(const RawStream &) const = default;
-    };
-    struct RawAudio { // compressed audio as the source delivered it, before decoding
-        QByteArray bytes;
-        bool operator==(const RawAudio &) const = default;
-    };
-    struct RawTrack { // the in-stream title changed
-        std::optional<TrackInfo> track;
-        bool operator==(const RawTrack &) const = default;
-    };
-    using RawEvent = std::variant<RawStation, RawStream, RawAudio, RawTrack>;
+    using Status = RadioEngineReports::Status;
+    using StreamInfo = RadioEngineReports::StreamInfo;
+    using RawStation = RadioEngineReports::RawStation;
+    using RawStream = RadioEngineReports::RawStream;
+    using RawAudio = RadioEngineReports::RawAudio;
+    using RawTrack = RadioEngineReports::RawTrack;
+    using RawEvent = RadioEngineReports::RawEvent;
 
     // Every wait and limit of the engine; tests shorten the waits.
     struct Settings {

@@ -228,7 +228,7 @@ Library AppModel::migratedLibrary(const UserDefaults &defaults)
 void AppModel::wireEngine()
 {
     const QPointer<AppModel> self(this);
-    m_engine->setOnStatus([self](const RadioEngine::Status &status) {
+    m_engine->setOnStatus([self](const PlaybackEngine::Status &status) {
         if (self)
             self->apply(status);
     });
@@ -236,7 +236,7 @@ void AppModel::wireEngine()
         if (self)
             self->titleChanged(title);
     });
-    m_engine->setOnStreamInfo([self](const RadioEngine::StreamInfo &info) {
+    m_engine->setOnStreamInfo([self](const PlaybackEngine::StreamInfo &info) {
         if (self)
             self->setStreamInfo(info);
     });
@@ -247,7 +247,7 @@ void AppModel::wireEngine()
     if (!m_recorder)
         return;
     const std::weak_ptr<Recorder> recorder = m_recorder;
-    m_engine->setOnRaw([recorder](const RadioEngine::RawEvent &event) {
+    m_engine->setOnRaw([recorder](const PlaybackEngine::RawEvent &event) {
         if (const auto alive = recorder.lock())
             alive->handle(event);
     });
@@ -656,7 +656,7 @@ void AppModel::setLevels(const QList<float> &value)
         Q_EMIT levelsChanged();
 }
 
-void AppModel::setStreamInfo(const std::optional<RadioEngine::StreamInfo> &value)
+void AppModel::setStreamInfo(const std::optional<PlaybackEngine::StreamInfo> &value)
 {
     if (assign(m_streamInfo, value))
         Q_EMIT streamInfoChanged();

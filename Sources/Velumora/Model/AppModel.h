@@ -16,9 +16,9 @@
 
 #include "Platform/UserDefaults.h"
 #include "Velumora/Audio/OutputDevice.h"
-#include "Velumora/Audio/RadioEngine.h"
 #include "Velumora/Model/AppModelServices.h"
 #include "Velumora/Model/AppSheet.h"
+#include "Velumora/Model/PlaybackEngine.h"
 #include "Velumora/Model/PlaybackState.h"
 #include "Velumora/Model/Prompter.h"
 #include "Velumora/Model/RecognitionResult.h"
@@ -130,7 +130,7 @@ public:
     Q_PROPERTY(HotKeys hotKeys READ hotKeys WRITE setHotKeys NOTIFY hotKeysChanged)
     Q_PROPERTY(QSet<HotKeyAction> takenHotKeys READ takenHotKeys WRITE setTakenHotKeys NOTIFY takenHotKeysChanged)
     Q_PROPERTY(QList<float> levels READ levels WRITE setLevels NOTIFY levelsChanged)
-    Q_PROPERTY(std::optional<RadioEngine::StreamInfo> streamInfo READ streamInfo WRITE setStreamInfo NOTIFY streamInfoChanged)
+    Q_PROPERTY(std::optional<PlaybackEngine::StreamInfo> streamInfo READ streamInfo WRITE setStreamInfo NOTIFY streamInfoChanged)
     Q_PROPERTY(QStringList logLines READ logLines WRITE setLogLines NOTIFY logLinesChanged)
     Q_PROPERTY(bool trackJustCopied READ trackJustCopied WRITE setTrackJustCopied NOTIFY trackJustCopiedChanged)
     Q_PROPERTY(bool isBusyRecording READ isBusyRecording NOTIFY isBusyRecordingChanged)
@@ -219,7 +219,7 @@ public:
     [[nodiscard]] const HotKeys &hotKeys() const { return m_hotKeys; }
     [[nodiscard]] const QSet<HotKeyAction> &takenHotKeys() const { return m_takenHotKeys; }
     [[nodiscard]] const QList<float> &levels() const { return m_levels; }
-    [[nodiscard]] const std::optional<RadioEngine::StreamInfo> &streamInfo() const { return m_streamInfo; }
+    [[nodiscard]] const std::optional<PlaybackEngine::StreamInfo> &streamInfo() const { return m_streamInfo; }
     [[nodiscard]] const QStringList &logLines() const { return m_logLines; }
     [[nodiscard]] bool trackJustCopied() const { return m_trackJustCopied; }
 
@@ -267,7 +267,7 @@ public:
     void setHotKeys(const HotKeys &value);
     void setTakenHotKeys(const QSet<HotKeyAction> &value);
     void setLevels(const QList<float> &value);
-    void setStreamInfo(const std::optional<RadioEngine::StreamInfo> &value);
+    void setStreamInfo(const std::optional<PlaybackEngine::StreamInfo> &value);
     void setLogLines(const QStringList &value);
     void setTrackJustCopied(bool value);
 
@@ -317,7 +317,7 @@ public:
     // Puts a finished recording first in recordings and writes "Recordings.json".
     void addRecording(const QJsonObject &recording);
     // Follows the engine's status.
-    void apply(const RadioEngine::Status &status);
+    void apply(const PlaybackEngine::Status &status);
     // Opens the chosen output, or the default one when it is gone.
     void applyOutput();
     // Hands the equalizer's gains to the engine, or switches it off.
@@ -712,7 +712,7 @@ private:
     HotKeys m_hotKeys;
     QSet<HotKeyAction> m_takenHotKeys;
     QList<float> m_levels;
-    std::optional<RadioEngine::StreamInfo> m_streamInfo;
+    std::optional<PlaybackEngine::StreamInfo> m_streamInfo;
     QStringList m_logLines;
     bool m_trackJustCopied = false;
 

@@ -7,6 +7,7 @@
 #include "Velumora/Model/LibraryStore.h"
 #include "VelumoraCore/LibraryExchange/WebAddress.h"
 #include "VelumoraCore/Localization.h"
+#include "VelumoraCore/TextFolding.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -254,14 +255,14 @@ void AppModel::buildSearchIndex() const
                 if (const std::optional<QString> name = regionName(*station.countryCode, language))
                     parts.append(*name);
         }
-        m_searchIndex.append({station, StationCatalog::fold(station.name), StationCatalog::fold(parts.join(QLatin1Char(' ')))});
+        m_searchIndex.append({station, TextFolding::fold(station.name), TextFolding::fold(parts.join(QLatin1Char(' ')))});
     }
     m_searchIndexBuilt = true;
 }
 
 QList<Station> AppModel::searchResults() const
 {
-    const QStringList terms = StationCatalog::fold(m_searchText).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    const QStringList terms = TextFolding::fold(m_searchText).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
     if (terms.isEmpty())
         return m_catalog.stations();
     if (!m_searchIndexBuilt)

@@ -103,28 +103,28 @@ void AppModel::playRandomStation()
     play(candidates.at(qsizetype(QRandomGenerator::system()->bounded(quint32(candidates.size())))));
 }
 
-void AppModel::apply(const RadioEngine::Status &status)
+void AppModel::apply(const PlaybackEngine::Status &status)
 {
     // A late report from the engine's queue never brings a paused or stopped player back: only
     // play() leaves those states.
     if (m_state == PlaybackState::paused)
         return;
-    if (m_state == PlaybackState::stopped && status.kind() != RadioEngine::Status::stopped)
+    if (m_state == PlaybackState::stopped && status.kind() != PlaybackEngine::Status::stopped)
         return;
     switch (status.kind()) {
-    case RadioEngine::Status::stopped:
+    case PlaybackEngine::Status::stopped:
         setState(PlaybackState::stopped);
         break;
-    case RadioEngine::Status::connecting:
+    case PlaybackEngine::Status::connecting:
         setState(PlaybackState::connecting);
         break;
-    case RadioEngine::Status::buffering:
+    case PlaybackEngine::Status::buffering:
         setState(PlaybackState::buffering);
         break;
-    case RadioEngine::Status::playing:
+    case PlaybackEngine::Status::playing:
         setState(PlaybackState::playing);
         break;
-    case RadioEngine::Status::failed:
+    case PlaybackEngine::Status::failed:
         setState(PlaybackState::failure(status.message()));
         break;
     }

@@ -112,9 +112,9 @@ QString EventLogModel::withoutCredentials(const QString &line)
     return shown;
 }
 
-QString EventLogModel::summary(const RadioEngine::StreamInfo &info)
+QString EventLogModel::summary(const PlaybackEngine::StreamInfo &info)
 {
-    RadioEngine::StreamInfo shown = info;
+    PlaybackEngine::StreamInfo shown = info;
     shown.url.setUserInfo(QString());
     return shown.summary();
 }

@@ -50,7 +50,7 @@ public:
     // The line with the user name and password taken out of every address in it.
     [[nodiscard]] static QString withoutCredentials(const QString &line);
     // The summary of a stream, its address without user name and password.
-    [[nodiscard]] static QString summary(const RadioEngine::StreamInfo &info);
+    [[nodiscard]] static QString summary(const PlaybackEngine::StreamInfo &info);
 
 Q_SIGNALS:
     void modelChanged();

@@ -7,7 +7,7 @@
 // on its own queue.
 
 #include "Velumora/Audio/OutputDevice.h"
-#include "Velumora/Audio/RadioEngine.h"
+#include "Velumora/Audio/RadioEngineReports.h"
 #include "Velumora/Audio/SpectrumMeter.h"
 #include "VelumoraCore/Station.h"
 #include "VelumoraCore/TrackInfo.h"
@@ -20,9 +20,13 @@
 
 class PlaybackEngine {
 public:
-    using Status = RadioEngine::Status;
-    using StreamInfo = RadioEngine::StreamInfo;
-    using RawEvent = RadioEngine::RawEvent;
+    using Status = RadioEngineReports::Status;
+    using StreamInfo = RadioEngineReports::StreamInfo;
+    using RawEvent = RadioEngineReports::RawEvent;
+    using RawStation = RadioEngineReports::RawStation;
+    using RawStream = RadioEngineReports::RawStream;
+    using RawAudio = RadioEngineReports::RawAudio;
+    using RawTrack = RadioEngineReports::RawTrack;
 
     virtual ~PlaybackEngine() = default;
 

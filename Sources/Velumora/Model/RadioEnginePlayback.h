@@ -2,6 +2,7 @@
 
 // The program's playback engine for the model: a RadioEngine and its sound output.
 
+#include "Velumora/Audio/RadioEngine.h"
 #include "Velumora/Model/PlaybackEngine.h"
 
 #include <memory>

@@ -5,7 +5,7 @@
 //
 // This class itself records nothing and stays idle; the recorder derives from it.
 
-#include "Velumora/Audio/RadioEngine.h"
+#include "Velumora/Model/PlaybackEngine.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -27,7 +27,7 @@ public:
     virtual ~Recorder() = default;
 
     // Called on the engine's queue with each raw event, in order; the recorder moves it to its own.
-    virtual void handle(const RadioEngine::RawEvent &event) { (void)event; }
+    virtual void handle(const PlaybackEngine::RawEvent &event) { (void)event; }
     // Closes a running recording synchronously and reports it through onFinished.
     virtual void finish() {}
 

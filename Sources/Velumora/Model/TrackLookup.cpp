@@ -7,7 +7,7 @@
 #include "VelumoraCore/JsonObjectReader.h"
 #include "VelumoraCore/Metadata/ITunesSearch.h"
 #include "VelumoraCore/Metadata/JsonDate.h"
-#include "VelumoraCore/StationCatalog.h"
+#include "VelumoraCore/TextFolding.h"
 #include "VelumoraCore/UserAgent.h"
 
 #include <QCoreApplication>
@@ -270,7 +270,7 @@ void TrackLookup::details(const TrackInfo &track, QObject *receiver, Completion 
 
 QString TrackLookup::lookupKey(const TrackInfo &track)
 {
-    return StationCatalog::fold(track.display());
+    return TextFolding::fold(track.display());
 }
 
 QString TrackLookup::defaultFile()

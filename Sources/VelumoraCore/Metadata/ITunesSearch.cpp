@@ -3,7 +3,7 @@
 #include "VelumoraCore/JsonObjectReader.h"
 #include "VelumoraCore/Metadata/QueryItems.h"
 #include "VelumoraCore/Station.h"
-#include "VelumoraCore/StationCatalog.h"
+#include "VelumoraCore/TextFolding.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -143,7 +143,7 @@ QString key(const QString &text)
 {
     QString replaced = text;
     replaced.replace(u'&', QLatin1String(" and "));
-    const QString folded = StationCatalog::fold(clean(replaced));
+    const QString folded = TextFolding::fold(clean(replaced));
     QString kept;
     for (const char32_t scalar : folded.toUcs4()) {
         switch (QChar::category(scalar)) {

@@ -1,7 +1,7 @@
 #include "VelumoraCore/Metadata/TrackHistory.h"
 
 #include "VelumoraCore/JsonObjectReader.h"
-#include "VelumoraCore/StationCatalog.h"
+#include "VelumoraCore/TextFolding.h"
 #include "VelumoraCore/TextTrimming.h"
 
 #include <QHash>
@@ -16,7 +16,7 @@ namespace {
 // Folded, then trimmed of tabs and Unicode spaces; line breaks stay.
 QString reopenKey(const QString &display)
 {
-    const QString folded = StationCatalog::fold(display);
+    const QString folded = TextFolding::fold(display);
     return trimmedWhere(folded, [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; }).toString();
 }
 
@@ -97,7 +97,7 @@ QList<TrackHistory::ArtistRow> TrackHistory::topArtists(const DateInterval &inte
     for (const PlayedTrack &track : tracksIn(interval)) {
         if (!track.artist)
             continue;
-        const QString folded = StationCatalog::fold(*track.artist);
+        const QString folded = TextFolding::fold(*track.artist);
         const auto found = rowOfArtist.constFind(folded);
         if (found != rowOfArtist.constEnd()) {
             ++rows[*found].plays;
@@ -109,7 +109,7 @@ QList<TrackHistory::ArtistRow> TrackHistory::topArtists(const DateInterval &inte
     std::sort(rows.begin(), rows.end(), [](const ArtistRow &a, const ArtistRow &b) {
         if (a.plays != b.plays)
             return a.plays > b.plays;
-        return StationCatalog::codePointLess(a.name, b.name);
+        return TextFolding::codePointLess(a.name, b.name);
     });
     if (rows.size() > limit)
         rows.resize(std::max<qsizetype>(limit, 0));

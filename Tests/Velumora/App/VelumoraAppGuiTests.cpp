@@ -323,7 +323,7 @@ TEST_F(Program, TheTraySymbolFollowsThePlaybackState)
     EXPECT_EQ(app->trayIcon().toolTip(), QStringLiteral("Velumora"));
     app->model().play(station(QStringLiteral("one")));
     EXPECT_EQ(app->trayIcon().symbol(), QStringLiteral("dot.radiowaves.left.and.right"));
-    using Status = RadioEngine::Status;
+    using Status = PlaybackEngine::Status;
     for (const auto &[status, symbol] : {std::pair{Status(Status::buffering), "dot.radiowaves.left.and.right"},
                                          std::pair{Status(Status::playing), "dot.radiowaves.left.and.right"},
                                          std::pair{Status::failure(QStringLiteral("gone")), "radio"},

@@ -24,11 +24,11 @@ protected:
     {
         auto model = makeModel();
         model->play(a);
-        engine->onStatus(RadioEngine::Status::buffering);
+        engine->onStatus(PlaybackEngine::Status::buffering);
         // The title arrives while the first audio is queued, so the opening's own history write
         // passes before any listening is timed.
         openEntry(*model, song);
-        engine->onStatus(RadioEngine::Status::playing);
+        engine->onStatus(PlaybackEngine::Status::playing);
         return model;
     }
     [[nodiscard]] QJsonArray historyOnDisk() const { return fileJson(QStringLiteral("History.json")).value(QStringLiteral("tracks")).toArray(); }
@@ -39,11 +39,11 @@ TEST_F(AppModelListeningTest, ADropoutKeepsTheEntryAndCountsNoRefilling)
     auto model = playingWithEntry();
     const QUuid entry = *model->currentPlayID();
     advance(4s);
-    engine->onStatus(RadioEngine::Status::buffering);
+    engine->onStatus(PlaybackEngine::Status::buffering);
     EXPECT_DOUBLE_EQ(credited(*model, a.id), 4);
     EXPECT_EQ(writesOf(QStringLiteral("Listening.json")), 1) << "each dropout writes the statistics";
     advance(3s);
-    engine->onStatus(RadioEngine::Status::playing);
+    engine->onStatus(PlaybackEngine::Status::playing);
     advance(2s);
     model->flushListening(false);
     EXPECT_DOUBLE_EQ(credited(*model, a.id), 6) << "the 3 s of refilling are not counted";
@@ -89,7 +89,7 @@ TEST_F(AppModelListeningTest, AConnectionThatFailsClosesTheEntryAndCreditsNothin
     openEntry(*model, song);
     model->play(a);
     advance(5s);
-    engine->onStatus(RadioEngine::Status::failure(QStringLiteral("Немає відповіді")));
+    engine->onStatus(PlaybackEngine::Status::failure(QStringLiteral("Немає відповіді")));
     EXPECT_TRUE(model->history().tracks.first().ended);
     EXPECT_DOUBLE_EQ(credited(*model, a.id), 0);
     ASSERT_EQ(scrobbler->ended.size(), 1);
@@ -100,9 +100,9 @@ TEST_F(AppModelListeningTest, AStationWithoutTitlesIsCountedWithoutEntries)
 {
     auto model = makeModel();
     model->play(a);
-    engine->onStatus(RadioEngine::Status::playing);
+    engine->onStatus(PlaybackEngine::Status::playing);
     advance(8s);
-    engine->onStatus(RadioEngine::Status::stopped);
+    engine->onStatus(PlaybackEngine::Status::stopped);
     EXPECT_DOUBLE_EQ(credited(*model, a.id), 8);
     EXPECT_TRUE(model->history().tracks.isEmpty());
     EXPECT_TRUE(scrobbler->ended.isEmpty());
@@ -114,11 +114,11 @@ TEST_F(AppModelListeningTest, PlayingAgainStraightAfterAFailureReopensTheTitlesE
 {
     auto model = playingWithEntry();
     const QUuid entry = *model->currentPlayID();
-    engine->onStatus(RadioEngine::Status::failure(QStringLiteral("Обрив")));
+    engine->onStatus(PlaybackEngine::Status::failure(QStringLiteral("Обрив")));
     EXPECT_FALSE(model->currentPlayID());
     advance(10s);
     // The engine recovered by itself, the title still shown.
-    engine->onStatus(RadioEngine::Status::playing);
+    engine->onStatus(PlaybackEngine::Status::playing);
     ASSERT_EQ(model->history().tracks.size(), 1) << "the same title a moment later is the same play";
     EXPECT_EQ(model->currentPlayID(), entry);
     EXPECT_EQ(model->history().current()->id, entry);
@@ -127,8 +127,8 @@ TEST_F(AppModelListeningTest, PlayingAgainStraightAfterAFailureReopensTheTitlesE
     // Through connecting and buffering no entry is opened here: the title change does that.
     model->togglePlayPause();
     model->play(a);
-    engine->onStatus(RadioEngine::Status::buffering);
-    engine->onStatus(RadioEngine::Status::playing);
+    engine->onStatus(PlaybackEngine::Status::buffering);
+    engine->onStatus(PlaybackEngine::Status::playing);
     EXPECT_FALSE(model->currentPlayID());
     EXPECT_FALSE(model->history().current());
 }
@@ -161,7 +161,7 @@ TEST_F(AppModelListeningTest, ASuspendOrAChangedClockCreditsNoListening)
 {
     auto model = makeModel();
     model->play(a);
-    engine->onStatus(RadioEngine::Status::playing);
+    engine->onStatus(PlaybackEngine::Status::playing);
     advance(5s);
     // Asleep for eight hours: the wall clock moved, the monotonic one did not.
     clock.shiftWall(std::chrono::hours(8));
@@ -194,7 +194,7 @@ TEST_F(AppModelListeningTest, TheStatisticsAreWrittenOnLeavingPlayingAndAboutOnc
     clock.shiftWall(30s);
     auto model = makeModel();
     model->play(a);
-    engine->onStatus(RadioEngine::Status::playing);
+    engine->onStatus(PlaybackEngine::Status::playing);
     QSignalSpy stats(model.get(), &AppModel::statsChanged);
     advance(15s, 15s); // second 45
     ASSERT_TRUE(stats.wait(1000));

@@ -83,7 +83,7 @@ TEST_F(AppModelLogTest, ThePlayingStationIsResumedAfterARelaunch)
     {
         auto model = makeModel();
         model->play(station);
-        engine->onStatus(RadioEngine::Status::playing);
+        engine->onStatus(PlaybackEngine::Status::playing);
         model->rememberStationForRelaunch();
     }
     EXPECT_TRUE(settings.suite()->data(resumeKey));

@@ -24,7 +24,7 @@ QString stateName(const PlaybackState &state)
 
 TEST_F(AppModelPlaybackTest, TheEngineStatusMovesTheStateOnlyOutOfPlaybackThatIsUnderWay)
 {
-    using Status = RadioEngine::Status;
+    using Status = PlaybackEngine::Status;
     const QString message = QStringLiteral("Станція не відповідає");
     const PlaybackState failed = PlaybackState::failure(QStringLiteral("Раніше"));
     // What each report makes of a paused, a stopped and any other state (none: ignored).
@@ -67,14 +67,14 @@ TEST_F(AppModelPlaybackTest, ALatePlayingReportAfterAPauseIsIgnored)
 {
     auto model = makeModel();
     model->play(a);
-    engine->onStatus(RadioEngine::Status::connecting);
+    engine->onStatus(PlaybackEngine::Status::connecting);
     model->togglePlayPause();
     EXPECT_EQ(model->state(), PlaybackState::paused);
     EXPECT_TRUE(model->logLines().last().endsWith(QStringLiteral("] Paused"))) << model->logLines().last().toStdString();
     EXPECT_EQ(engine->stops, 1);
-    engine->onStatus(RadioEngine::Status::buffering);
-    engine->onStatus(RadioEngine::Status::playing);
-    engine->onStatus(RadioEngine::Status::stopped);
+    engine->onStatus(PlaybackEngine::Status::buffering);
+    engine->onStatus(PlaybackEngine::Status::playing);
+    engine->onStatus(PlaybackEngine::Status::stopped);
     EXPECT_EQ(model->state(), PlaybackState::paused);
     EXPECT_FALSE(model->listeningSince());
 }
@@ -83,7 +83,7 @@ TEST_F(AppModelPlaybackTest, PlayingTheStationThatPlaysChangesNothing)
 {
     auto model = makeModel();
     model->play(a);
-    engine->onStatus(RadioEngine::Status::playing);
+    engine->onStatus(PlaybackEngine::Status::playing);
     const QStringList log = model->logLines();
     model->play(a);
     EXPECT_EQ(model->logLines(), log);
@@ -95,10 +95,10 @@ TEST_F(AppModelPlaybackTest, PlayingThePausedStationReconnectsAndKeepsItsTitleAn
 {
     auto model = makeModel();
     model->play(a);
-    engine->onStatus(RadioEngine::Status::playing);
+    engine->onStatus(PlaybackEngine::Status::playing);
     const TrackInfo song{QStringLiteral("Гурт"), QStringLiteral("Пісня")};
     model->setTrack(song);
-    const RadioEngine::StreamInfo info{QUrl(QStringLiteral("http://127.0.0.1/a")), QStringLiteral("MP3"), 128, std::nullopt};
+    const PlaybackEngine::StreamInfo info{QUrl(QStringLiteral("http://127.0.0.1/a")), QStringLiteral("MP3"), 128, std::nullopt};
     model->setStreamInfo(info);
     model->togglePlayPause();
 
@@ -118,9 +118,9 @@ TEST_F(AppModelPlaybackTest, PlayingAnotherStationCreditsTheOneLeftAndClearsTheT
 {
     auto model = makeModel();
     model->play(a);
-    engine->onStatus(RadioEngine::Status::playing);
+    engine->onStatus(PlaybackEngine::Status::playing);
     model->setTrack(TrackInfo{std::nullopt, QStringLiteral("Новини")});
-    model->setStreamInfo(RadioEngine::StreamInfo{QUrl(QStringLiteral("http://127.0.0.1/a")), std::nullopt, std::nullopt, std::nullopt});
+    model->setStreamInfo(PlaybackEngine::StreamInfo{QUrl(QStringLiteral("http://127.0.0.1/a")), std::nullopt, std::nullopt, std::nullopt});
     model->setTrackSource(PlayedTrack::Source::shazam);
     advance(7s);
 
@@ -137,7 +137,7 @@ TEST_F(AppModelPlaybackTest, PlayingAnotherStationCreditsTheOneLeftAndClearsTheT
 
     // The new station counts only from the moment it plays.
     advance(3s);
-    engine->onStatus(RadioEngine::Status::playing);
+    engine->onStatus(PlaybackEngine::Status::playing);
     advance(2s);
     model->flushListening(false);
     EXPECT_DOUBLE_EQ(credited(*model, b.id), 2);
@@ -152,7 +152,7 @@ TEST_F(AppModelPlaybackTest, TheToggleResumesTheCurrentStationOrTheFirstFeatured
     EXPECT_EQ(model->currentStation(), featured);
     EXPECT_EQ(model->state(), PlaybackState::connecting);
 
-    engine->onStatus(RadioEngine::Status::failure(QStringLiteral("Немає зв'язку")));
+    engine->onStatus(PlaybackEngine::Status::failure(QStringLiteral("Немає зв'язку")));
     model->togglePlayPause();
     EXPECT_EQ(model->state(), PlaybackState::connecting) << "a failed station is tried again";
     EXPECT_EQ(engine->played.size(), 2);

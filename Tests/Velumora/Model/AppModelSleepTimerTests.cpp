@@ -18,7 +18,7 @@ protected:
     {
         auto model = makeModel();
         model->play(a);
-        engine->onStatus(RadioEngine::Status::playing);
+        engine->onStatus(PlaybackEngine::Status::playing);
         return model;
     }
     [[nodiscard]] double remaining(const AppModel &model) const { return double(clock.now().msecsTo(model.sleepTimer().end())) / 1000.0; }

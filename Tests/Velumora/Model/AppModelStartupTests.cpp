@@ -270,16 +270,16 @@ TEST_F(AppModelStartupTest, TheEngineIsWiredWithTheStoredVolume)
 
     // Reports move a player that was started.
     model->play(station(QStringLiteral("own:a"), QStringLiteral("А")));
-    engine->onStatus(RadioEngine::Status::buffering);
+    engine->onStatus(PlaybackEngine::Status::buffering);
     EXPECT_EQ(model->state(), PlaybackState::buffering);
-    engine->onStatus(RadioEngine::Status::failure(QStringLiteral("Немає відповіді")));
+    engine->onStatus(PlaybackEngine::Status::failure(QStringLiteral("Немає відповіді")));
     EXPECT_EQ(model->state(), PlaybackState::failure(QStringLiteral("Немає відповіді")));
-    const RadioEngine::StreamInfo info{QUrl(QStringLiteral("http://127.0.0.1/m")), QStringLiteral("MP3"), 128, QStringLiteral("S")};
+    const PlaybackEngine::StreamInfo info{QUrl(QStringLiteral("http://127.0.0.1/m")), QStringLiteral("MP3"), 128, QStringLiteral("S")};
     engine->onStreamInfo(info);
     EXPECT_EQ(model->streamInfo(), info);
     engine->onLog(QStringLiteral("Connecting"));
     EXPECT_TRUE(model->logLines().last().endsWith(QStringLiteral("] Connecting"))) << model->logLines().last().toStdString();
-    engine->onRaw(RadioEngine::RawTrack{});
+    engine->onRaw(PlaybackEngine::RawTrack{});
     EXPECT_EQ(m_recorder->events.load(), 1);
     m_recorder->onStatus(Recorder::Status{true, std::nullopt, std::nullopt, false});
     EXPECT_TRUE(model->isBusyRecording());
@@ -305,7 +305,7 @@ TEST_F(AppModelStartupTest, TheTickCreditsListeningAndWritesItAboutOnceAMinute)
     auto engine = std::make_shared<FakePlaybackEngine>();
     auto model = makeModel(engine, makeStore());
     model->play(station(QStringLiteral("own:a"), QStringLiteral("А")));
-    engine->onStatus(RadioEngine::Status::playing);
+    engine->onStatus(PlaybackEngine::Status::playing);
     QSignalSpy stats(model.get(), &AppModel::statsChanged);
 
     // Second 40 of the minute: credited, not written.
@@ -357,18 +357,18 @@ TEST_F(AppModelStartupTest, CallbacksThatOutliveTheModelDoNothing)
     auto model = makeModel(engine, store);
     std::shared_ptr<FakeRecorder> recorder = m_recorder;
     model.reset();
-    engine->onStatus(RadioEngine::Status::playing);
+    engine->onStatus(PlaybackEngine::Status::playing);
     engine->onTrack(TrackInfo{std::nullopt, QStringLiteral("x")});
     engine->onStreamInfo({});
     engine->onLog(QStringLiteral("late"));
-    engine->onRaw(RadioEngine::RawTrack{});
+    engine->onRaw(PlaybackEngine::RawTrack{});
     recorder->onStatus({});
     recorder->onFinished({});
     recorder->onLog(QStringLiteral("late"));
     store->onLog(QStringLiteral("late"));
     // The recorder is gone with the model, so the engine's raw events reach no one.
     recorder.reset();
-    engine->onRaw(RadioEngine::RawTrack{});
+    engine->onRaw(PlaybackEngine::RawTrack{});
     QTest::qWait(60);
 }
 

@@ -87,7 +87,7 @@ public:
 
 class FakeRecorder final : public Recorder {
 public:
-    void handle(const RadioEngine::RawEvent &) override { ++events; }
+    void handle(const PlaybackEngine::RawEvent &) override { ++events; }
     std::atomic<int> events{0};
 };
 

@@ -203,7 +203,7 @@ TEST(EventLogRules, AddressesLoseTheirCredentials)
     for (const Case &c : cases)
         EXPECT_EQ(EventLogModel::withoutCredentials(QString::fromUtf8(c.line)), QString::fromUtf8(c.shown)) << c.line;
 
-    RadioEngine::StreamInfo info;
+    PlaybackEngine::StreamInfo info;
     info.url = QUrl(QStringLiteral("http://dj:hunter2@radio.example:8000/live.mp3"));
     info.format = QStringLiteral("MP3");
     info.bitrate = 128;

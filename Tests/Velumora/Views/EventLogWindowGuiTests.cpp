@@ -117,7 +117,7 @@ TEST_F(EventLogWindowTest, ScreenshotsWithProblemLines)
         QStringLiteral("[21:09] Failed to reconnect: connection refused <b>bold</b>"),
         QStringLiteral("[21:10] A very long line that goes on and on to show that long lines wrap inside the window instead of being cut at its right edge, as a listener reading a long error expects"),
     });
-    RadioEngine::StreamInfo info;
+    PlaybackEngine::StreamInfo info;
     info.url = QUrl(QStringLiteral("http://listener:pa55@127.0.0.1:8000/roks-hd"));
     info.format = QStringLiteral("MP3");
     info.bitrate = 192;
