@@ -95,7 +95,6 @@ ApplicationWindow {
                         objectName: "sidebar"
                         anchors.fill: parent
                         model: window.model
-                        view: view
                     }
                 }
             }
