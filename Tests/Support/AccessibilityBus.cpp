@@ -161,6 +161,32 @@ QList<AccessibilityBus::Node> AccessibilityBus::tree(const Node &root, int limit
     return nodes;
 }
 
+bool AccessibilityBus::act(const Node &node, const QString &action) const
+{
+    QDBusConnection a11y(m_busName);
+    const QString interface = QStringLiteral("org.a11y.atspi.Action");
+    const QDBusMessage actions = a11y.call(call(node.service, node.path, interface, QStringLiteral("GetActions")), QDBus::Block, callTimeoutMs);
+    if (actions.type() != QDBusMessage::ReplyMessage || actions.arguments().isEmpty())
+        return false;
+    // a(sss): each action's name, description and key binding.
+    const QDBusArgument list = actions.arguments().at(0).value<QDBusArgument>();
+    int index = -1;
+    list.beginArray();
+    for (int k = 0; !list.atEnd(); ++k) {
+        QString name, description, keys;
+        list.beginStructure();
+        list >> name >> description >> keys;
+        list.endStructure();
+        if (index < 0 && name == action)
+            index = k;
+    }
+    list.endArray();
+    if (index < 0)
+        return false;
+    const QDBusReply<bool> done = a11y.call(call(node.service, node.path, interface, QStringLiteral("DoAction"), {index}), QDBus::Block, callTimeoutMs);
+    return done.isValid() && done.value();
+}
+
 QString AccessibilityBus::describe() const
 {
     return m_launcher ? m_launcher->describe() : QStringLiteral("at-spi-bus-launcher not started");

@@ -48,6 +48,9 @@ public:
     [[nodiscard]] QList<Node> children(const Node &node) const;
     // The node and everything below it, depth first, at most `limit` nodes.
     [[nodiscard]] QList<Node> tree(const Node &root, int limit = 4000) const;
+    // Carries out the node's action of that name ("Press", "Toggle"...), as a screen reader's
+    // user does; false when it has no such action or it was refused.
+    bool act(const Node &node, const QString &action) const;
     [[nodiscard]] QString describe() const;
 
 private:

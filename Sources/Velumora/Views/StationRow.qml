@@ -64,6 +64,8 @@ Item {
             width: parent.width - 28 - (root.depth > 0 ? root.depth * 14 : 0) - (bars.visible ? bars.width + 12 : 4)
             text: root.station ? root.station.name : ""
             textFormat: Text.PlainText
+            // The row itself carries the name.
+            Accessible.ignored: true
             elide: Text.ElideRight
             maximumLineCount: 1
             font: Typography.bodyFont

@@ -1,7 +1,7 @@
 // The program as a screen reader or a desktop test tool sees it: on a private X server and
 // session bus with the desktop's accessibility bus (at-spi2-core) switched on, the program's
 // accessible tree is read over D-Bus, and its main window, sidebar rows, search field and player
-// bar buttons are found there by name and role.
+// bar buttons are found there by name and role; a row pressed there plays its station.
 
 #include "Support/AccessibilityBus.h"
 #include "Support/DBusSession.h"
@@ -147,6 +147,22 @@ TEST_F(ProgramAccessibility, TheMainWindowsControlsAreReachableByName)
     }
     for (const Control &control : expected)
         EXPECT_TRUE(holds(nodes, control)) << control.role.toStdString() << " «" << control.name.toStdString() << "» is not in the tree";
+    // The rows' texts and symbols are decoration: each row is one element, its name its text.
+    for (qsizetype k = 0; k + 1 < nodes.size(); ++k) {
+        if (nodes.at(k).role == QStringLiteral("push button")
+            && (nodes.at(k).name == QStringLiteral("Головна") || nodes.at(k).name == catalog.featured().first().name)) {
+            EXPECT_LE(nodes.at(k + 1).depth, nodes.at(k).depth) << "the row «" << nodes.at(k).name.toStdString() << "» shows parts of itself";
+        }
+    }
+
+    // A screen reader's user presses a station's row: the station plays.
+    const auto row = std::find_if(nodes.begin(), nodes.end(), [&](const AccessibilityBus::Node &node) {
+        return node.role == QStringLiteral("push button") && node.name == catalog.featured().first().name;
+    });
+    ASSERT_NE(row, nodes.end());
+    EXPECT_TRUE(a11y.act(*row, QStringLiteral("Press")));
+    EXPECT_TRUE(program.waitForOutput("Station: " + catalog.featured().first().name.toUtf8(), 10000 * slowdown)) << program.describe().toStdString();
+
     if (HasFailure())
         std::cout << shown(nodes).left(20000).toStdString() << '\n';
     program.stop();
