@@ -147,6 +147,14 @@ TEST_F(ProgramAccessibility, TheMainWindowsControlsAreReachableByName)
     }
     for (const Control &control : expected)
         EXPECT_TRUE(holds(nodes, control)) << control.role.toStdString() << " «" << control.name.toStdString() << "» is not in the tree";
+    // Whatever can be used carries a name; decoration is left out, so no element is nameless.
+    for (const AccessibilityBus::Node &node : nodes) {
+        static const QStringList unnamed{QStringLiteral("menu bar"), QStringLiteral("panel"), QStringLiteral("scroll bar"), QStringLiteral("filler")};
+        if (!unnamed.contains(node.role)) {
+            EXPECT_FALSE(node.name.trimmed().isEmpty()) << "a nameless " << node.role.toStdString() << " at depth " << node.depth;
+        }
+    }
+
     // The rows' texts and symbols are decoration: each row is one element, its name its text.
     for (qsizetype k = 0; k + 1 < nodes.size(); ++k) {
         if (nodes.at(k).role == QStringLiteral("push button")
