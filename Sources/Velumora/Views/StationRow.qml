@@ -124,6 +124,7 @@ Item {
     }
     PlainToolTip {
         id: tip
+        objectName: "stationRowTip"
         delay: 800
         visible: mouse.containsMouse && !mouse.drag.active && root.station !== undefined
         text: root.station ? qsTr("Слухати %1").arg(root.station.name) : ""
