@@ -55,6 +55,7 @@ Item {
             visible: root.depth > 0
         }
         StationArtwork {
+            objectName: "stationRowArtwork"
             anchors.verticalCenter: parent.verticalCenter
             station: root.station
             size: 20
