@@ -57,6 +57,7 @@ Item {
 
     Accessible.role: Accessible.Button
     Accessible.name: row.name
+    Accessible.onPressAction: row.actions.selectFolder(row.folder)
 
     Rectangle {
         anchors.fill: parent
@@ -75,9 +76,21 @@ Item {
     HoverHandler {
         id: hover
     }
+    // Whether the point of the row lies on the item.
+    function lies(at: point, item: Item): bool {
+        const local = item.mapFromItem(row, at.x, at.y)
+        return item.visible && item.contains(local)
+    }
+    // The row's handlers see every click (the drag handler on top takes them all), so the
+    // disclosure and the rename field keep theirs here: toggling or editing opens no page and
+    // leaves the search alone.
     TapHandler {
         acceptedButtons: Qt.LeftButton
-        onTapped: row.actions.selectFolder(row.folder)
+        onTapped: eventPoint => {
+            if (row.lies(eventPoint.position, disclosure) || row.lies(eventPoint.position, renameField))
+                return
+            row.actions.selectFolder(row.folder)
+        }
     }
     TapHandler {
         acceptedButtons: Qt.RightButton
@@ -96,11 +109,13 @@ Item {
         spacing: 4
 
         Item {
+            id: disclosure
             objectName: "disclosure"
             Layout.preferredWidth: 12
             Layout.preferredHeight: 20
             Accessible.role: Accessible.Button
             Accessible.name: row.expanded ? qsTr("Згорнути") : qsTr("Розгорнути")
+            Accessible.onPressAction: row.actions.toggleCollapsed(row.folder)
             SymbolIcon {
                 anchors.centerIn: parent
                 name: "chevron.right"
@@ -131,6 +146,8 @@ Item {
             Layout.fillWidth: true
             text: row.name
             textFormat: Text.PlainText
+            // The row itself carries the name.
+            Accessible.ignored: true
             elide: Text.ElideRight
             maximumLineCount: 1
             color: Theme.primary
@@ -160,6 +177,7 @@ Item {
             objectName: "folderCount"
             text: String(row.count)
             textFormat: Text.PlainText
+            Accessible.ignored: true
             font.pixelSize: Typography.caption
             color: Theme.tertiary
         }

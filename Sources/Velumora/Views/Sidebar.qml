@@ -10,7 +10,6 @@ import Velumora
 ScrollView {
     id: root
     required property AppModel model
-    required property MainViewModel view
     ScrollBar.vertical.policy: ScrollBar.AlwaysOff
     ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
     contentWidth: availableWidth
@@ -54,7 +53,6 @@ ScrollView {
         LibrarySidebarSection {
             width: parent.width
             model: root.model
-            view: root.view
         }
     }
 }
