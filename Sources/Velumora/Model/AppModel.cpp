@@ -303,6 +303,7 @@ void AppModel::flush()
         step();
     if (m_store)
         m_store->flush();
+    m_defaults->flush();
 }
 
 bool AppModel::isBusyRecording() const

@@ -105,6 +105,7 @@ TEST_F(AppModelLibraryTest, FoldersAreAddedMovedRenamedAndDeletedWithTheirConten
     EXPECT_EQ(m.library().location(LibraryNode::ID::folder(added))->parent, folderID(QStringLiteral("F")));
     EXPECT_EQ(m.library().location(LibraryNode::ID::folder(added))->index, 3) << "the last item of its parent";
     EXPECT_FALSE(m.collapsedFolders().contains(folderID(QStringLiteral("F")))) << "the parent opens";
+    m.defaults().flush();
     EXPECT_FALSE(settings.read().value(QStringLiteral("collapsedFolders")).toArray().contains(
         LibraryFolder::uuidText(folderID(QStringLiteral("F")))));
     EXPECT_EQ(m.selection(), SidebarItem(SidebarItem::favorites));
