@@ -1,10 +1,12 @@
 #include "Velumora/Model/LibraryStore.h"
 
+#include "Velumora/Model/ImageCache.h"
 #include "VelumoraCore/LibraryExchange/LibraryBackup.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QImageReader>
 #include <QPainter>
 #include <QRectF>
 #include <QStandardPaths>
@@ -108,7 +110,11 @@ std::optional<QString> LibraryStore::artworkPath(const QString &name) const
 QImage LibraryStore::artwork(const QString &name) const
 {
     const std::optional<QString> path = artworkPath(name);
-    return path ? QImage(*path) : QImage();
+    if (!path)
+        return {};
+    // A picture restored from a backup may be of any size; the model keeps what it reads.
+    QImageReader reader(*path);
+    return ImageCache::read(reader);
 }
 
 void LibraryStore::removeArtwork(const QString &name)
