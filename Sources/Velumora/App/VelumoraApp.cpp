@@ -7,6 +7,7 @@
 #include "Velumora/App/AppUpdater.h"
 #include "Velumora/App/DialogPrompter.h"
 #include "Velumora/Model/Appearance.h"
+#include "Velumora/Model/EventLogModel.h"
 #include "Velumora/Model/ImageCacheCovers.h"
 #include "Velumora/Model/LastFMScrobbler.h"
 #include "Velumora/Model/LibraryStore.h"
@@ -32,9 +33,10 @@
 
 namespace {
 
+// Log lines echoed to the terminal, without the user name or password of any address in them.
 void printLine(const QString &line)
 {
-    std::fputs(line.toLocal8Bit().append('\n').constData(), stderr);
+    std::fputs(EventLogModel::withoutCredentials(line).toLocal8Bit().append('\n').constData(), stderr);
     std::fflush(stderr);
 }
 
