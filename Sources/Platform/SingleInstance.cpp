@@ -195,8 +195,11 @@ SingleInstance::Role SingleInstance::startOnBus(const QStringList &arguments)
         const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> claimed = bus.interface()->registerService(
             m_options.name, QDBusConnectionInterface::DontQueueService, QDBusConnectionInterface::DontAllowReplacement);
         if (!claimed.isValid()) {
+            // A bus whose policy keeps the name from us leaves the local socket.
             log(QStringLiteral("Single instance: the session bus refused the name %1: %2").arg(m_options.name, claimed.error().message()));
-            break;
+            bus.unregisterObject(QLatin1String(objectPath));
+            m_busObject.reset();
+            return startOnSocket(arguments);
         }
         if (claimed.value() == QDBusConnectionInterface::ServiceRegistered) {
             m_ownsName = true;

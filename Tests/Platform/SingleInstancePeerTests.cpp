@@ -189,6 +189,31 @@ TEST_F(SingleInstanceOnSocket, WithoutABusTheSocketCarriesTheHandOver)
     EXPECT_EQ(first.log.filter(QStringLiteral("accepted \"velumora://toggle\" from another start through the local socket")).size(), 1);
 }
 
+// A session bus whose policy keeps the name from the program: the local socket serves instead.
+TEST_F(SingleInstanceOnSocket, ABusThatRefusesTheNameLeavesTheSocket)
+{
+    VELUMORA_SKIP_WITHOUT(DBusSession::programs());
+    DBusSession bus;
+    bus.denyOwning(busName);
+    auto started = bus.start();
+    ASSERT_TRUE(started) << started.error().message.toStdString();
+    const auto both = [&](const QString &connection) {
+        SingleInstance::Options options = onBus(bus.connect(connection));
+        options.runtimeFolder = runtime.path();
+        return options;
+    };
+
+    Instance first(both(QStringLiteral("first")));
+    ASSERT_EQ(first.instance.start({}), SingleInstance::Role::first) << first.log.join('\n').toStdString();
+    EXPECT_EQ(first.instance.channel(), SingleInstance::Channel::localSocket);
+    EXPECT_EQ(first.log.filter(QStringLiteral("the session bus refused the name")).size(), 1) << first.log.join('\n').toStdString();
+
+    Instance second(both(QStringLiteral("second")));
+    EXPECT_EQ(second.instance.start(handedArguments), SingleInstance::Role::handedOver) << second.log.join('\n').toStdString();
+    ASSERT_TRUE(PeerTools::waitFor([&] { return !first.received.isEmpty(); }, 2000));
+    EXPECT_EQ(first.received, QList<QStringList>{handedArguments});
+}
+
 TEST_F(SingleInstanceOnSocket, ASocketLeftByAnEndedInstanceIsTakenOver)
 {
     ASSERT_EQ(::mkdir(QFile::encodeName(folder()).constData(), 0700), 0);
