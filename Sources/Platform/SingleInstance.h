@@ -4,8 +4,9 @@
 // keys. The first start owns the name org.velumora.Velumora on the session bus; a later start
 // hands its arguments (addresses of the program's scheme) to that instance over the bus and ends.
 // Without a session bus, or when the bus refuses the name (a desktop's policy), the same
-// hand-over goes through a local socket in the user's runtime folder, in a folder only the user can enter. Either way the channel is the user's own, and a
-// hand-over from a caller of another user is refused.
+// hand-over goes through a local socket in the user's runtime folder, in a folder only the user
+// can enter. Either way the channel is the user's own, and a hand-over from a caller of another
+// user is refused.
 //
 //     SingleInstance instance(SingleInstance::standard());
 //     instance.onArguments = [&](const QStringList &arguments) { raise the window, open the URLs };
