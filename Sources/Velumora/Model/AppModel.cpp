@@ -149,6 +149,7 @@ AppModel::AppModel(StationCatalog catalog, std::shared_ptr<UserDefaults> default
     m_lastFM = services.makeScrobbler ? services.makeScrobbler(queueFile) : nullptr;
     if (!m_lastFM)
         m_lastFM = std::make_shared<Scrobbler>();
+    endPlayOfEarlierRun();
 
     if (m_engine) {
         m_engine->setUserVolume(outputVolume(m_volume));

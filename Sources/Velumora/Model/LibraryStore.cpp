@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
 #include <QRectF>
@@ -55,6 +56,14 @@ std::unique_ptr<LibraryStore> LibraryStore::standard()
 QString LibraryStore::scrobbleQueuePath() const
 {
     return QDir(m_folder).filePath(QLatin1String(scrobbleQueueFile));
+}
+
+std::optional<QDateTime> LibraryStore::lastWritten(const QString &name) const
+{
+    const QFileInfo info(QDir(m_folder).filePath(name));
+    if (!info.exists())
+        return std::nullopt;
+    return info.lastModified().toUTC();
 }
 
 std::optional<Library> LibraryStore::loadLibrary()
