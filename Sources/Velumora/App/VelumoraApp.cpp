@@ -248,10 +248,10 @@ void bringForward(QQuickWindow *window)
 {
     if (!window)
         return;
+    // A minimised window is restored, keeping whether it was maximised or in full screen.
     if (window->windowStates() & Qt::WindowMinimized)
-        window->showNormal();
-    else
-        window->show();
+        window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
+    window->show();
     window->raise();
     window->requestActivate();
 }
