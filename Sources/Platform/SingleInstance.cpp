@@ -374,8 +374,10 @@ void SingleInstance::receive(const QStringList &arguments, const QString &from)
         log(QStringLiteral("Single instance: another start through %1, without arguments").arg(from));
     for (const QString &argument : arguments)
         log(QStringLiteral("Single instance: accepted \"%1\" from another start through %2").arg(printable(argument), from));
-    if (onArguments)
+    if (onArguments && m_unreceived.isEmpty())
         onArguments(arguments);
+    else
+        m_unreceived.append(arguments);
 }
 
 void SingleInstance::log(const QString &line) const
@@ -385,3 +387,15 @@ void SingleInstance::log(const QString &line) const
 }
 
 #include "SingleInstance.moc"
+
+void SingleInstance::setReceiver(std::function<void(const QStringList &arguments)> receiver)
+{
+    onArguments = std::move(receiver);
+    if (!onArguments || m_unreceived.isEmpty())
+        return;
+    // On the next turn of the event loop, as a hand-over arriving now would be.
+    QTimer::singleShot(0, this, [this] {
+        while (!m_unreceived.isEmpty() && onArguments)
+            onArguments(m_unreceived.takeFirst());
+    });
+}

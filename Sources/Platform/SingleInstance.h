@@ -64,6 +64,9 @@ public:
     // On the first instance, for every later start: the arguments it handed over, on this
     // object's thread, after the other start has been answered.
     std::function<void(const QStringList &arguments)> onArguments;
+    // Sets onArguments and hands it, in order, what later starts brought while there was none
+    // (a start that came while this program was still starting up).
+    void setReceiver(std::function<void(const QStringList &arguments)> receiver);
     // English lines for the event log.
     std::function<void(const QString &line)> onLog;
 
@@ -94,6 +97,7 @@ private:
     Options m_options;
     Channel m_channel = Channel::none;
     bool m_started = false;
+    QList<QStringList> m_unreceived;
     bool m_ownsName = false;
     std::unique_ptr<BusObject> m_busObject;
     QLocalServer *m_server = nullptr;

@@ -74,7 +74,8 @@ int VelumoraApp::main(QApplication &application)
     for (const QString &line : std::as_const(earlyLog))
         app.model().addLog(line);
     instance.onLog = [&app](const QString &line) { app.model().addLog(line); };
-    instance.onArguments = [&app](const QStringList &handed) { app.receive(handed); };
+    // What later starts handed over while this one started up comes now.
+    instance.setReceiver([&app](const QStringList &handed) { app.receive(handed); });
     // SIGTERM and SIGINT quit as the menu does: everything pending is written.
     const TerminationSignals signalHandling;
 
