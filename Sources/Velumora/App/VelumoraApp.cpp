@@ -103,8 +103,9 @@ VelumoraApp::Parts VelumoraApp::standardParts()
     parts.services.images = std::make_shared<ImageCacheCovers>(parts.imageCache.get());
     parts.services.outputDevices = std::make_shared<SystemOutputDevices>();
     // Last.fm: unavailable in a build without its credentials.
-    parts.services.makeScrobbler = [](const std::optional<QString> &queueFile) {
-        return std::static_pointer_cast<Scrobbler>(LastFMScrobbler::make(queueFile));
+    // Its scrobbling switch is kept in the settings.
+    parts.services.makeScrobbler = [defaults = parts.defaults](const std::optional<QString> &queueFile) {
+        return std::static_pointer_cast<Scrobbler>(LastFMScrobbler::make(queueFile, LastFMClient::withSettings(defaults, {})));
     };
     parts.prompter = std::make_shared<DialogPrompter>();
     parts.notificationPictures = NotificationPictures::standard();

@@ -1,6 +1,7 @@
 #include "Velumora/Model/LastFMClient.h"
 
 #include "Platform/SecretStore.h"
+#include "Platform/UserDefaults.h"
 #include "VelumoraCore/AppIdentity.h"
 #include "VelumoraCore/BuildInfo.h"
 #include "VelumoraCore/DataFile.h"
@@ -152,6 +153,16 @@ LastFMClient::LastFMClient(std::optional<QString> queueFile, Options options, QO
         loadSession();
     }
     loadQueue();
+}
+
+LastFMClient::Options LastFMClient::withSettings(std::shared_ptr<UserDefaults> defaults, Options options)
+{
+    if (!defaults)
+        return options;
+    static const QString key = QStringLiteral("lastfmScrobbling");
+    options.readScrobbling = [defaults] { return defaults->boolean(key); };
+    options.writeScrobbling = [defaults](bool on) { defaults->set(key, on); };
+    return options;
 }
 
 LastFMClient::~LastFMClient()
