@@ -2,6 +2,8 @@
 
 #include <qt6keychain/keychain.h>
 
+#include <QDBusConnection>
+#include <QDBusServiceWatcher>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -64,6 +66,34 @@ Expected<std::optional<QByteArray>, SecretStore::Error> SecretStore::read(const 
     if (!outcome)
         return Unexpected(Error{QStringLiteral("the secret store did not answer within %1 ms").arg(timeoutMs)});
     return *outcome;
+}
+
+void SecretStore::read(const QString &account, std::function<void(const Expected<std::optional<QByteArray>, Error> &)> done) const
+{
+    auto *job = newJob<QKeychain::ReadPasswordJob>(m_service, account);
+    QObject::connect(job, &QKeychain::Job::finished, job, [job, done = std::move(done)](QKeychain::Job *) {
+        // On this thread's event loop: the caller's other events run meanwhile, not inside a wait.
+        if (!done)
+            return;
+        if (job->error() == QKeychain::NoError)
+            done(std::optional<QByteArray>(job->binaryData()));
+        else if (job->error() == QKeychain::EntryNotFound)
+            done(std::optional<QByteArray>());
+        else
+            done(Unexpected(errorOf(*job)));
+    });
+    job->start();
+}
+
+void SecretStore::watchForStore(QObject *context, std::function<void()> appeared)
+{
+    auto *watcher = new QDBusServiceWatcher(QLatin1String(busName), QDBusConnection::sessionBus(),
+                                            QDBusServiceWatcher::WatchForRegistration, context);
+    QObject::connect(watcher, &QDBusServiceWatcher::serviceRegistered, context,
+                     [appeared = std::move(appeared)](const QString &) {
+                         if (appeared)
+                             appeared();
+                     });
 }
 
 void SecretStore::write(const QString &account, const QByteArray &secret, Done done) const

@@ -10,6 +10,8 @@
 #include <QString>
 
 #include <functional>
+
+class QObject;
 #include <optional>
 
 class SecretStore {
@@ -30,6 +32,15 @@ public:
     // answer (at most `timeoutMs`) while the calling thread's events run, so call it where a short
     // nested event loop is harmless, such as at start-up.
     [[nodiscard]] Expected<std::optional<QByteArray>, Error> read(const QString &account, int timeoutMs = 5000) const;
+
+    // The same without waiting: returns at once, and `done` is called on this thread with the
+    // secret, none when the store holds no such item, or the store's error.
+    void read(const QString &account, std::function<void(const Expected<std::optional<QByteArray>, Error> &)> done) const;
+    // The bus name the desktop's secret store takes when it starts.
+    static constexpr char busName[] = "org.freedesktop.secrets";
+    // Calls `appeared` on the context's thread each time a secret store starts on the session bus
+    // (a keyring that starts after the program, or starts again), for as long as the context lives.
+    static void watchForStore(QObject *context, std::function<void()> appeared);
 
     // Replaces the account's item with the secret, UTF-8 text (stored as text, so the desktop's
     // tools show it as it is). Returns at once; `done`, when given, is called on this thread with

@@ -195,8 +195,11 @@ SingleInstance::Role SingleInstance::startOnBus(const QStringList &arguments)
         const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> claimed = bus.interface()->registerService(
             m_options.name, QDBusConnectionInterface::DontQueueService, QDBusConnectionInterface::DontAllowReplacement);
         if (!claimed.isValid()) {
+            // A bus whose policy keeps the name from us leaves the local socket.
             log(QStringLiteral("Single instance: the session bus refused the name %1: %2").arg(m_options.name, claimed.error().message()));
-            break;
+            bus.unregisterObject(QLatin1String(objectPath));
+            m_busObject.reset();
+            return startOnSocket(arguments);
         }
         if (claimed.value() == QDBusConnectionInterface::ServiceRegistered) {
             m_ownsName = true;
@@ -371,8 +374,10 @@ void SingleInstance::receive(const QStringList &arguments, const QString &from)
         log(QStringLiteral("Single instance: another start through %1, without arguments").arg(from));
     for (const QString &argument : arguments)
         log(QStringLiteral("Single instance: accepted \"%1\" from another start through %2").arg(printable(argument), from));
-    if (onArguments)
+    if (onArguments && m_unreceived.isEmpty())
         onArguments(arguments);
+    else
+        m_unreceived.append(arguments);
 }
 
 void SingleInstance::log(const QString &line) const
@@ -382,3 +387,15 @@ void SingleInstance::log(const QString &line) const
 }
 
 #include "SingleInstance.moc"
+
+void SingleInstance::setReceiver(std::function<void(const QStringList &arguments)> receiver)
+{
+    onArguments = std::move(receiver);
+    if (!onArguments || m_unreceived.isEmpty())
+        return;
+    // On the next turn of the event loop, as a hand-over arriving now would be.
+    QTimer::singleShot(0, this, [this] {
+        while (!m_unreceived.isEmpty() && onArguments)
+            onArguments(m_unreceived.takeFirst());
+    });
+}

@@ -3,9 +3,10 @@
 // One running program per user: two instances would both write the library and both grab the hot
 // keys. The first start owns the name org.velumora.Velumora on the session bus; a later start
 // hands its arguments (addresses of the program's scheme) to that instance over the bus and ends.
-// Without a session bus the same hand-over goes through a local socket in the user's runtime
-// folder, in a folder only the user can enter. Either way the channel is the user's own, and a
-// hand-over from a caller of another user is refused.
+// Without a session bus, or when the bus refuses the name (a desktop's policy), the same
+// hand-over goes through a local socket in the user's runtime folder, in a folder only the user
+// can enter. Either way the channel is the user's own, and a hand-over from a caller of another
+// user is refused.
 //
 //     SingleInstance instance(SingleInstance::standard());
 //     instance.onArguments = [&](const QStringList &arguments) { raise the window, open the URLs };
@@ -63,6 +64,9 @@ public:
     // On the first instance, for every later start: the arguments it handed over, on this
     // object's thread, after the other start has been answered.
     std::function<void(const QStringList &arguments)> onArguments;
+    // Sets onArguments and hands it, in order, what later starts brought while there was none
+    // (a start that came while this program was still starting up).
+    void setReceiver(std::function<void(const QStringList &arguments)> receiver);
     // English lines for the event log.
     std::function<void(const QString &line)> onLog;
 
@@ -93,6 +97,7 @@ private:
     Options m_options;
     Channel m_channel = Channel::none;
     bool m_started = false;
+    QList<QStringList> m_unreceived;
     bool m_ownsName = false;
     std::unique_ptr<BusObject> m_busObject;
     QLocalServer *m_server = nullptr;

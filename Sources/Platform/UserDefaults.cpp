@@ -1,8 +1,10 @@
 #include "Platform/UserDefaults.h"
 
+#include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <cmath>
 
@@ -18,6 +20,11 @@ UserDefaults::UserDefaults(QString filePath)
     : m_path(std::move(filePath)), m_file(m_path, [](const QString &line) { qCWarning(defaultsLog).noquote() << line; })
 {
     load();
+}
+
+UserDefaults::~UserDefaults()
+{
+    flush();
 }
 
 QString UserDefaults::suitePath(const QString &suite)
@@ -158,17 +165,46 @@ void UserDefaults::setData(const QString &key, const QByteArray &value)
 void UserDefaults::setObject(const QString &key, const QJsonValue &value)
 {
     m_values.insert(key, value);
-    write();
+    scheduleWrite();
 }
 
 void UserDefaults::remove(const QString &key)
 {
     m_values.remove(key);
-    write();
+    scheduleWrite();
+}
+
+void UserDefaults::flush()
+{
+    if (m_timer)
+        m_timer->stop();
+    if (m_pending)
+        write();
+}
+
+void UserDefaults::scheduleWrite()
+{
+    m_pending = true;
+    // Without an event loop to wait in, the file is written at once.
+    if (!QCoreApplication::instance()) {
+        write();
+        return;
+    }
+    if (!m_timer) {
+        m_timer = std::make_unique<QTimer>();
+        m_timer->setSingleShot(true);
+        m_timer->setInterval(writeDelayMs);
+        QObject::connect(m_timer.get(), &QTimer::timeout, [this] { flush(); });
+    }
+    // The first change starts the wait and later ones join it, so a long drag is written
+    // every writeDelayMs instead of only at its end.
+    if (!m_timer->isActive())
+        m_timer->start();
 }
 
 void UserDefaults::write()
 {
+    m_pending = false;
     ++m_writes;
     if (!m_file.writeJson(m_values))
         qCWarning(defaultsLog).noquote() << "Settings file" << m_path << "not written";

@@ -3,7 +3,9 @@
 // A named suite of settings: typed values (Booleans, numbers, texts, lists of them, bytes) under
 // text keys, kept in one JSON file per suite in ~/.config/Velumora/ ("settings.json" for the
 // standard suite). The file is read once, when the suite is made, and written whole and atomically
-// after every change. A file that does not read as a suite is never overwritten: before the first
+// (with its disk sync) soon after a change: changes in quick succession, such as the steps of a
+// volume drag, are written once. flush() writes at once what waits; the destructor flushes, and so
+// must a quit (the model's quit steps do). A file that does not read as a suite is never overwritten: before the first
 // write it is renamed to "<name>.unreadable-<UTC time>" and one warning says so (DataFile).
 //
 // Main thread only, like everything that uses it.
@@ -18,12 +20,16 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
+
+class QTimer;
 
 class UserDefaults {
 public:
     // The suite in the given file.
     explicit UserDefaults(QString filePath);
+    ~UserDefaults();
     UserDefaults(const UserDefaults &) = delete;
     UserDefaults &operator=(const UserDefaults &) = delete;
 
@@ -51,7 +57,7 @@ public:
     [[nodiscard]] std::optional<QJsonArray> array(const QString &key) const;
     [[nodiscard]] std::optional<QByteArray> data(const QString &key) const;
 
-    // --- writing: each stores the value and writes the file ---
+    // --- writing: each stores the value; the file follows within writeDelayMs ---
     void set(const QString &key, bool value);
     void set(const QString &key, double value);
     void set(const QString &key, const QString &value);
@@ -64,16 +70,25 @@ public:
     void setObject(const QString &key, const QJsonValue &value);
     void remove(const QString &key);
 
+    // Writes the file now when a change waits for it.
+    void flush();
+    [[nodiscard]] bool hasPendingWrite() const { return m_pending; }
     // How many times the file was written, successfully or not.
     [[nodiscard]] int writeCount() const { return m_writes; }
 
+    // The longest a change waits for its write.
+    static constexpr int writeDelayMs = 500;
+
 private:
     void load();
+    void scheduleWrite();
     void write();
 
     QString m_path;
     DataFile m_file;
     QJsonObject m_values;
     bool m_unreadable = false;
+    bool m_pending = false;
     int m_writes = 0;
+    std::unique_ptr<QTimer> m_timer;
 };

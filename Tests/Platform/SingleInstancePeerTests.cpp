@@ -112,6 +112,29 @@ TEST_F(SingleInstanceOnBus, ASecondStartHandsItsArgumentsToTheFirst)
     EXPECT_EQ(first.received.last(), QStringList());
 }
 
+// The program takes its receiver only once it is ready; a later start that comes before that
+// (while the first one still starts up) is kept and handed over then, in order.
+TEST_F(SingleInstanceOnBus, AHandOverBeforeTheReceiverIsSetIsKeptForIt)
+{
+    SingleInstance first(onBus(bus.connect(QStringLiteral("first"))));
+    ASSERT_EQ(first.start({}), SingleInstance::Role::first);
+    Instance second(onBus(bus.connect(QStringLiteral("second"))));
+    EXPECT_EQ(second.instance.start(handedArguments), SingleInstance::Role::handedOver);
+    Instance third(onBus(bus.connect(QStringLiteral("third"))));
+    EXPECT_EQ(third.instance.start({}), SingleInstance::Role::handedOver);
+    QTest::qWait(50);
+
+    QList<QStringList> received;
+    first.setReceiver([&](const QStringList &arguments) { received << arguments; });
+    ASSERT_TRUE(PeerTools::waitFor([&] { return received.size() == 2; }, 2000));
+    EXPECT_EQ(received, (QList<QStringList>{handedArguments, QStringList()}));
+
+    Instance fourth(onBus(bus.connect(QStringLiteral("fourth"))));
+    EXPECT_EQ(fourth.instance.start({QStringLiteral("velumora://open")}), SingleInstance::Role::handedOver);
+    ASSERT_TRUE(PeerTools::waitFor([&] { return received.size() == 3; }, 2000));
+    EXPECT_EQ(received.last(), QStringList{QStringLiteral("velumora://open")});
+}
+
 TEST_F(SingleInstanceOnBus, TheNameIsFreeAgainWhenTheFirstEnds)
 {
     QDBusConnection watcher = bus.connect(QStringLiteral("watcher"));
@@ -187,6 +210,31 @@ TEST_F(SingleInstanceOnSocket, WithoutABusTheSocketCarriesTheHandOver)
     ASSERT_TRUE(PeerTools::waitFor([&] { return !first.received.isEmpty(); }, 2000));
     EXPECT_EQ(first.received, QList<QStringList>{handedArguments});
     EXPECT_EQ(first.log.filter(QStringLiteral("accepted \"velumora://toggle\" from another start through the local socket")).size(), 1);
+}
+
+// A session bus whose policy keeps the name from the program: the local socket serves instead.
+TEST_F(SingleInstanceOnSocket, ABusThatRefusesTheNameLeavesTheSocket)
+{
+    VELUMORA_SKIP_WITHOUT(DBusSession::programs());
+    DBusSession bus;
+    bus.denyOwning(busName);
+    auto started = bus.start();
+    ASSERT_TRUE(started) << started.error().message.toStdString();
+    const auto both = [&](const QString &connection) {
+        SingleInstance::Options options = onBus(bus.connect(connection));
+        options.runtimeFolder = runtime.path();
+        return options;
+    };
+
+    Instance first(both(QStringLiteral("first")));
+    ASSERT_EQ(first.instance.start({}), SingleInstance::Role::first) << first.log.join('\n').toStdString();
+    EXPECT_EQ(first.instance.channel(), SingleInstance::Channel::localSocket);
+    EXPECT_EQ(first.log.filter(QStringLiteral("the session bus refused the name")).size(), 1) << first.log.join('\n').toStdString();
+
+    Instance second(both(QStringLiteral("second")));
+    EXPECT_EQ(second.instance.start(handedArguments), SingleInstance::Role::handedOver) << second.log.join('\n').toStdString();
+    ASSERT_TRUE(PeerTools::waitFor([&] { return !first.received.isEmpty(); }, 2000));
+    EXPECT_EQ(first.received, QList<QStringList>{handedArguments});
 }
 
 TEST_F(SingleInstanceOnSocket, ASocketLeftByAnEndedInstanceIsTakenOver)

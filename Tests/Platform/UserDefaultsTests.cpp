@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,8 @@ TEST_F(UserDefaultsTest, ValuesKeepTheirTypesAcrossAReopen)
         defaults.set(QStringLiteral("name"), QStringLiteral("Хвиля"));
         defaults.set(QStringLiteral("list"), QStringList{QStringLiteral("a"), QStringLiteral("b")});
         defaults.setData(QStringLiteral("bytes"), QByteArray("\x00\x01{}", 4));
-        EXPECT_EQ(defaults.writeCount(), 5);
+        defaults.flush();
+        EXPECT_EQ(defaults.writeCount(), 1);
     }
     const UserDefaults defaults(path());
     EXPECT_EQ(defaults.boolean(QStringLiteral("flag")), true);
@@ -90,6 +92,7 @@ TEST_F(UserDefaultsTest, NumbersJsonCannotHoldAreStoredAsNothing)
 {
     UserDefaults defaults(path());
     defaults.set(QStringLiteral("v"), std::numeric_limits<double>::infinity());
+    defaults.flush();
     EXPECT_EQ(defaults.number(QStringLiteral("v")), std::nullopt);
     EXPECT_EQ(UserDefaults(path()).number(QStringLiteral("v")), std::nullopt);
 }
@@ -116,7 +119,9 @@ TEST_F(UserDefaultsTest, AnUnreadableFileIsKeptAsideByteForByteBeforeTheFirstWri
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("settings.json")});
 
         defaults.set(QStringLiteral("volume"), 0.7);
+        defaults.flush();
         defaults.set(QStringLiteral("volume"), 0.6);
+        defaults.flush();
         const QStringList files = QDir(dir.path()).entryList(QDir::Files, QDir::Name);
         ASSERT_EQ(files.size(), 2) << files.join(u' ').toStdString();
         EXPECT_EQ(files[0], QStringLiteral("settings.json"));
@@ -135,10 +140,35 @@ TEST_F(UserDefaultsTest, WritesCreateTheFolderAndLeaveNoTemporaryFiles)
     defaults.set(QStringLiteral("a"), true);
     defaults.remove(QStringLiteral("a"));
     defaults.set(QStringLiteral("b"), 2.0);
+    defaults.flush();
     EXPECT_EQ(QDir(m_dir.filePath(QStringLiteral("config/Velumora"))).entryList(QDir::Files), QStringList{QStringLiteral("settings.json")});
     const UserDefaults again(nested);
     EXPECT_FALSE(again.contains(QStringLiteral("a")));
     EXPECT_EQ(again.number(QStringLiteral("b")), 2.0);
+}
+
+// A volume drag sets the volume tens of times a second: the file, with its disk sync, is written
+// once for the lot, soon after, and a suite that goes away writes what it still holds.
+TEST_F(UserDefaultsTest, ChangesInQuickSuccessionAreWrittenOnceSoonAfter)
+{
+    {
+        UserDefaults defaults(path());
+        for (int step = 0; step <= 100; ++step)
+            defaults.set(QStringLiteral("volume"), step / 100.0);
+        defaults.set(QStringLiteral("name"), QStringLiteral("Хвиля"));
+        EXPECT_LE(defaults.writeCount(), 1);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return UserDefaults(path()).number(QStringLiteral("volume")) == 1.0; }, 5000));
+        EXPECT_EQ(defaults.writeCount(), 1);
+        EXPECT_EQ(UserDefaults(path()).string(QStringLiteral("name")), QStringLiteral("Хвиля"));
+
+        defaults.set(QStringLiteral("volume"), 0.3);
+        defaults.remove(QStringLiteral("name"));
+    }
+    // Gone before its write was due: nothing is lost.
+    const UserDefaults again(path());
+    EXPECT_EQ(again.number(QStringLiteral("volume")), 0.3);
+    EXPECT_FALSE(again.contains(QStringLiteral("name")));
+    EXPECT_EQ(entries(), QStringList{QStringLiteral("settings.json")});
 }
 
 TEST(UserDefaultsPathTest, OneFilePerSuiteInTheConfigFolder)

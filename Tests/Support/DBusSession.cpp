@@ -46,6 +46,9 @@ Expected<void, PeerError> DBusSession::start()
     // carries what the test puts on it.
     const QString configPath = m_folder.filePath(QStringLiteral("session.conf"));
     QFile config(configPath);
+    QString denied;
+    for (const QString &name : std::as_const(m_denied))
+        denied += QStringLiteral("\n    <deny own=\"%1\"/>").arg(name);
     const QByteArray text = QStringLiteral(R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig>
@@ -55,11 +58,11 @@ Expected<void, PeerError> DBusSession::start()
   <policy context="default">
     <allow send_destination="*" eavesdrop="true"/>
     <allow eavesdrop="true"/>
-    <allow own="*"/>
+    <allow own="*"/>%2
   </policy>
 </busconfig>
 )")
-                               .arg(m_folder.filePath(QStringLiteral("bus")))
+                               .arg(m_folder.filePath(QStringLiteral("bus")), denied)
                                .toUtf8();
     if (!config.open(QIODevice::WriteOnly) || config.write(text) < 0)
         return peerFailure(QStringLiteral("cannot write %1").arg(configPath));

@@ -33,6 +33,8 @@ public:
 
     [[nodiscard]] static QStringList programs();
 
+    // Before start: the bus refuses to let anyone own this name, as a desktop's policy may.
+    void denyOwning(const QString &name) { m_denied.append(name); }
     // Starts the bus, waits until it has an address and exports it to this process.
     Expected<void, PeerError> start();
     [[nodiscard]] QString address() const { return m_address; }
@@ -45,6 +47,7 @@ private:
     std::unique_ptr<PeerProcess> m_daemon;
     QString m_address;
     QStringList m_connections;
+    QStringList m_denied;
     std::optional<QByteArray> m_savedAddress;
     bool m_exported = false;
 };

@@ -159,3 +159,23 @@ Expected<void, PeerError> XClient::close(Window window)
         return peerFailure(QStringLiteral("the connection to the X server broke"));
     return {};
 }
+
+Expected<void, PeerError> XClient::iconify(Window window)
+{
+    if (!m_connection)
+        return peerFailure(QStringLiteral("no connection to the X server"));
+    if (!isViewable(window))
+        return peerFailure(QStringLiteral("window 0x%1 is not shown").arg(window, 0, 16));
+    // ICCCM: an iconic window is unmapped, and its WM_STATE (state, icon window) says IconicState (3).
+    const std::uint32_t wmState = atom("WM_STATE");
+    const std::uint32_t state[2] = {3, 0};
+    const xcb_void_cookie_t unmapped = xcb_unmap_window_checked(m_connection, window);
+    const xcb_void_cookie_t marked =
+        xcb_change_property_checked(m_connection, XCB_PROP_MODE_REPLACE, window, wmState, wmState, 32, 2, state);
+    for (const xcb_void_cookie_t cookie : {unmapped, marked})
+        if (auto error = owned(xcb_request_check(m_connection, cookie)))
+            return peerFailure(QStringLiteral("the X server refused to minimise window 0x%1 (error %2)")
+                                   .arg(window, 0, 16)
+                                   .arg(error->error_code));
+    return {};
+}

@@ -47,6 +47,11 @@ public:
     // Asks a shown window that takes WM_DELETE_WINDOW to close, and returns once the server has
     // handed the message to the window's client.
     Expected<void, PeerError> close(Window window);
+    // Minimises a shown window as a window manager does: unmaps it and marks it iconic (WM_STATE),
+    // and returns once the server has done both.
+    Expected<void, PeerError> iconify(Window window);
+    // Whether the window is mapped and viewable: false for one minimised or hidden.
+    [[nodiscard]] bool isShown(Window window) { return m_connection && isViewable(window); }
 
 private:
     [[nodiscard]] std::uint32_t atom(const char *name);

@@ -50,6 +50,8 @@ void AppDelegate::didFinishLaunching(const QStringList &arguments, DockIconPolic
             return;
         weak->rememberStationForRelaunch();
         weak->defaults().set(QLatin1String(relaunchedForUpdateKey), true);
+        // The program ends right after: the next start reads it from the file.
+        weak->defaults().flush();
     };
     m_updater.log = [weak](const QString &line) {
         if (weak)

@@ -5,6 +5,7 @@
 #include "Velumora/App/SwitchingProbe.h"
 #include "Velumora/Audio/AudioDevices.h"
 #include "Velumora/Audio/AudioOutput.h"
+#include "Velumora/Model/EventLogModel.h"
 #include "VelumoraCore/EqualizerPreset.h"
 #include "VelumoraCore/Station.h"
 
@@ -246,25 +247,32 @@ qint64 Diagnostics::count(const QStringList &words, qsizetype index, qint64 fall
 
 void Diagnostics::printProbe(const StreamProbe::Result &result, const QString &label, QTextStream &out)
 {
-    out << (passes(result) ? "OK  " : "FAIL") << ' ' << label << '\n';
+    // The report is read in terminals and pasted into bug reports: no address in it keeps its
+    // user name or password.
+    QString report;
+    QTextStream lines(&report);
+    lines << (passes(result) ? "OK  " : "FAIL") << ' ' << label << '\n';
     if (!result.playlist.isEmpty()) {
         QStringList entries;
         for (const QUrl &entry : result.playlist)
             entries << entry.toString(QUrl::FullyEncoded);
-        out << QStringLiteral("     playlist \u2192 ") << entries.join(QStringLiteral(", ")) << '\n';
+        lines << QStringLiteral("     playlist \u2192 ") << entries.join(QStringLiteral(", ")) << '\n';
     }
     if (result.url.toString(QUrl::FullyEncoded) != label)
-        out << "     stream: " << result.url.toString(QUrl::FullyEncoded) << '\n';
-    out << "     answer: " << result.answer.value_or(QStringLiteral("none"))
+        lines << "     stream: " << result.url.toString(QUrl::FullyEncoded) << '\n';
+    lines << "     answer: " << result.answer.value_or(QStringLiteral("none"))
         << ", type: " << result.contentType.value_or(QStringLiteral("none"))
         << ", bitrate: " << (result.bitrate ? QString::number(*result.bitrate) : QStringLiteral("?"))
         << ", name: " << result.serverName.value_or(QStringLiteral("none")) << '\n';
-    out << "     format: " << result.format.value_or(QStringLiteral("unknown"))
+    lines << "     format: " << result.format.value_or(QStringLiteral("unknown"))
         << ", decoded: " << QString::asprintf("%.1f", result.decodedSeconds) << " s\n";
     if (!result.titles.isEmpty())
-        out << "     titles: " << result.titles.join(QStringLiteral(" | ")) << '\n';
+        lines << "     titles: " << result.titles.join(QStringLiteral(" | ")) << '\n';
     for (const QString &note : result.notes)
-        out << "     note: " << note << '\n';
+        lines << "     note: " << note << '\n';
     if (result.error)
-        out << "     error: " << *result.error << '\n';
+        lines << "     error: " << *result.error << '\n';
+    lines.flush();
+    for (const QString &line : report.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        out << EventLogModel::withoutCredentials(line) << '\n';
 }

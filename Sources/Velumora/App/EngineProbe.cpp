@@ -2,6 +2,7 @@
 
 #include "Velumora/Audio/AudioOutput.h"
 #include "Velumora/Audio/SpectrumMeter.h"
+#include "Velumora/Model/EventLogModel.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -143,7 +144,7 @@ void EngineProbe::turnRunLoop(std::chrono::milliseconds duration)
 
 void EngineProbe::print(const QString &text)
 {
-    m_out << QString::asprintf("%5.2f ", double(m_clock.nsecsElapsed()) / 1e9) << text << '\n';
+    m_out << QString::asprintf("%5.2f ", double(m_clock.nsecsElapsed()) / 1e9) << EventLogModel::withoutCredentials(text) << '\n';
     // Line by line: whoever watches the test sees it as it happens.
     m_out.flush();
 }

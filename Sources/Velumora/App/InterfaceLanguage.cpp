@@ -65,9 +65,18 @@ QString InterfaceLanguage::resolve(const std::optional<QString> &choice, const Q
 {
     if (choice)
         return *choice;
-    for (const QString &language : systemLanguages)
+    bool namesALanguage = false;
+    for (const QString &language : systemLanguages) {
         if (const std::optional<QString> matched = match(QVariant(language), codes))
             return *matched;
+        const QString spoken = languageOf(language);
+        namesALanguage = namesALanguage || (!spoken.isEmpty() && spoken != QLatin1String("c") && spoken != QLatin1String("posix"));
+    }
+    // A listener of another language reads English sooner than Ukrainian; a system that names no
+    // language at all gets the program's own texts.
+    if (namesALanguage)
+        if (const std::optional<QString> english = match(QVariant(QStringLiteral("en")), codes))
+            return *english;
     return QLatin1String(sourceLanguage);
 }
 

@@ -7,6 +7,7 @@
 #include "Velumora/App/AppUpdater.h"
 #include "Velumora/App/DialogPrompter.h"
 #include "Velumora/Model/Appearance.h"
+#include "Velumora/Model/EventLogModel.h"
 #include "Velumora/Model/ImageCacheCovers.h"
 #include "Velumora/Model/LastFMScrobbler.h"
 #include "Velumora/Model/LibraryStore.h"
@@ -32,9 +33,10 @@
 
 namespace {
 
+// Log lines echoed to the terminal, without the user name or password of any address in them.
 void printLine(const QString &line)
 {
-    std::fputs(line.toLocal8Bit().append('\n').constData(), stderr);
+    std::fputs(EventLogModel::withoutCredentials(line).toLocal8Bit().append('\n').constData(), stderr);
     std::fflush(stderr);
 }
 
@@ -72,7 +74,8 @@ int VelumoraApp::main(QApplication &application)
     for (const QString &line : std::as_const(earlyLog))
         app.model().addLog(line);
     instance.onLog = [&app](const QString &line) { app.model().addLog(line); };
-    instance.onArguments = [&app](const QStringList &handed) { app.receive(handed); };
+    // What later starts handed over while this one started up comes now.
+    instance.setReceiver([&app](const QStringList &handed) { app.receive(handed); });
     // SIGTERM and SIGINT quit as the menu does: everything pending is written.
     const TerminationSignals signalHandling;
 
@@ -100,8 +103,9 @@ VelumoraApp::Parts VelumoraApp::standardParts()
     parts.services.images = std::make_shared<ImageCacheCovers>(parts.imageCache.get());
     parts.services.outputDevices = std::make_shared<SystemOutputDevices>();
     // Last.fm: unavailable in a build without its credentials.
-    parts.services.makeScrobbler = [](const std::optional<QString> &queueFile) {
-        return std::static_pointer_cast<Scrobbler>(LastFMScrobbler::make(queueFile));
+    // Its scrobbling switch is kept in the settings.
+    parts.services.makeScrobbler = [defaults = parts.defaults](const std::optional<QString> &queueFile) {
+        return std::static_pointer_cast<Scrobbler>(LastFMScrobbler::make(queueFile, LastFMClient::withSettings(defaults, {})));
     };
     parts.prompter = std::make_shared<DialogPrompter>();
     parts.notificationPictures = NotificationPictures::standard();
@@ -246,10 +250,10 @@ void bringForward(QQuickWindow *window)
 {
     if (!window)
         return;
+    // A minimised window is restored, keeping whether it was maximised or in full screen.
     if (window->windowStates() & Qt::WindowMinimized)
-        window->showNormal();
-    else
-        window->show();
+        window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
+    window->show();
     window->raise();
     window->requestActivate();
 }

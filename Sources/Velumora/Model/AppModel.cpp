@@ -149,6 +149,7 @@ AppModel::AppModel(StationCatalog catalog, std::shared_ptr<UserDefaults> default
     m_lastFM = services.makeScrobbler ? services.makeScrobbler(queueFile) : nullptr;
     if (!m_lastFM)
         m_lastFM = std::make_shared<Scrobbler>();
+    endPlayOfEarlierRun();
 
     if (m_engine) {
         m_engine->setUserVolume(outputVolume(m_volume));
@@ -303,6 +304,7 @@ void AppModel::flush()
         step();
     if (m_store)
         m_store->flush();
+    m_defaults->flush();
 }
 
 bool AppModel::isBusyRecording() const
@@ -439,9 +441,12 @@ void AppModel::applyVolume()
 
 void AppModel::setVolume(double value)
 {
-    const bool changed = assign(m_volume, value);
+    // A view, a menu or a script may hand over any number: the engine, the views and the file
+    // see only a volume within range (what is no number reads as the default, as at start).
+    const double volume = std::isfinite(value) ? std::clamp(value, 0.0, 1.0) : defaultVolume;
+    const bool changed = assign(m_volume, volume);
     applyVolume();
-    m_defaults->set(volumeKey, value);
+    m_defaults->set(volumeKey, volume);
     if (changed)
         Q_EMIT volumeChanged();
 }
@@ -477,9 +482,19 @@ void AppModel::setEqualizerPreset(const QString &value)
 
 void AppModel::setEqualizerGains(const QList<float> &value)
 {
-    const bool changed = assign(m_equalizerGains, value);
+    // Only ten numbers make gains, each within the range the equalizer takes; anything else
+    // leaves the gains as they are.
+    if (std::size_t(value.size()) != EqualizerPreset::bandCount)
+        return;
+    QList<float> clamped;
+    for (float gain : value) {
+        if (!std::isfinite(gain))
+            return;
+        clamped.append(gainRange.clamped(gain));
+    }
+    const bool changed = assign(m_equalizerGains, clamped);
     QJsonArray gains;
-    for (float gain : value)
+    for (float gain : std::as_const(m_equalizerGains))
         gains.append(double(gain));
     m_defaults->set(equalizerGainsKey, gains);
     applyEqualizer();

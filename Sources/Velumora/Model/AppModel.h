@@ -312,6 +312,7 @@ public:
     void checkSchedule();
     // Credits the listening time since listeningSince to the statistics; writes them when save.
     void flushListening(bool save);
+    void endPlayOfEarlierRun();
     // Automatic song recognition when a station sends no titles.
     void recognizeIfNeeded();
     // Puts a finished recording first in recordings and writes "Recordings.json".
@@ -717,6 +718,8 @@ private:
     bool m_trackJustCopied = false;
 
     std::optional<QUuid> m_currentPlayID;
+    // The history entries read at start, which Last.fm had when they ended in that run.
+    QSet<QUuid> m_earlierPlays;
     std::optional<QUuid> m_notifiedPlayID;
     std::shared_ptr<WidgetBridge> m_widget;
     std::optional<QDateTime> m_listeningSince;

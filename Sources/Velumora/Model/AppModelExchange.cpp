@@ -9,6 +9,7 @@
 #include "VelumoraCore/LibraryExchange/LibraryImporter.h"
 #include "VelumoraCore/LibraryExchange/PlaylistFile.h"
 #include "VelumoraCore/Localization.h"
+#include "VelumoraCore/StreamKey.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -112,9 +113,24 @@ qint64 AppModel::insertImported(const LibraryFolder &folder, const QHash<QString
     updateLibrary([&](Library &library) {
         const QStringList ids = library.stationIDs();
         const QSet<QString> held(ids.constBegin(), ids.constEnd());
-        const LibraryFolder cleaned = withoutStations(folder, held);
+        // An imported own station gets a new identifier each time: one whose stream the library's
+        // own stations already play is that station.
+        QHash<QString, QString> heldByStream;
+        for (auto it = library.stations.constBegin(); it != library.stations.constEnd(); ++it)
+            if (held.contains(it.key()))
+                for (const QUrl &stream : it.value().streams)
+                    if (const std::optional<QString> key = StreamKey::of(stream))
+                        heldByStream.insert(*key, it.key());
+        QHash<QString, QString> known;
         for (auto it = records.constBegin(); it != records.constEnd(); ++it)
-            if (!held.contains(it.key()))
+            for (const QUrl &stream : it.value().streams)
+                if (const std::optional<QString> key = StreamKey::of(stream); key && heldByStream.contains(*key)) {
+                    known.insert(it.key(), heldByStream.value(*key));
+                    break;
+                }
+        const LibraryFolder cleaned = withoutStations(folder, held + QSet<QString>(known.keyBegin(), known.keyEnd()));
+        for (auto it = records.constBegin(); it != records.constEnd(); ++it)
+            if (!held.contains(it.key()) && !known.contains(it.key()))
                 library.stations.insert(it.key(), it.value());
         inserted = cleaned.stationCount();
         // The modification time stays: appending a node does not touch it.

@@ -67,6 +67,28 @@ void AppModel::flushListening(bool save)
         m_store->saveJSON(m_stats.toJson(), QString::fromLatin1(LibraryStore::listeningFile));
 }
 
+void AppModel::endPlayOfEarlierRun()
+{
+    for (const PlayedTrack &track : std::as_const(m_history.tracks))
+        m_earlierPlays.insert(track.id);
+    const std::optional<PlayedTrack> running = m_history.current();
+    if (!running || !m_store)
+        return;
+    // The program ended while the title ran (a crash, a power cut): it ends when the program was
+    // last known to be alive, the last write of its history or of its listening time (each
+    // minute while a station plays), not hours later when the next title closes it.
+    QDateTime last = running->started;
+    for (const char *name : {LibraryStore::historyFile, LibraryStore::listeningFile})
+        if (const std::optional<QDateTime> written = m_store->lastWritten(QString::fromLatin1(name)))
+            last = std::max(last, *written);
+    last = std::min(last, m_now());
+    TrackHistory history = m_history;
+    history.end(last);
+    m_history = history;
+    m_lastFM->trackEnded(m_history.tracks.first(), false);
+    saveHistory();
+}
+
 void AppModel::endCurrentPlay(bool finished)
 {
     if (!m_history.current())
@@ -74,7 +96,8 @@ void AppModel::endCurrentPlay(bool finished)
     TrackHistory history = m_history;
     history.end(m_now());
     setHistory(history);
-    if (!m_history.tracks.isEmpty())
+    // An entry of an earlier run was handed over when it ended then: a reopened one is not again.
+    if (!m_history.tracks.isEmpty() && !m_earlierPlays.contains(m_history.tracks.first().id))
         m_lastFM->trackEnded(m_history.tracks.first(), finished);
     m_currentPlayID.reset();
     saveHistory();

@@ -64,6 +64,8 @@ void AppModel::rememberStationForRelaunch()
         m_defaults->setData(resumeKey, QJsonDocument(m_currentStation->toJson()).toJson(QJsonDocument::Compact));
     else
         m_defaults->remove(resumeKey);
+    // The program ends right after: the next start reads it from the file.
+    m_defaults->flush();
 }
 
 std::optional<Station> AppModel::resumableStation(const QString &id) const

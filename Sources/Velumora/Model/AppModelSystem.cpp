@@ -84,7 +84,7 @@ void AppModel::setGain(float gain, int band)
         return;
     QList<float> gains = m_equalizerGains;
     // std::round takes halves away from zero: 0.25 dB becomes 0.5, -0.75 becomes -1.
-    gains[band] = std::round(gain * 2.0F) / 2.0F;
+    gains[band] = gainRange.clamped(std::round(gain * 2.0F) / 2.0F);
     setEqualizerGains(gains);
     QString named = QLatin1String(customPreset);
     for (const EqualizerPreset &preset : EqualizerPreset::all())

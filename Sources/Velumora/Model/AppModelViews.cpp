@@ -18,6 +18,9 @@ bool AppModel::eventFilter(QObject *watched, QEvent *event)
         m_languagePending = true;
         QMetaObject::invokeMethod(this, [this] {
             m_languagePending = false;
+            // The index holds genre names in the language it was built in.
+            m_searchIndex.clear();
+            m_searchIndexBuilt = false;
             Q_EMIT languageChanged();
         }, Qt::QueuedConnection);
     }

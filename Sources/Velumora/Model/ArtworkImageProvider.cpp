@@ -1,6 +1,7 @@
 #include "Velumora/Model/ArtworkImageProvider.h"
 
 #include "Velumora/Model/ArtworkRenderer.h"
+#include "Velumora/Model/ImageCache.h"
 
 #include <QGuiApplication>
 #include <QImageReader>
@@ -32,8 +33,7 @@ QImage ArtworkImageProvider::requestImage(const QString &id, QSize *size, const 
     QImage own;
     if (const QString file = value("file"); !file.isEmpty()) {
         QImageReader reader(file);
-        reader.setAutoTransform(true);
-        own = reader.read();
+        own = ImageCache::read(reader);
     }
     if (own.isNull() && m_pictures)
         own = m_pictures(stationID);

@@ -71,12 +71,19 @@ std::variant<Decoded, DecodeFailure> decode(const QByteArray &bytes)
         const QSize claimed = reader.size();
         if (claimed.isValid() && exceedsBounds(claimed))
             return DecodeFailure::tooLarge;
+        // Decoded no larger than a view shows it; the readers that cannot decode to a size scale
+        // the picture right after.
+        const bool larger = claimed.isValid() && std::max(claimed.width(), claimed.height()) > ImageCache::largestSide;
+        reader.setScaledSize(larger ? claimed.scaled(ImageCache::largestSide, ImageCache::largestSide, Qt::KeepAspectRatio).expandedTo({1, 1})
+                                    : QSize());
         QImage image;
         if (!reader.read(&image) || image.isNull())
             break;
         if (exceedsBounds(image.size()))
             return DecodeFailure::tooLarge;
-        const int pixels = ImageCache::pixels(image);
+        // The size rule of downloads looks at the picture as it was sent.
+        const int pixels = claimed.isValid() ? std::min(claimed.width(), claimed.height()) : ImageCache::pixels(image);
+        image = ImageCache::fitted(image);
         if (!best || pixels > best->pixels)
             best = Decoded{image, pixels};
         if (!severalPictures || !reader.jumpToNextImage())
@@ -86,6 +93,26 @@ std::variant<Decoded, DecodeFailure> decode(const QByteArray &bytes)
         return DecodeFailure::unreadable;
     return *best;
 }
+
+} // namespace
+
+QImage ImageCache::fitted(const QImage &image)
+{
+    if (std::max(image.width(), image.height()) <= largestSide)
+        return image;
+    return image.scaled(QSize(largestSide, largestSide), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+QImage ImageCache::read(QImageReader &reader)
+{
+    reader.setAutoTransform(true);
+    const QSize claimed = reader.size();
+    if (claimed.isValid() && std::max(claimed.width(), claimed.height()) > largestSide)
+        reader.setScaledSize(claimed.scaled(largestSide, largestSide, Qt::KeepAspectRatio).expandedTo({1, 1}));
+    return fitted(reader.read());
+}
+
+namespace {
 
 // What a download came to.
 struct Download {

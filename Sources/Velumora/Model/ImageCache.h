@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 
+class QImageReader;
 class QObject;
 class ServiceClock;
 
@@ -44,6 +45,9 @@ public:
     // Pictures with more pixels than this, or a side above maximumSide, are refused before decoding.
     static constexpr qint64 maximumPixels = 40'000'000;
     static constexpr int maximumSide = 16384;
+    // The largest side any view shows a logo or cover at: larger pictures are scaled down to it
+    // as they are decoded, so that memory holds no more than is shown.
+    static constexpr int largestSide = 512;
 
     using Completion = std::function<void(std::optional<QImage>)>;
     using AnswerCompletion = std::function<void(Answer)>;
@@ -64,6 +68,10 @@ public:
     // The same, telling a passing failure from a lasting one.
     void load(const QUrl &address, int minimumPixels, QObject *receiver, AnswerCompletion completion);
 
+    // The picture scaled down to fit largestSide, or as it is when it fits.
+    [[nodiscard]] static QImage fitted(const QImage &image);
+    // The reader's picture, decoded to fit largestSide and turned as its file says.
+    [[nodiscard]] static QImage read(QImageReader &reader);
     // The shorter side of a picture in pixels; 0 for none.
     [[nodiscard]] static int pixels(const QImage &image);
     // The file name of an address: the first 16 bytes of the SHA-256 of its text, in hex.

@@ -1,6 +1,7 @@
 #include "Velumora/Model/LastFMClient.h"
 
 #include "Platform/SecretStore.h"
+#include "Platform/UserDefaults.h"
 #include "VelumoraCore/AppIdentity.h"
 #include "VelumoraCore/BuildInfo.h"
 #include "VelumoraCore/DataFile.h"
@@ -17,6 +18,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 
 #include <cmath>
 
@@ -150,8 +152,23 @@ LastFMClient::LastFMClient(std::optional<QString> queueFile, Options options, QO
     } else {
         m_state = State::disconnected();
         loadSession();
+        // A keyring that starts after the program (or again) may hold the session.
+        SecretStore::watchForStore(this, [this] {
+            if (m_state == State::disconnected())
+                loadSession();
+        });
     }
     loadQueue();
+}
+
+LastFMClient::Options LastFMClient::withSettings(std::shared_ptr<UserDefaults> defaults, Options options)
+{
+    if (!defaults)
+        return options;
+    static const QString key = QStringLiteral("lastfmScrobbling");
+    options.readScrobbling = [defaults] { return defaults->boolean(key); };
+    options.writeScrobbling = [defaults](bool on) { defaults->set(key, on); };
+    return options;
 }
 
 LastFMClient::~LastFMClient()
@@ -501,17 +518,25 @@ void LastFMClient::saveQueue()
 
 void LastFMClient::loadSession()
 {
-    const auto stored = m_secrets->read(QLatin1String(sessionAccount));
-    if (!stored || !stored->has_value())
-        return;
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(**stored, &error);
-    if (error.error != QJsonParseError::NoError)
-        return;
-    if (const auto session = sessionOf(document.object())) {
-        m_sessionKey = session->second;
-        m_state = State::connected(session->first);
-    }
+    // Asked without waiting: a nested wait here would run the program's other events (a second
+    // start's hand-over, a click) in the middle of its start-up.
+    const QPointer<LastFMClient> self(this);
+    const quint64 generation = m_connectGeneration;
+    m_secrets->read(QLatin1String(sessionAccount), [self, generation](const Expected<std::optional<QByteArray>, SecretStore::Error> &stored) {
+        // A connect or a disconnect since then knows better than the store.
+        if (!self || generation != self->m_connectGeneration || self->m_state != State::disconnected())
+            return;
+        if (!stored || !stored->has_value())
+            return;
+        QJsonParseError error{};
+        const QJsonDocument document = QJsonDocument::fromJson(**stored, &error);
+        if (error.error != QJsonParseError::NoError)
+            return;
+        if (const auto session = sessionOf(document.object())) {
+            self->m_sessionKey = session->second;
+            self->setState(State::connected(session->first));
+        }
+    });
 }
 
 void LastFMClient::saveSession(const QString &name, const QString &key)

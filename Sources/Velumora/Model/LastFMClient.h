@@ -30,6 +30,7 @@
 class QNetworkAccessManager;
 class QNetworkReply;
 class SecretStore;
+class UserDefaults;
 
 class LastFMClient : public QObject {
     Q_OBJECT
@@ -92,6 +93,9 @@ public:
         // English lines for the event log; the program's log category when unset.
         std::function<void(const QString &)> onLog {};
     };
+
+    // The options with the scrobbling switch kept in the settings under "lastfmScrobbling".
+    [[nodiscard]] static Options withSettings(std::shared_ptr<UserDefaults> defaults, Options options);
 
     static constexpr int queueLimit = 200;
     static constexpr int sessionTries = 60;

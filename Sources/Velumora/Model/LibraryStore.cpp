@@ -1,10 +1,13 @@
 #include "Velumora/Model/LibraryStore.h"
 
+#include "Velumora/Model/ImageCache.h"
 #include "VelumoraCore/LibraryExchange/LibraryBackup.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
 #include <QPainter>
 #include <QRectF>
 #include <QStandardPaths>
@@ -53,6 +56,14 @@ std::unique_ptr<LibraryStore> LibraryStore::standard()
 QString LibraryStore::scrobbleQueuePath() const
 {
     return QDir(m_folder).filePath(QLatin1String(scrobbleQueueFile));
+}
+
+std::optional<QDateTime> LibraryStore::lastWritten(const QString &name) const
+{
+    const QFileInfo info(QDir(m_folder).filePath(name));
+    if (!info.exists())
+        return std::nullopt;
+    return info.lastModified().toUTC();
 }
 
 std::optional<Library> LibraryStore::loadLibrary()
@@ -108,7 +119,11 @@ std::optional<QString> LibraryStore::artworkPath(const QString &name) const
 QImage LibraryStore::artwork(const QString &name) const
 {
     const std::optional<QString> path = artworkPath(name);
-    return path ? QImage(*path) : QImage();
+    if (!path)
+        return {};
+    // A picture restored from a backup may be of any size; the model keeps what it reads.
+    QImageReader reader(*path);
+    return ImageCache::read(reader);
 }
 
 void LibraryStore::removeArtwork(const QString &name)

@@ -13,6 +13,7 @@
 #include "VelumoraCore/Library.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QImage>
 #include <QJsonValue>
 #include <QObject>
@@ -55,6 +56,8 @@ public:
 
     [[nodiscard]] const QString &folder() const { return m_folder; }
     [[nodiscard]] QString scrobbleQueuePath() const;
+    // When the data file of that name was last written; none when there is none.
+    [[nodiscard]] std::optional<QDateTime> lastWritten(const QString &name) const;
 
     // English lines for the event log; the store logs only data files it keeps aside.
     DataFile::LogHandler onLog;

@@ -2,8 +2,9 @@
 
 // What the model uses of song recognition: a few seconds of mono audio in, a result out.
 //
-// This class itself recognizes nothing: every request answers "not found" at once. The
-// recognition service derives from it.
+// This class itself recognizes nothing: every request answers at once that recognition is not
+// available (no service is set up), so the automatic attempts stop. The recognition service
+// derives from it.
 
 #include "Velumora/Model/RecognitionResult.h"
 
@@ -22,6 +23,6 @@ public:
     {
         (void)samples, (void)sampleRate;
         if (done)
-            done(RecognitionResult::notFound);
+            done(RecognitionResult::refused(QStringLiteral("no recognition service is set up")));
     }
 };

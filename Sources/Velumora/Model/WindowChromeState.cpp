@@ -49,6 +49,9 @@ void WindowChromeState::setModel(AppModel *model)
         m_model->setOpenMainWindow([window] {
             if (!window)
                 return;
+            // A minimised window is restored, keeping whether it was maximised or in full screen.
+            if (window->windowStates() & Qt::WindowMinimized)
+                window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
             window->show();
             window->raise();
             window->requestActivate();

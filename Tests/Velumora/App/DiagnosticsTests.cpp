@@ -92,7 +92,24 @@ TEST(Diagnostics, ReportOfOneStreamTest)
     downgraded.titles.clear();
     downgraded.notes = {QStringLiteral("Redirect from secure https://a/ to plain http://b/")};
 
+    StreamProbe::Result withCredentials = playing;
+    withCredentials.titles.clear();
+    withCredentials.url = QUrl(QStringLiteral("http://listener:secret@127.0.0.1:8000/live.mp3"));
+    withCredentials.playlist = {QUrl(QStringLiteral("https://me:pass@127.0.0.1:8000/b.m3u"))};
+    withCredentials.notes = {QStringLiteral("Redirect from secure https://u:p@a/ to plain http://b/")};
+    withCredentials.error = QStringLiteral("icy://who:pw@c.example/ closed");
+
     const Case cases[] = {
+        {"user names and passwords of addresses are left out",
+         withCredentials,
+         QStringLiteral("http://listener:secret@127.0.0.1:8000/a.pls"),
+         {QStringLiteral("FAIL http://127.0.0.1:8000/a.pls"),
+          QStringLiteral("     playlist \u2192 https://127.0.0.1:8000/b.m3u"),
+          QStringLiteral("     stream: http://127.0.0.1:8000/live.mp3"),
+          QStringLiteral("     answer: HTTP 200, type: audio/mpeg, bitrate: 128, name: Test FM"),
+          QStringLiteral("     format: MP3, 44100 Hz, 2 ch, decoded: 3.0 s"),
+          QStringLiteral("     note: Redirect from secure https://a/ to plain http://b/"),
+          QStringLiteral("     error: icy://c.example/ closed")}},
         {"a stream that plays",
          playing,
          QStringLiteral("http://127.0.0.1:8000/live.mp3"),

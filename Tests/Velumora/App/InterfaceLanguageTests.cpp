@@ -63,9 +63,13 @@ TEST(InterfaceLanguage, TheLanguageInEffect)
         {std::nullopt, {QStringLiteral("uk-Cyrl-UA"), QStringLiteral("uk-UA"), QStringLiteral("uk")}, "uk"},
         // The first offered one in the system's order.
         {std::nullopt, {QStringLiteral("de-DE"), QStringLiteral("de"), QStringLiteral("en-GB")}, "en"},
-        // Nothing offered: the program's own texts.
-        {std::nullopt, {QStringLiteral("de-DE")}, "uk"},
+        // A language not offered: English, which more listeners read than Ukrainian.
+        {std::nullopt, {QStringLiteral("de-DE")}, "en"},
+        {std::nullopt, {QStringLiteral("ru-RU"), QStringLiteral("ru")}, "en"},
+        {std::nullopt, {QStringLiteral("pl")}, "en"},
+        // No language at all: the program's own texts.
         {std::nullopt, {QStringLiteral("C")}, "uk"},
+        {std::nullopt, {QStringLiteral("POSIX")}, "uk"},
         {std::nullopt, {}, "uk"},
     };
     for (const Case &c : cases)

@@ -56,6 +56,19 @@ TEST_F(ProbeCommandTest, ARefusedPortFails)
     EXPECT_TRUE(run.lines[3].startsWith(QStringLiteral("     error: "))) << run.lines[3].toStdString();
 }
 
+TEST_F(ProbeCommandTest, TheReportCarriesNoUserNameOrPassword)
+{
+    const QString port = QString::number(PeerTools::freeTcpPort());
+    const ProgramRun run = ProgramRun::velumora(
+        {QStringLiteral("--probe-stream"), QStringLiteral("http://listener:secret@127.0.0.1:%1/live.mp3").arg(port), QStringLiteral("1")});
+    ASSERT_EQ(run.status, 1) << run.describe().toStdString();
+    ASSERT_FALSE(run.lines.isEmpty()) << run.describe().toStdString();
+    EXPECT_EQ(run.lines[0], QStringLiteral("FAIL http://127.0.0.1:%1/live.mp3").arg(port));
+    for (const QString &line : run.lines)
+        EXPECT_FALSE(line.contains(QLatin1String("secret")) || line.contains(QLatin1String("listener"))) << line.toStdString();
+    EXPECT_FALSE(run.errors.contains("secret")) << run.errors.toStdString();
+}
+
 TEST_F(ProbeCommandTest, APlaylistOfAPlaylistReportsTheOuterEntriesAndTheStream)
 {
     const QUrl mount = icecast.url(QStringLiteral("/live.mp3"));

@@ -12,6 +12,7 @@
 #include "VelumoraCore/Localization.h"
 #include "Support/QtPrinters.h"
 #include "Support/Screenshot.h"
+#include "Support/XClient.h"
 
 #include <QApplication>
 #include <QFile>
@@ -147,6 +148,42 @@ TEST_F(Program, TheEventLogShowsTheLinesWrittenBeforeItFirstOpened)
     EXPECT_GT(Screenshot::countNear(*shot, rows, QColor(0, 0, 0), 140), 200) << "the rows are not drawn";
 }
 
+// A minimised main window comes back on every way of asking for it: the hot key (and the
+// notification's click, which takes the same action), velumora://open and a second start.
+TEST_F(Program, AMinimisedMainWindowIsRestoredWhenAskedFor)
+{
+    VELUMORA_SKIP_WITHOUT_X_DISPLAY();
+    XClient x;
+    ASSERT_TRUE(x.isConnected());
+    const struct {
+        const char *way;
+        std::function<void(VelumoraApp &)> ask;
+    } ways[] = {
+        {"hot key", [](VelumoraApp &app) { app.model().perform(HotKeyAction::showWindow); }},
+        {"velumora://open", [](VelumoraApp &app) { app.receive({QStringLiteral("velumora://open")}); }},
+        {"second start", [](VelumoraApp &app) { app.receive({}); }},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.way);
+        // A program of its own for each way: without a window manager, nothing tells Qt that a
+        // window it restored is back in the normal state.
+        auto app = make();
+        ASSERT_TRUE(app->loadScenes());
+        QQuickWindow *window = app->mainWindow();
+        ASSERT_TRUE(window);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        const auto id = XClient::Window(window->winId());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return x.isShown(id); }));
+        const auto iconified = x.iconify(id);
+        ASSERT_TRUE(iconified) << iconified.error();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return bool(window->windowStates() & Qt::WindowMinimized); }))
+            << "the program sees its window minimised";
+        way.ask(*app);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return x.isShown(id); }, 3000)) << "shown on the screen again";
+        EXPECT_FALSE(window->windowStates() & Qt::WindowMinimized);
+    }
+}
+
 TEST_F(Program, TheLanguageSwitchesInPlace)
 {
     VELUMORA_SKIP_WITHOUT_X_DISPLAY();
@@ -169,6 +206,7 @@ TEST_F(Program, TheLanguageSwitchesInPlace)
     ASSERT_TRUE(app->switchLanguage(QStringLiteral("en")));
     EXPECT_EQ(switched, 1) << "the settings are shown again";
     EXPECT_EQ(app->logWindow()->title(), QStringLiteral("Event Log"));
+    app->model().defaults().flush();
     EXPECT_EQ(settings.read().value(QStringLiteral("interfaceLanguage")).toString(), QStringLiteral("en"));
     EXPECT_EQ(QLocale().language(), QLocale::English);
     if (QQuickItem *placeholder = Screenshot::findItem(app->mainWindow(), QStringLiteral("mainPlaceholder"))) {
@@ -206,6 +244,7 @@ TEST_F(Program, TheLanguageSwitchesInPlace)
     ASSERT_TRUE(app->switchLanguage(std::nullopt));
     EXPECT_EQ(app->logWindow()->title(), QStringLiteral("Журнал подій"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return Screenshot::shownTexts(app->mainWindow()).contains(QStringLiteral("Головна")); }, 2000));
+    app->model().defaults().flush();
     EXPECT_FALSE(settings.read().contains(QStringLiteral("interfaceLanguage")));
     EXPECT_EQ(switched, 2);
 }
@@ -366,6 +405,8 @@ TEST_F(Program, SIGTERMQuitsAndWritesTheLibraryThatWaits)
 {
     // A quiet period no test waits for: only the quit can write it.
     auto app = make(std::chrono::hours(1));
+    // A setting changed just before: its write waits too.
+    app->model().setVolume(0.35);
     Library library = app->model().library();
     library.add(QStringLiteral("one"));
     app->model().setLibrary(library);
@@ -385,6 +426,7 @@ TEST_F(Program, SIGTERMQuitsAndWritesTheLibraryThatWaits)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().contains("\"one\""));
     EXPECT_FALSE(app->model().store()->hasPendingSave());
+    EXPECT_DOUBLE_EQ(settings.read().value(QStringLiteral("volume")).toDouble(), 0.35);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <QJsonObject>
 
 #include <cstdlib>
+#include <functional>
 #include <ctime>
 
 using LibraryTrees::folderID;
@@ -172,6 +173,58 @@ TEST_F(AppModelExchangeTest, TheCountHoldsOnlyStationsReallyAddedAndAllDuplicate
     EXPECT_EQ(second->name, QStringLiteral("mix"));
     EXPECT_TRUE(second->items.isEmpty());
     EXPECT_EQ(m.library().stations, before.stations);
+}
+
+// The user's own stations are known by their streams, however the address is spelled: a second
+// import of the same files adds nothing and says so.
+TEST_F(AppModelExchangeTest, ASecondImportOfTheSameFilesFindsTheOwnStationsByTheirStreams)
+{
+    struct Case {
+        const char *name;
+        std::function<void(AppModel &, int)> import;
+        QString addedInformative;
+    };
+    const QList<Case> cases = {
+        {"playlist",
+         [this](AppModel &m, int round) {
+             const QString path = outside(QStringLiteral("own%1.m3u").arg(round));
+             // The second file spells the same streams otherwise: capitals, the default port, another scheme.
+             writeFile(path, round == 0 ? "#EXTM3U\n#EXTINF:-1,One\nhttp://one.example.com/a\n#EXTINF:-1,Two\nhttp://two.example.com:8000/b\n"
+                                        : "#EXTM3U\n#EXTINF:-1,Один\nHTTP://ONE.example.com:80/a\n#EXTINF:-1,Two\nicy://two.example.com:8000/b\n");
+             m.importPlaylists({path});
+         },
+         QStringLiteral("Теки в улюблених: own0.")},
+        {"other player",
+         [](AppModel &m, int) {
+             m.importBlarevonMac({fixture(QStringLiteral("BlarevonMac/user_library.json")), fixture(QStringLiteral("BlarevonMac/favorites.json"))});
+         },
+         QStringLiteral("Вони в теці «BlarevonMac». Станції, що вже є в каталозі, взято з нього.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        AppModel &m = makeModel();
+        prompter->alerts.clear();
+        c.import(m, 0);
+        ASSERT_EQ(prompter->alerts.size(), 1);
+        EXPECT_TRUE(prompter->alerts.at(0).message.startsWith(QStringLiteral("Додано станцій: ")));
+        EXPECT_EQ(prompter->alerts.at(0).informative, c.addedInformative);
+        const Library first = m.library();
+        ASSERT_FALSE(first.stations.isEmpty());
+
+        c.import(m, 1);
+        ASSERT_EQ(prompter->alerts.size(), 2);
+        EXPECT_EQ(prompter->alerts.at(1), shown(QStringLiteral("Нових станцій не додано"), QStringLiteral("Усі ці станції вже є в улюблених.")));
+        QStringList held = m.library().stations.keys();
+        QStringList before = first.stations.keys();
+        held.sort();
+        before.sort();
+        EXPECT_EQ(held, before) << "no own station is held twice";
+        EXPECT_TRUE(m.library().stations == first.stations) << "none is changed";
+        EXPECT_EQ(m.library().items.size(), first.items.size() + 1);
+        const LibraryFolder *second = lastFolder(m.library());
+        ASSERT_TRUE(second);
+        EXPECT_EQ(second->stationCount(), 0);
+    }
 }
 
 TEST_F(AppModelExchangeTest, AStreamOfTheCatalogBecomesAReferenceWithoutARecord)

@@ -1,6 +1,7 @@
 #include "LibraryModelHarness.h"
 
 #include "Support/QtPrinters.h"
+#include "VelumoraCore/Localization.h"
 
 #include <QImage>
 #include <QSignalSpy>
@@ -105,6 +106,7 @@ TEST_F(AppModelLibraryTest, FoldersAreAddedMovedRenamedAndDeletedWithTheirConten
     EXPECT_EQ(m.library().location(LibraryNode::ID::folder(added))->parent, folderID(QStringLiteral("F")));
     EXPECT_EQ(m.library().location(LibraryNode::ID::folder(added))->index, 3) << "the last item of its parent";
     EXPECT_FALSE(m.collapsedFolders().contains(folderID(QStringLiteral("F")))) << "the parent opens";
+    m.defaults().flush();
     EXPECT_FALSE(settings.read().value(QStringLiteral("collapsedFolders")).toArray().contains(
         LibraryFolder::uuidText(folderID(QStringLiteral("F")))));
     EXPECT_EQ(m.selection(), SidebarItem(SidebarItem::favorites));
@@ -260,6 +262,36 @@ TEST_F(AppModelLibraryTest, SearchFindsFoldedTermsWithNameMatchesFirst)
         m.setSearchText(QString::fromUtf8(c.query));
         EXPECT_EQ(ids(m.searchResults()), c.expected) << c.query;
     }
+}
+
+// Genre names are searched in the interface language: a switch of language is followed at once.
+TEST_F(AppModelLibraryTest, SearchFollowsASwitchOfTheInterfaceLanguage)
+{
+    ASSERT_TRUE(Localization::install(QStringLiteral("en")));
+    AppModel &m = makeModel();
+    QSignalSpy switched(&m, &AppModel::languageChanged);
+    const struct {
+        const char *language;
+        const char *query;
+        QStringList expected;
+    } steps[] = {
+        {"en", "classical", {"de.classic"}},
+        {"en", "класика", {}},
+        {"uk", "класика", {"de.classic"}},
+        {"en", "класика", {}},
+    };
+    QString language = QStringLiteral("en");
+    for (const auto &step : steps) {
+        if (QString::fromLatin1(step.language) != language) {
+            language = QString::fromLatin1(step.language);
+            const qsizetype before = switched.count();
+            ASSERT_TRUE(Localization::install(language));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return switched.count() > before; }, 2000));
+        }
+        m.setSearchText(QString::fromUtf8(step.query));
+        EXPECT_EQ(ids(m.searchResults()), step.expected) << step.language << " " << step.query;
+    }
+    ASSERT_TRUE(Localization::install(QStringLiteral("uk")));
 }
 
 TEST_F(AppModelLibraryTest, TheSearchTextAnnouncesOnlyChanges)

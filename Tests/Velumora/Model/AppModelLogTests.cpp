@@ -93,7 +93,7 @@ TEST_F(AppModelLogTest, ThePlayingStationIsResumedAfterARelaunch)
     ASSERT_EQ(engine->played.size(), 1);
     EXPECT_EQ(engine->played.first(), station);
     EXPECT_EQ(model->state(), PlaybackState::connecting);
-    EXPECT_FALSE(settings.suite()->contains(resumeKey)) << "the memory is used once";
+    EXPECT_FALSE(model->defaults().contains(resumeKey)) << "the memory is used once";
 }
 
 TEST_F(AppModelLogTest, APausedStationIsForgotten)
@@ -145,7 +145,7 @@ TEST_F(AppModelLogTest, TheRelaunchMemoryTakesAStationIdentifierOrTheNewestRecor
             EXPECT_TRUE(engine->played.isEmpty()) << c.what;
             EXPECT_EQ(model->state(), PlaybackState::stopped) << c.what;
         }
-        EXPECT_FALSE(settings.suite()->contains(resumeKey)) << c.what;
+        EXPECT_FALSE(model->defaults().contains(resumeKey)) << c.what;
     }
 }
 

@@ -53,6 +53,7 @@ TEST(AppModelQmlTest, ViewsReadAndWriteTheModelsProperties)
     QMetaObject::invokeMethod(view.get(), "louder");
     EXPECT_DOUBLE_EQ(model.volume(), 0.95);
     EXPECT_EQ(volume.count(), 1);
+    model.defaults().flush();
     EXPECT_DOUBLE_EQ(file.read().value(QStringLiteral("volume")).toDouble(), 0.95);
 }
 

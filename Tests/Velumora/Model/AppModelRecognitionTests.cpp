@@ -158,6 +158,28 @@ TEST_F(AppModelRecognitionTest, ARefusalStopsAutomaticAttemptsButNotTheUsersRequ
     EXPECT_FALSE(model->recognitionTrouble());
 }
 
+// Without a recognition service the program has the stand-in: it says recognition is not
+// available, so the automatic attempts stop instead of logging "no match" every 30 seconds.
+TEST_F(AppModelRecognitionTest, TheStandInRecognizerSaysNotAvailableAndAutomaticAttemptsStop)
+{
+    Recognizer standIn;
+    std::optional<RecognitionResult> said;
+    standIn.recognize(heardAudio().samples, 1000, [&](const RecognitionResult &result) { said = result; });
+    ASSERT_TRUE(said);
+    EXPECT_EQ(said->kind(), RecognitionResult::notAllowed);
+
+    play();
+    ASSERT_TRUE(tick());
+    answerLast(*said);
+    EXPECT_EQ(model->recognitionTrouble(), RecognitionTrouble::notAllowed);
+    const QStringList lines = model->logLines();
+    for (int round = 0; round < 10; ++round) {
+        advance(30s);
+        EXPECT_FALSE(tick());
+    }
+    EXPECT_EQ(model->logLines(), lines);
+}
+
 // Each result applied to the station it was made for, to a station switched to meanwhile and after
 // playback stopped; for a request of the user and for an automatic attempt.
 TEST_F(AppModelRecognitionTest, WhatEachResultDoes)

@@ -291,10 +291,12 @@ TEST(AppModelSettingsTest, AnEqualAssignmentAnnouncesNothingButIsWritten)
 
         c.assignSame(*model);
         EXPECT_EQ(spy.count(), 0);
+        model->defaults().flush();
         EXPECT_EQ(file.read().value(QString::fromLatin1(c.key)), c.stored(*model));
 
         c.assignOther(*model);
         EXPECT_EQ(spy.count(), 1);
+        model->defaults().flush();
         EXPECT_EQ(file.read().value(QString::fromLatin1(c.key)), c.stored(*model));
         // Written for good: a new suite on the same file reads the new value.
         auto again = modelWith(file);
@@ -316,10 +318,12 @@ TEST(AppModelSettingsTest, OutputIsWrittenOnlyOnChange)
 
     model->setOutputID(std::nullopt);
     EXPECT_EQ(spy.count(), 1);
+    model->defaults().flush();
     EXPECT_FALSE(file.read().contains(QStringLiteral("outputDevice")));
     EXPECT_EQ(model->defaults().writeCount(), 1);
 
     model->setOutputID(QStringLiteral("sink-b"));
+    model->defaults().flush();
     EXPECT_EQ(file.read().value(QStringLiteral("outputDevice")), QJsonValue(QStringLiteral("sink-b")));
 }
 
@@ -380,8 +384,35 @@ TEST(AppModelSettingsTest, AModelWithoutAnEngineWritesSettingsButRegistersNothin
     model->setVolume(0.1);
     EXPECT_EQ(center->applied, 0);
     EXPECT_TRUE(center->keys().isEmpty());
+    model->defaults().flush();
     EXPECT_DOUBLE_EQ(file.read().value(QStringLiteral("volume")).toDouble(), 0.1);
     EXPECT_TRUE(file.read().contains(QStringLiteral("hotKeys")));
+}
+
+// A volume drag is many assignments: the settings file is written once for them, and the quit
+// steps (a quit from the menu or by a signal) or the model's end write what still waits.
+TEST(AppModelSettingsTest, ADragIsWrittenOnceAndAQuitOrTheModelsEndWritesWhatWaits)
+{
+    const QList<std::pair<const char *, std::function<void(std::unique_ptr<AppModel> &)>>> ends = {
+        {"quit steps", [](std::unique_ptr<AppModel> &m) { m->flush(); }},
+        {"model gone", [](std::unique_ptr<AppModel> &m) { m.reset(); }},
+    };
+    for (const auto &[name, end] : ends) {
+        SCOPED_TRACE(name);
+        SettingsFile file;
+        auto model = modelWith(file);
+        for (int step = 1; step <= 50; ++step)
+            model->setVolume(step / 100.0);
+        model->setNotifyTracks(true);
+        EXPECT_LE(model->defaults().writeCount(), 1);
+        const int written = model->defaults().writeCount();
+        end(model);
+        if (model) {
+            EXPECT_EQ(model->defaults().writeCount(), written + 1);
+        }
+        EXPECT_DOUBLE_EQ(file.read().value(QStringLiteral("volume")).toDouble(), 0.5);
+        EXPECT_EQ(file.read().value(QStringLiteral("notifyTracks")), QJsonValue(true));
+    }
 }
 
 TEST(AppModelSettingsTest, SheetHistoryAndStatisticsAnnounceEveryAssignment)

@@ -12,6 +12,7 @@
 #include "Support/LogLines.h"
 #include "Support/QtPrinters.h"
 
+#include <QJsonArray>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -232,6 +233,82 @@ TEST_F(SystemModel, GainsGoToTheNearestHalfDecibelAndNameTheirPreset)
                                      std::pair{std::numeric_limits<float>::infinity(), 2}})
         model->setGain(gain, band);
     EXPECT_EQ(model->equalizerGains(), gains);
+}
+
+// Whatever path a value takes to the model (a setter, a view writing the property, a band's
+// slider), the model, the engine and the settings file hold it within its range.
+TEST_F(SystemModel, VolumeAndGainsOutOfRangeAreClampedOnEveryPath)
+{
+    const float top = AppModel::gainRange.upperBound;
+    const float bottom = AppModel::gainRange.lowerBound;
+    const struct VolumeCase {
+        const char *path;
+        double assigned;
+        double held;
+        std::function<void(AppModel &, double)> assign;
+    } volumes[] = {
+        {"setter above", 7.5, 1.0, [](AppModel &m, double v) { m.setVolume(v); }},
+        {"setter below", -0.5, 0.0, [](AppModel &m, double v) { m.setVolume(v); }},
+        {"property above", 3.0, 1.0, [](AppModel &m, double v) { m.setProperty("volume", v); }},
+        {"property below", -2.0, 0.0, [](AppModel &m, double v) { m.setProperty("volume", v); }},
+        {"property inside", 0.4, 0.4, [](AppModel &m, double v) { m.setProperty("volume", v); }},
+    };
+    for (const VolumeCase &c : volumes) {
+        SCOPED_TRACE(c.path);
+        settings.write({});
+        auto model = make();
+        c.assign(*model, c.assigned);
+        EXPECT_DOUBLE_EQ(model->volume(), c.held);
+        ASSERT_FALSE(engine->volumes.isEmpty());
+        EXPECT_FLOAT_EQ(engine->volumes.last(), float(c.held));
+        model->defaults().flush();
+        EXPECT_DOUBLE_EQ(settings.read().value(QStringLiteral("volume")).toDouble(), c.held);
+    }
+
+    QList<float> wild(10, 0.0F);
+    wild[0] = 40.0F;
+    wild[9] = -99.0F;
+    wild[4] = 6.0F;
+    QList<float> tamed(10, 0.0F);
+    tamed[0] = top;
+    tamed[9] = bottom;
+    tamed[4] = 6.0F;
+    QList<float> oneBand(10, 0.0F);
+    oneBand[3] = top;
+    const struct GainCase {
+        const char *path;
+        std::function<void(AppModel &)> assign;
+        QList<float> held;
+    } gains[] = {
+        {"setter", [&](AppModel &m) { m.setEqualizerGains(wild); }, tamed},
+        {"property", [&](AppModel &m) { m.setProperty("equalizerGains", QVariant::fromValue(wild)); }, tamed},
+        {"one band", [](AppModel &m) { m.setGain(30.0F, 3); }, oneBand},
+    };
+    for (const GainCase &c : gains) {
+        SCOPED_TRACE(c.path);
+        settings.write({});
+        auto model = make();
+        model->setEqualizerEnabled(true);
+        c.assign(*model);
+        EXPECT_EQ(model->equalizerGains(), c.held);
+        ASSERT_FALSE(engine->equalizers.isEmpty());
+        EXPECT_EQ(engine->equalizers.last(), std::optional<QList<float>>(c.held));
+        model->defaults().flush();
+        QList<float> stored;
+        for (const QJsonValue &gain : settings.read().value(QStringLiteral("equalizerGains")).toArray())
+            stored.append(float(gain.toDouble()));
+        EXPECT_EQ(stored, c.held);
+    }
+
+    // A list that is not ten numbers reaches neither the engine nor the file.
+    auto model = make();
+    model->setEqualizerEnabled(true);
+    const qsizetype applied = engine->equalizers.size();
+    const QList<float> before = model->equalizerGains();
+    for (const QList<float> &broken : {QList<float>(3, 1.0F), QList<float>(10, std::numeric_limits<float>::quiet_NaN())})
+        model->setEqualizerGains(broken);
+    EXPECT_EQ(model->equalizerGains(), before);
+    EXPECT_EQ(engine->equalizers.size(), applied);
 }
 
 TEST_F(SystemModel, ChoosingAPresetSwitchesTheEqualizerOnWithItsGains)

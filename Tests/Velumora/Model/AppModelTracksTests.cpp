@@ -5,7 +5,10 @@
 
 #include "Velumora/Model/LogoBox.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
 
 #include <sys/stat.h>
 
@@ -61,6 +64,50 @@ TEST_F(AppModelTracksTest, TitlesOpenAndCloseEntriesAndTellLastFM)
     EXPECT_TRUE(scrobbler->ended.first().second);
     EXPECT_EQ(scrobbler->playing.last().id, second.id);
     EXPECT_GE(nowPlaying->updates, 2);
+}
+
+// The program ended while a title ran (a crash, a power cut) and starts again hours later: the
+// entry ends at the last moment the program wrote its files, is handed to Last.fm once with that
+// time, and is not handed over again when the same title reopens it.
+TEST_F(AppModelTracksTest, AnEntryLeftRunningEndsAtTheLastSavedMomentAndIsScrobbledOnce)
+{
+    const QDateTime started = now.addSecs(-3 * 3600);
+    const QDateTime lastSaved = started.addSecs(600);
+    TrackHistory before;
+    before.begin(TrackInfo{QStringLiteral("Гурт"), QStringLiteral("Пісня")}, QStringLiteral("st.one"), QStringLiteral("Перша"), started,
+                 PlayedTrack::Source::stream, std::nullopt);
+    ASSERT_TRUE(before.current());
+    const QUuid id = before.current()->id;
+    for (const char *name : {LibraryStore::historyFile, LibraryStore::listeningFile}) {
+        QFile file(QDir(m_data.path()).filePath(QLatin1String(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        const QJsonObject json = QString::fromLatin1(name) == QLatin1String(LibraryStore::historyFile) ? before.toJson() : ListeningStats().toJson();
+        file.write(QJsonDocument(json).toJson());
+        file.close();
+        // The history was written when the title began, the listening time a minute before the end.
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        const QDateTime at = QString::fromLatin1(name) == QLatin1String(LibraryStore::historyFile) ? started.addSecs(1) : lastSaved;
+        ASSERT_TRUE(file.setFileTime(at, QFileDevice::FileModificationTime));
+    }
+
+    makeModel(true, true);
+    EXPECT_FALSE(model->history().current());
+    ASSERT_EQ(model->history().tracks.size(), 1);
+    EXPECT_EQ(model->history().tracks.first().ended, lastSaved);
+    ASSERT_EQ(scrobbler->ended.size(), 1);
+    EXPECT_EQ(scrobbler->ended.first().first.id, id);
+    EXPECT_EQ(scrobbler->ended.first().first.heard(now), 600.0);
+
+    // The same title within the reopening time: the entry runs again and ends, but Last.fm has it.
+    now = lastSaved.addSecs(300);
+    play();
+    title(QStringLiteral("Гурт"), QStringLiteral("Пісня"));
+    ASSERT_EQ(model->history().tracks.size(), 1);
+    EXPECT_EQ(model->history().current()->id, id);
+    advance(400s);
+    noTitle();
+    EXPECT_FALSE(model->history().current());
+    EXPECT_EQ(scrobbler->ended.size(), 1);
 }
 
 TEST_F(AppModelTracksTest, ALookupWithinTheWaitGivesOneNotificationWithTheCover)

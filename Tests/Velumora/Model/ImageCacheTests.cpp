@@ -335,6 +335,50 @@ TEST_F(ImageCacheTest, TakesEveryListedFormat)
     }
 }
 
+// A few kilobytes of file can claim tens of megabytes of pixels: what the cache keeps is no larger
+// than any view shows, whether the picture came over the network or from the disk, while the
+// smallest-size rule still looks at the picture as it was sent.
+TEST_F(ImageCacheTest, LargePicturesAreKeptNoLargerThanAViewShows)
+{
+    const int side = ImageCache::largestSide;
+    const QByteArray svg = "<svg xmlns='http://www.w3.org/2000/svg' width='4000' height='3000'><rect width='4000' height='3000' fill='red'/></svg>";
+    const struct {
+        const char *path;
+        QByteArray body;
+        QSize kept;
+        int minimum;
+    } cases[] = {
+        {"/huge.png", picture(3000, 3000, "png"), {side, side}, 96},
+        {"/wide.jpg", picture(2400, 1200, "jpeg"), {side, side / 2}, 96},
+        {"/strip.png", picture(4000, 100, "png"), {side, side * 100 / 4000}, 96},
+        {"/tall.webp", picture(600, 1200, "webp"), {side / 2, side}, 96},
+        {"/huge.svg", svg, {side, side * 3 / 4}, 96},
+        {"/fits.png", picture(400, 300, "png"), {400, 300}, 96},
+    };
+    ASSERT_LT(picture(3000, 3000, "png").size(), 200 * 1024) << "a small file";
+    {
+        auto cache = makeCache();
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.path);
+            server->route(c.path, image(c.body, "application/octet-stream"));
+            const ImageCache::Answer answer = loadAndWait(*cache, server->url(c.path), c.minimum);
+            ASSERT_TRUE(answer.image);
+            EXPECT_EQ(answer.image->size(), c.kept);
+        }
+    }
+    // A new cache reads the stored bytes from the disk.
+    auto cache = makeCache();
+    const qsizetype requests = server->requests().size();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        const ImageCache::Answer answer = loadAndWait(*cache, server->url(c.path), c.minimum);
+        ASSERT_TRUE(answer.image);
+        EXPECT_EQ(answer.image->size(), c.kept);
+        EXPECT_LE(answer.image->sizeInBytes(), qsizetype(side) * side * 4);
+    }
+    EXPECT_EQ(server->requests().size(), requests) << "all from the disk";
+}
+
 TEST_F(ImageCacheTest, UndecodablePictureOnDiskIsDownloadedAgainAndReplaced)
 {
     server->route("/c.png", image(picture(30, 30)));

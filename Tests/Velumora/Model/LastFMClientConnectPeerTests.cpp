@@ -66,10 +66,12 @@ TEST_F(LastFMClientWithKeyring, ConnectsByPollingAndTheSessionOutlivesARestart)
     }, 10000));
     EXPECT_EQ(*item, R"({"key":"sk-SECRET-1","name":"listener"})");
 
-    // A restart: a new client is connected at once, with the stored name and key.
+    // A restart: a new client is connected as soon as the keyring answers, without a wait in
+    // its start, with the stored name and key.
     client.reset();
     auto restarted = makeClient();
-    EXPECT_EQ(restarted->state(), State::connected(QStringLiteral("listener")));
+    EXPECT_EQ(restarted->state(), State::disconnected()) << "the keyring answers later";
+    ASSERT_TRUE(PeerTools::waitFor([&] { return restarted->state() == State::connected(QStringLiteral("listener")); }, 10000));
     restarted->nowPlaying(track(QStringLiteral("Song"), 10));
     ASSERT_TRUE(service.waitForCalls(QStringLiteral("track.updateNowPlaying"), 1));
     EXPECT_EQ(service.calls(QStringLiteral("track.updateNowPlaying"))[0].parameters.value("sk"), "sk-SECRET-1");
@@ -82,7 +84,9 @@ TEST_F(LastFMClientWithKeyring, ConnectsByPollingAndTheSessionOutlivesARestart)
         return read && !read->has_value();
     }, 10000));
     restarted.reset();
-    EXPECT_EQ(makeClient()->state(), State::disconnected());
+    auto forgotten = makeClient();
+    QTest::qWait(500); // the keyring's answer
+    EXPECT_EQ(forgotten->state(), State::disconnected());
 }
 
 TEST_F(LastFMClientWithKeyring, ANewSessionReplacesTheStoredOne)
@@ -114,10 +118,13 @@ TEST_F(LastFMClientWithKeyring, AStoredItemThatIsNoSessionIsIgnored)
     attributes.insert(QStringLiteral("type"), QStringLiteral("plaintext"));
     for (const auto &c : cases) {
         ASSERT_TRUE(keyring->store(attributes, c.data));
-        EXPECT_EQ(makeClient()->state(), State::disconnected()) << c.what;
+        auto client = makeClient();
+        QTest::qWait(500); // the keyring's answer
+        EXPECT_EQ(client->state(), State::disconnected()) << c.what;
     }
     ASSERT_TRUE(keyring->store(attributes, R"({"name":"me","key":"sk-SECRET","extra":1})"));
-    EXPECT_EQ(makeClient()->state(), State::connected(QStringLiteral("me")));
+    auto client = makeClient();
+    EXPECT_TRUE(PeerTools::waitFor([&] { return client->state() == State::connected(QStringLiteral("me")); }, 10000));
 }
 
 // Without a secret store on the bus: connecting works for this run, one line says the session was

@@ -2,6 +2,7 @@
 #include "Support/LibraryTrees.h"
 #include "Support/QtPrinters.h"
 
+#include <QBuffer>
 #include <QColor>
 #include <QDir>
 #include <QDirIterator>
@@ -437,6 +438,27 @@ TEST_F(LibraryStoreTest, APictureWithoutANameGetsANewLowerCaseUUIDName)
     EXPECT_EQ(contents(path(QStringLiteral("Artwork/") + *first)), QByteArray("first"));
     ASSERT_EQ(spy.count(), 2);
     EXPECT_EQ(spy.at(0).at(0).toString(), QStringLiteral("Artwork/") + *first);
+}
+
+// A picture from a backup is stored as it came; read for the views, it is no larger than they show.
+TEST_F(LibraryStoreTest, APictureIsReadNoLargerThanAViewShowsIt)
+{
+    auto store = makeStore();
+    const struct {
+        QSize stored;
+        QSize read;
+    } cases[] = {{{3000, 3000}, {512, 512}}, {{2048, 1024}, {512, 256}}, {{300, 200}, {300, 200}}};
+    for (const auto &c : cases) {
+        QImage picture(c.stored, QImage::Format_RGB32);
+        picture.fill(QColor(200, 40, 40));
+        QByteArray png;
+        QBuffer buffer(&png);
+        ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(picture.save(&buffer, "PNG"));
+        const std::optional<QString> name = store->storeArtwork(png);
+        ASSERT_TRUE(name);
+        EXPECT_EQ(store->artwork(*name).size(), c.read) << c.stored.width() << "×" << c.stored.height();
+    }
 }
 
 TEST_F(LibraryStoreTest, APictureWithANameReplacesTheFileOfThatName)

@@ -164,6 +164,7 @@ TEST_F(PlayerBarTest, TheVolumeSliderWritesTheModel)
     const QPointF left = slider->mapToScene(QPointF(4, slider->height() / 2));
     QTest::mouseClick(&view.window(), Qt::LeftButton, {}, left.toPoint());
     EXPECT_TRUE(PeerTools::waitFor([&] { return model->volume() < 0.2; }, 2000)) << model->volume();
+    model->defaults().flush();
     EXPECT_LT(settings.read().value(QStringLiteral("volume")).toDouble(), 0.2);
 }
 
