@@ -1,13 +1,19 @@
 // The program's entry. Self tests asked for on the command line run first, without a window
 // system, and end the process; otherwise the desktop program runs (VelumoraApp::main).
 
+#include "Platform/OpenGLRenderer.h"
 #include "Velumora/App/Diagnostics.h"
 #include "Velumora/App/VelumoraApp.h"
 
 #include <QApplication>
 
+#include <cstring>
+
 int main(int argc, char **argv)
 {
+    // The child the program starts to learn which OpenGL renderer the desktop has.
+    if (argc == 2 && std::strcmp(argv[1], OpenGLRenderer::childFlag) == 0)
+        return OpenGLRenderer::answerAsChild(argc, argv);
     {
         const QCoreApplication selfTest(argc, argv);
         Diagnostics::runIfRequested();

@@ -6,6 +6,7 @@
 #include "Platform/TrayIcon.h"
 #include "Velumora/App/AppUpdater.h"
 #include "Velumora/App/DialogPrompter.h"
+#include "Velumora/App/SceneBackend.h"
 #include "Velumora/Model/Appearance.h"
 #include "Velumora/Model/ImageCacheCovers.h"
 #include "Velumora/Model/LastFMScrobbler.h"
@@ -68,9 +69,12 @@ int VelumoraApp::main(QApplication &application)
     }
 
     Appearance::chooseStyle();
+    // Before the first window: the backend is fixed once a window exists.
+    const SceneBackend::Choice backend = SceneBackend::apply();
     VelumoraApp app(standardParts());
     for (const QString &line : std::as_const(earlyLog))
         app.model().addLog(line);
+    app.model().addLog(backend.logLine);
     instance.onLog = [&app](const QString &line) { app.model().addLog(line); };
     instance.onArguments = [&app](const QStringList &handed) { app.receive(handed); };
     // SIGTERM and SIGINT quit as the menu does: everything pending is written.
