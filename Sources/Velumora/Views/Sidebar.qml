@@ -2,24 +2,18 @@ import QtQuick
 import QtQuick.Controls
 import Velumora
 
-// The sidebar: the five places, the catalog rows and the library section.
-ScrollView {
+// The sidebar: the five places, the catalog rows and the library section, in one list that makes
+// only the library rows on screen.
+LibrarySidebarSection {
     id: root
-    required property AppModel model
-    required property MainViewModel view
-    ScrollBar.vertical.policy: ScrollBar.AlwaysOff
-    ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
-    contentWidth: availableWidth
+    required view
 
-    Column {
-        x: 8
-        y: 8
-        width: root.availableWidth - 16
+    margin: 8
+
+    leading: Column {
         spacing: 1
-        bottomPadding: 8
-
         Repeater {
-            model: SidebarModel { id: rows; model: root.model }
+            model: SidebarModel { id: places; model: root.model }
             delegate: Loader {
                 id: entry
                 required property int index
@@ -42,15 +36,10 @@ ScrollView {
                         symbol: entry.symbol
                         flag: entry.flag
                         isSelected: entry.selected
-                        onClicked: rows.activate(entry.index)
+                        onClicked: places.activate(entry.index)
                     }
                 }
             }
-        }
-        LibrarySidebarSection {
-            width: parent.width
-            model: root.model
-            view: root.view
         }
     }
 }

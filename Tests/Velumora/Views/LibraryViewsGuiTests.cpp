@@ -203,7 +203,8 @@ TEST_F(LibraryViews, ClickingTheDisclosureCollapsesAndTheRowShowsThePage)
     ASSERT_TRUE(disclosure);
     QTest::mouseClick(window, Qt::LeftButton, {}, disclosure->mapToScene(QPointF(6, 10)).toPoint());
     EXPECT_TRUE(model->collapsedFolders().contains(LibraryTrees::folderID(QStringLiteral("F"))));
-    EXPECT_FALSE(find(QStringLiteral("stationRow-b")));
+    // The list lets go of a removed row's item once it lays itself out again.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !find(QStringLiteral("stationRow-b")); }, 2000));
     model->setSearchText(QStringLiteral("джаз"));
     QTest::mouseClick(window, Qt::LeftButton, {}, row->mapToScene(QPointF(row->width() - 30, 14)).toPoint());
     EXPECT_EQ(model->selection(), SidebarItem::folderItem(LibraryTrees::folderID(QStringLiteral("F"))));
