@@ -54,20 +54,9 @@ Item {
     clip: true
     model: rows
 
-    // Changes take their place at once rather than at the next frame, as a column's rows would:
-    // a click right after a change lands on the row that shows there.
-    Connections {
-        target: rows
-        function onRowsInserted() { list.forceLayout() }
-        function onRowsRemoved() { list.forceLayout() }
-        function onRowsMoved() { list.forceLayout() }
-        function onModelReset() { list.forceLayout() }
-    }
-
     header: Column {
         width: root.rowWidth
         bottomPadding: 1
-        onHeightChanged: list.forceLayout()
         Loader {
             width: parent.width
             active: root.leading !== null

@@ -9,6 +9,9 @@ LibrarySidebarSection {
     required view
 
     margin: 8
+    // Only the height it is given: a height fitted to every row, even for a moment while the
+    // window takes its size, would make every row.
+    implicitHeight: 0
 
     leading: Column {
         spacing: 1

@@ -255,3 +255,48 @@ TEST_F(LibraryViews, AnEmptyFolderPageSaysSoAndHasNoImportButton)
 }
 
 } // namespace
+
+namespace {
+
+// Items under `item` whose object name starts with the prefix.
+int countNamed(QQuickItem *item, const QString &prefix)
+{
+    int count = item->objectName().startsWith(prefix) ? 1 : 0;
+    for (QQuickItem *child : item->childItems())
+        count += countNamed(child, prefix);
+    return count;
+}
+
+TEST_F(LibraryViews, ALongLibraryMakesOnlyTheRowsAndCardsNearTheScreen)
+{
+    // 2,000 stations at the top level, and 2,000 in one folder: far more than a screen holds.
+    Library library;
+    const QUuid folder = library.addFolder(QStringLiteral("Тека"));
+    for (int i = 0; i < 4000; ++i) {
+        const QString id = QStringLiteral("own:%1").arg(i);
+        library.add(id, i % 2 ? std::optional(folder) : std::nullopt, std::nullopt, Station{id, QStringLiteral("Станція %1").arg(i)});
+    }
+    model->setLibrary(library);
+    show(R"(
+        import QtQuick
+        import Velumora
+        Item {
+            id: root
+            required property AppModel model
+            width: 1000
+            height: 700
+            LibrarySidebarSection { objectName: "section"; width: 228; height: parent.height; model: root.model }
+            FavoritesPage { objectName: "page"; x: 240; width: parent.width - 240; height: parent.height; model: root.model }
+        }
+    )");
+    QQuickItem *section = find(QStringLiteral("section"));
+    QQuickItem *page = find(QStringLiteral("page"));
+    ASSERT_TRUE(section && page);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return countNamed(section, QStringLiteral("stationRow-")) > 0; }, 2000));
+    // 700 px of 28 px rows, with a little made ahead.
+    EXPECT_LT(countNamed(section, QStringLiteral("stationRow-")), 100);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return countNamed(page, QStringLiteral("stationCard-")) > 0; }, 2000));
+    EXPECT_LT(countNamed(page, QStringLiteral("stationCard-")), 200) << "cards were made far from the screen";
+}
+
+} // namespace
