@@ -78,10 +78,11 @@ inline QString xdotool(const QProcessEnvironment &environment, const QStringList
     return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
 }
 
-// The program's main window (the widest of its shown windows), "" before it shows.
+// The program's main window (its first shown window), "" before it shows. All the criteria must
+// hold (xdotool's default is any of them).
 inline QString mainWindow(const QProcessEnvironment &environment, qint64 pid)
 {
-    const QStringList windows = xdotool(environment, {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+    const QStringList windows = xdotool(environment, {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
                                                       QString::number(pid), QStringLiteral("--name"), QStringLiteral(".")})
                                     .split(u'\n', Qt::SkipEmptyParts);
     return windows.value(0);

@@ -42,151 +42,151 @@ Item {
     }
 
     ListView {
-    id: list
-    objectName: "libraryRows"
-    anchors.fill: parent
-    leftMargin: root.margin
-    rightMargin: root.margin
-    topMargin: root.margin
-    bottomMargin: root.margin
-    spacing: 1
-    boundsBehavior: Flickable.StopAtBounds
-    clip: true
-    model: rows
+        id: list
+        objectName: "libraryRows"
+        anchors.fill: parent
+        leftMargin: root.margin
+        rightMargin: root.margin
+        topMargin: root.margin
+        bottomMargin: root.margin
+        spacing: 1
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        model: rows
 
-    header: Column {
-        width: root.rowWidth
-        bottomPadding: 1
-        Loader {
-            width: parent.width
-            active: root.leading !== null
-            sourceComponent: root.leading
-        }
-        Item {
-            id: header
-            objectName: "libraryHeader"
+        header: Column {
             width: root.rowWidth
-            height: headerTitle.height + 18
-
-            Rectangle {
-                anchors.fill: parent
-                radius: 6
-                color: Theme.accent
-                opacity: root.targeted ? 0.15 : 0
-            }
-            Label {
-                id: headerTitle
-                x: 8
-                y: 14
-                text: qsTr("Мої станції")
-                textFormat: Text.PlainText
-                font.pixelSize: Typography.caption
-                font.weight: Font.DemiBold
-                color: Theme.secondary
-                Accessible.role: Accessible.Heading
+            bottomPadding: 1
+            Loader {
+                width: parent.width
+                active: root.leading !== null
+                sourceComponent: root.leading
             }
             Item {
-                id: addButton
-                objectName: "libraryAddButton"
-                width: 20
-                height: 18
-                anchors.right: parent.right
-                anchors.rightMargin: 4
-                y: 10
-                Accessible.role: Accessible.ButtonMenu
-                Accessible.name: qsTr("Додати")
-                SymbolIcon {
-                    anchors.centerIn: parent
-                    name: "plus"
-                    size: 11
+                id: header
+                objectName: "libraryHeader"
+                width: root.rowWidth
+                height: headerTitle.height + 18
+
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 6
+                    color: Theme.accent
+                    opacity: root.targeted ? 0.15 : 0
+                }
+                Label {
+                    id: headerTitle
+                    x: 8
+                    y: 14
+                    text: qsTr("Мої станції")
+                    textFormat: Text.PlainText
+                    font.pixelSize: Typography.caption
+                    font.weight: Font.DemiBold
                     color: Theme.secondary
+                    Accessible.role: Accessible.Heading
                 }
-                TapHandler {
-                    onTapped: addMenu.popup(addButton, 0, addButton.height)
+                Item {
+                    id: addButton
+                    objectName: "libraryAddButton"
+                    width: 20
+                    height: 18
+                    anchors.right: parent.right
+                    anchors.rightMargin: 4
+                    y: 10
+                    Accessible.role: Accessible.ButtonMenu
+                    Accessible.name: qsTr("Додати")
+                    SymbolIcon {
+                        anchors.centerIn: parent
+                        name: "plus"
+                        size: 11
+                        color: Theme.secondary
+                    }
+                    TapHandler {
+                        onTapped: addMenu.popup(addButton, 0, addButton.height)
+                    }
+                    HoverHandler {
+                        id: addHover
+                    }
+                    ToolTip.visible: addHover.hovered
+                    ToolTip.delay: 600
+                    ToolTip.text: qsTr("Додати")
                 }
-                HoverHandler {
-                    id: addHover
+                LibraryAddMenu {
+                    id: addMenu
+                    actions: libraryActions
+                    folder: ""
                 }
-                ToolTip.visible: addHover.hovered
-                ToolTip.delay: 600
-                ToolTip.text: qsTr("Додати")
+                DropArea {
+                    anchors.fill: parent
+                    keys: ["text/plain"]
+                    onEntered: root.targeted = true
+                    onExited: root.targeted = false
+                    onDropped: drop => {
+                        root.targeted = false
+                        if (root.dropOnHeader(drop.text))
+                            drop.acceptProposedAction()
+                    }
+                }
             }
-            LibraryAddMenu {
-                id: addMenu
-                actions: libraryActions
-                folder: ""
-            }
-            DropArea {
+        }
+
+        delegate: Item {
+            id: entry
+
+            required property bool isFolder
+            required property int depth
+            required property string parentFolder
+            required property int nodeIndex
+            required property string folder
+            required property string stationID
+            required property var station
+            required property string name
+            required property int count
+            required property bool expanded
+            required property bool selected
+            required property bool renaming
+            required property string payload
+            required property bool current
+            required property bool playing
+
+            width: root.rowWidth
+            height: root.rowHeight
+
+            Loader {
                 anchors.fill: parent
-                keys: ["text/plain"]
-                onEntered: root.targeted = true
-                onExited: root.targeted = false
-                onDropped: drop => {
-                    root.targeted = false
-                    if (root.dropOnHeader(drop.text))
-                        drop.acceptProposedAction()
+                sourceComponent: entry.isFolder ? folderRow : stationRow
+            }
+            Component {
+                id: folderRow
+                FolderRow {
+                    objectName: "folderRow-" + entry.name
+                    actions: libraryActions
+                    folder: entry.folder
+                    name: entry.name
+                    depth: entry.depth
+                    count: entry.count
+                    expanded: entry.expanded
+                    selected: entry.selected
+                    renaming: entry.renaming
+                    payload: entry.payload
+                }
+            }
+            Component {
+                id: stationRow
+                LibraryStationRow {
+                    objectName: "stationRow-" + entry.stationID
+                    model: root.model
+                    view: root.view
+                    actions: libraryActions
+                    station: entry.station
+                    parentFolder: entry.parentFolder
+                    nodeIndex: entry.nodeIndex
+                    depth: entry.depth
+                    payload: entry.payload
+                    current: entry.current
+                    playing: entry.playing
                 }
             }
         }
     }
-
-    delegate: Item {
-        id: entry
-
-        required property bool isFolder
-        required property int depth
-        required property string parentFolder
-        required property int nodeIndex
-        required property string folder
-        required property string stationID
-        required property var station
-        required property string name
-        required property int count
-        required property bool expanded
-        required property bool selected
-        required property bool renaming
-        required property string payload
-        required property bool current
-        required property bool playing
-
-        width: root.rowWidth
-        height: root.rowHeight
-
-        Loader {
-            anchors.fill: parent
-            sourceComponent: entry.isFolder ? folderRow : stationRow
-        }
-        Component {
-            id: folderRow
-            FolderRow {
-                objectName: "folderRow-" + entry.name
-                actions: libraryActions
-                folder: entry.folder
-                name: entry.name
-                depth: entry.depth
-                count: entry.count
-                expanded: entry.expanded
-                selected: entry.selected
-                renaming: entry.renaming
-                payload: entry.payload
-            }
-        }
-        Component {
-            id: stationRow
-            LibraryStationRow {
-                objectName: "stationRow-" + entry.stationID
-                model: root.model
-                view: root.view
-                actions: libraryActions
-                station: entry.station
-                parentFolder: entry.parentFolder
-                nodeIndex: entry.nodeIndex
-                depth: entry.depth
-                payload: entry.payload
-                current: entry.current
-                playing: entry.playing
-            }
-        }
-    }
-}
 }
