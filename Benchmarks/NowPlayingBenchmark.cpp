@@ -1,70 +1,63 @@
-// The whole program beside mpv, in one run: the installed-shape program (the `velumora` binary)
-// on a private X server with its main window open, playing a loopback Icecast MP3 stream into a
-// private PulseAudio server with the player bar's spectrum running, and mpv playing the same
-// stream into the same server. Both are measured the same way, from /proc, over the same minute:
-// CPU seconds of each, the program's resident memory, and the frames it drew (from the scene
-// graph's render-loop timing lines), which shows the spectrum kept moving.
+// The whole program beside mpv and Goodvibes (a GTK radio player), in one run: the installed-shape
+// program (the `velumora` binary), started as a user starts it (no backend or other setting
+// forced) on a private X server with Mesa, playing a loopback Icecast MP3 stream into a private
+// PulseAudio server, with mpv and Goodvibes (its window open) playing the same stream into the
+// same server. All three are measured the same way, from /proc, over the same time: CPU seconds
+// and resident memory; for the program also the frames it drew and the largest parts of its
+// resident memory. Three states of the program, each in a run of its own: its main window on the
+// favourites page with 13 station cards, on the home page, and unmapped (hidden).
 //
 //     build/default/Benchmarks/NowPlayingBenchmark
 //     VELUMORA_BENCHMARK_LOG=/tmp/program.log VELUMORA_BENCHMARK_PROGRAM_ENV="NAME=value" …
 //         keeps the program's log and memory map, and gives it more settings (for finding costs)
-//
-// The program draws with Qt Quick's software renderer, as every window test does: Xvfb has no
-// graphics card, and a software OpenGL would measure the emulator rather than the program.
 
 #include "ProcessFigures.h"
+#include "ProgramSession.h"
 #include "Support/DBusSession.h"
 #include "Support/IcecastServer.h"
 #include "Support/PeerTools.h"
 #include "Support/PulseServer.h"
 #include "Support/XvfbDisplay.h"
-#include "Velumora/Model/LibraryStore.h"
-#include "VelumoraCore/Library.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <unistd.h>
-
-#ifndef VELUMORA_PROGRAM
-#define VELUMORA_PROGRAM ""
-#endif
+#include <cstdio>
 
 namespace {
 
 constexpr int patience = 30000;
-const QString stationID = QStringLiteral("own:benchmark");
 
-// The library the program starts with: one station, the loopback mount.
-bool writeLibrary(const QString &folder, const QUrl &mount)
+enum class Shown { favourites, home, hidden };
+
+const char *nameOf(Shown shown)
 {
-    Station station;
-    station.id = stationID;
-    station.name = QStringLiteral("Benchmark FM");
-    station.tags = {QStringLiteral("rock")};
-    station.streams = {mount};
-    Library library;
-    library.add(station.id, std::nullopt, std::nullopt, station);
-    LibraryStore store(folder);
-    store.save(library);
-    store.flush();
-    return QFile::exists(QDir(folder).filePath(QStringLiteral("Library.json")));
+    switch (shown) {
+    case Shown::favourites:
+        return "main window, favourites page (13 cards)";
+    case Shown::home:
+        return "main window, home page";
+    case Shown::hidden:
+        return "main window unmapped";
+    }
+    return "";
 }
 
-void ProgramBesideMpv(benchmark::State &state)
+void ProgramBesideMpvAndGoodvibes(benchmark::State &state)
 {
     static int argc = 1;
     static char name[] = "NowPlayingBenchmark";
     static char *argv[] = {name, nullptr};
     static QCoreApplication application(argc, argv);
     const int seconds = int(state.range(0));
-    const QString missing = PeerTools::missingProgramMessage(IcecastServer::programs() + PulseServer::programs()
-                                                             + DBusSession::programs() + QStringList{QStringLiteral("mpv")});
+    const auto shown = Shown(state.range(1));
+    const QString missing =
+        PeerTools::missingProgramMessage(IcecastServer::programs() + PulseServer::programs() + DBusSession::programs()
+                                         + QStringList{QStringLiteral("mpv"), QStringLiteral("xdotool")});
     if (!missing.isEmpty()) {
         state.SkipWithError(missing.toStdString().c_str());
         return;
@@ -73,6 +66,8 @@ void ProgramBesideMpv(benchmark::State &state)
         state.SkipWithError("the program is not built");
         return;
     }
+    // Goodvibes where Debian has it installed: the comparison that has a window too.
+    const QString goodvibesProgram = PeerTools::findProgram(QStringLiteral("goodvibes"));
     XvfbDisplay display;
     DBusSession bus;
     IcecastServer icecast;
@@ -85,35 +80,29 @@ void ProgramBesideMpv(benchmark::State &state)
     const QUrl mount = icecast.url(QStringLiteral("/live.mp3"));
     (void)icecast.setTitle(QStringLiteral("/live.mp3"), QStringLiteral("Океан Ельзи - Обійми"));
 
-    // A home of its own: settings, library, caches.
     QTemporaryDir home;
-    const QString data = home.filePath(QStringLiteral("data"));
-    if (!writeLibrary(data + QStringLiteral("/Velumora"), mount)) {
+    QTemporaryDir goodvibesHome;
+    if (!ProgramSession::writeLibrary(home.filePath(QStringLiteral("data/Velumora")), mount, 13)) {
         state.SkipWithError("the library could not be written");
         return;
     }
-    QProcessEnvironment environment = pulse.environment();
-    environment.insert(QStringLiteral("DISPLAY"), display.display());
-    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), data);
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
-    environment.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
-    environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("qt.scenegraph.time.renderloop=true"));
-    environment.insert(QStringLiteral("LANG"), QStringLiteral("uk_UA.UTF-8"));
-    // More settings for the program, for finding where its time goes: "NAME=value NAME=value".
-    for (const QString &setting : qEnvironmentVariable("VELUMORA_BENCHMARK_PROGRAM_ENV").split(u' ', Qt::SkipEmptyParts))
-        if (const qsizetype equals = setting.indexOf(u'='); equals > 0)
-            environment.insert(setting.left(equals), setting.mid(equals + 1));
+    const QProcessEnvironment environment = ProgramSession::environment(pulse.environment(), display.display(), bus.address(), home);
 
     QProcess program;
     program.setProcessEnvironment(environment);
-    program.start(QStringLiteral(VELUMORA_PROGRAM), {QStringLiteral("velumora://play?station=") + stationID});
+    program.start(QStringLiteral(VELUMORA_PROGRAM), {QStringLiteral("velumora://play?station=") + ProgramSession::firstStationID()});
     QProcess mpv;
     mpv.setProcessEnvironment(pulse.environment());
     mpv.start(PeerTools::findProgram(QStringLiteral("mpv")),
               {QStringLiteral("--no-config"), QStringLiteral("--no-video"), QStringLiteral("--ao=pulse"),
                QStringLiteral("--really-quiet"), QStringLiteral("--no-terminal"), mount.toString()});
+    QProcess goodvibes;
+    if (!goodvibesProgram.isEmpty()) {
+        goodvibes.setProcessEnvironment(ProgramSession::environment(pulse.environment(), display.display(), bus.address(), goodvibesHome));
+        goodvibes.setStandardOutputFile(QProcess::nullDevice());
+        goodvibes.setStandardErrorFile(QProcess::nullDevice());
+        goodvibes.start(goodvibesProgram, {mount.toString()});
+    }
     if (!program.waitForStarted(10000) || !mpv.waitForStarted(10000)) {
         state.SkipWithError("the program or mpv did not start");
         return;
@@ -133,48 +122,72 @@ void ProgramBesideMpv(benchmark::State &state)
             state.SkipWithError("the program did not play");
             break;
         }
-        // Past the start: buffering done, the window drawn, the first title in.
+        const QString window = ProgramSession::mainWindow(environment, program.processId());
+        if (shown == Shown::favourites)
+            ProgramSession::showFavourites(environment, window);
+        else if (shown == Shown::hidden)
+            (void)ProgramSession::xdotool(environment, {QStringLiteral("windowunmap"), window});
+        // Past the start: buffering done, the page drawn, the first title in.
         PeerTools::waitFor([&] { readLog(); return false; }, 3000);
 
         const qsizetype framesBefore = log.count("Frame rendered");
         const double programStart = cpuSecondsOf(program.processId());
         const double mpvStart = cpuSecondsOf(mpv.processId());
+        const double goodvibesStart = goodvibesProgram.isEmpty() ? 0 : cpuSecondsOf(goodvibes.processId());
         PeerTools::waitFor([&] { readLog(); return false; }, seconds * 1000);
         const double programCPU = cpuSecondsOf(program.processId()) - programStart;
         const double mpvCPU = cpuSecondsOf(mpv.processId()) - mpvStart;
+        const double goodvibesCPU = goodvibesProgram.isEmpty() ? 0 : cpuSecondsOf(goodvibes.processId()) - goodvibesStart;
+        const double programRSS = memoryOf(program.processId(), "VmRSS:");
+        const double goodvibesRSS = goodvibesProgram.isEmpty() ? 0 : memoryOf(goodvibes.processId(), "VmRSS:");
         state.counters["program_cpu_s"] = programCPU;
         state.counters["mpv_cpu_s"] = mpvCPU;
         state.counters["cpu_ratio"] = mpvCPU > 0 ? programCPU / mpvCPU : 0;
-        state.counters["program_rss_mib"] = memoryOf(program.processId(), "VmRSS:");
-        state.counters["program_rss_peak_mib"] = memoryOf(program.processId(), "VmHWM:");
+        state.counters["program_rss_mib"] = programRSS;
         state.counters["program_anon_mib"] = memoryOf(program.processId(), "RssAnon:");
         state.counters["mpv_rss_mib"] = memoryOf(mpv.processId(), "VmRSS:");
         state.counters["frames_per_s"] = double(log.count("Frame rendered") - framesBefore) / seconds;
+        if (!goodvibesProgram.isEmpty()) {
+            state.counters["goodvibes_cpu_s"] = goodvibesCPU;
+            state.counters["goodvibes_rss_mib"] = goodvibesRSS;
+            state.counters["rss_ratio_goodvibes"] = goodvibesRSS > 0 ? programRSS / goodvibesRSS : 0;
+        }
+        std::fprintf(stderr, "\n%s, %d s: program %.2f s CPU, %.1f MiB; mpv %.2f s, %.1f MiB", nameOf(shown), seconds, programCPU,
+                     programRSS, mpvCPU, memoryOf(mpv.processId(), "VmRSS:"));
+        if (!goodvibesProgram.isEmpty())
+            std::fprintf(stderr, "; Goodvibes %.2f s, %.1f MiB", goodvibesCPU, goodvibesRSS);
+        else
+            std::fprintf(stderr, "; Goodvibes is not installed");
+        std::fprintf(stderr, "\nthe program's resident memory by part:\n");
+        for (const auto &[part, mib] : memoryParts(program.processId()))
+            std::fprintf(stderr, "  %6.1f MiB  %s\n", mib, part.toUtf8().constData());
         if (const QByteArray keep = qgetenv("VELUMORA_BENCHMARK_LOG"); !keep.isEmpty()) {
             QFile file(QString::fromLocal8Bit(keep));
             if (file.open(QIODevice::WriteOnly))
                 file.write(log);
-            // Where the resident memory lies, mapping by mapping.
             QFile maps(QStringLiteral("/proc/%1/smaps").arg(program.processId()));
             QFile copy(QString::fromLocal8Bit(keep) + QStringLiteral(".smaps"));
             if (maps.open(QIODevice::ReadOnly) && copy.open(QIODevice::WriteOnly))
                 copy.write(maps.readAll());
         }
-        state.counters["both_played_throughout"] =
-            program.state() == QProcess::Running && mpv.state() == QProcess::Running ? 1 : 0;
+        const bool goodvibesPlayed = goodvibesProgram.isEmpty() || goodvibes.state() == QProcess::Running;
+        state.counters["all_played_throughout"] =
+            program.state() == QProcess::Running && mpv.state() == QProcess::Running && goodvibesPlayed ? 1 : 0;
     }
-    for (QProcess *process : {&program, &mpv}) {
-        process->terminate();
-        if (!process->waitForFinished(5000)) {
-            process->kill();
-            process->waitForFinished(5000);
-        }
-    }
+    for (QProcess *process : {&program, &mpv, &goodvibes})
+        ProgramSession::stop(*process);
 }
 
 } // namespace
 
-BENCHMARK(ProgramBesideMpv)->Arg(60)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(ProgramBesideMpvAndGoodvibes)
+    ->ArgNames({"seconds", "state"})
+    ->Args({20, int(Shown::favourites)})
+    ->Args({20, int(Shown::home)})
+    ->Args({20, int(Shown::hidden)})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 int main(int argc, char **argv)
 {

@@ -7,9 +7,13 @@
 #include <QFile>
 #include <QLatin1String>
 #include <QList>
+#include <QMap>
+#include <QPair>
 #include <QString>
 
 #include <unistd.h>
+
+#include <algorithm>
 
 // User and system seconds of a process.
 inline double cpuSecondsOf(qint64 pid)
@@ -36,4 +40,57 @@ inline double memoryOf(qint64 pid, const char *field, const char *file = "status
         if (line.startsWith(field))
             return line.mid(qstrlen(field) + 1).trimmed().split(' ').first().toDouble() / 1024.0;
     return 0;
+}
+
+// The resident memory of a process by what holds it, from /proc/PID/smaps, in MiB, largest first:
+// the Qt libraries, FFmpeg, fonts, the OpenGL driver, window pictures shared with the X server,
+// the other libraries, and the anonymous memory (the heap: the QML engine, models, images).
+inline QList<QPair<QString, double>> memoryParts(qint64 pid)
+{
+    QFile smaps(QStringLiteral("/proc/%1/smaps").arg(pid));
+    if (!smaps.open(QIODevice::ReadOnly))
+        return {};
+    const auto partOf = [](const QByteArray &path) -> QString {
+        if (path.contains("libQt6Qml") || path.contains("libQt6Quick"))
+            return QStringLiteral("Qt Quick and QML libraries");
+        if (path.contains("libQt6"))
+            return QStringLiteral("other Qt libraries");
+        if (path.contains("libav") || path.contains("libsw"))
+            return QStringLiteral("FFmpeg");
+        if (path.endsWith(".ttf") || path.endsWith(".otf") || path.endsWith(".ttc") || path.contains("fontconfig")
+            || path.contains("libfreetype") || path.contains("libharfbuzz"))
+            return QStringLiteral("fonts");
+        if (path.contains("LLVM") || path.contains("_dri") || path.contains("libGL") || path.contains("libEGL")
+            || path.contains("gallium"))
+            return QStringLiteral("OpenGL driver");
+        if (path.startsWith("/SYSV") || path.startsWith("/memfd") || path.startsWith("/dev/shm"))
+            return QStringLiteral("shared window pictures");
+        if (path.contains(".so"))
+            return QStringLiteral("other libraries");
+        if (path == "[heap]" || path.isEmpty())
+            return QStringLiteral("heap and anonymous (QML engine, models, images)");
+        if (path == "[stack]")
+            return QStringLiteral("stacks");
+        return QStringLiteral("other files");
+    };
+    QMap<QString, double> parts;
+    QString current;
+    for (const QByteArray &line : smaps.readAll().split('\n')) {
+        if (line.isEmpty())
+            continue;
+        // A mapping's first line: "start-end perms offset dev inode [path]".
+        if (const char first = line.at(0); (first >= '0' && first <= '9') || (first >= 'a' && first <= 'f')) {
+            if (const QList<QByteArray> fields = line.simplified().split(' '); fields.size() >= 5 && fields[0].contains('-')) {
+                current = partOf(fields.size() > 5 ? fields.mid(5).join(' ') : QByteArray());
+                continue;
+            }
+        }
+        if (line.startsWith("Rss:"))
+            parts[current] += line.mid(4).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    QList<QPair<QString, double>> sorted;
+    for (auto it = parts.cbegin(); it != parts.cend(); ++it)
+        sorted.append({it.key(), it.value()});
+    std::sort(sorted.begin(), sorted.end(), [](const auto &a, const auto &b) { return a.second > b.second; });
+    return sorted;
 }

@@ -2,13 +2,19 @@
 // system, and end the process; otherwise the desktop program runs (VelumoraApp::main), under the
 // process's one application object.
 
+#include "Platform/OpenGLRenderer.h"
 #include "Velumora/App/Diagnostics.h"
 #include "Velumora/App/VelumoraApp.h"
 
 #include <QApplication>
 
+#include <cstring>
+
 int main(int argc, char **argv)
 {
+    // The child the program starts to learn which OpenGL renderer the desktop has.
+    if (argc == 2 && std::strcmp(argv[1], OpenGLRenderer::childFlag) == 0)
+        return OpenGLRenderer::answerAsChild(argc, argv);
     // A self test gets an application object of its own and ends the process. No other one may
     // come before the QApplication: ending it runs Qt's clean-ups, which drop the factory of the
     // Qt Quick windows' accessible objects (installed when the library loads), and the windows

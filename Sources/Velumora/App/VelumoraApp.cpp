@@ -6,6 +6,7 @@
 #include "Platform/TrayIcon.h"
 #include "Velumora/App/AppUpdater.h"
 #include "Velumora/App/DialogPrompter.h"
+#include "Velumora/App/SceneBackend.h"
 #include "Velumora/Model/Appearance.h"
 #include "Velumora/Model/EventLogModel.h"
 #include "Velumora/Model/ImageCacheCovers.h"
@@ -70,9 +71,12 @@ int VelumoraApp::main(QApplication &application)
     }
 
     Appearance::chooseStyle();
+    // Before the first window: the backend is fixed once a window exists.
+    const SceneBackend::Choice backend = SceneBackend::apply();
     VelumoraApp app(standardParts());
     for (const QString &line : std::as_const(earlyLog))
         app.model().addLog(line);
+    app.model().addLog(backend.logLine);
     instance.onLog = [&app](const QString &line) { app.model().addLog(line); };
     // What later starts handed over while this one started up comes now.
     instance.setReceiver([&app](const QStringList &handed) { app.receive(handed); });

@@ -22,9 +22,9 @@ LiveLevels::LiveLevels(QQuickItem *parent) : QQuickItem(parent)
     m_settle.setSingleShot(true);
     m_settle.setTimerType(Qt::PreciseTimer);
     connect(&m_settle, &QTimer::timeout, this, &LiveLevels::settled);
+    connect(&m_exposure, &WindowExposure::shownChanged, this, &LiveLevels::update);
     // Made inside a window already: the scene change came before this class was built.
-    if (QQuickWindow *shownIn = window())
-        m_windowShown = connect(shownIn, &QWindow::visibleChanged, this, &LiveLevels::update);
+    m_exposure.setWindow(window());
 }
 
 LiveLevels::~LiveLevels() = default;
@@ -78,10 +78,9 @@ void LiveLevels::itemChange(ItemChange change, const ItemChangeData &value)
 {
     QQuickItem::itemChange(change, value);
     if (change == ItemSceneChange) {
-        // A hidden window (the program in the tray) shows nothing: its levels pause meanwhile.
-        disconnect(m_windowShown);
-        if (value.window)
-            m_windowShown = connect(value.window, &QWindow::visibleChanged, this, &LiveLevels::update);
+        // A window that shows nothing (the program in the tray, minimised, covered): its levels
+        // pause meanwhile.
+        m_exposure.setWindow(value.window);
         update();
     }
     if (change == ItemVisibleHasChanged) {
@@ -102,7 +101,7 @@ void LiveLevels::settled()
 
 void LiveLevels::update()
 {
-    const bool shown = isVisible() && (!window() || window()->isVisible());
+    const bool shown = isVisible() && (!window() || m_exposure.shown());
     const bool running = shown && runs(m_live, settling());
     if (running == m_running)
         return;

@@ -6,7 +6,8 @@
 // its levels decay, and then it stops: with nothing playing it costs nothing.
 //
 // Every stop starts a full settling time of its own, so two quick stops never freeze the bars in
-// mid-movement. Frames pause while the item or its window is hidden.
+// mid-movement. Frames pause while the item is hidden or its window shows nothing (hidden,
+// minimised, covered): the meter is not read meanwhile.
 //
 //     LiveLevels {
 //         id: liveLevels
@@ -15,6 +16,8 @@
 //                              // engine; without either, fallbackLevels
 //         SpectrumView { anchors.fill: parent; levels: liveLevels.levels }
 //     }
+
+#include "Velumora/Model/WindowExposure.h"
 
 #include <QElapsedTimer>
 #include <QList>
@@ -116,5 +119,5 @@ private:
     QElapsedTimer m_settling;
     QTimer m_frames;
     QTimer m_settle;
-    QMetaObject::Connection m_windowShown;
+    WindowExposure m_exposure;
 };

@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -6,8 +5,9 @@ import Velumora
 
 // The favourites page ("" as folder) or a folder's page: the header with the title, the number of
 // stations and the buttons, then the sections of station cards, one for the page's own level and
-// one per folder below it; an empty page shows what to do instead, and takes drops.
-ScrollView {
+// one per folder below it; an empty page shows what to do instead, and takes drops. The sections
+// are a list that makes only those near the screen, and a section only the cards near it.
+Item {
     id: page
 
     required property AppModel model
@@ -17,9 +17,6 @@ ScrollView {
     readonly property bool isFavorites: folder.length === 0
     // The page's title, as the detail pane's other screens have one.
     readonly property string title: content.title
-
-    contentWidth: availableWidth
-    ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
 
     function dropOnEmpty(text: string): bool {
         return pageActions.drop(text, page.folder)
@@ -35,20 +32,25 @@ ScrollView {
         folder: page.folder
     }
 
-    Item {
-        width: page.availableWidth
-        implicitHeight: content.missing ? page.availableHeight : column.implicitHeight + 12 + 120
+    ListView {
+        id: sections
+        objectName: "librarySections"
+        anchors.fill: parent
+        visible: !content.missing
+        model: content
+        spacing: 22
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        ScrollBar.vertical: ScrollBar {}
 
-        ColumnLayout {
-            id: column
-            visible: !content.missing
-            x: 28
-            y: 12
-            width: parent.width - 56
-            spacing: 22
-
+        header: Item {
+            width: sections.width
+            height: headerRow.implicitHeight + 12 + 22
             RowLayout {
-                Layout.fillWidth: true
+                id: headerRow
+                x: 28
+                y: 12
+                width: parent.width - 56
                 ScreenHeader {
                     Layout.fillWidth: true
                     Layout.alignment: Qt.AlignBottom
@@ -82,25 +84,32 @@ ScrollView {
                     }
                 }
             }
+        }
 
-            Repeater {
-                objectName: "librarySections"
-                model: content
-                delegate: LibrarySection {
-                    required title
-                    required folder
-                    required stations
-                    Layout.fillWidth: true
-                    actions: pageActions
-                    model: page.model
-                }
-            }
+        delegate: LibrarySection {
+            id: sectionItem
+            required title
+            required folder
+            required stations
+            x: 28
+            width: sections.width - 56
+            actions: pageActions
+            model: page.model
+            // A screen above and below what shows.
+            shownTop: sections.contentY - sectionItem.y - sections.height
+            shownBottom: sections.contentY - sectionItem.y + 2 * sections.height
+        }
 
+        footer: Item {
+            width: sections.width
+            height: (content.empty ? 260 + 22 : 0) + 120
             Item {
                 objectName: "emptyState"
                 visible: content.empty
-                Layout.fillWidth: true
-                Layout.minimumHeight: 260
+                x: 28
+                y: 22
+                width: parent.width - 56
+                height: 260
                 Column {
                     anchors.centerIn: parent
                     spacing: 8
@@ -137,26 +146,26 @@ ScrollView {
                 }
             }
         }
+    }
 
-        Column {
-            objectName: "missingFolder"
-            visible: content.missing
-            anchors.centerIn: parent
-            spacing: 8
-            SymbolIcon {
-                anchors.horizontalCenter: parent.horizontalCenter
-                name: "folder.badge.questionmark"
-                size: 40
-                color: Theme.secondary
-            }
-            Label {
-                anchors.horizontalCenter: parent.horizontalCenter
-                text: qsTr("Теки більше немає")
-                textFormat: Text.PlainText
-                font.pixelSize: Typography.title2
-                font.weight: Font.DemiBold
-                color: Theme.primary
-            }
+    Column {
+        objectName: "missingFolder"
+        visible: content.missing
+        anchors.centerIn: parent
+        spacing: 8
+        SymbolIcon {
+            anchors.horizontalCenter: parent.horizontalCenter
+            name: "folder.badge.questionmark"
+            size: 40
+            color: Theme.secondary
+        }
+        Label {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: qsTr("Теки більше немає")
+            textFormat: Text.PlainText
+            font.pixelSize: Typography.title2
+            font.weight: Font.DemiBold
+            color: Theme.primary
         }
     }
 }

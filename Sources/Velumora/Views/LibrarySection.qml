@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Shapes
@@ -19,6 +18,10 @@ Item {
     // The folder drops go into: its UUID text, "" for the top level.
     property string folder
     property bool targeted: false
+    // The part of the section on or near the screen, in its own coordinates: cards outside it
+    // are not made. By default all of it.
+    property real shownTop: -Infinity
+    property real shownBottom: Infinity
 
     readonly property int cardSize: 156
     readonly property int columns: Math.max(1, Math.floor((width + 22) / (cardSize + 22)))
@@ -72,6 +75,7 @@ Item {
         }
 
         Grid {
+            id: cards
             objectName: "sectionCards"
             visible: section.stations.length > 0
             columns: section.columns
@@ -79,11 +83,22 @@ Item {
             rowSpacing: 26
             Repeater {
                 model: section.stations
-                delegate: StationCardStandIn {
+                // A card is made when it comes near the screen, and its picture drawn then: a
+                // place holder of its size stands for it until then.
+                delegate: Item {
+                    id: cardSlot
                     required property var modelData
-                    actions: section.actions
-                    station: modelData
-                    size: section.cardSize
+                    width: section.cardSize
+                    height: card.item ? card.item.implicitHeight : section.cardSize + 28
+                    Loader {
+                        id: card
+                        active: cards.y + cardSlot.y + section.cardSize >= section.shownTop && cards.y + cardSlot.y <= section.shownBottom
+                        sourceComponent: StationCardStandIn {
+                            actions: section.actions
+                            station: cardSlot.modelData
+                            size: section.cardSize
+                        }
+                    }
                 }
             }
         }

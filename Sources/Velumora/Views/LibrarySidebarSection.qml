@@ -9,15 +9,24 @@ import Velumora
 // The sidebar's "Мої станції": a header that takes drops (to the end of the top level) and holds
 // the add menu, the featured catalog stations the library does not hold, then the library tree as
 // indented station and folder rows. The rows come from one list model, so collapsing, renaming and
-// drops change only the rows they touch.
-Column {
+// drops change only the rows they touch; the list makes only the rows on screen, so a library of
+// thousands of stations costs what a screenful does. Without a height of its own it is as tall as
+// all its rows (and makes them all).
+Item {
     id: root
 
     required property AppModel model
     // A drag is over the header.
     property bool targeted: false
+    // What scrolls above the header in the same list (the sidebar's places); nothing by default.
+    property Component leading: null
+    // Space around the rows, inside the scrolling list.
+    property real margin: 0
+    readonly property real rowWidth: width - 2 * margin
+    readonly property int rowHeight: 28
 
-    spacing: 1
+    // Every row is as tall: the whole list's height is known before its rows are made.
+    implicitHeight: (list.headerItem ? list.headerItem.height : 0) + list.count * (rowHeight + list.spacing) + 2 * margin
 
     // The header's drop: to the end of the top level.
     function dropOnHeader(text: string): bool {
@@ -33,76 +42,95 @@ Column {
         model: root.model
     }
 
-    Item {
-        id: header
-        objectName: "libraryHeader"
-        width: root.width
-        height: headerTitle.height + 18
-
-        Rectangle {
-            anchors.fill: parent
-            radius: 6
-            color: Theme.accent
-            opacity: root.targeted ? 0.15 : 0
-        }
-        Label {
-            id: headerTitle
-            x: 8
-            y: 14
-            text: qsTr("Мої станції")
-            textFormat: Text.PlainText
-            font.pixelSize: Typography.caption
-            font.weight: Font.DemiBold
-            color: Theme.secondary
-            Accessible.role: Accessible.Heading
-        }
-        Item {
-            id: addButton
-            objectName: "libraryAddButton"
-            width: 20
-            height: 18
-            anchors.right: parent.right
-            anchors.rightMargin: 4
-            y: 10
-            Accessible.role: Accessible.ButtonMenu
-            Accessible.name: qsTr("Додати")
-            SymbolIcon {
-                anchors.centerIn: parent
-                name: "plus"
-                size: 11
-                color: Theme.secondary
-            }
-            TapHandler {
-                onTapped: addMenu.popup(addButton, 0, addButton.height)
-            }
-            HoverHandler {
-                id: addHover
-            }
-            ToolTip.visible: addHover.hovered
-            ToolTip.delay: 600
-            ToolTip.text: qsTr("Додати")
-        }
-        LibraryAddMenu {
-            id: addMenu
-            actions: libraryActions
-            folder: ""
-        }
-        DropArea {
-            anchors.fill: parent
-            keys: ["text/plain"]
-            onEntered: root.targeted = true
-            onExited: root.targeted = false
-            onDropped: drop => {
-                root.targeted = false
-                if (root.dropOnHeader(drop.text))
-                    drop.acceptProposedAction()
-            }
-        }
-    }
-
-    Repeater {
+    ListView {
+        id: list
         objectName: "libraryRows"
+        anchors.fill: parent
+        leftMargin: root.margin
+        rightMargin: root.margin
+        topMargin: root.margin
+        bottomMargin: root.margin
+        spacing: 1
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
         model: rows
+
+        header: Column {
+            width: root.rowWidth
+            bottomPadding: 1
+            Loader {
+                width: parent.width
+                active: root.leading !== null
+                sourceComponent: root.leading
+            }
+            Item {
+                id: header
+                objectName: "libraryHeader"
+                width: root.rowWidth
+                height: headerTitle.height + 18
+
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 6
+                    color: Theme.accent
+                    opacity: root.targeted ? 0.15 : 0
+                }
+                Label {
+                    id: headerTitle
+                    x: 8
+                    y: 14
+                    text: qsTr("Мої станції")
+                    textFormat: Text.PlainText
+                    font.pixelSize: Typography.caption
+                    font.weight: Font.DemiBold
+                    color: Theme.secondary
+                    Accessible.role: Accessible.Heading
+                }
+                Item {
+                    id: addButton
+                    objectName: "libraryAddButton"
+                    width: 20
+                    height: 18
+                    anchors.right: parent.right
+                    anchors.rightMargin: 4
+                    y: 10
+                    Accessible.role: Accessible.ButtonMenu
+                    Accessible.name: qsTr("Додати")
+                    SymbolIcon {
+                        anchors.centerIn: parent
+                        name: "plus"
+                        size: 11
+                        color: Theme.secondary
+                    }
+                    TapHandler {
+                        onTapped: addMenu.popup(addButton, 0, addButton.height)
+                    }
+                    HoverHandler {
+                        id: addHover
+                    }
+                    ToolTip.visible: addHover.hovered
+                    ToolTip.delay: 600
+                    ToolTip.text: qsTr("Додати")
+                }
+                LibraryAddMenu {
+                    id: addMenu
+                    actions: libraryActions
+                    folder: ""
+                }
+                DropArea {
+                    anchors.fill: parent
+                    keys: ["text/plain"]
+                    onEntered: root.targeted = true
+                    onExited: root.targeted = false
+                    onDropped: drop => {
+                        root.targeted = false
+                        if (root.dropOnHeader(drop.text))
+                            drop.acceptProposedAction()
+                    }
+                }
+            }
+        }
+
         delegate: Item {
             id: entry
 
@@ -122,8 +150,8 @@ Column {
             required property bool current
             required property bool playing
 
-            width: root.width
-            height: 28
+            width: root.rowWidth
+            height: root.rowHeight
 
             Loader {
                 anchors.fill: parent

@@ -229,8 +229,14 @@ Item {
                     name: "square.and.arrow.down.fill"
                     size: 12
                     color: Theme.red
+                    // Motion only where it shows: not in a hidden, minimised or covered window.
+                    WindowExposure {
+                        id: savingExposure
+                        window: saving.Window.window
+                    }
                     SequentialAnimation on opacity {
-                        running: saving.visible && !Theme.reduceMotion
+                        objectName: "savingPulse"
+                        running: saving.visible && !Theme.reduceMotion && savingExposure.shown
                         loops: Animation.Infinite
                         NumberAnimation { from: 1; to: 0.35; duration: 600 }
                         NumberAnimation { from: 0.35; to: 1; duration: 600 }

@@ -6,23 +6,20 @@ import QtQuick
 import QtQuick.Controls
 import Velumora
 
-// The sidebar: the five places, the catalog rows and the library section.
-ScrollView {
+// The sidebar: the five places, the catalog rows and the library section, in one list that makes
+// only the library rows on screen.
+LibrarySidebarSection {
     id: root
-    required property AppModel model
-    ScrollBar.vertical.policy: ScrollBar.AlwaysOff
-    ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
-    contentWidth: availableWidth
 
-    Column {
-        x: 8
-        y: 8
-        width: root.availableWidth - 16
+    margin: 8
+    // Only the height it is given: a height fitted to every row, even for a moment while the
+    // window takes its size, would make every row.
+    implicitHeight: 0
+
+    leading: Column {
         spacing: 1
-        bottomPadding: 8
-
         Repeater {
-            model: SidebarModel { id: rows; model: root.model }
+            model: SidebarModel { id: places; model: root.model }
             delegate: Loader {
                 id: entry
                 required property int index
@@ -45,14 +42,10 @@ ScrollView {
                         symbol: entry.symbol
                         flag: entry.flag
                         isSelected: entry.selected
-                        onClicked: rows.activate(entry.index)
+                        onClicked: places.activate(entry.index)
                     }
                 }
             }
-        }
-        LibrarySidebarSection {
-            width: parent.width
-            model: root.model
         }
     }
 }

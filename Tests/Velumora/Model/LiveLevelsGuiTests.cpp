@@ -3,6 +3,7 @@
 #include "Velumora/Model/LevelBars.h"
 #include "Velumora/Model/LiveLevels.h"
 #include "Velumora/Model/SpectrumView.h"
+#include "Velumora/Model/WindowExposure.h"
 #include "Support/PeerTools.h"
 
 #include <QElapsedTimer>
@@ -11,6 +12,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -236,6 +238,8 @@ TEST(LiveLevels, FramesPauseWhileTheWindowIsHidden)
     levels->setLive(true);
     EXPECT_FALSE(levels->running()) << "the window is not shown yet";
     window.show();
+    // Frames start once the window system has put the window on screen.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     EXPECT_TRUE(levels->running());
     window.hide();
     EXPECT_FALSE(levels->running());
@@ -243,7 +247,71 @@ TEST(LiveLevels, FramesPauseWhileTheWindowIsHidden)
     QTest::qWait(80);
     EXPECT_EQ(frames, seen);
     window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     EXPECT_TRUE(levels->running());
+}
+
+TEST(LiveLevels, FramesPauseWhileTheWindowIsMinimised)
+{
+    QQuickWindow window;
+    auto *levels = new LiveLevels(window.contentItem());
+    int frames = 0;
+    levels->setLevelsSource([&frames](double) { return QList<float>{float(++frames)}; });
+    levels->setLive(true);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(levels->running());
+    window.showMinimized();
+    ASSERT_TRUE(PeerTools::waitFor([&] { return window.visibility() == QWindow::Minimized; }, 2000))
+        << "the window system did not minimise the window";
+    EXPECT_FALSE(levels->running());
+    const int seen = frames;
+    QTest::qWait(80);
+    EXPECT_EQ(frames, seen) << "the meter was read while the window was minimised";
+    window.showNormal();
+    ASSERT_TRUE(PeerTools::waitFor([&] { return levels->running(); }, 2000));
+}
+
+TEST(WindowExposure, AWindowShowsOnlyWhileVisibleUnminimisedAndExposed)
+{
+    struct Case {
+        bool visible;
+        QWindow::Visibility visibility;
+        bool exposed;
+        bool shown;
+    };
+    const Case cases[] = {
+        {true, QWindow::Windowed, true, true},
+        {true, QWindow::Maximized, true, true},
+        {true, QWindow::FullScreen, true, true},
+        {true, QWindow::AutomaticVisibility, true, true},
+        // Fully covered, or on another desktop: the window system says it is not exposed.
+        {true, QWindow::Windowed, false, false},
+        {true, QWindow::Minimized, true, false},
+        {true, QWindow::Minimized, false, false},
+        {false, QWindow::Hidden, false, false},
+        {false, QWindow::Windowed, true, false},
+        {true, QWindow::Hidden, true, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(WindowExposure::shows(c.visible, c.visibility, c.exposed), c.shown)
+            << "visible " << c.visible << ", visibility " << int(c.visibility) << ", exposed " << c.exposed;
+}
+
+TEST(WindowExposure, FollowsItsWindowAndForgetsOneThatGoes)
+{
+    WindowExposure exposure;
+    EXPECT_FALSE(exposure.shown()) << "no window shows nothing";
+    auto window = std::make_unique<QQuickWindow>();
+    exposure.setWindow(window.get());
+    EXPECT_FALSE(exposure.shown());
+    window->show();
+    ASSERT_TRUE(PeerTools::waitFor([&] { return exposure.shown(); }, 2000));
+    window->hide();
+    EXPECT_FALSE(exposure.shown());
+    window.reset();
+    EXPECT_EQ(exposure.window(), nullptr);
+    EXPECT_FALSE(exposure.shown());
 }
 
 TEST(LiveLevels, ReadsTheMeterElseTheFallbackLevels)

@@ -203,7 +203,8 @@ TEST_F(LibraryViews, ClickingTheDisclosureCollapsesAndTheRowShowsThePage)
     ASSERT_TRUE(disclosure);
     QTest::mouseClick(window, Qt::LeftButton, {}, disclosure->mapToScene(QPointF(6, 10)).toPoint());
     EXPECT_TRUE(model->collapsedFolders().contains(LibraryTrees::folderID(QStringLiteral("F"))));
-    EXPECT_FALSE(find(QStringLiteral("stationRow-b")));
+    // The list lets go of a removed row's item once it lays itself out again.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !find(QStringLiteral("stationRow-b")); }, 2000));
     model->setSearchText(QStringLiteral("джаз"));
     QTest::mouseClick(window, Qt::LeftButton, {}, row->mapToScene(QPointF(row->width() - 30, 14)).toPoint());
     EXPECT_EQ(model->selection(), SidebarItem::folderItem(LibraryTrees::folderID(QStringLiteral("F"))));
@@ -296,6 +297,51 @@ TEST_F(LibraryViews, AnEmptyFolderPageSaysSoAndHasNoImportButton)
     ASSERT_TRUE(empty);
     EXPECT_TRUE(dropText(empty->mapToScene(QPointF(empty->width() / 2, empty->height() / 2)), QStringLiteral("velumora-station:a")));
     EXPECT_EQ(LibraryTrees::render(model->library().items), QStringLiteral("F( a )"));
+}
+
+} // namespace
+
+namespace {
+
+// Items under `item` whose object name starts with the prefix.
+int countNamed(QQuickItem *item, const QString &prefix)
+{
+    int count = item->objectName().startsWith(prefix) ? 1 : 0;
+    for (QQuickItem *child : item->childItems())
+        count += countNamed(child, prefix);
+    return count;
+}
+
+TEST_F(LibraryViews, ALongLibraryMakesOnlyTheRowsAndCardsNearTheScreen)
+{
+    // 2,000 stations at the top level, and 2,000 in one folder: far more than a screen holds.
+    Library library;
+    const QUuid folder = library.addFolder(QStringLiteral("Тека"));
+    for (int i = 0; i < 4000; ++i) {
+        const QString id = QStringLiteral("own:%1").arg(i);
+        library.add(id, i % 2 ? std::optional(folder) : std::nullopt, std::nullopt, Station{id, QStringLiteral("Станція %1").arg(i)});
+    }
+    model->setLibrary(library);
+    show(R"(
+        import QtQuick
+        import Velumora
+        Item {
+            id: root
+            required property AppModel model
+            width: 1000
+            height: 700
+            LibrarySidebarSection { objectName: "section"; width: 228; height: parent.height; model: root.model }
+            FavoritesPage { objectName: "page"; x: 240; width: parent.width - 240; height: parent.height; model: root.model }
+        }
+    )");
+    QQuickItem *section = find(QStringLiteral("section"));
+    QQuickItem *page = find(QStringLiteral("page"));
+    ASSERT_TRUE(section && page);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return countNamed(section, QStringLiteral("stationRow-")) > 0; }, 2000));
+    // 700 px of 28 px rows, with a little made ahead.
+    EXPECT_LT(countNamed(section, QStringLiteral("stationRow-")), 100);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return countNamed(page, QStringLiteral("stationCard-")) > 0; }, 2000));
+    EXPECT_LT(countNamed(page, QStringLiteral("stationCard-")), 200) << "cards were made far from the screen";
 }
 
 } // namespace

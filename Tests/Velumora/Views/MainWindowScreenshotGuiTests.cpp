@@ -40,6 +40,9 @@ protected:
                                       {{QStringLiteral("model"), QVariant::fromValue(h.model.get())}});
         ASSERT_TRUE(loaded) << loaded.error();
         view.window().resize(1180, 780);
+        // The lists lay their rows out for the size when the window draws: one frame first.
+        const auto drawn = Screenshot::grab(view.window(), 5000);
+        ASSERT_TRUE(drawn) << drawn.error();
     }
 
     std::unique_ptr<Appearance> appearance;

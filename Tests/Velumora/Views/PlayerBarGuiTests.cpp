@@ -241,6 +241,37 @@ TEST_F(PlayerBarTest, ButtonsActOnTheModel)
     EXPECT_TRUE(model->isRecognizing()) << "recognition started";
 }
 
+TEST_F(PlayerBarTest, TheSavingPulseAndTheSpectrumStopWhileTheWindowIsHidden)
+{
+    VELUMORA_SKIP_WITHOUT_X_DISPLAY();
+    ScreenshotView view(QSize(1000, 100));
+    ViewSetup::prepare(view.engine());
+    ASSERT_TRUE(view.load(barWindow, modelProperty()));
+    ASSERT_TRUE(view.take(QStringLiteral("PlayerBarHiding")));
+    // The pulse is motion: it runs only where the desktop allows it.
+    appearance->setOwnReduceMotion(false);
+    LiveLevels *levels = feedLevels(view);
+    ASSERT_TRUE(levels);
+    model->setCurrentStation(roks());
+    model->setState(PlaybackState::playing);
+    Recorder::Status recording;
+    recording.isRecording = true;
+    recording.isSavingSong = true;
+    model->setRecordingStatus(recording);
+    QObject *pulse = view.root()->findChild<QObject *>(QStringLiteral("savingPulse"));
+    ASSERT_TRUE(pulse);
+    ASSERT_TRUE(PeerTools::waitFor([&] { return pulse->property("running").toBool(); }, 2000));
+    EXPECT_TRUE(levels->running());
+
+    view.window().hide();
+    EXPECT_TRUE(PeerTools::waitFor([&] { return !pulse->property("running").toBool(); }, 2000))
+        << "the pulse ran on in a hidden window";
+    EXPECT_FALSE(levels->running()) << "the meter was read for a hidden window";
+
+    view.window().show();
+    EXPECT_TRUE(PeerTools::waitFor([&] { return pulse->property("running").toBool() && levels->running(); }, 2000));
+}
+
 TEST_F(PlayerBarTest, Screenshots)
 {
     VELUMORA_SKIP_WITHOUT_X_DISPLAY();
