@@ -1,3 +1,7 @@
+// Qt 6.4's Loader and list headers refuse components bound to their file (pragma
+// ComponentBehavior: Bound), and without it qmllint cannot see the ids those components read; a
+// wrong name still fails the views' tests, whose message handler fails on any ReferenceError.
+// qmllint disable unqualified
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Shapes
@@ -89,7 +93,7 @@ Item {
                     id: cardSlot
                     required property var modelData
                     width: section.cardSize
-                    height: card.item ? card.item.implicitHeight : section.cardSize + 28
+                    height: card.item ? card.implicitHeight : section.cardSize + 28
                     Loader {
                         id: card
                         active: cards.y + cardSlot.y + section.cardSize >= section.shownTop && cards.y + cardSlot.y <= section.shownBottom
