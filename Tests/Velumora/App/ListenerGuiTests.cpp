@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QJsonDocument>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -129,6 +130,17 @@ public:
     [[nodiscard]] bool answeredAll() const { return m_answers.isEmpty(); }
 
 private:
+    // Letter by letter, as a keyboard in any layout sends them (QTest's own clicks know only ASCII).
+    static void type(QWidget *field, const QString &text)
+    {
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QCoreApplication::sendEvent(field, &press);
+            QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+            QCoreApplication::sendEvent(field, &release);
+        }
+    }
+
     struct Answer {
         bool isPath;
         QString text;
@@ -166,7 +178,7 @@ private:
             }
             name->selectAll();
             QTest::keyClick(name, Qt::Key_Backspace);
-            QTest::keyClicks(name, answer.text);
+            type(name, answer.text);
             QTest::keyClick(name, Qt::Key_Return);
             return;
         }
