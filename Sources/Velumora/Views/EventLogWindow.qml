@@ -103,6 +103,9 @@ Window {
 
                 onMovementEnded: followIfAtEnd()
                 onVisibleChanged: if (visible) { following = true; showNewest(false) }
+                // A window made hidden lays its list out at no height first: scrolled "to the end"
+                // then, its rows were never drawn once it got its size.
+                onHeightChanged: if (following) showNewest(false)
                 onCountChanged: if (following) Qt.callLater(followNewest)
                 Component.onCompleted: showNewest(false)
 

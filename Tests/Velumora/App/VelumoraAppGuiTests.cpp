@@ -121,6 +121,32 @@ TEST_F(Program, ItsWindowsHaveTheirTitlesAndSizesAndTheMainOneIsShown)
     ASSERT_TRUE(Screenshot::save(*log, QStringLiteral("EventLogWindow")));
 }
 
+TEST_F(Program, TheEventLogShowsTheLinesWrittenBeforeItFirstOpened)
+{
+    VELUMORA_SKIP_WITHOUT_X_DISPLAY();
+    auto app = make();
+    app->model().addLog(QStringLiteral("Connected to http://127.0.0.1:9/one"));
+    app->model().addLog(QStringLiteral("Stream: MP3 128 kb/s"));
+    ASSERT_TRUE(app->loadScenes());
+    const int written = int(app->model().logLines().size());
+    app->showLogWindow();
+    ASSERT_TRUE(app->logWindow());
+    QQuickItem *content = app->logWindow()->contentItem();
+    QQuickItem *list = Screenshot::findItem(content, QStringLiteral("logList"));
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_FALSE(Screenshot::findItem(content, QStringLiteral("logPlaceholder"))->isVisible());
+    EXPECT_EQ(list->property("count").toInt(), written);
+    EXPECT_TRUE(Screenshot::findItem(content, QStringLiteral("copyAllButton"))->isEnabled());
+
+    // The lines are drawn: the list area holds text, not only the page.
+    const auto shot = Screenshot::grab(*app->logWindow());
+    ASSERT_TRUE(shot) << shot.error();
+    ASSERT_TRUE(Screenshot::save(*shot, QStringLiteral("EventLogOpenedOnLines")));
+    const QRect rows = list->mapRectToScene(QRectF(0, 0, list->width(), 3 * 17)).toRect();
+    EXPECT_GT(Screenshot::countNear(*shot, rows, QColor(0, 0, 0), 140), 200) << "the rows are not drawn";
+}
+
 TEST_F(Program, TheLanguageSwitchesInPlace)
 {
     VELUMORA_SKIP_WITHOUT_X_DISPLAY();
