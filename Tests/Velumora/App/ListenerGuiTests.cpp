@@ -264,7 +264,12 @@ protected:
         file.write(QJsonDocument(Library(nodes).toJson()).toJson());
         file.close();
 
-        Appearance::chooseStyle();
+        // As main() does, once: the style is chosen before any QML loads.
+        static const bool styled = [] {
+            Appearance::chooseStyle();
+            return true;
+        }();
+        (void)styled;
         VelumoraApp::Parts parts = VelumoraApp::standardParts();
         QList<Station> stations;
         for (const OnAir &station : {first, second}) {
@@ -445,7 +450,7 @@ TEST_P(ListenerPlaysFrom, AClickPlaysTheStationIntoTheSink)
     QQuickWindow *window = open(GetParam().list);
     ASSERT_TRUE(window);
     ASSERT_NO_FATAL_FAILURE(clickNamed(window, QLatin1String(GetParam().itemPrefix) + idOf(second)));
-    EXPECT_EQ(currentStationID(), idOf(second));
+    ASSERT_EQ(currentStationID(), idOf(second));
     EXPECT_TRUE(PeerTools::waitFor([&] { return app->model().state() == PlaybackState::playing; }, 20000 * slowdown))
         << describe(app->model().state());
     EXPECT_TRUE(hears(second)) << lastHeard();
@@ -479,11 +484,11 @@ TEST_F(Listener, CtrlBracketsStepThroughTheFavourites)
     ASSERT_NO_FATAL_FAILURE(playFromSidebar(first));
 
     QTest::keyClick(main(), Qt::Key_BracketRight, Qt::ControlModifier);
-    EXPECT_EQ(currentStationID(), idOf(second)) << "Ctrl+] plays the next favourite";
+    ASSERT_EQ(currentStationID(), idOf(second)) << "Ctrl+] plays the next favourite";
     EXPECT_TRUE(hears(second)) << lastHeard();
 
     QTest::keyClick(main(), Qt::Key_BracketLeft, Qt::ControlModifier);
-    EXPECT_EQ(currentStationID(), idOf(first)) << "Ctrl+[ plays the previous one";
+    ASSERT_EQ(currentStationID(), idOf(first)) << "Ctrl+[ plays the previous one";
     EXPECT_TRUE(hears(first)) << lastHeard();
 }
 
