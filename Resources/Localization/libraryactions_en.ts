@@ -64,6 +64,10 @@
         <translation>Could not save the file</translation>
     </message>
     <message>
+        <source>Улюблені Velumora</source>
+        <translation>Velumora Favorites</translation>
+    </message>
+    <message>
         <source>Оберіть резервну копію Velumora.</source>
         <translation>Choose a Velumora backup.</translation>
     </message>

@@ -164,5 +164,9 @@
         <comment>menu</comment>
         <translation>Sleep Timer</translation>
     </message>
+    <message>
+        <source>Запис поки що недоступний</source>
+        <translation>Recording is not available yet</translation>
+    </message>
 </context>
 </TS>

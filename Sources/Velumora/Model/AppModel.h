@@ -390,6 +390,8 @@ public:
     // Asks for a file and writes the folder's stations, subfolders included, as M3U.
     void exportFolder(const QUuid &folder);
     void exportStations(const QList<Station> &stations, const QString &suggestedName);
+    // The favourites as M3U, suggested as "Улюблені Velumora".
+    void exportFavorites();
     // Asks for an image file and makes it the station's picture.
     void chooseArtwork(const Station &station);
     // Dragged texts ("velumora-station:<id>", "velumora-folder:<UUID>") into a folder at a
@@ -561,7 +563,10 @@ public:
 
     // --- stand-ins for the actions of other parts that the system actions use
     // (AppModelSystemStandIns.cpp); each goes when the real one arrives ---
-    // Recording's:
+    // Recording's: false while the recorder is a stand-in, which records nothing; the record and
+    // save-song controls are disabled then and show recorderUnavailableText() as the reason.
+    [[nodiscard]] bool recorderAvailable() const;
+    [[nodiscard]] static QString recorderUnavailableText();
     [[nodiscard]] bool canSaveSong() const;
     void saveCurrentSong();
     void toggleRecording();

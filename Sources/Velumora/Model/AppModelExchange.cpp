@@ -282,6 +282,11 @@ void AppModel::exportStations(const QList<Station> &stations, const QString &sug
         m_prompter->alert(Localization::text("Не вдалося зберегти файл"), *error);
 }
 
+void AppModel::exportFavorites()
+{
+    exportStations(favorites(), Localization::text("Улюблені Velumora"));
+}
+
 void AppModel::chooseArtwork(const Station &station)
 {
     const QStringList files = m_prompter->chooseFiles(filled("Оберіть зображення для «%@».", station.name), imageFilter(), false);

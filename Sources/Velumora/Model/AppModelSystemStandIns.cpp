@@ -4,6 +4,17 @@
 #include "Velumora/Model/AppModel.h"
 
 #include "Velumora/Model/PlaybackEngine.h"
+#include "VelumoraCore/Localization.h"
+
+bool AppModel::recorderAvailable() const
+{
+    return false;
+}
+
+QString AppModel::recorderUnavailableText()
+{
+    return Localization::text("Запис поки що недоступний");
+}
 
 bool AppModel::canSaveSong() const
 {

@@ -7,11 +7,8 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
-#include <QLoggingCategory>
 
 namespace {
-
-Q_LOGGING_CATEGORY(menuLog, "velumora.menu")
 
 QString translated(const char *key)
 {
@@ -108,12 +105,17 @@ MenuCommands::State MenuCommands::stateOf(Command command, const AppModel *model
     case copyTrack: return {translated(QT_TRANSLATE_NOOP3("Velumora", "Скопіювати назву треку", "menu")), true, model && model->track().has_value()};
     case record: {
         const bool recording = model && model->recordingStatus().isRecording;
-        return {recording ? translated(QT_TRANSLATE_NOOP3("Velumora", "Зупинити запис", "menu")) : translated(QT_TRANSLATE_NOOP3("Velumora", "Записувати ефір", "menu")), true, current};
+        const bool available = model && model->recorderAvailable();
+        return {recording ? translated(QT_TRANSLATE_NOOP3("Velumora", "Зупинити запис", "menu")) : translated(QT_TRANSLATE_NOOP3("Velumora", "Записувати ефір", "menu")),
+                true, current && available, available ? QString() : AppModel::recorderUnavailableText()};
     }
     case saveSong: {
         // A song is cut from the live stream; not while a continuous recording or another save runs.
-        const bool can = current && model->recorder() && !model->recordingStatus().isRecording && !model->recordingStatus().isSavingSong;
-        return {translated(QT_TRANSLATE_NOOP3("Velumora", "Зберегти цю пісню", "menu")), true, can};
+        const bool can = current && model->recorder() && model->canSaveSong() && !model->recordingStatus().isRecording &&
+                         !model->recordingStatus().isSavingSong;
+        const bool available = model && model->recorderAvailable();
+        return {translated(QT_TRANSLATE_NOOP3("Velumora", "Зберегти цю пісню", "menu")), true, can && available,
+                available ? QString() : AppModel::recorderUnavailableText()};
     }
     case recognize: {
         const auto kind = model ? model->state().kind() : PlaybackState::stopped;
@@ -184,6 +186,7 @@ QVariant MenuCommands::data(const QModelIndex &index, int role) const
     case IsSeparatorRole: return entry.command == separator;
     case IsSubmenuRole: return entry.command == sleepTimer || entry.command == equalizer || entry.command == output;
     case InTrayRole: return entry.inTray;
+    case ToolTipRole: return state.toolTip;
     default: return {};
     }
 }
@@ -191,7 +194,8 @@ QVariant MenuCommands::data(const QModelIndex &index, int role) const
 QHash<int, QByteArray> MenuCommands::roleNames() const
 {
     return {{CommandRole, "command"}, {MenuRole, "menu"},       {TitleRole, "title"},         {ShortcutRole, "shortcut"}, {ShownRole, "shown"},
-            {EnabledRole, "enabled"}, {IsSeparatorRole, "isSeparator"}, {IsSubmenuRole, "isSubmenu"}, {InTrayRole, "inTray"}};
+            {EnabledRole, "enabled"}, {IsSeparatorRole, "isSeparator"}, {IsSubmenuRole, "isSubmenu"}, {InTrayRole, "inTray"},
+            {ToolTipRole, "toolTip"}};
 }
 
 bool MenuCommands::isEnabled(Command command) const
@@ -203,16 +207,6 @@ bool MenuCommands::isEnabled(Command command) const
 QString MenuCommands::title(Command command) const
 {
     return stateOf(command, m_model).title;
-}
-
-bool MenuCommands::call(const char *operation, QGenericArgument argument) const
-{
-    if (!m_model)
-        return false;
-    const bool done = argument.name() ? QMetaObject::invokeMethod(m_model, operation, argument) : QMetaObject::invokeMethod(m_model, operation);
-    if (!done)
-        qCWarning(menuLog) << "menu: the model has no operation" << operation;
-    return done;
 }
 
 QString MenuCommands::submenuOf(Command command)
@@ -230,57 +224,62 @@ bool MenuCommands::trigger(Command command)
     if (command == separator || !isEnabled(command))
         return false;
     switch (command) {
-    case about: Q_EMIT aboutRequested(); break;
-    case settings: Q_EMIT settingsRequested(); break;
-    case eventLog: Q_EMIT eventLogRequested(); break;
+    case about: Q_EMIT aboutRequested(); return true;
+    case settings: Q_EMIT settingsRequested(); return true;
+    case eventLog: Q_EMIT eventLogRequested(); return true;
     case quit:
         Q_EMIT quitRequested();
         QCoreApplication::quit();
-        break;
-    case openURL:
+        return true;
+    case productPage: return QDesktopServices::openUrl(SiteLinks::appPage(AppUpdater::siteLanguage()));
+    default: break;
+    }
+    if (!m_model)
+        return false;
+    // What these make is seen in the main window.
+    if (command == openURL || command == newStation || command == newFolder)
         Q_EMIT mainWindowRequested();
-        if (m_model)
-            m_model->setSheet(AppSheet::openURLSheet());
-        break;
-    case newStation:
-        Q_EMIT mainWindowRequested();
-        if (m_model)
-            m_model->setSheet(AppSheet::editor(StationDraft()));
-        break;
-    case newFolder:
-        Q_EMIT mainWindowRequested();
-        call("newFolder");
-        break;
-    case importPlaylists: call("importPlaylists"); break;
-    case importOtherPlayer: Q_EMIT fileChoiceRequested(command); break;
-    case exportFavorites: call("exportFavorites"); break;
-    case saveBackup: call("saveBackup"); break;
-    case restoreBackup: call("restoreBackup"); break;
-    case productPage: QDesktopServices::openUrl(SiteLinks::appPage(AppUpdater::siteLanguage())); break;
-    case playPause: call("togglePlayPause"); break;
-    case nextStation: call("stepStation", Q_ARG(bool, true)); break;
-    case previousStation: call("stepStation", Q_ARG(bool, false)); break;
-    case randomStation: call("playRandomStation"); break;
-    case favorite:
-        if (m_model && m_model->currentStation())
-            call("toggleFavorite", Q_ARG(Station, *m_model->currentStation()));
-        break;
-    case copyTrack: call("copyTrack"); break;
-    case record: call("toggleRecording"); break;
-    case saveSong: call("saveSong"); break;
-    case recognize: call("recognizeSong", Q_ARG(bool, true)); break;
+    return perform(command, *m_model);
+}
+
+bool MenuCommands::perform(Command command, AppModel &model)
+{
+    switch (command) {
+    case openURL: model.setSheet(AppSheet::openURLSheet()); return true;
+    case newStation: model.setSheet(AppSheet::editor(StationDraft())); return true;
+    case newFolder: model.newFolder(); return true;
+    case importPlaylists: model.importPlaylists(); return true;
+    case importOtherPlayer: model.importBlarevonMac(); return true;
+    case exportFavorites: model.exportFavorites(); return true;
+    case saveBackup: model.saveBackup(); return true;
+    case restoreBackup: model.restoreBackup(); return true;
+    case playPause: model.togglePlayPause(); return true;
+    case nextStation: model.stepStation(true); return true;
+    case previousStation: model.stepStation(false); return true;
+    case randomStation: model.playRandomStation(); return true;
+    case favorite: {
+        if (!model.currentStation())
+            return false;
+        // A copy: the edit may replace the current station.
+        const Station station = *model.currentStation();
+        model.toggleFavorite(station);
+        return true;
+    }
+    case copyTrack: model.copyTrack(); return true;
+    case record: model.toggleRecording(); return true;
+    case saveSong: model.saveCurrentSong(); return true;
+    case recognize: model.recognizeSong(true); return true;
+    case about:
+    case settings:
+    case productPage:
     case sleepTimer:
     case equalizer:
     case output:
+    case eventLog:
+    case quit:
     case separator: return false;
     }
-    return true;
-}
-
-void MenuCommands::fileChosen(Command command, const QUrl &file)
-{
-    if (command == importOtherPlayer && file.isLocalFile())
-        call("importBlarevonMac", Q_ARG(QUrl, file));
+    return false;
 }
 
 void MenuCommands::refresh()
@@ -291,6 +290,6 @@ void MenuCommands::refresh()
             continue;
         m_states[i] = state;
         const QModelIndex at = index(int(i));
-        Q_EMIT dataChanged(at, at, {TitleRole, ShownRole, EnabledRole, Qt::DisplayRole});
+        Q_EMIT dataChanged(at, at, {TitleRole, ShownRole, EnabledRole, ToolTipRole, Qt::DisplayRole});
     }
 }

@@ -3,8 +3,9 @@
 // Every command of the menu bar and the tray menu, in menu order: its menu, title, shortcut,
 // whether it is shown and enabled, and what it does. Titles and states follow the model and are
 // announced row by row as they change. A command that another window carries out (About,
-// Settings, the event log, quitting) is asked for through a signal; file choices are asked of the
-// view through fileChoiceRequested and come back through fileChosen.
+// Settings, the event log, quitting) is asked for through a signal; every other one calls the
+// model's own operation directly, so that a renamed operation fails to compile. The model asks
+// for files through its prompter.
 
 #include "Velumora/Model/FollowedModel.h"
 
@@ -12,7 +13,6 @@
 #include <QList>
 #include <QQmlEngine>
 #include <QString>
-#include <QUrl>
 
 class AppModel;
 
@@ -56,14 +56,20 @@ public:
     enum Menu { appMenu, fileMenu, playbackMenu, helpMenu };
     Q_ENUM(Menu)
 
-    enum Role { CommandRole = Qt::UserRole + 1, MenuRole, TitleRole, ShortcutRole, ShownRole, EnabledRole, IsSeparatorRole, IsSubmenuRole, InTrayRole };
+    enum Role { CommandRole = Qt::UserRole + 1, MenuRole, TitleRole, ShortcutRole, ShownRole, EnabledRole, IsSeparatorRole, IsSubmenuRole, InTrayRole, ToolTipRole };
     Q_ENUM(Role)
 
     // One row as the menus show it.
     struct State {
+        State(QString title = {}, bool shown = true, bool enabled = true, QString toolTip = {})
+            : title(std::move(title)), shown(shown), enabled(enabled), toolTip(std::move(toolTip))
+        {
+        }
         QString title;
         bool shown = true;
         bool enabled = true;
+        // Why a command is disabled, where the reason is not plain from the menu; empty otherwise.
+        QString toolTip;
         bool operator==(const State &) const = default;
     };
 
@@ -81,10 +87,9 @@ public:
     [[nodiscard]] QVariant data(const QModelIndex &index, int role) const override;
     [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
 
-    // Carries out the command when it is shown and enabled; whether it ran.
+    // Carries out the command when it is shown and enabled; whether anything was done (false for
+    // a disabled command, a separator, a submenu, or a command on no model).
     Q_INVOKABLE bool trigger(MenuCommands::Command command);
-    // The file the user chose for a command that asked for one.
-    Q_INVOKABLE void fileChosen(MenuCommands::Command command, const QUrl &file);
     Q_INVOKABLE [[nodiscard]] bool isEnabled(MenuCommands::Command command) const;
     Q_INVOKABLE [[nodiscard]] QString title(MenuCommands::Command command) const;
     // "sleepTimer", "equalizer" or "output" for the commands that are submenus of choices; empty
@@ -99,7 +104,6 @@ Q_SIGNALS:
     void quitRequested();
     // Before a command whose result shows in the main window.
     void mainWindowRequested();
-    void fileChoiceRequested(MenuCommands::Command command);
 
 private:
     struct Entry {
@@ -108,8 +112,8 @@ private:
         bool inTray = false;
     };
     static const QList<Entry> &entries();
-    // Calls the model's operation by name when the model has it; whether it did.
-    bool call(const char *operation, QGenericArgument argument = QGenericArgument()) const;
+    // Runs the model's operation for the command; false for a command the model does not carry out.
+    static bool perform(Command command, AppModel &model);
     void refresh();
 
     FollowedModel m_model;

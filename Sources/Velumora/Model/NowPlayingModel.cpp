@@ -139,9 +139,19 @@ bool NowPlayingModel::isFavorite() const
     return hasStation() && m_model->library().contains(m_model->currentStation()->id);
 }
 
+bool NowPlayingModel::canRecord() const
+{
+    return hasStation() && m_model->recorderAvailable();
+}
+
+QString NowPlayingModel::recordingUnavailable() const
+{
+    return m_model && !m_model->recorderAvailable() ? AppModel::recorderUnavailableText() : QString();
+}
+
 bool NowPlayingModel::canSaveSong() const
 {
-    if (!hasStation() || !hasTrack() || !active())
+    if (!hasStation() || !hasTrack() || !active() || !m_model->recorderAvailable())
         return false;
     const auto &status = m_model->recordingStatus();
     return !status.isRecording && !status.isSavingSong;
@@ -224,4 +234,31 @@ QImage NowPlayingModel::cover() const
 bool NowPlayingModel::isCurrentStation(const QString &id) const
 {
     return hasStation() && m_model->currentStation()->id == id;
+}
+
+void NowPlayingModel::toggleFavorite()
+{
+    if (!hasStation())
+        return;
+    // A copy: the edit may replace the current station.
+    const Station station = *m_model->currentStation();
+    m_model->toggleFavorite(station);
+}
+
+void NowPlayingModel::toggleRecording()
+{
+    if (canRecord())
+        m_model->toggleRecording();
+}
+
+void NowPlayingModel::saveSong()
+{
+    if (canSaveSong())
+        m_model->saveCurrentSong();
+}
+
+void NowPlayingModel::recognize()
+{
+    if (active())
+        m_model->recognizeSong(true);
 }

@@ -2,8 +2,8 @@
 
 // What the player bar and the tray panel show of the model, as plain values QML can bind to: the
 // station and the track, the two text lines of each view, the play state, favourite and
-// recording flags, the sleep timer and the output. It reads the model only; the views call the
-// model's own operations for every click.
+// recording flags, the sleep timer and the output. Its few actions are the model's own, on the
+// current station, so that a view passes nothing QML cannot hold.
 //
 //     NowPlayingModel { id: nowPlaying; model: root.model }
 //     Label { text: nowPlaying.primaryLine; textFormat: Text.PlainText }
@@ -51,6 +51,8 @@ class NowPlayingModel : public QObject {
 
     Q_PROPERTY(bool isFavorite READ isFavorite NOTIFY changed)
     Q_PROPERTY(bool canRecord READ canRecord NOTIFY changed)
+    // Why recording and saving a song are disabled while the recorder cannot record; else empty.
+    Q_PROPERTY(QString recordingUnavailable READ recordingUnavailable NOTIFY changed)
     Q_PROPERTY(bool canSaveSong READ canSaveSong NOTIFY changed)
     Q_PROPERTY(bool isRecording READ isRecording NOTIFY changed)
     Q_PROPERTY(bool isSavingSong READ isSavingSong NOTIFY changed)
@@ -99,7 +101,8 @@ public:
     [[nodiscard]] bool hasTint() const { return hasStation(); }
 
     [[nodiscard]] bool isFavorite() const;
-    [[nodiscard]] bool canRecord() const { return hasStation(); }
+    [[nodiscard]] bool canRecord() const;
+    [[nodiscard]] QString recordingUnavailable() const;
     [[nodiscard]] bool canSaveSong() const;
     [[nodiscard]] bool isRecording() const;
     [[nodiscard]] bool isSavingSong() const;
@@ -120,6 +123,13 @@ public:
     [[nodiscard]] QImage cover() const;
     // Whether the station with that identifier is the current one.
     Q_INVOKABLE bool isCurrentStation(const QString &id) const;
+
+    // The star, the record button, the save-song item and the recognise button, on the current
+    // station; nothing without one (or while the control is disabled).
+    Q_INVOKABLE void toggleFavorite();
+    Q_INVOKABLE void toggleRecording();
+    Q_INVOKABLE void saveSong();
+    Q_INVOKABLE void recognize();
 
     // {id, name, tags} of a station, the shape StationArtwork takes.
     [[nodiscard]] static QVariantMap artworkStation(const QString &id, const QString &name, const QStringList &tags);

@@ -53,6 +53,17 @@ QList<Station> PanelStationsModel::myStations(const StationCatalog &catalog, con
     return stations;
 }
 
+void PanelStationsModel::play(const QString &stationID)
+{
+    if (!m_model)
+        return;
+    for (const Station &station : std::as_const(m_stations))
+        if (station.id == stationID) {
+            m_model->play(station);
+            return;
+        }
+}
+
 int PanelStationsModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_stations.size());

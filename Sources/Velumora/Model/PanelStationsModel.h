@@ -34,6 +34,9 @@ public:
     // each identifier once (the first wins).
     [[nodiscard]] static QList<Station> myStations(const StationCatalog &catalog, const Library &library);
 
+    // A click on a row: plays that row's station; an identifier of no row does nothing.
+    Q_INVOKABLE void play(const QString &stationID);
+
 Q_SIGNALS:
     void modelChanged();
     void countChanged();

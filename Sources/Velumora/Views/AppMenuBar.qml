@@ -50,12 +50,14 @@ MenuBar {
             model: root.commands
             delegate: MenuItem {
                 id: item
-                // The command's row: command, menu, title, shortcut, shown, enabled, isSeparator, isSubmenu.
+                // The command's row: command, menu, title, shortcut, shown, enabled, isSeparator, isSubmenu, toolTip.
                 required property var model
                 readonly property int command: model.command
                 readonly property int menuKind: model.menu
                 objectName: "menuItem-" + command
                 visible: model.shown
+                ToolTip.visible: hovered && model.toolTip.length > 0
+                ToolTip.text: model.toolTip
                 height: !model.shown ? 0 : model.isSeparator ? 9 : implicitHeight
                 action: Action {
                     text: item.model.isSeparator ? "" : item.model.title

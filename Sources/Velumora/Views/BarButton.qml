@@ -10,6 +10,8 @@ AbstractButton {
 
     property string symbol
     property string help
+    // Why the button is disabled, when that is not plain; its tool tip and description then.
+    property string whyDisabled
     // Absent (transparent): the primary colour.
     property color tint: "transparent"
     property real symbolSize: 16
@@ -18,9 +20,11 @@ AbstractButton {
     implicitHeight: 32
     hoverEnabled: true
     opacity: enabled ? 1 : 0.35
+    Accessible.role: Accessible.Button
     Accessible.name: help
-    ToolTip.visible: hovered && help.length > 0
-    ToolTip.text: help
+    Accessible.description: enabled ? "" : whyDisabled
+    ToolTip.visible: hovered && ToolTip.text.length > 0
+    ToolTip.text: !enabled && whyDisabled.length > 0 ? whyDisabled : help
     ToolTip.delay: 600
 
     background: Rectangle {

@@ -39,22 +39,6 @@ ApplicationWindow {
             window.raise()
             window.requestActivate()
         }
-        onFileChoiceRequested: (command) => {
-            fileChoice.active = true
-            fileChoice.item.command = command
-            fileChoice.item.open()
-        }
-    }
-    // Made the first time a file is asked for: the dialogs' module is not loaded before.
-    Loader {
-        id: fileChoice
-        objectName: "fileChoice"
-        active: false
-        source: Qt.resolvedUrl("FileChoiceDialog.qml")
-    }
-    Connections {
-        target: fileChoice.item
-        function onChosen(command, file) { menuCommands.fileChosen(command, file) }
     }
 
     menuBar: AppMenuBar {

@@ -146,7 +146,7 @@ Window {
                 help: qsTr("Що це за пісня? (Shazam)")
                 Accessible.name: qsTr("Що це за пісня?")
                 enabled: now.active
-                onClicked: root.model.recognizeNow()
+                onClicked: now.recognize()
             }
             BarButton {
                 objectName: "panelRecord"
@@ -156,8 +156,10 @@ Window {
                 symbol: now.isRecording ? "stop.circle.fill" : "record.circle"
                 symbolSize: 15
                 tint: now.isRecording ? Theme.red : Theme.secondary
+                whyDisabled: now.recordingUnavailable
                 help: now.isRecording ? qsTr("Зупинити запис") : qsTr("Записувати ефір")
-                onClicked: root.model.toggleRecording()
+                enabled: now.canRecord
+                onClicked: now.toggleRecording()
             }
             BarButton {
                 objectName: "panelCopy"
@@ -277,7 +279,7 @@ Window {
                     topPadding: 5
                     bottomPadding: 5
                     Accessible.name: name
-                    onClicked: root.model.play(stationId)
+                    onClicked: stations.play(stationRow.stationId)
                     background: Rectangle {
                         radius: 6
                         color: stationRow.hovered ? Theme.level(0.08) : "transparent"

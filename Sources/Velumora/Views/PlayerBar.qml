@@ -132,7 +132,7 @@ Item {
                     tint: now.isFavorite ? "#ffcc00" : "transparent"
                     help: qsTr("Улюблені")
                     enabled: now.hasStation
-                    onClicked: root.model.toggleFavorite(now.stationId)
+                    onClicked: now.toggleFavorite()
                 }
                 AbstractButton {
                     id: play
@@ -176,9 +176,10 @@ Item {
                     objectName: "recordButton"
                     symbol: now.isRecording ? "stop.circle.fill" : "record.circle"
                     tint: now.isRecording ? Theme.red : "transparent"
+                    whyDisabled: now.recordingUnavailable
                     help: now.isRecording ? qsTr("Зупинити запис (Shift+Ctrl+R)") : qsTr("Записувати ефір (Shift+Ctrl+R)")
                     enabled: now.canRecord
-                    onClicked: root.model.toggleRecording()
+                    onClicked: now.toggleRecording()
                     MouseArea {
                         anchors.fill: parent
                         acceptedButtons: Qt.RightButton
@@ -189,7 +190,9 @@ Item {
                         MenuItem {
                             text: qsTr("Зберегти цю пісню")
                             enabled: now.canSaveSong
-                            onTriggered: root.model.saveCurrentSong()
+                            ToolTip.visible: hovered && now.recordingUnavailable.length > 0
+                            ToolTip.text: now.recordingUnavailable
+                            onTriggered: now.saveSong()
                         }
                     }
                 }
@@ -200,7 +203,7 @@ Item {
                     help: qsTr("Що це за пісня? (Shazam)")
                     Accessible.name: qsTr("Що це за пісня?")
                     enabled: now.active
-                    onClicked: root.model.recognizeNow()
+                    onClicked: now.recognize()
                 }
                 // The recording indicator: the recording's time, else the saving song.
                 Label {

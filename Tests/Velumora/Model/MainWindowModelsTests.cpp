@@ -225,7 +225,8 @@ INSTANTIATE_TEST_SUITE_P(
         MenuCase {"copyWithTrack", [](AppModel &m) { m.setTrack(TrackInfo {QStringLiteral("Океан Ельзи"), QStringLiteral("Обійми")}); },
                   MenuCommands::copyTrack, true, true, {}},
         MenuCase {"recordWithoutStation", nothing, MenuCommands::record, true, false, QStringLiteral("Записувати ефір")},
-        MenuCase {"recordWithStation", [](AppModel &m) { m.setCurrentStation(current()); }, MenuCommands::record, true, true, {}},
+        // The recorder is a stand-in that records nothing: its commands stay disabled.
+        MenuCase {"recordWithStation", [](AppModel &m) { m.setCurrentStation(current()); }, MenuCommands::record, true, false, {}},
         MenuCase {"stopRecording",
                   [](AppModel &m) {
                       m.setCurrentStation(current());
@@ -233,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(
                       s.isRecording = true;
                       m.setRecordingStatus(s);
                   },
-                  MenuCommands::record, true, true, QStringLiteral("Зупинити запис")},
+                  MenuCommands::record, true, false, QStringLiteral("Зупинити запис")},
         MenuCase {"saveSongNotWhileRecording",
                   [](AppModel &m) {
                       m.setCurrentStation(current());
@@ -271,8 +272,8 @@ TEST(MenuCommandsTest, AnnouncesOnlyTheRowsThatChange)
     commands.setModel(h.model.get());
     QSignalSpy changed(&commands, &QAbstractItemModel::dataChanged);
     h.model->setCurrentStation(current());
-    // Shown favourite item, enabled record and save-song items.
-    EXPECT_EQ(changed.count(), 3);
+    // The shown favourite item only: record and save song wait for the recorder.
+    EXPECT_EQ(changed.count(), 1);
     changed.clear();
     h.model->setLogLines({QStringLiteral("x")});
     EXPECT_EQ(changed.count(), 0);
@@ -297,7 +298,6 @@ TEST(MenuCommandsTest, SheetsAndWindowsFromTheMenus)
     commands.setModel(h.model.get());
     QSignalSpy log(&commands, &MenuCommands::eventLogRequested);
     QSignalSpy window(&commands, &MenuCommands::mainWindowRequested);
-    QSignalSpy file(&commands, &MenuCommands::fileChoiceRequested);
 
     EXPECT_TRUE(commands.trigger(MenuCommands::openURL));
     ASSERT_TRUE(h.model->sheet());
@@ -307,8 +307,6 @@ TEST(MenuCommandsTest, SheetsAndWindowsFromTheMenus)
     EXPECT_EQ(window.count(), 2);
     EXPECT_TRUE(commands.trigger(MenuCommands::eventLog));
     EXPECT_EQ(log.count(), 1);
-    EXPECT_TRUE(commands.trigger(MenuCommands::importOtherPlayer));
-    EXPECT_EQ(file.count(), 1) << "the other player's library is chosen by hand";
     EXPECT_FALSE(commands.trigger(MenuCommands::copyTrack)) << "a disabled command does nothing";
     EXPECT_FALSE(commands.trigger(MenuCommands::separator));
 }

@@ -447,22 +447,4 @@ TEST_F(MainWindowView, StationMenuOnRowsAndCards)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !item(QStringLiteral("copyStreamItem")); }));
 }
 
-// The file dialog (and the dialogs' module) is made only when a menu command first asks for a
-// file; the command comes back with the file chosen.
-TEST_F(MainWindowView, TheFileDialogIsMadeWhenAFileIsFirstAskedFor)
-{
-    QQuickItem *loader = find(window->contentItem(), QStringLiteral("fileChoice"));
-    ASSERT_TRUE(loader);
-    EXPECT_FALSE(loader->property("item").value<QObject *>());
-    auto *commands = window->findChild<MenuCommands *>();
-    ASSERT_TRUE(commands);
-    Q_EMIT commands->fileChoiceRequested(MenuCommands::importOtherPlayer);
-    QObject *dialog = loader->property("item").value<QObject *>();
-    ASSERT_TRUE(dialog);
-    EXPECT_EQ(dialog->property("command").toInt(), int(MenuCommands::importOtherPlayer));
-    EXPECT_TRUE(dialog->property("visible").toBool());
-    QMetaObject::invokeMethod(dialog, "reject");
-    EXPECT_FALSE(dialog->property("visible").toBool());
-}
-
 } // namespace

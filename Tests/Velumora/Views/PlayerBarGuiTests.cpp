@@ -95,7 +95,8 @@ TEST_F(PlayerBarTest, StatesInTextsSymbolsAndButtons)
     EXPECT_EQ(text(view, "secondaryLine"), QStringLiteral("Підключення до Радіо Рокс…"));
     EXPECT_EQ(item(view, "playSymbol")->property("name").toString(), QStringLiteral("pause.fill"));
     EXPECT_TRUE(item(view, "favoriteButton")->isEnabled());
-    EXPECT_TRUE(item(view, "recordButton")->isEnabled());
+    EXPECT_FALSE(item(view, "recordButton")->isEnabled()) << "the recorder records nothing yet";
+    EXPECT_EQ(item(view, "recordButton")->property("whyDisabled").toString(), AppModel::recorderUnavailableText());
     EXPECT_DOUBLE_EQ(item(view, "playerLevels")->opacity(), 0.35);
 
     model->setTrack(TrackInfo{QStringLiteral("Океан Ельзи"), QStringLiteral("Обійми <b>мене</b>")});
