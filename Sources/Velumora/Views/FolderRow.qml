@@ -75,9 +75,21 @@ Item {
     HoverHandler {
         id: hover
     }
+    // Whether the point of the row lies on the item.
+    function lies(at: point, item: Item): bool {
+        const local = item.mapFromItem(row, at.x, at.y)
+        return item.visible && item.contains(local)
+    }
+    // The row's handlers see every click (the drag handler on top takes them all), so the
+    // disclosure and the rename field keep theirs here: toggling or editing opens no page and
+    // leaves the search alone.
     TapHandler {
         acceptedButtons: Qt.LeftButton
-        onTapped: row.actions.selectFolder(row.folder)
+        onTapped: eventPoint => {
+            if (row.lies(eventPoint.position, disclosure) || row.lies(eventPoint.position, renameField))
+                return
+            row.actions.selectFolder(row.folder)
+        }
     }
     TapHandler {
         acceptedButtons: Qt.RightButton
@@ -96,6 +108,7 @@ Item {
         spacing: 4
 
         Item {
+            id: disclosure
             objectName: "disclosure"
             Layout.preferredWidth: 12
             Layout.preferredHeight: 20

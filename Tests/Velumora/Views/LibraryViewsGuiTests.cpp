@@ -210,6 +210,51 @@ TEST_F(LibraryViews, ClickingTheDisclosureCollapsesAndTheRowShowsThePage)
     EXPECT_TRUE(model->searchText().isEmpty());
 }
 
+// A click on a part of a folder row that has its own job does only that job: the page shown and
+// the search stay as they were.
+struct OwnJobCase {
+    const char *name;
+    const char *part;
+    bool renaming;
+    bool collapsedAfter;
+};
+
+class FolderRowParts : public LibraryViews, public testing::WithParamInterface<OwnJobCase> {};
+
+TEST_P(FolderRowParts, ClickingDoesOnlyItsOwnJob)
+{
+    const OwnJobCase &c = GetParam();
+    const QUuid folder = LibraryTrees::folderID(QStringLiteral("F"));
+    showSection(QStringLiteral("a F( b ) d"));
+    model->setSelection(SidebarItem::history);
+    model->setSearchText(QStringLiteral("джаз"));
+    if (c.renaming)
+        model->setRenamingFolder(folder);
+    QQuickItem *row = find(QStringLiteral("folderRow-F"));
+    ASSERT_TRUE(row);
+    QQuickItem *part = Screenshot::findItem(row, QString::fromLatin1(c.part));
+    ASSERT_TRUE(part);
+    QTest::mouseClick(window, Qt::LeftButton, {}, part->mapToScene(QPointF(part->width() / 2, part->height() / 2)).toPoint());
+    EXPECT_EQ(model->collapsedFolders().contains(folder), c.collapsedAfter);
+    EXPECT_EQ(model->selection(), SidebarItem(SidebarItem::history)) << "no folder page opened";
+    EXPECT_EQ(model->searchText(), QStringLiteral("джаз")) << "the search stays";
+    EXPECT_EQ(model->renamingFolder().has_value(), c.renaming);
+    if (c.renaming) {
+        EXPECT_TRUE(part->hasActiveFocus()) << "the field keeps the keyboard";
+    } else {
+        // And back: the second click expands it again, still without a page.
+        QTest::mouseClick(window, Qt::LeftButton, {}, part->mapToScene(QPointF(part->width() / 2, part->height() / 2)).toPoint());
+        EXPECT_FALSE(model->collapsedFolders().contains(folder));
+        EXPECT_EQ(model->selection(), SidebarItem(SidebarItem::history));
+        EXPECT_EQ(model->searchText(), QStringLiteral("джаз"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(LibraryViews, FolderRowParts,
+                         testing::Values(OwnJobCase {"disclosure", "disclosure", false, true},
+                                         OwnJobCase {"renameField", "renameField", true, false}),
+                         [](const testing::TestParamInfo<OwnJobCase> &info) { return std::string(info.param.name); });
+
 TEST_F(LibraryViews, NestedFoldersShowTheirPathOnTheFavouritesPage)
 {
     model->setLibrary(LibraryTrees::library(QStringLiteral("a F( b G( c ) ) d")));
