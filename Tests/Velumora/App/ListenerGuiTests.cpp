@@ -538,7 +538,8 @@ TEST_F(Listener, ImportPlaylistThroughTheFileDialogMakesAFolder)
     hand.press(); // the count of stations added
     ASSERT_NO_FATAL_FAILURE(chooseFromMenu(QStringLiteral("Файл"), MenuCommands::importPlaylists));
     EXPECT_TRUE(PeerTools::waitFor([&] { return hand.answeredAll(); }, 10000 * slowdown)) << hand.seen().join(u'\n').toStdString();
-    EXPECT_EQ(hand.seen().size(), 2) << hand.seen().join(u'\n').toStdString();
+    ASSERT_EQ(hand.seen().size(), 2) << hand.seen().join(u'\n').toStdString();
+    EXPECT_TRUE(hand.seen().at(1).startsWith(QStringLiteral("message: Додано станцій: 2 |"))) << hand.seen().at(1).toStdString();
     EXPECT_TRUE(hand.seen().filter(QStringLiteral("unexpected")).isEmpty()) << hand.seen().join(u'\n').toStdString();
     EXPECT_TRUE(waitForLibraryFile([](const Library &library) {
         const auto folders = library.folders();
