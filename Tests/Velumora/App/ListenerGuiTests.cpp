@@ -21,7 +21,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QDir>
+#include <QWindow>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QJsonDocument>
@@ -120,6 +124,15 @@ public:
         connect(&m_timer, &QTimer::timeout, this, &DialogHand::look);
         m_timer.start(50);
     }
+    // Every dialog came as expected, and got its answer.
+    ~DialogHand() override
+    {
+        if (!m_answers.isEmpty() || !m_seen.filter(QStringLiteral("unexpected")).isEmpty())
+            ADD_FAILURE() << "the dialogs went otherwise (" << m_answers.size() << " answers left):\n"
+                          << m_seen.join(u'\n').toStdString();
+    }
+    DialogHand(const DialogHand &) = delete;
+    DialogHand &operator=(const DialogHand &) = delete;
 
     void typePath(const QString &path) { m_answers.append({true, path}); }
     // The button with this text; empty: the box's only or default button.
@@ -149,9 +162,36 @@ private:
     void look()
     {
         QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible() || modal == m_handled)
+        if (!modal || !modal->isVisible())
             return;
-        m_handled = modal;
+        if (modal != m_current) {
+            m_current = modal;
+            m_shownFor.start();
+            m_tries = 0;
+            m_answer = take(modal);
+            return;
+        }
+        if (!m_answer)
+            return;
+        // As a person does: once the dialog is on the screen and has settled, answer; look again
+        // a moment later, when it is still there (Enter may only have closed the name field's
+        // completion list); give up on one that stays.
+        const bool exposed = modal->windowHandle() && modal->windowHandle()->isExposed();
+        if (m_shownFor.elapsed() > 8000 * slowdown) {
+            m_seen << QStringLiteral("unexpected: the answered dialog stayed open (%1)").arg(describe(modal));
+            m_answer.reset();
+            if (auto *dialog = qobject_cast<QDialog *>(modal))
+                dialog->reject();
+            return;
+        }
+        if (!exposed || m_shownFor.elapsed() < 300 + 1000 * m_tries)
+            return;
+        answer(modal, *m_answer, m_tries++ == 0);
+    }
+
+    // Notes the dialog and takes its answer; an unexpected one is cancelled.
+    std::optional<Answer> take(QWidget *modal)
+    {
         auto *file = qobject_cast<QFileDialog *>(modal);
         auto *box = qobject_cast<QMessageBox *>(modal);
         if (file)
@@ -166,38 +206,53 @@ private:
                 dialog->reject();
             else
                 modal->close();
-            return;
+            return std::nullopt;
         }
-        const Answer answer = m_answers.takeFirst();
-        if (file) {
+        return m_answers.takeFirst();
+    }
+
+    void answer(QWidget *modal, const Answer &answer, bool first)
+    {
+        if (auto *file = qobject_cast<QFileDialog *>(modal)) {
             auto *name = file->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-            if (!name) {
-                m_seen << QStringLiteral("the file dialog has no name field");
-                file->reject();
+            if (!name)
                 return;
+            if (first || name->text() != answer.text) {
+                name->selectAll();
+                QTest::keyClick(name, Qt::Key_Backspace);
+                type(name, answer.text);
             }
-            name->selectAll();
-            QTest::keyClick(name, Qt::Key_Backspace);
-            type(name, answer.text);
             QTest::keyClick(name, Qt::Key_Return);
             return;
         }
+        auto *box = qobject_cast<QMessageBox *>(modal);
         QAbstractButton *chosen = nullptr;
         for (QAbstractButton *button : box->buttons())
             if (answer.text.isEmpty() ? box->buttons().size() == 1 || button == box->defaultButton() : button->text() == answer.text)
                 chosen = button;
-        if (!chosen) {
-            m_seen << QStringLiteral("no button ") + answer.text;
-            box->reject();
-            return;
-        }
-        QTest::mouseClick(chosen, Qt::LeftButton);
+        if (chosen)
+            QTest::mouseClick(chosen, Qt::LeftButton);
+        else if (first)
+            m_seen << QStringLiteral("unexpected: no button ") + answer.text;
+    }
+
+    static QString describe(QWidget *modal)
+    {
+        QString state = QString::fromLatin1(modal->metaObject()->className());
+        if (auto *name = modal->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+            state += QStringLiteral(", name field \"%1\", completion list %2")
+                         .arg(name->text(), name->completer() && name->completer()->popup()->isVisible() ? QStringLiteral("open")
+                                                                                                            : QStringLiteral("closed"));
+        return state;
     }
 
     QTimer m_timer;
     QList<Answer> m_answers;
     QStringList m_seen;
-    QPointer<QWidget> m_handled;
+    QPointer<QWidget> m_current;
+    std::optional<Answer> m_answer;
+    QElapsedTimer m_shownFor;
+    int m_tries = 0;
 };
 
 class Listener : public testing::Test {
@@ -540,7 +595,6 @@ TEST_F(Listener, ImportPlaylistThroughTheFileDialogMakesAFolder)
     EXPECT_TRUE(PeerTools::waitFor([&] { return hand.answeredAll(); }, 10000 * slowdown)) << hand.seen().join(u'\n').toStdString();
     ASSERT_EQ(hand.seen().size(), 2) << hand.seen().join(u'\n').toStdString();
     EXPECT_TRUE(hand.seen().at(1).startsWith(QStringLiteral("message: Додано станцій: 2 |"))) << hand.seen().at(1).toStdString();
-    EXPECT_TRUE(hand.seen().filter(QStringLiteral("unexpected")).isEmpty()) << hand.seen().join(u'\n').toStdString();
     EXPECT_TRUE(waitForLibraryFile([](const Library &library) {
         const auto folders = library.folders();
         return folders.size() == 1 && folders.first().folder.name == QStringLiteral("Вечір") && folders.first().folder.stationCount() == 2;
@@ -603,7 +657,6 @@ TEST_F(Listener, RestoreBackupThroughTheFileDialogReplacesTheLibrary)
     hand.press(QStringLiteral("Замінити"));
     ASSERT_NO_FATAL_FAILURE(chooseFromMenu(QStringLiteral("Файл"), MenuCommands::restoreBackup));
     EXPECT_TRUE(PeerTools::waitFor([&] { return hand.answeredAll(); }, 10000 * slowdown)) << hand.seen().join(u'\n').toStdString();
-    EXPECT_TRUE(hand.seen().filter(QStringLiteral("unexpected")).isEmpty()) << hand.seen().join(u'\n').toStdString();
     EXPECT_TRUE(waitForLibraryFile([](const Library &library) {
         return library.stationIDs() == QStringList{idOf(second)} && library.folders().size() == 1
                && library.folders().first().folder.name == QStringLiteral("Збережене");
