@@ -31,12 +31,11 @@ std::optional<DragPayload> DragPayload::read(const QString &text)
 
 QStringList DragPayload::texts(const QString &plainText)
 {
+    // Any line break ends a payload: other programs write CR LF, a lone CR or a Unicode break.
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|[\n\r\v\f\u0085\u2028\u2029]"));
     QStringList result;
-    for (QString line : plainText.split(QLatin1Char('\n'))) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
+    for (const QString &line : plainText.split(lineBreak))
         if (!line.trimmed().isEmpty())
             result.append(line);
-    }
     return result;
 }

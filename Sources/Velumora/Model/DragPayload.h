@@ -29,8 +29,9 @@ public:
     // What one text names; none for a text without either prefix (compared exactly, letter case
     // included, at the start only) and for a folder text whose rest is no UUID.
     [[nodiscard]] static std::optional<DragPayload> read(const QString &text);
-    // The payloads of a text/plain drop, one a line, in order; blank lines are no payload. An
-    // unreadable line stays in the list so the drop action skips it in its place.
+    // The payloads of a text/plain drop, one a line (at any line break), in order; blank lines
+    // are no payload. An unreadable line stays in the list so the drop action skips it in its
+    // place. Every drop target splits with this one.
     [[nodiscard]] static QStringList texts(const QString &plainText);
 
     [[nodiscard]] Kind kind() const { return m_kind; }

@@ -2,12 +2,12 @@
 
 #include "Velumora/Model/AppModel.h"
 #include "Velumora/Model/AppSheet.h"
+#include "Velumora/Model/DragPayload.h"
 #include "Velumora/Model/LibraryOperations.h"
 #include "Velumora/Model/SidebarItem.h"
 #include "Velumora/Model/StationDraft.h"
 #include "VelumoraCore/LibraryFolder.h"
 
-#include <QRegularExpression>
 
 LibraryActions::LibraryActions(QObject *parent) : QObject(parent) {}
 
@@ -26,25 +26,15 @@ std::optional<QUuid> LibraryActions::folderOf(const QString &text)
     return LibraryFolder::parseUuid(text);
 }
 
-QStringList LibraryActions::payloads(const QString &plainText)
-{
-    static const QRegularExpression lineBreak(QStringLiteral("\r\n|[\n\r\v\f\u0085\u2028\u2029]"));
-    QStringList texts;
-    for (const QString &line : plainText.split(lineBreak))
-        if (!line.trimmed().isEmpty())
-            texts.append(line);
-    return texts;
-}
-
 QString LibraryActions::folderPayload(const QString &folder)
 {
     const auto id = folderOf(folder);
-    return id ? QLatin1String(LibraryOperations::folderPrefix) + LibraryFolder::uuidText(*id) : QString();
+    return id ? DragPayload::folderText(*id) : QString();
 }
 
 QString LibraryActions::stationPayload(const QString &stationID)
 {
-    return QLatin1String(LibraryOperations::stationPrefix) + stationID;
+    return DragPayload::stationText(stationID);
 }
 
 void LibraryActions::toggleCollapsed(const QString &folder)
@@ -136,13 +126,13 @@ bool LibraryActions::drop(const QString &plainText, const QString &folder)
 {
     if (!m_model)
         return false;
-    return LibraryOperations::drop(*m_model, payloads(plainText), folderOf(folder), std::nullopt);
+    return LibraryOperations::drop(*m_model, DragPayload::texts(plainText), folderOf(folder), std::nullopt);
 }
 
 bool LibraryActions::dropAt(const QString &plainText, const QString &folder, int position)
 {
     if (!m_model)
         return false;
-    return LibraryOperations::drop(*m_model, payloads(plainText), folderOf(folder),
+    return LibraryOperations::drop(*m_model, DragPayload::texts(plainText), folderOf(folder),
                                    position < 0 ? std::nullopt : std::optional<qint64>(position));
 }

@@ -29,8 +29,6 @@ public:
 
     // The folder of a UUID text, with or without braces; none for "" and for a text that is no UUID.
     [[nodiscard]] static std::optional<QUuid> folderOf(const QString &text);
-    // The payloads of a drop's plain text, one a line, blank lines left out.
-    [[nodiscard]] static QStringList payloads(const QString &plainText);
     // The drag text of a folder: the prefix and its UUID in upper case.
     Q_INVOKABLE static QString folderPayload(const QString &folder);
     Q_INVOKABLE static QString stationPayload(const QString &stationID);
@@ -53,8 +51,10 @@ public:
     Q_INVOKABLE void newStation(const QString &folder);
     Q_INVOKABLE void openURL();
     Q_INVOKABLE void importPlaylists();
+    // The station, looked up as every view looks stations up (AppModel::station), played.
     Q_INVOKABLE void play(const QString &stationID);
-    // The dropped plain text at the end of the folder ("" for the top level); whether any item
+    // The dropped plain text, split by DragPayload::texts, at the end of the folder ("" for the
+    // top level); whether any item
     // was taken.
     Q_INVOKABLE bool drop(const QString &plainText, const QString &folder);
     // The same before the node at the position among the folder's items; below 0, the end.

@@ -31,17 +31,6 @@ QString MainViewModel::currentStationID() const
     return m_model && m_model->currentStation() ? m_model->currentStation()->id : QString();
 }
 
-void MainViewModel::play(const QString &stationID)
-{
-    if (!m_model)
-        return;
-    const Library &library = m_model->library();
-    const std::optional<Station> station =
-        library.stations.contains(stationID) ? std::optional<Station>(library.stations.value(stationID)) : m_model->catalog().station(stationID);
-    if (station)
-        m_model->play(*station);
-}
-
 QString MainViewModel::sheetID() const
 {
     return m_model && m_model->sheet() ? m_model->sheet()->id() : QString();
@@ -94,15 +83,4 @@ void MainViewModel::playRandomStation()
 {
     if (m_model)
         m_model->playRandomStation();
-}
-
-bool MainViewModel::drop(const QStringList &texts, const QString &folder, int index)
-{
-    if (!m_model)
-        return false;
-    const int position = index >= 0 ? index : int(m_model->library().items.size());
-    Q_EMIT dropped(texts, folder, position);
-    const std::optional<QUuid> target = folder.isEmpty() ? std::nullopt : std::optional<QUuid>(QUuid::fromString(folder));
-    // A negative index is the end of the folder (or the top level): the model places it there.
-    return m_model->drop(texts, target, index >= 0 ? std::optional<qint64>(index) : std::nullopt);
 }

@@ -2,7 +2,7 @@
 
 // The main window's view of the model in values QML can bind: the sheet to present (by its
 // identity) and the station whose removal waits for confirmation, with the window's actions on
-// them and the drops onto its rows.
+// them. The library's rows play and take drops through LibraryActions.
 
 #include "Velumora/Model/FollowedModel.h"
 
@@ -51,11 +51,6 @@ public:
     Q_INVOKABLE void confirmRemoval();
     Q_INVOKABLE void cancelRemoval();
     Q_INVOKABLE void playRandomStation();
-    // Plays the library's or the catalog's station with that identifier.
-    Q_INVOKABLE void play(const QString &stationID);
-    // Payload texts dropped at a position of the library (a folder of none is the top level; a
-    // negative index, the end of the top level); whether any was taken.
-    Q_INVOKABLE bool drop(const QStringList &texts, const QString &folder, int index);
 
 Q_SIGNALS:
     void modelChanged();
@@ -63,8 +58,6 @@ Q_SIGNALS:
     void pendingRemovalChanged();
     void currentStationChanged();
     void stateChanged();
-    // A drop handed to the model; for tests and the log.
-    void dropped(const QStringList &texts, const QString &folder, int index);
 
 private:
     FollowedModel m_model;

@@ -10,9 +10,6 @@ Column {
     id: root
 
     required property AppModel model
-    // The main window's view: its rows play and take drops through it. Without one (the section
-    // on its own) they go to the library actions.
-    property MainViewModel view: null
     // A drag is over the header.
     property bool targeted: false
 
@@ -145,16 +142,14 @@ Column {
             }
             Component {
                 id: stationRow
-                LibraryStationRow {
+                StationRow {
                     objectName: "stationRow-" + entry.stationID
                     model: root.model
-                    view: root.view
                     actions: libraryActions
                     station: entry.station
                     parentFolder: entry.parentFolder
-                    nodeIndex: entry.nodeIndex
+                    position: entry.nodeIndex
                     depth: entry.depth
-                    payload: entry.payload
                     current: entry.current
                     playing: entry.playing
                 }

@@ -79,7 +79,6 @@ ApplicationWindow {
                         objectName: "sidebar"
                         anchors.fill: parent
                         model: window.model
-                        view: view
                     }
                 }
             }

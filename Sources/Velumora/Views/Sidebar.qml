@@ -6,7 +6,6 @@ import Velumora
 ScrollView {
     id: root
     required property AppModel model
-    required property MainViewModel view
     ScrollBar.vertical.policy: ScrollBar.AlwaysOff
     ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
     contentWidth: availableWidth
@@ -50,7 +49,6 @@ ScrollView {
         LibrarySidebarSection {
             width: parent.width
             model: root.model
-            view: root.view
         }
     }
 }

@@ -2,27 +2,41 @@ import QtQuick
 import QtQuick.Controls
 import Velumora
 
-// One station of the library in the sidebar: a click plays it, a right click opens its menu; it
-// drags its payload as plain text (so it drops into other programs too) and takes drops before
-// itself.
+// One station of the library in the sidebar, a featured one or a node of the tree: a click plays
+// it, a right click opens its menu; it drags its payload as plain text (so it drops into other
+// programs too) and takes drops before itself. Plays and drops go through the library actions,
+// the same for every row.
 Item {
     id: root
     required property AppModel model
-    required property MainViewModel view
+    required property LibraryActions actions
     // Anything with id, name and tags.
     property var station
     // The folder holding the row's node (its UUID), empty at the top level.
     property string parentFolder
-    // The node's position among its parent's items; -1 for a row that is no library node.
+    // The node's position among its parent's items; -1 for a row that is no library node (its
+    // drops go to the end of the top level).
     property int position: -1
     property int depth: 0
+    // The station on air, and whether it plays now (not connecting, buffering or paused).
+    property bool current
+    property bool playing
 
-    readonly property bool isCurrent: station !== undefined && view.currentStationID === station.id
     readonly property string payload: station ? DragPayload.station(station.id) : ""
 
     implicitHeight: 28
     Accessible.role: Accessible.Button
     Accessible.name: station ? station.name : ""
+    Accessible.description: tip.text
+    Accessible.onPressAction: root.play()
+
+    function play() {
+        if (root.station)
+            root.actions.play(root.station.id)
+    }
+    function dropHere(text: string): bool {
+        return root.actions.dropAt(text, root.parentFolder, root.position)
+    }
 
     SidebarHighlight {
         anchors.fill: parent
@@ -31,9 +45,15 @@ Item {
     }
     Row {
         anchors.fill: parent
-        anchors.leftMargin: 8 + root.depth * 14
+        anchors.leftMargin: 8
         anchors.rightMargin: 8
         spacing: 8
+        // The picture alone is indented, by 14 per level.
+        Item {
+            width: root.depth * 14 - 8
+            height: 1
+            visible: root.depth > 0
+        }
         StationArtwork {
             anchors.verticalCenter: parent.verticalCenter
             station: root.station
@@ -41,25 +61,26 @@ Item {
         }
         Label {
             anchors.verticalCenter: parent.verticalCenter
-            width: parent.width - 28 - (bars.visible ? bars.width + 12 : 4)
+            width: parent.width - 28 - (root.depth > 0 ? root.depth * 14 : 0) - (bars.visible ? bars.width + 12 : 4)
             text: root.station ? root.station.name : ""
             textFormat: Text.PlainText
             elide: Text.ElideRight
             maximumLineCount: 1
             font: Typography.bodyFont
-            color: Theme.foreground
+            color: Theme.primary
         }
         // Only the current station's row makes its bars.
         Loader {
             id: bars
             anchors.verticalCenter: parent.verticalCenter
-            active: root.isCurrent
+            active: root.current
             visible: active
             width: 10
             height: 10
             sourceComponent: NowPlayingBars {
                 objectName: "nowPlayingBars"
-                active: root.view.isPlaying
+                active: root.playing
+                live: root.playing
                 color: Theme.accent
                 height: 10
                 width: 10
@@ -96,11 +117,14 @@ Item {
             if (mouse.button === Qt.RightButton)
                 root.openMenu(Qt.point(mouse.x, mouse.y))
             else
-                root.view.play(root.station.id)
+                root.play()
         }
-        ToolTip.visible: containsMouse && !drag.active && root.station !== undefined
-        ToolTip.delay: 800
-        ToolTip.text: root.station ? qsTr("Слухати %1").arg(root.station.name) : ""
+    }
+    PlainToolTip {
+        id: tip
+        delay: 800
+        visible: mouse.containsMouse && !mouse.drag.active && root.station !== undefined
+        text: root.station ? qsTr("Слухати %1").arg(root.station.name) : ""
     }
     DropArea {
         id: dropArea
@@ -108,8 +132,7 @@ Item {
         anchors.fill: parent
         keys: ["text/plain"]
         onDropped: (drop) => {
-            const taken = root.view.drop(DragPayload.texts(drop.text), root.parentFolder, root.position)
-            if (taken)
+            if (root.dropHere(drop.text))
                 drop.acceptProposedAction()
             else
                 drop.accepted = false

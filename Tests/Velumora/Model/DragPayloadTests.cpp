@@ -76,6 +76,10 @@ TEST(DragPayloadTest, SplitsADropIntoItsLinesInOrder)
     EXPECT_EQ(DragPayload::read(texts.at(3))->stationID(), QStringLiteral("b"));
     EXPECT_TRUE(DragPayload::texts(QString()).isEmpty());
     EXPECT_EQ(DragPayload::texts(QStringLiteral("velumora-station:x")), QStringList {QStringLiteral("velumora-station:x")});
+    // A lone CR (old Mac text) and the Unicode breaks end a line too.
+    for (const QString &lineBreak : {QStringLiteral("\r"), QStringLiteral("\u2028"), QStringLiteral("\u2029"), QStringLiteral("\f")})
+        EXPECT_EQ(DragPayload::texts(QStringLiteral("velumora-station:a") + lineBreak + QStringLiteral("velumora-station:b")),
+                  (QStringList {QStringLiteral("velumora-station:a"), QStringLiteral("velumora-station:b")}));
 }
 
 TEST(DragPayloadTest, WhatARowWritesReadsBack)

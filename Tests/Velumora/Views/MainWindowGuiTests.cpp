@@ -246,28 +246,93 @@ TEST_F(MainWindowView, MenuItemsFollowTheModel)
     EXPECT_EQ(h.model->sheet()->kind(), AppSheet::openURL);
 }
 
-TEST_F(MainWindowView, ADropOnAStationRowHandsItsPositionToTheDrop)
+TEST_F(MainWindowView, ADropOnAStationRowPutsTheItemsBeforeIt)
 {
-    ASSERT_TRUE(view());
-    QSignalSpy dropped(view(), &MainViewModel::dropped);
     QQuickItem *row = item(QStringLiteral("stationRow-ua.kultura"));
     ASSERT_TRUE(row);
-    const QString payload = QStringLiteral("velumora-station:") + MainWindowFixture::ownID;
-    dropText(row, payload + QStringLiteral("\nsomething else"));
-    ASSERT_EQ(dropped.count(), 1);
-    EXPECT_EQ(dropped.at(0).at(0).toStringList(), (QStringList {payload, QStringLiteral("something else")}));
-    EXPECT_EQ(dropped.at(0).at(1).toString(), QString()) << "the top level";
-    EXPECT_EQ(dropped.at(0).at(2).toInt(), 1) << "before the row's own position";
+    EXPECT_TRUE(dropText(row, QStringLiteral("velumora-station:pl.trojka\nsomething else")));
+    QStringList top;
+    for (const LibraryNode &node : h.model->library().items)
+        top.append(node.asStation() ? *node.asStation() : QStringLiteral("folder"));
+    EXPECT_EQ(top, (QStringList {QStringLiteral("ua.promin"), QStringLiteral("pl.trojka"), QStringLiteral("ua.kultura"), MainWindowFixture::ownID,
+                                 QStringLiteral("folder")}))
+        << "before the row's own position, at the top level";
 
-    // A row inside the folder names the folder.
+    // A row inside the folder puts them before itself in the folder.
     QQuickItem *inside = item(QStringLiteral("stationRow-ua.jazz"));
     ASSERT_TRUE(inside);
-    dropText(inside, QStringLiteral("velumora-station:ua.promin"));
-    ASSERT_EQ(dropped.count(), 2);
-    const QUuid folder = h.model->library().folders().at(0).folder.id;
-    EXPECT_EQ(QUuid::fromString(dropped.at(1).at(1).toString()), folder);
-    EXPECT_EQ(dropped.at(1).at(2).toInt(), 0);
+    EXPECT_TRUE(dropText(inside, QStringLiteral("velumora-station:ua.promin")));
+    const LibraryFolder folder = h.model->library().folders().at(0).folder;
+    ASSERT_EQ(folder.items.size(), 2);
+    EXPECT_EQ(*folder.items.at(0).asStation(), QStringLiteral("ua.promin"));
+    EXPECT_EQ(*folder.items.at(1).asStation(), QStringLiteral("ua.jazz"));
 }
+
+// Every row of the sidebar's library reads a drop the same way: the payloads one a line, at
+// whatever line break the dragging program wrote.
+struct RowDropCase {
+    const char *name;
+    const char *row;
+};
+
+class SidebarRowDrops : public MainWindowView, public testing::WithParamInterface<RowDropCase> {};
+
+TEST_P(SidebarRowDrops, EveryRowSplitsTheDropAlike)
+{
+    // Культура leaves the library and shows as a featured row, no node of it.
+    h.model->setLibrary([] {
+        Library library = MainWindowFixture::library();
+        library.remove(QStringLiteral("ua.kultura"));
+        return library;
+    }());
+    QQuickItem *row = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (row = item(QString::fromUtf8(GetParam().row))) != nullptr; }));
+    ASSERT_TRUE(row);
+    for (const QString &lineBreak : {QStringLiteral("\r\n"), QStringLiteral("\r"), QStringLiteral("\u2028")}) {
+        Library before = h.model->library();
+        before.remove(QStringLiteral("pl.trojka"));
+        h.model->setLibrary(before);
+        EXPECT_TRUE(dropText(row, QStringLiteral("nonsense") + lineBreak + QStringLiteral("velumora-station:pl.trojka")))
+            << "line break " << lineBreak.toStdString();
+        EXPECT_TRUE(h.model->library().contains(QStringLiteral("pl.trojka"))) << "line break " << lineBreak.toStdString();
+    }
+    EXPECT_FALSE(dropText(row, QStringLiteral("VELUMORA-STATION:ua.jazz\rvelumora-folder:not-a-uuid")));
+}
+
+INSTANTIATE_TEST_SUITE_P(MainWindowView, SidebarRowDrops,
+                         testing::Values(RowDropCase {"featuredRow", "stationRow-ua.kultura"}, RowDropCase {"topLevelRow", "stationRow-ua.promin"},
+                                         RowDropCase {"rowInAFolder", "stationRow-ua.jazz"}, RowDropCase {"folderRow", "folderRow-Вечір"}),
+                         [](const testing::TestParamInfo<RowDropCase> &info) { return std::string(info.param.name); });
+
+// A click on any station row of the sidebar plays the station the model looks up for it.
+class SidebarRowPlays : public MainWindowView, public testing::WithParamInterface<const char *> {};
+
+TEST_P(SidebarRowPlays, AClickPlaysTheRowsStation)
+{
+    const QString id = QString::fromUtf8(GetParam());
+    h.model->setLibrary([] {
+        Library library = MainWindowFixture::library();
+        library.remove(QStringLiteral("ua.kultura"));
+        return library;
+    }());
+    QQuickItem *row = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (row = item(QStringLiteral("stationRow-") + id)) != nullptr; }));
+    ASSERT_TRUE(row);
+    click(row);
+    ASSERT_EQ(h.engine->played.size(), 1);
+    EXPECT_EQ(h.engine->played.at(0).id, id);
+    EXPECT_EQ(h.engine->played.at(0), *h.model->station(id)) << "the one look-up's record, with its addresses checked";
+    EXPECT_EQ(h.model->currentStation()->id, id);
+}
+
+INSTANTIATE_TEST_SUITE_P(MainWindowView, SidebarRowPlays,
+                         testing::Values("ua.kultura", "ua.promin", "ua.jazz", "own:5f1c0c2e-9a8b-4c1d-8e2f-3a4b5c6d7e8f"),
+                         [](const testing::TestParamInfo<const char *> &info) {
+                             std::string name;
+                             for (const char *c = info.param; *c; ++c)
+                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+                             return name;
+                         });
 
 TEST_F(MainWindowView, OnlyTheCurrentStationsRowShowsBarsMovingOnlyWhilePlaying)
 {
