@@ -103,6 +103,43 @@ TEST_F(MenuBarPanelTest, TheSleepMenuIsOneTitledSection)
     EXPECT_EQ(model->sleepTimer().kind(), SleepTimer::until);
 }
 
+// A click on a station row plays that station; the panel's record button waits for the
+// recorder and its recognise button starts a recognition.
+TEST_F(MenuBarPanelTest, ARowPlaysItsStationAndTheButtonsAct)
+{
+    VELUMORA_SKIP_WITHOUT_X_DISPLAY();
+    ScreenshotView view(QSize(320, 600));
+    ViewSetup::prepare(view.engine());
+    ASSERT_TRUE(view.load(panelUrl, modelProperty()));
+    ASSERT_TRUE(view.take(QStringLiteral("MenuBarPanelBeforeClicks")));
+    const auto click = [&](const QString &name) {
+        QQuickItem *target = item(view, name);
+        ASSERT_TRUE(target) << name.toStdString();
+        ASSERT_TRUE(target->isVisible()) << name.toStdString();
+        QTest::mouseClick(&view.window(), Qt::LeftButton, {}, target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
+        QCoreApplication::processEvents();
+    };
+
+    click(QStringLiteral("panelStation-nrj"));
+    ASSERT_EQ(engine->played.size(), 1);
+    EXPECT_EQ(engine->played.last().id, QStringLiteral("nrj"));
+    ASSERT_TRUE(model->currentStation());
+    EXPECT_EQ(model->currentStation()->id, QStringLiteral("nrj"));
+
+    model->setState(PlaybackState::playing);
+    ASSERT_TRUE(view.take(QStringLiteral("MenuBarPanelPlaying")));
+    QQuickItem *record = item(view, QStringLiteral("panelRecord"));
+    ASSERT_TRUE(record);
+    EXPECT_FALSE(record->isEnabled());
+    EXPECT_EQ(record->property("whyDisabled").toString(), AppModel::recorderUnavailableText());
+    click(QStringLiteral("panelRecord"));
+    EXPECT_FALSE(model->recordingStatus().isRecording);
+    click(QStringLiteral("panelRecognize"));
+    EXPECT_TRUE(model->isRecognizing());
+    click(QStringLiteral("panelPlay"));
+    EXPECT_FALSE(model->state().isActive()) << "pauses";
+}
+
 TEST_F(MenuBarPanelTest, Screenshots)
 {
     VELUMORA_SKIP_WITHOUT_X_DISPLAY();

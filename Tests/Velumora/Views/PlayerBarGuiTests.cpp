@@ -14,6 +14,7 @@
 #include "Support/Screenshot.h"
 
 #include <QQuickItem>
+#include <QTest>
 
 VELUMORA_USES_X_DISPLAY();
 
@@ -190,6 +191,51 @@ TEST_F(PlayerBarTest, SpectrumFramesRunWhilePlayingAndSettleAfterAPauseButNotWhi
     QTest::qWait(100);
     EXPECT_TRUE(levels->running()) << "settling after the pause";
     EXPECT_TRUE(PeerTools::waitFor([&] { return !levels->running(); }, 2000));
+}
+
+// Each button of the transport, clicked as a listener would, and what it did to the model.
+TEST_F(PlayerBarTest, ButtonsActOnTheModel)
+{
+    VELUMORA_SKIP_WITHOUT_X_DISPLAY();
+    ScreenshotView view(QSize(1000, 100));
+    ViewSetup::prepare(view.engine());
+    const auto loaded = view.load(barWindow, modelProperty());
+    ASSERT_TRUE(loaded) << loaded.error();
+    ASSERT_TRUE(view.take(QStringLiteral("PlayerBarBeforeClicks")));
+    const auto click = [&](const char *name) {
+        QQuickItem *button = item(view, name);
+        ASSERT_TRUE(button) << name;
+        QTest::mouseClick(&view.window(), Qt::LeftButton, {}, button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+        QCoreApplication::processEvents();
+    };
+
+    // Without a station, Listen plays the first featured one.
+    click("playButton");
+    ASSERT_FALSE(engine->played.isEmpty());
+    EXPECT_EQ(engine->played.last().id, model->catalog().featured().first().id);
+    model->setState(PlaybackState::playing);
+    click("playButton");
+    EXPECT_FALSE(model->state().isActive()) << "pauses";
+
+    model->play(roks());
+    model->setState(PlaybackState::playing);
+    ASSERT_FALSE(model->library().contains(roks().id));
+    click("favoriteButton");
+    EXPECT_TRUE(model->library().contains(roks().id)) << "the star adds the station";
+    EXPECT_EQ(symbol(view, "favoriteButton"), QStringLiteral("star.fill"));
+    click("favoriteButton");
+    EXPECT_FALSE(model->library().contains(roks().id)) << "and removes it";
+
+    // The recorder is a stand-in: the button is disabled, says why, and a click does nothing.
+    QQuickItem *record = item(view, "recordButton");
+    EXPECT_FALSE(record->isEnabled());
+    EXPECT_EQ(record->property("whyDisabled").toString(), AppModel::recorderUnavailableText());
+    click("recordButton");
+    EXPECT_FALSE(model->recordingStatus().isRecording);
+
+    EXPECT_FALSE(model->isRecognizing());
+    click("recognizeButton");
+    EXPECT_TRUE(model->isRecognizing()) << "recognition started";
 }
 
 TEST_F(PlayerBarTest, Screenshots)
