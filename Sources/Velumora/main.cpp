@@ -1,5 +1,6 @@
 // The program's entry. Self tests asked for on the command line run first, without a window
-// system, and end the process; otherwise the desktop program runs (VelumoraApp::main).
+// system, and end the process; otherwise the desktop program runs (VelumoraApp::main), under the
+// process's one application object.
 
 #include "Velumora/App/Diagnostics.h"
 #include "Velumora/App/VelumoraApp.h"
@@ -8,10 +9,11 @@
 
 int main(int argc, char **argv)
 {
-    {
-        const QCoreApplication selfTest(argc, argv);
-        Diagnostics::runIfRequested();
-    }
+    // A self test gets an application object of its own and ends the process. No other one may
+    // come before the QApplication: ending it runs Qt's clean-ups, which drop the factory of the
+    // Qt Quick windows' accessible objects (installed when the library loads), and the windows
+    // would then never reach screen readers.
+    Diagnostics::runIfRequested(argc, argv);
     // The views are compiled ahead of time; QML's JIT would only add its code's memory for the few
     // functions left to it (about 1 MiB, at no measurable gain in time).
     if (!qEnvironmentVariableIsSet("QV4_FORCE_INTERPRETER"))

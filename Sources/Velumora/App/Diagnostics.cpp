@@ -65,35 +65,50 @@ std::optional<QStringList> wordsAfter(const QStringList &arguments, const QStrin
 
 } // namespace
 
-void Diagnostics::runIfRequested()
+void Diagnostics::runIfRequested(int &argc, char **argv)
 {
+    QStringList arguments;
+    for (int k = 0; k < argc; ++k)
+        arguments.append(QString::fromLocal8Bit(argv[k]));
+    const std::optional<SelfTest> test = requested(arguments);
+    if (!test)
+        return;
+    const QCoreApplication application(argc, argv);
     QTextStream out(stdout);
-    if (const std::optional<int> status = run(QCoreApplication::arguments(), out)) {
-        out.flush();
-        std::fflush(stdout);
-        std::exit(*status);
-    }
+    const int status = (*test)(out);
+    out.flush();
+    std::fflush(stdout);
+    std::exit(status);
 }
 
 std::optional<int> Diagnostics::run(const QStringList &arguments, QTextStream &out)
+{
+    if (const std::optional<SelfTest> test = requested(arguments))
+        return (*test)(out);
+    return std::nullopt;
+}
+
+std::optional<Diagnostics::SelfTest> Diagnostics::requested(const QStringList &arguments)
 {
     // The other self tests join this table in the order they are tried.
     if (const auto words = wordsAfter(arguments, QStringLiteral("--probe-stream")); words && !words->isEmpty()) {
         if (const std::optional<QUrl> address = Station::parseAddress(words->first())) {
             const double duration = seconds(*words, 1, 5);
-            const StreamProbe::Result result = StreamProbe::run(*address, duration, 0);
-            printProbe(result, address->toString(QUrl::FullyEncoded), out);
-            return passes(result) ? 0 : 1;
+            return [address = *address, duration](QTextStream &out) {
+                const StreamProbe::Result result = StreamProbe::run(address, duration, 0);
+                printProbe(result, address.toString(QUrl::FullyEncoded), out);
+                return passes(result) ? 0 : 1;
+            };
         }
     }
     if (const auto words = wordsAfter(arguments, QStringLiteral("--probe-engine")); words && !words->isEmpty())
-        return probeEngine(words->first(), seconds(*words, 1, 12), out);
+        return [station = words->first(), duration = seconds(*words, 1, 12)](QTextStream &out) { return probeEngine(station, duration, out); };
     if (const auto words = wordsAfter(arguments, QStringLiteral("--probe-catalog")))
-        return probeCatalog(seconds(*words, 0, 3), out);
+        return [duration = seconds(*words, 0, 3)](QTextStream &out) { return probeCatalog(duration, out); };
     if (arguments.contains(QStringLiteral("--probe-outputs")))
-        return probeOutputs(out);
+        return [](QTextStream &out) { return probeOutputs(out); };
     if (const auto words = wordsAfter(arguments, QStringLiteral("--probe-switching")))
-        return probeSwitching(count(*words, 0, 400), out);
+        return [rounds = count(*words, 0, 400)](QTextStream &out) { return probeSwitching(rounds, out); };
     return std::nullopt;
 }
 

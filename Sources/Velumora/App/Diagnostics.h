@@ -10,15 +10,23 @@
 #include <QStringList>
 #include <QTextStream>
 
+#include <functional>
 #include <optional>
 
 struct Diagnostics {
-    // Runs the self test the process's arguments ask for and exits; returns when they ask for
-    // none.
-    static void runIfRequested();
+    // A chosen self test, printing to the stream: its exit status.
+    using SelfTest = std::function<int(QTextStream &)>;
 
-    // The same for given arguments (the program path first), printing to `out`: the exit status
-    // when a self test ran, none when no option asked for one.
+    // Runs the self test the command line asks for, under an application object of its own
+    // (no window system), and exits; returns, having made no application object, when it asks
+    // for none.
+    static void runIfRequested(int &argc, char **argv);
+
+    // The self test that the arguments (the program path first) ask for, not yet run; none when
+    // no option asks for one. Deciding needs no application object.
+    [[nodiscard]] static std::optional<SelfTest> requested(const QStringList &arguments);
+    // The same, run, printing to `out`: the exit status when a self test ran, none when no
+    // option asked for one.
     [[nodiscard]] static std::optional<int> run(const QStringList &arguments, QTextStream &out);
 
     // The report of one stream test, labelled with the address tested.

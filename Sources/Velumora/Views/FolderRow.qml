@@ -57,6 +57,7 @@ Item {
 
     Accessible.role: Accessible.Button
     Accessible.name: row.name
+    Accessible.onPressAction: row.actions.selectFolder(row.folder)
 
     Rectangle {
         anchors.fill: parent
@@ -114,6 +115,7 @@ Item {
             Layout.preferredHeight: 20
             Accessible.role: Accessible.Button
             Accessible.name: row.expanded ? qsTr("Згорнути") : qsTr("Розгорнути")
+            Accessible.onPressAction: row.actions.toggleCollapsed(row.folder)
             SymbolIcon {
                 anchors.centerIn: parent
                 name: "chevron.right"
@@ -144,6 +146,8 @@ Item {
             Layout.fillWidth: true
             text: row.name
             textFormat: Text.PlainText
+            // The row itself carries the name.
+            Accessible.ignored: true
             elide: Text.ElideRight
             maximumLineCount: 1
             color: Theme.primary
@@ -173,6 +177,7 @@ Item {
             objectName: "folderCount"
             text: String(row.count)
             textFormat: Text.PlainText
+            Accessible.ignored: true
             font.pixelSize: Typography.caption
             color: Theme.tertiary
         }

@@ -210,6 +210,7 @@ Item {
                     id: recordingTime
                     objectName: "recordingTime"
                     visible: text.length > 0
+                    Accessible.ignored: !visible
                     text: now.recordingTime
                     textFormat: Text.PlainText
                     font.pixelSize: Typography.caption

@@ -16,6 +16,7 @@ Item {
     Accessible.role: Accessible.Button
     Accessible.name: title
     Accessible.selected: isSelected
+    Accessible.onPressAction: root.clicked()
 
     SidebarHighlight {
         anchors.fill: parent
@@ -35,6 +36,7 @@ Item {
                 visible: root.flag.length > 0
                 text: root.flag
                 textFormat: Text.PlainText
+                Accessible.ignored: true
                 font.pixelSize: Typography.body
             }
             SymbolIcon {
@@ -50,6 +52,8 @@ Item {
             width: parent.width - 28
             text: root.title
             textFormat: Text.PlainText
+            // The row itself carries the title.
+            Accessible.ignored: true
             elide: Text.ElideRight
             maximumLineCount: 1
             font: Typography.bodyFont

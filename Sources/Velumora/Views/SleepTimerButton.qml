@@ -45,6 +45,8 @@ AbstractButton {
             Label {
                 objectName: "sleepCountdown"
                 visible: text.length > 0
+                // The button's name says it.
+                Accessible.ignored: true
                 text: root.nowPlaying.sleepCountdown
                 textFormat: Text.PlainText
                 font.pixelSize: Typography.caption

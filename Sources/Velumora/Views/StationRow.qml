@@ -64,6 +64,8 @@ Item {
             width: parent.width - 28 - (root.depth > 0 ? root.depth * 14 : 0) - (bars.visible ? bars.width + 12 : 4)
             text: root.station ? root.station.name : ""
             textFormat: Text.PlainText
+            // The row itself carries the name.
+            Accessible.ignored: true
             elide: Text.ElideRight
             maximumLineCount: 1
             font: Typography.bodyFont
@@ -122,6 +124,7 @@ Item {
     }
     PlainToolTip {
         id: tip
+        objectName: "stationRowTip"
         delay: 800
         visible: mouse.containsMouse && !mouse.drag.active && root.station !== undefined
         text: root.station ? qsTr("Слухати %1").arg(root.station.name) : ""

@@ -268,6 +268,18 @@ TEST_F(MainWindowView, ADropOnAStationRowPutsTheItemsBeforeIt)
     EXPECT_EQ(*folder.items.at(1).asStation(), QStringLiteral("ua.jazz"));
 }
 
+TEST_F(MainWindowView, AStationRowsToolTipOffersToListen)
+{
+    QQuickItem *row = item(QStringLiteral("stationRow-ua.jazz"));
+    ASSERT_TRUE(row);
+    QObject *tip = row->findChild<QObject *>(QStringLiteral("stationRowTip"));
+    ASSERT_TRUE(tip);
+    EXPECT_FALSE(tip->property("visible").toBool());
+    QTest::mouseMove(window.get(), row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tip->property("visible").toBool(); }, 3000));
+    EXPECT_EQ(tip->property("text").toString(), QStringLiteral("Слухати Джаз Київ"));
+}
+
 // Every row of the sidebar's library reads a drop the same way: the payloads one a line, at
 // whatever line break the dragging program wrote.
 struct RowDropCase {

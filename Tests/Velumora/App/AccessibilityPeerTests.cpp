@@ -1,0 +1,179 @@
+// The program as a screen reader or a desktop test tool sees it: on a private X server and
+// session bus with the desktop's accessibility bus (at-spi2-core) switched on, the program's
+// accessible tree is read over D-Bus, and its main window, sidebar rows, search field and player
+// bar buttons are found there by name and role; a row pressed there plays its station.
+
+#include "Support/AccessibilityBus.h"
+#include "Support/DBusSession.h"
+#include "Support/PeerProcess.h"
+#include "Support/PeerTools.h"
+#include "Support/XvfbDisplay.h"
+#include "Velumora/App/VelumoraApp.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iostream>
+
+#include <memory>
+
+namespace {
+
+#ifdef __SANITIZE_ADDRESS__
+constexpr int slowdown = 6;
+#else
+constexpr int slowdown = 1;
+#endif
+
+QString shown(const QList<AccessibilityBus::Node> &nodes)
+{
+    QStringList lines;
+    for (const AccessibilityBus::Node &node : nodes)
+        lines << QString(qMax(0, node.depth) * 2, QLatin1Char(' ')) + node.role + QStringLiteral(" «") + node.name + QStringLiteral("»");
+    return lines.join(QLatin1Char('\n'));
+}
+
+struct Control {
+    QString name;
+    QString role;
+};
+
+bool holds(const QList<AccessibilityBus::Node> &nodes, const Control &control)
+{
+    return std::any_of(nodes.begin(), nodes.end(),
+                       [&](const AccessibilityBus::Node &node) { return node.name == control.name && node.role == control.role; });
+}
+
+class ProgramAccessibility : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        VELUMORA_SKIP_WITHOUT(DBusSession::programs() + XvfbDisplay::programs() + AccessibilityBus::programs());
+        ASSERT_TRUE(home.isValid());
+        auto busStarted = bus.start();
+        ASSERT_TRUE(busStarted) << busStarted.error();
+        auto xStarted = display.start(QSize(1920, 1200));
+        ASSERT_TRUE(xStarted) << xStarted.error();
+        auto a11yStarted = a11y.start();
+        ASSERT_TRUE(a11yStarted) << a11yStarted.error();
+
+        const QString runtime = home.filePath(QStringLiteral("runtime"));
+        ASSERT_TRUE(QDir().mkpath(runtime));
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), home.path());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
+        environment.insert(QStringLiteral("XDG_STATE_HOME"), home.filePath(QStringLiteral("state")));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
+        environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+        environment.remove(QStringLiteral("LANGUAGE"));
+        environment.remove(QStringLiteral("XDG_CURRENT_DESKTOP"));
+        environment.remove(QStringLiteral("QT_QPA_PLATFORMTHEME"));
+        // As a desktop session starts programs: nothing forces accessibility on or off; the bus
+        // says it is on.
+        environment.remove(QStringLiteral("QT_ACCESSIBILITY"));
+        environment.remove(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"));
+        environment.remove(QStringLiteral("AT_SPI_BUS_ADDRESS"));
+    }
+
+    // The program's accessible tree once it holds every control (or when the wait is over);
+    // empty when the program never published itself.
+    QList<AccessibilityBus::Node> programTree(PeerProcess &program, const QList<Control> &controls)
+    {
+        QList<AccessibilityBus::Node> nodes;
+        PeerTools::waitFor(
+            [&] {
+                nodes.clear();
+                for (const AccessibilityBus::Node &app : a11y.applications()) {
+                    if (app.name.compare(QStringLiteral("velumora"), Qt::CaseInsensitive) != 0)
+                        continue;
+                    nodes = a11y.tree(app);
+                    return std::all_of(controls.begin(), controls.end(), [&](const Control &control) { return holds(nodes, control); });
+                }
+                return !program.isRunning();
+            },
+            20000 * slowdown);
+        return nodes;
+    }
+
+    QTemporaryDir home;
+    DBusSession bus;
+    XvfbDisplay display;
+    AccessibilityBus a11y;
+    QProcessEnvironment environment;
+};
+
+TEST_F(ProgramAccessibility, TheMainWindowsControlsAreReachableByName)
+{
+    const StationCatalog catalog = VelumoraApp::builtInCatalog();
+    ASSERT_FALSE(catalog.featured().isEmpty());
+    const QList<Control> expected{
+        {QStringLiteral("Velumora"), QStringLiteral("frame")},
+        // The sidebar: fixed rows, the library's add menu and a featured station's row.
+        {QStringLiteral("Головна"), QStringLiteral("push button")},
+        {QStringLiteral("Улюблені"), QStringLiteral("push button")},
+        {QStringLiteral("Увесь світ"), QStringLiteral("push button")},
+        {QStringLiteral("Додати"), QStringLiteral("button menu")},
+        {catalog.featured().first().name, QStringLiteral("push button")},
+        // The search field.
+        {QStringLiteral("Пошук"), QStringLiteral("text")},
+        // The player bar's buttons.
+        {QStringLiteral("Слухати"), QStringLiteral("push button")},
+        {QStringLiteral("Що це за пісня?"), QStringLiteral("push button")},
+        {QStringLiteral("Таймер сну"), QStringLiteral("push button")},
+        {QStringLiteral("Гучність"), QStringLiteral("slider")},
+    };
+
+    PeerProcess program(QStringLiteral("velumora"));
+    PeerProcess::Options options;
+    options.environment = environment;
+    ASSERT_TRUE(program.start(QStringLiteral(VELUMORA_BINARY_DIR "/velumora"), {}, options));
+    const QList<AccessibilityBus::Node> nodes = programTree(program, expected);
+    ASSERT_TRUE(program.isRunning()) << program.describe().toStdString();
+    if (nodes.isEmpty()) {
+        QList<AccessibilityBus::Node> everything;
+        for (const AccessibilityBus::Node &app : a11y.applications())
+            everything += a11y.tree(app, 50);
+        FAIL() << "the program is not on the accessibility bus; there are:\n" << shown(everything).toStdString() << '\n'
+               << a11y.describe().toStdString() << program.describe().toStdString();
+    }
+    for (const Control &control : expected)
+        EXPECT_TRUE(holds(nodes, control)) << control.role.toStdString() << " «" << control.name.toStdString() << "» is not in the tree";
+    // Whatever can be used carries a name; decoration is left out, so no element is nameless.
+    for (const AccessibilityBus::Node &node : nodes) {
+        static const QStringList unnamed{QStringLiteral("menu bar"), QStringLiteral("panel"), QStringLiteral("scroll bar"), QStringLiteral("filler")};
+        if (!unnamed.contains(node.role)) {
+            EXPECT_FALSE(node.name.trimmed().isEmpty()) << "a nameless " << node.role.toStdString() << " at depth " << node.depth;
+        }
+    }
+
+    // The rows' texts and symbols are decoration: each row is one element, its name its text.
+    for (qsizetype k = 0; k + 1 < nodes.size(); ++k) {
+        if (nodes.at(k).role == QStringLiteral("push button")
+            && (nodes.at(k).name == QStringLiteral("Головна") || nodes.at(k).name == catalog.featured().first().name)) {
+            EXPECT_LE(nodes.at(k + 1).depth, nodes.at(k).depth) << "the row «" << nodes.at(k).name.toStdString() << "» shows parts of itself";
+        }
+    }
+
+    // A screen reader's user presses a station's row: the station plays.
+    const auto row = std::find_if(nodes.begin(), nodes.end(), [&](const AccessibilityBus::Node &node) {
+        return node.role == QStringLiteral("push button") && node.name == catalog.featured().first().name;
+    });
+    ASSERT_NE(row, nodes.end());
+    EXPECT_TRUE(a11y.act(*row, QStringLiteral("Press")));
+    EXPECT_TRUE(program.waitForOutput("Station: " + catalog.featured().first().name.toUtf8(), 10000 * slowdown)) << program.describe().toStdString();
+
+    if (HasFailure())
+        std::cout << shown(nodes).left(20000).toStdString() << '\n';
+    program.stop();
+}
+
+} // namespace
