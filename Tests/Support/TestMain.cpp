@@ -11,13 +11,12 @@
 #include <QCoreApplication>
 #endif
 
-#include <QByteArray>
+#include "Support/QmlFaults.h"
+
 #include <QLatin1StringView>
 #include <QMessageLogContext>
 
 #include <gtest/gtest.h>
-
-#include <array>
 
 #if defined(VELUMORA_GUI_TEST) && defined(__SANITIZE_ADDRESS__)
 // Qt's libraries have no frame pointers: window tests unwind allocations fully, so that the leak
@@ -38,22 +37,7 @@ bool isQmlFault(QtMsgType type, const QMessageLogContext &context, const QString
 {
     if (type != QtWarningMsg && type != QtCriticalMsg && type != QtFatalMsg)
         return false;
-    const QLatin1StringView category(context.category ? context.category : "");
-    if (category == QLatin1StringView("qml") || category == QLatin1StringView("js") || category.startsWith(QLatin1StringView("qt.qml")))
-        return true;
-    static const std::array<QLatin1StringView, 20> marks = {
-        QLatin1StringView(".qml:"), QLatin1StringView("TypeError"), QLatin1StringView("ReferenceError"),
-        QLatin1StringView("is not a function"), QLatin1StringView("No such method"), QLatin1StringView("Binding loop"),
-        QLatin1StringView("QMetaObject::"), QLatin1StringView("QMetaProperty::"), QLatin1StringView("QObject::connect"),
-        QLatin1StringView("Cannot read property"), QLatin1StringView("Unable to assign"), QLatin1StringView("is not installed"),
-        QLatin1StringView("is not a type"), QLatin1StringView("Cannot assign to non-existent property"),
-        QLatin1StringView("QQmlComponent"), QLatin1StringView("QQmlApplicationEngine failed"),
-        QLatin1StringView("Could not convert argument"), QLatin1StringView("Passing incompatible arguments"),
-        QLatin1StringView("Could not find any constructor"), QLatin1StringView("QQmlExpression")};
-    for (const QLatin1StringView mark : marks)
-        if (message.contains(mark))
-            return true;
-    return false;
+    return QmlFaults::isFault(QLatin1StringView(context.category ? context.category : ""), message);
 }
 
 void failOnQmlFaults(QtMsgType type, const QMessageLogContext &context, const QString &message)

@@ -5,13 +5,15 @@
 
 #include <QImage>
 #include <QQuickPaintedItem>
+#include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
 class ArtworkPhoto : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
 
-    Q_PROPERTY(QImage image READ image WRITE setImage NOTIFY imageChanged)
+    // A QImage; QML holds it as an opaque value.
+    Q_PROPERTY(QVariant image READ imageValue WRITE setImageValue NOTIFY imageChanged)
     // Below 0: the default for the size.
     Q_PROPERTY(double cornerRadius READ cornerRadius WRITE setCornerRadius NOTIFY cornerRadiusChanged)
 
@@ -20,6 +22,8 @@ public:
 
     [[nodiscard]] QImage image() const { return m_image; }
     void setImage(const QImage &image);
+    [[nodiscard]] QVariant imageValue() const { return m_image; }
+    void setImageValue(const QVariant &image) { setImage(image.value<QImage>()); }
     [[nodiscard]] double cornerRadius() const { return m_cornerRadius; }
     void setCornerRadius(double radius);
 

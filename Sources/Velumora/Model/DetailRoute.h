@@ -25,7 +25,8 @@ class DetailRoute : public QObject {
     Q_PROPERTY(Screen screen READ screen NOTIFY routeChanged)
     Q_PROPERTY(QString title READ title NOTIFY routeChanged)
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY routeChanged)
-    Q_PROPERTY(QUuid folderID READ folderID NOTIFY routeChanged)
+    // The folder as its UUID text, which QML holds; empty for none.
+    Q_PROPERTY(QString folderID READ folderText NOTIFY routeChanged)
     Q_PROPERTY(QString identity READ identity NOTIFY identityChanged)
 
 public:
@@ -72,6 +73,7 @@ public:
     [[nodiscard]] const QString &title() const { return m_route.title; }
     [[nodiscard]] const QString &subtitle() const { return m_route.subtitle; }
     [[nodiscard]] const QUuid &folderID() const { return m_route.folderID; }
+    [[nodiscard]] QString folderText() const { return m_route.folderID.isNull() ? QString() : m_route.folderID.toString(QUuid::WithoutBraces); }
     [[nodiscard]] const QString &identity() const { return m_identity; }
 
 Q_SIGNALS:

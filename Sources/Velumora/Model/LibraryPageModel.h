@@ -14,6 +14,8 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <limits>
+
 class AppModel;
 class LibraryNode;
 struct LibraryFolder;
@@ -27,7 +29,7 @@ class LibraryPageModel : public QAbstractListModel {
     // The folder's UUID text; "" for the favourites page.
     Q_PROPERTY(QString folder READ folder WRITE setFolder NOTIFY folderChanged)
     Q_PROPERTY(QString title READ title NOTIFY pageChanged)
-    Q_PROPERTY(qint64 count READ count NOTIFY pageChanged)
+    Q_PROPERTY(int count READ countForViews NOTIFY pageChanged)
     // A folder page whose folder the library no longer has.
     Q_PROPERTY(bool missing READ missing NOTIFY pageChanged)
     // Nothing to show: no station counted and no node at the page's level.
@@ -63,6 +65,8 @@ public:
 
     [[nodiscard]] const QString &title() const { return m_title; }
     [[nodiscard]] qint64 count() const { return m_count; }
+    // QML's whole numbers are int.
+    [[nodiscard]] int countForViews() const { return int(qMin<qint64>(m_count, std::numeric_limits<int>::max())); }
     [[nodiscard]] bool missing() const { return m_missing; }
     [[nodiscard]] bool empty() const { return m_empty; }
     [[nodiscard]] const QList<Section> &sections() const { return m_sections; }

@@ -20,6 +20,7 @@
 #include <QList>
 #include <QQuickItem>
 #include <QTimer>
+#include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
 #include <chrono>
@@ -36,9 +37,10 @@ class LiveLevels : public QQuickItem {
                READ live
                WRITE setLive
                NOTIFY liveChanged)
-    Q_PROPERTY(SpectrumMeter *meter
-               READ meter
-               WRITE setMeter
+    // A SpectrumMeter pointer, which QML holds only as an opaque value; anything else is none.
+    Q_PROPERTY(QVariant meter
+               READ meterValue
+               WRITE setMeterValue
                NOTIFY meterChanged)
     Q_PROPERTY(QList<float> fallbackLevels
                READ fallbackLevels
@@ -68,6 +70,8 @@ public:
     void setLive(bool live);
     [[nodiscard]] SpectrumMeter *meter() const { return m_meter; }
     void setMeter(SpectrumMeter *meter);
+    [[nodiscard]] QVariant meterValue() const { return QVariant::fromValue(m_meter); }
+    void setMeterValue(const QVariant &meter) { setMeter(meter.canConvert<SpectrumMeter *>() ? meter.value<SpectrumMeter *>() : nullptr); }
     [[nodiscard]] const QList<float> &fallbackLevels() const { return m_fallback; }
     void setFallbackLevels(const QList<float> &levels);
     [[nodiscard]] const QList<float> &levels() const { return m_levels; }

@@ -74,7 +74,8 @@ class NowPlayingModel : public QObject {
     // that is gone.
 
     Q_PROPERTY(bool hasCover READ hasCover NOTIFY changed)
-    Q_PROPERTY(QImage cover READ cover NOTIFY changed)
+    // A QImage; QML holds it as an opaque value.
+    Q_PROPERTY(QVariant cover READ coverValue NOTIFY changed)
 
 public:
     explicit NowPlayingModel(QObject *parent = nullptr);
@@ -121,6 +122,7 @@ public:
 
     [[nodiscard]] bool hasCover() const;
     [[nodiscard]] QImage cover() const;
+    [[nodiscard]] QVariant coverValue() const { return cover(); }
     // Whether the station with that identifier is the current one.
     Q_INVOKABLE bool isCurrentStation(const QString &id) const;
 

@@ -56,7 +56,7 @@ Window {
         id: about
     }
     Shortcut {
-        sequences: [StandardKey.Cancel, "Ctrl+."]
+        sequences: ["Esc", "Ctrl+."]
         onActivated: window.close()
     }
 
@@ -75,7 +75,8 @@ Window {
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: 112
                 height: 112
-                sourceSize: Qt.size(224, 224)
+                sourceSize.width: 224
+                sourceSize.height: 224
                 source: "qrc:/Resources/AppIcon.svg"
                 smooth: true
                 mipmap: true

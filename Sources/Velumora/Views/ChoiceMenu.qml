@@ -32,19 +32,22 @@ Menu {
         }
     }
 
+    // One row of the list.
+    component ChoiceRow: QtObject {
+        required property int index
+        required property string title
+        required property bool isSeparator
+        required property bool enabled
+        required property bool checkable
+        required property bool checked
+        required property string symbol
+        // The menu's item for this row.
+        property Item item: null
+    }
+
     Instantiator {
         model: root.choices
-        delegate: QtObject {
-            required property int index
-            required property string title
-            required property bool isSeparator
-            required property bool enabled
-            required property bool checkable
-            required property bool checked
-            required property string symbol
-            // The menu's item for this row.
-            property Item item: null
-        }
+        delegate: ChoiceRow {}
         onObjectAdded: (index, row) => {
             row.item = row.isSeparator ? divider.createObject(null) : entry.createObject(null, {row: row})
             root.insertItem(index + (root.headingItem ? 1 : 0), row.item)
@@ -75,7 +78,7 @@ Menu {
         id: entry
         MenuItem {
             id: item
-            property QtObject row
+            property ChoiceRow row
             objectName: "choice-" + row.index
             text: row.title
             enabled: row.enabled

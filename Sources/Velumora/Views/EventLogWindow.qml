@@ -106,9 +106,15 @@ Window {
                 // A window made hidden lays its list out at no height first: scrolled "to the end"
                 // then, its rows were never drawn once it got its size.
                 onHeightChanged: if (following) showNewest(false)
-                onCountChanged: if (following) Qt.callLater(followNewest)
+                onCountChanged: if (following) followLater.restart()
                 Component.onCompleted: showNewest(false)
 
+                // Once the new rows are laid out; several in one turn follow once.
+                Timer {
+                    id: followLater
+                    interval: 0
+                    onTriggered: list.followNewest()
+                }
                 NumberAnimation {
                     id: scroll
                     target: list

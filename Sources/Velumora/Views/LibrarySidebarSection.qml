@@ -1,3 +1,7 @@
+// Qt 6.4's Loader refuses components bound to their file (pragma ComponentBehavior: Bound), and
+// without it qmllint cannot see the ids the Loader's components read; a wrong name still fails
+// the views' tests, whose message handler fails on any ReferenceError.
+// qmllint disable unqualified
 import QtQuick
 import QtQuick.Controls
 import Velumora

@@ -33,11 +33,15 @@ Dialog {
         text: qsTr("Це ваша власна станція: вона є лише в бібліотеці й зникне назавжди.")
     }
 
+    // Qt 6.4's qmllint does not see the button roles, which the box takes from its extension
+    // namespace; they resolve when the dialog is made (the views' tests fail on any QML warning).
     footer: DialogButtonBox {
         Button {
             objectName: "removeButton"
             text: qsTr("Видалити")
+            // qmllint disable
             DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
+            // qmllint enable
             onClicked: {
                 root.view.confirmRemoval()
                 root.close()
@@ -46,7 +50,9 @@ Dialog {
         Button {
             objectName: "cancelRemovalButton"
             text: qsTr("Скасувати")
+            // qmllint disable
             DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            // qmllint enable
             onClicked: root.close()
         }
     }

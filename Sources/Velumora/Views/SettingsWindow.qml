@@ -177,7 +177,7 @@ Window {
         onTriggered: window.reveal(bar.currentIndex)
     }
     Shortcut {
-        sequences: [StandardKey.Cancel]
+        sequences: ["Esc"]
         onActivated: window.close()
     }
 

@@ -1,3 +1,7 @@
+// Qt 6.4's Loader refuses components bound to their file (pragma ComponentBehavior: Bound), and
+// without it qmllint cannot see the ids the Loader's components read; a wrong name still fails
+// the views' tests, whose message handler fails on any ReferenceError.
+// qmllint disable unqualified
 import QtQuick
 import QtQuick.Controls
 import Velumora
@@ -18,6 +22,9 @@ Popup {
     closePolicy: Popup.CloseOnEscape
     padding: 20
 
+    // The content's loader follows this, so that a new sheet builds its content afresh.
+    property bool contentActive: true
+
     function present() {
         if (view.sheetID.length === 0) {
             shownID = ""
@@ -26,8 +33,8 @@ Popup {
         }
         // A new identity: the old content goes, the new one is built from scratch.
         shownID = view.sheetID
-        content.active = false
-        content.active = true
+        contentActive = false
+        contentActive = true
         open()
     }
 
@@ -50,8 +57,8 @@ Popup {
 
     contentItem: Item {
         Loader {
-            id: content
             anchors.fill: parent
+            active: root.contentActive
             sourceComponent: PlaceholderScreen {
                 title: {
                     switch (root.view.sheetKind) {

@@ -18,7 +18,7 @@ AbstractButton {
     hoverEnabled: true
     leftPadding: nowPlaying.sleepUntil ? 6 : 0
     rightPadding: nowPlaying.sleepUntil ? 6 : 0
-    implicitWidth: Math.max(32, face.implicitWidth + leftPadding + rightPadding)
+    implicitWidth: Math.max(32, implicitContentWidth + leftPadding + rightPadding)
     implicitHeight: 32
     Accessible.name: nowPlaying.sleepSummary
     ToolTip.visible: hovered && !choices.visible
@@ -31,9 +31,8 @@ AbstractButton {
         color: root.hovered ? Theme.level(0.08) : "transparent"
     }
     contentItem: Item {
-        implicitWidth: face.implicitWidth
+        implicitWidth: children[0].implicitWidth
         RowLayout {
-            id: face
             anchors.centerIn: parent
             spacing: 4
             SymbolIcon {

@@ -3,7 +3,7 @@ import QtQuick
 
 // The text styles as pixel sizes and weights: one point of the designs is one logical pixel.
 QtObject {
-    readonly property string family: Qt.application.font.family
+    readonly property string family: Application.font.family
     readonly property string monospaceFamily: "DejaVu Sans Mono"
 
     readonly property int largeTitle: 26

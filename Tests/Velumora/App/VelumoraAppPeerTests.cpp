@@ -6,6 +6,7 @@
 #include "Support/DBusSession.h"
 #include "Support/PeerProcess.h"
 #include "Support/PeerTools.h"
+#include "Support/QmlFaults.h"
 #include "Support/PulseServer.h"
 #include "Support/QtPrinters.h"
 #include "Support/XClient.h"
@@ -25,6 +26,8 @@
 
 #include <csignal>
 #include <iostream>
+#include <memory>
+#include <vector>
 #include <memory>
 
 namespace {
@@ -101,14 +104,26 @@ protected:
         environment.remove(QStringLiteral("QT_QPA_PLATFORMTHEME"));
     }
 
-    std::unique_ptr<PeerProcess> start(const QStringList &arguments, const QString &label = QStringLiteral("velumora"))
+    // The fixture keeps every program it started, so that their output is checked at the end.
+    PeerProcess *start(const QStringList &arguments, const QString &label = QStringLiteral("velumora"))
     {
         auto program = std::make_unique<PeerProcess>(label);
         PeerProcess::Options options;
         options.environment = environment;
         if (!program->start(QStringLiteral(VELUMORA_BINARY_DIR "/velumora"), arguments, options))
             return nullptr;
-        return program;
+        return m_programs.emplace_back(std::move(program)).get();
+    }
+
+    // No program printed a QML or meta-object warning.
+    void TearDown() override
+    {
+        for (const auto &program : m_programs) {
+            program->stop();
+            const QStringList faults = QmlFaults::in(QString::fromUtf8(program->output()));
+            EXPECT_TRUE(faults.isEmpty()) << program->label().toStdString() << ":\n" << faults.join(QLatin1Char('\n')).toStdString();
+        }
+        m_programs.clear();
     }
 
     // The program's shown main window. Two shown windows of that title would make "the main
@@ -144,6 +159,9 @@ protected:
     std::unique_ptr<XClient> x;
     PulseServer pulse{{PulseServer::Sink(QStringLiteral("speakers"))}};
     QProcessEnvironment environment;
+
+private:
+    std::vector<std::unique_ptr<PeerProcess>> m_programs;
 };
 
 TEST_F(ProgramSession, ShowsItsWindowTakesASecondStartAndEndsOnSIGTERMWithNothingLost)

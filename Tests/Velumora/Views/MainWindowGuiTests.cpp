@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 // Items by objectName, popups included (they live beside the window's content).
@@ -245,6 +247,50 @@ TEST_F(MainWindowView, MenuItemsFollowTheModel)
     ASSERT_TRUE(h.model->sheet());
     EXPECT_EQ(h.model->sheet()->kind(), AppSheet::openURL);
 }
+
+// The menu bar's shortcuts reach the model: Ctrl+] and Ctrl+[ step through the favourites,
+// Ctrl+Shift+N makes a folder.
+struct ShortcutCase {
+    const char *name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    std::function<void(MainWindowFixture::Harness &)> check;
+};
+
+class MainWindowShortcut : public MainWindowView, public testing::WithParamInterface<ShortcutCase> {};
+
+TEST_P(MainWindowShortcut, ReachesTheModel)
+{
+    const ShortcutCase &c = GetParam();
+    h.model->play(*h.model->catalog().station(QStringLiteral("ua.promin")));
+    h.model->setState(PlaybackState::playing);
+    QTest::keyClick(window.get(), c.key, c.modifiers);
+    QCoreApplication::processEvents();
+    c.check(h);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, MainWindowShortcut,
+    testing::Values(
+        ShortcutCase {"nextStation", Qt::Key_BracketRight, Qt::ControlModifier,
+                      [](MainWindowFixture::Harness &h) {
+                          ASSERT_EQ(h.engine->played.size(), 2);
+                          EXPECT_EQ(h.engine->played.last().id, QStringLiteral("ua.kultura"));
+                      }},
+        ShortcutCase {"previousStation", Qt::Key_BracketLeft, Qt::ControlModifier,
+                      [](MainWindowFixture::Harness &h) {
+                          ASSERT_EQ(h.engine->played.size(), 2);
+                          EXPECT_EQ(h.engine->played.last().id, QStringLiteral("ua.jazz")) << "wraps to the last favourite";
+                      }},
+        ShortcutCase {"newFolder", Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier,
+                      [](MainWindowFixture::Harness &h) {
+                          int folders = 0;
+                          for (const LibraryNode &node : h.model->library().items)
+                              folders += node.asFolder() ? 1 : 0;
+                          EXPECT_EQ(folders, 2);
+                          EXPECT_TRUE(h.model->renamingFolder());
+                      }}),
+    [](const testing::TestParamInfo<ShortcutCase> &info) { return std::string(info.param.name); });
 
 TEST_F(MainWindowView, ADropOnAStationRowPutsTheItemsBeforeIt)
 {

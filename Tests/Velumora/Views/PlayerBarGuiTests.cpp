@@ -232,6 +232,8 @@ TEST_F(PlayerBarTest, ButtonsActOnTheModel)
     EXPECT_EQ(record->property("whyDisabled").toString(), AppModel::recorderUnavailableText());
     click("recordButton");
     EXPECT_FALSE(model->recordingStatus().isRecording);
+    QTest::mouseMove(&view.window(), record->mapToScene(QPointF(record->width() / 2, record->height() / 2)).toPoint());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return record->property("hovered").toBool(); }, 2000)) << "the pointer over it shows the reason";
 
     EXPECT_FALSE(model->isRecognizing());
     click("recognizeButton");

@@ -1,0 +1,5 @@
+import QtQuick
+import Velumora.Missing
+
+// A module that is not there.
+Item {}

@@ -1,0 +1,7 @@
+import QtQuick
+import Velumora
+
+// A type that no module declares.
+Item {
+    StarButton {}
+}
