@@ -59,6 +59,7 @@ Item {
             visible: root.depth > 0
         }
         StationArtwork {
+            objectName: "stationRowArtwork"
             anchors.verticalCenter: parent.verticalCenter
             station: root.station
             size: 20

@@ -409,6 +409,11 @@ TEST_F(MainWindowView, OnlyTheCurrentStationsRowShowsBarsMovingOnlyWhilePlaying)
     QQuickItem *top = item(QStringLiteral("stationRow-ua.promin"));
     ASSERT_TRUE(inside && top);
     EXPECT_EQ(inside->property("depth").toInt(), 1);
+    QQuickItem *insideArt = find(inside, QStringLiteral("stationRowArtwork"));
+    QQuickItem *topArt = find(top, QStringLiteral("stationRowArtwork"));
+    ASSERT_TRUE(insideArt && topArt);
+    EXPECT_EQ(insideArt->mapToScene(QPointF()).x() - topArt->mapToScene(QPointF()).x(), 14) << "the picture is indented by 14 per level";
+    EXPECT_EQ(topArt->mapToScene(QPointF()).x() - top->mapToScene(QPointF()).x(), 8);
 }
 
 TEST_F(MainWindowView, TheModelKnowsWhetherTheWindowIsKey)
