@@ -4,7 +4,7 @@
 // itself, asked to be the window.
 #include "Support/XvfbDisplay.h"
 #include "Velumora/Model/AppModel.h"
-#include "Velumora/Model/ViewSetup.h"
+#include "Velumora/Views/ViewSetup.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -4,6 +4,12 @@
 # - A Platform header outside Platform/Internal/ includes no FFmpeg, PulseAudio or Ogg header:
 #   those libraries stay inside the platform layer's .cpp files.
 # - Nothing outside Platform/ includes Platform/Internal/.
+# - The model (Velumora/Model/) includes nothing of the shell (App/) or the views (Views/), and of
+#   the engine (Audio/) only its reports, its outputs and its meter.
+# - The engine (Velumora/Audio/) includes nothing of the model or the shell.
+# - The system services (Velumora/System/) include of the model only its ports (Model/Ports/).
+# - Nothing in the program calls by name (QMetaObject::invokeMethod with a method's name, Q_ARG):
+#   a renamed operation must fail to compile.
 # Every broken rule is printed; any of them fails the check.
 
 if(NOT SOURCES)
@@ -64,6 +70,36 @@ foreach(file IN LISTS all_files)
         if(name MATCHES "^\"Platform/Internal/")
             list(APPEND broken "${shown}: ${name} is internal to the platform layer")
         endif()
+    endforeach()
+endforeach()
+
+set(model_audio_pattern "^\"Velumora/Audio/(RadioEngineReports|OutputDevice|SpectrumMeter)\\.h\"$")
+file(GLOB_RECURSE program_files "${SOURCES}/Velumora/*.h" "${SOURCES}/Velumora/*.cpp")
+foreach(file IN LISTS program_files)
+    includes_of("${file}" names)
+    file(RELATIVE_PATH shown "${SOURCES}" "${file}")
+    foreach(name IN LISTS names)
+        if(shown MATCHES "^Velumora/Model/")
+            if(name MATCHES "^\"Velumora/(App|Views)/")
+                list(APPEND broken "${shown}: ${name} is above the model")
+            elseif(name MATCHES "^\"Velumora/Audio/" AND NOT name MATCHES "${model_audio_pattern}")
+                list(APPEND broken "${shown}: ${name} is inside the engine")
+            endif()
+        elseif(shown MATCHES "^Velumora/Audio/")
+            if(name MATCHES "^\"Velumora/(Model|App|Views)/")
+                list(APPEND broken "${shown}: ${name} is above the engine")
+            endif()
+        elseif(shown MATCHES "^Velumora/System/")
+            if(name MATCHES "^\"Velumora/Model/" AND NOT name MATCHES "^\"Velumora/Model/Ports/")
+                list(APPEND broken "${shown}: ${name} is of the model beyond its ports")
+            endif()
+        endif()
+    endforeach()
+    file(STRINGS "${file}" by_name REGEX "invokeMethod\\([^;]*\"|Q_ARG\\(")
+    foreach(line IN LISTS by_name)
+        string(STRIP "${line}" line)
+        string(REPLACE ";" "" line "${line}")
+        list(APPEND broken "${shown}: calls by name: ${line}")
     endforeach()
 endforeach()
 

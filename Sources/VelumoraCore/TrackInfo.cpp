@@ -1,5 +1,5 @@
-#include "VelumoraCore/TrackInfo.h"
 #include "VelumoraCore/TextTrimming.h"
+#include "VelumoraCore/TrackInfo.h"
 
 #include "VelumoraCore/TextFolding.h"
 

@@ -12,8 +12,8 @@
 // under test that uses it sees only the first bus a process starts: give such code a named
 // connection from connect(), or start one bus per test process (as ctest does).
 
-#include "Support/PeerProcess.h"
 #include "Support/PeerError.h"
+#include "Support/PeerProcess.h"
 
 #include <QByteArray>
 #include <QDBusConnection>

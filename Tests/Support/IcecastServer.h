@@ -10,8 +10,8 @@
 //     ... play icecast.url("/live.mp3") ...
 //     ASSERT_TRUE(icecast.setTitle("/live.mp3", "Артист - Пісня")) ...;
 
-#include "Support/PeerProcess.h"
 #include "Support/PeerError.h"
+#include "Support/PeerProcess.h"
 
 #include <QByteArray>
 #include <QString>

@@ -3,9 +3,9 @@
 // One recording of a PulseAudio sink's monitor (what is played to the sink), from its start until
 // stop or destruction. PulseServer::startRecording makes one.
 
+#include "Support/PeerError.h"
 #include "Support/PeerProcess.h"
 #include "Support/WavAudio.h"
-#include "Support/PeerError.h"
 
 #include <QString>
 #include <QTemporaryFile>

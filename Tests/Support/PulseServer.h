@@ -12,10 +12,10 @@
 //     ASSERT_TRUE(heard) << heard.error();
 //     EXPECT_GT(heard->rms(), 0.1);
 
+#include "Support/PeerError.h"
 #include "Support/PeerProcess.h"
 #include "Support/PulseRecorder.h"
 #include "Support/WavAudio.h"
-#include "Support/PeerError.h"
 
 #include <QByteArray>
 #include <QList>

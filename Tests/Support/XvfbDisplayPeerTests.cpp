@@ -1,5 +1,5 @@
-#include "Support/XvfbDisplay.h"
 #include "Support/PeerTools.h"
+#include "Support/XvfbDisplay.h"
 
 #include <QFile>
 

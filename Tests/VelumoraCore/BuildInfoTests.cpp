@@ -1,6 +1,6 @@
+#include "Support/QtPrinters.h"
 #include "VelumoraCore/AppIdentity.h"
 #include "VelumoraCore/BuildInfo.h"
-#include "Support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

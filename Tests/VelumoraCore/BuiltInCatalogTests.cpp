@@ -1,6 +1,6 @@
+#include "Support/QtPrinters.h"
 #include "VelumoraCore/StationCatalog.h"
 #include "VelumoraCore/StreamKey.h"
-#include "Support/QtPrinters.h"
 
 #include <QFile>
 #include <QHash>

@@ -1,5 +1,5 @@
-#include "VelumoraCore/DataFile.h"
 #include "Support/QtPrinters.h"
+#include "VelumoraCore/DataFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "VelumoraCore/Library.h"
 #include "Support/LibraryTrees.h"
 #include "Support/QtPrinters.h"
+#include "VelumoraCore/Library.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
+#include "Support/QtPrinters.h"
 #include "VelumoraCore/AppIdentity.h"
 #include "VelumoraCore/Localization.h"
-#include "Support/QtPrinters.h"
 
 #include <QCoreApplication>
 #include <QDir>

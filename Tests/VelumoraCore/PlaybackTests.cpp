@@ -1,7 +1,7 @@
+#include "Support/QtPrinters.h"
 #include "VelumoraCore/EqualizerPreset.h"
 #include "VelumoraCore/SleepFade.h"
 #include "VelumoraCore/StationStep.h"
-#include "Support/QtPrinters.h"
 
 #include <QSet>
 

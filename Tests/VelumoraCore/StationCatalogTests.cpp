@@ -1,5 +1,5 @@
-#include "VelumoraCore/StationCatalog.h"
 #include "Support/QtPrinters.h"
+#include "VelumoraCore/StationCatalog.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -1,5 +1,5 @@
-#include "VelumoraCore/StationFilter.h"
 #include "Support/QtPrinters.h"
+#include "VelumoraCore/StationFilter.h"
 
 #include <QSet>
 

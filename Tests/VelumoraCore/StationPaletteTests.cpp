@@ -1,5 +1,5 @@
-#include "VelumoraCore/StationPalette.h"
 #include "Support/QtPrinters.h"
+#include "VelumoraCore/StationPalette.h"
 
 #include <gtest/gtest.h>
 

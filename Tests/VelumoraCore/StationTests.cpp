@@ -1,5 +1,5 @@
-#include "VelumoraCore/Station.h"
 #include "Support/QtPrinters.h"
+#include "VelumoraCore/Station.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,5 +1,5 @@
-#include "VelumoraCore/StreamKey.h"
 #include "Support/QtPrinters.h"
+#include "VelumoraCore/StreamKey.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "VelumoraCore/TrackInfo.h"
 #include "Support/QtPrinters.h"
+#include "VelumoraCore/TrackInfo.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "VelumoraCore/WidgetCommand.h"
 #include "Support/QtPrinters.h"
+#include "VelumoraCore/WidgetCommand.h"
 
 #include <gtest/gtest.h>
 

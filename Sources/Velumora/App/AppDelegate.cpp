@@ -3,7 +3,7 @@
 #include "Velumora/App/AppUpdater.h"
 #include "Velumora/App/DockIconPolicy.h"
 #include "Velumora/Model/AppModel.h"
-#include "Velumora/Model/WidgetBridge.h"
+#include "Velumora/Model/Ports/WidgetBridge.h"
 #include "VelumoraCore/WidgetCommand.h"
 
 QPointer<AppModel> AppDelegate::s_model;

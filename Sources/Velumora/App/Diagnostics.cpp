@@ -5,7 +5,7 @@
 #include "Velumora/App/SwitchingProbe.h"
 #include "Velumora/Audio/AudioDevices.h"
 #include "Velumora/Audio/AudioOutput.h"
-#include "Velumora/Model/EventLogModel.h"
+#include "Velumora/Model/ViewModels/EventLogModel.h"
 #include "VelumoraCore/EqualizerPreset.h"
 #include "VelumoraCore/Station.h"
 

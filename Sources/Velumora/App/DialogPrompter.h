@@ -3,7 +3,7 @@
 // The library actions' questions as the desktop's own dialogs: its file chooser (through the
 // desktop portal where there is one) and message boxes, each modal to the whole program.
 
-#include "Velumora/Model/Prompter.h"
+#include "Velumora/Model/Ports/Prompter.h"
 
 #include <QString>
 #include <QStringList>

@@ -2,7 +2,7 @@
 
 #include "Velumora/Audio/AudioOutput.h"
 #include "Velumora/Audio/SpectrumMeter.h"
-#include "Velumora/Model/EventLogModel.h"
+#include "Velumora/Model/ViewModels/EventLogModel.h"
 
 #include <QEventLoop>
 #include <QTimer>

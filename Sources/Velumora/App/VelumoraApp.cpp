@@ -6,18 +6,19 @@
 #include "Platform/TrayIcon.h"
 #include "Velumora/App/AppUpdater.h"
 #include "Velumora/App/DialogPrompter.h"
+#include "Velumora/App/ImageCacheCovers.h"
+#include "Velumora/App/MenuCommands.h"
+#include "Velumora/App/RadioEnginePlayback.h"
 #include "Velumora/App/SceneBackend.h"
-#include "Velumora/Model/Appearance.h"
-#include "Velumora/Model/EventLogModel.h"
-#include "Velumora/Model/ImageCacheCovers.h"
-#include "Velumora/Model/LastFMScrobbler.h"
+#include "Velumora/App/SystemOutputDevices.h"
+#include "Velumora/App/TrackLookupDetails.h"
 #include "Velumora/Model/LibraryStore.h"
-#include "Velumora/Model/MenuCommands.h"
-#include "Velumora/Model/NotificationPictures.h"
-#include "Velumora/Model/RadioEnginePlayback.h"
-#include "Velumora/Model/SystemOutputDevices.h"
-#include "Velumora/Model/TrackLookupDetails.h"
-#include "Velumora/Model/ViewSetup.h"
+#include "Velumora/Model/Services/NotificationPictures.h"
+#include "Velumora/Model/ViewModels/EventLogModel.h"
+#include "Velumora/System/LastFMScrobbler.h"
+#include "Velumora/Views/Appearance.h"
+#include "Velumora/Views/ViewSetup.h"
+#include "Velumora/Views/WindowRequests.h"
 #include "VelumoraCore/AppIdentity.h"
 #include "VelumoraCore/Localization.h"
 #include "VelumoraCore/WidgetCommand.h"
@@ -295,7 +296,7 @@ void VelumoraApp::togglePanel(const QRect &iconGeometry)
         return;
     // The panel places itself under the icon (at the pointer when the desktop does not say where
     // the icon is) and shows itself.
-    QMetaObject::invokeMethod(m_panelWindow, "present", Q_ARG(QRectF, QRectF(iconGeometry)));
+    Q_EMIT WindowRequests::forEngine(*m_engine)->panelRequested(QRectF(iconGeometry));
 }
 
 void VelumoraApp::panelLostFocus()
@@ -368,7 +369,7 @@ void VelumoraApp::showSettings()
     if (!m_settingsWindow)
         m_settingsWindow = loadWindow(settingsWindowFile);
     if (m_settingsWindow)
-        QMetaObject::invokeMethod(m_settingsWindow, "showTab", Q_ARG(QString, QString()));
+        Q_EMIT WindowRequests::forEngine(*m_engine)->settingsRequested(QString());
 }
 
 void VelumoraApp::showAbout()
@@ -376,5 +377,5 @@ void VelumoraApp::showAbout()
     if (!m_aboutWindow)
         m_aboutWindow = loadWindow(aboutWindowFile);
     if (m_aboutWindow)
-        QMetaObject::invokeMethod(m_aboutWindow, "showWindow");
+        Q_EMIT WindowRequests::forEngine(*m_engine)->aboutRequested();
 }

@@ -14,8 +14,8 @@
 #include "Velumora/App/DockIconPolicy.h"
 #include "Velumora/App/InterfaceLanguage.h"
 #include "Velumora/Model/AppModel.h"
-#include "Velumora/Model/ImageCache.h"
-#include "Velumora/Model/TrackLookup.h"
+#include "Velumora/Model/Services/ImageCache.h"
+#include "Velumora/Model/Services/TrackLookup.h"
 #include "VelumoraCore/StationCatalog.h"
 
 #include <QObject>

@@ -4,8 +4,8 @@
 #include "Velumora/Audio/StandardEngineParts.h"
 #include "Velumora/Audio/StreamAttempt.h"
 #include "VelumoraCore/AppIdentity.h"
-#include "VelumoraCore/UserAgent.h"
 #include "VelumoraCore/Stream/StreamCodec.h"
+#include "VelumoraCore/UserAgent.h"
 
 #include <QSemaphore>
 

@@ -4,9 +4,9 @@
 #include "Velumora/Model/AppModel.h"
 
 #include "Velumora/Model/LibraryStore.h"
-#include "Velumora/Model/NowPlaying.h"
-#include "Velumora/Model/Scrobbler.h"
-#include "Velumora/Model/ServiceClock.h"
+#include "Velumora/Model/Ports/NowPlaying.h"
+#include "Velumora/Model/Ports/Scrobbler.h"
+#include "Velumora/Model/Services/ServiceClock.h"
 
 #include <QTimeZone>
 

@@ -2,7 +2,7 @@
 
 #include "Velumora/Model/AppModel.h"
 
-#include "Velumora/Model/ServiceClock.h"
+#include "Velumora/Model/Services/ServiceClock.h"
 
 #include <QJsonDocument>
 

@@ -2,9 +2,9 @@
 
 #include "Velumora/Model/AppModel.h"
 
-#include "Velumora/Model/PlaybackEngine.h"
-#include "Velumora/Model/RadioBrowserClient.h"
-#include "Velumora/Model/ServiceClock.h"
+#include "Velumora/Model/Ports/PlaybackEngine.h"
+#include "Velumora/Model/Ports/RadioBrowserClient.h"
+#include "Velumora/Model/Services/ServiceClock.h"
 
 #include <QClipboard>
 #include <QCoreApplication>

@@ -3,8 +3,8 @@
 
 #include "Velumora/Model/AppModel.h"
 
-#include "Velumora/Model/PlaybackEngine.h"
-#include "Velumora/Model/Recognizer.h"
+#include "Velumora/Model/Ports/PlaybackEngine.h"
+#include "Velumora/Model/Ports/Recognizer.h"
 
 #include <QCoreApplication>
 #include <QPointer>

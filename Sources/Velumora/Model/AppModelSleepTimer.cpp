@@ -2,8 +2,8 @@
 
 #include "Velumora/Model/AppModel.h"
 
-#include "Velumora/Model/PlaybackEngine.h"
-#include "Velumora/Model/ServiceClock.h"
+#include "Velumora/Model/Ports/PlaybackEngine.h"
+#include "Velumora/Model/Services/ServiceClock.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include "Velumora/Model/AppModel.h"
 
 #include "Velumora/Model/LibraryStore.h"
-#include "Velumora/Model/PlaybackEngine.h"
+#include "Velumora/Model/Ports/PlaybackEngine.h"
 
 void AppModel::checkSchedule()
 {

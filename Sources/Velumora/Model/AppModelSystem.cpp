@@ -4,11 +4,11 @@
 #include "Velumora/Model/AppModel.h"
 
 #include "Platform/SingleInstance.h"
-#include "Velumora/Model/HotKeyCenter.h"
-#include "Velumora/Model/Notifier.h"
-#include "Velumora/Model/NowPlaying.h"
-#include "Velumora/Model/OutputDevices.h"
-#include "Velumora/Model/PlaybackEngine.h"
+#include "Velumora/Model/Ports/HotKeyCenter.h"
+#include "Velumora/Model/Ports/Notifier.h"
+#include "Velumora/Model/Ports/NowPlaying.h"
+#include "Velumora/Model/Ports/OutputDevices.h"
+#include "Velumora/Model/Ports/PlaybackEngine.h"
 #include "VelumoraCore/Localization.h"
 #include "VelumoraCore/StationStep.h"
 

@@ -3,7 +3,7 @@
 
 #include "Velumora/Model/AppModel.h"
 
-#include "Velumora/Model/PlaybackEngine.h"
+#include "Velumora/Model/Ports/PlaybackEngine.h"
 #include "VelumoraCore/Localization.h"
 
 bool AppModel::recorderAvailable() const

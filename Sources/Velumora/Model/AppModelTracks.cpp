@@ -3,13 +3,13 @@
 
 #include "Velumora/Model/AppModel.h"
 
-#include "Velumora/Model/CoverImages.h"
-#include "Velumora/Model/LogoBox.h"
-#include "Velumora/Model/NotificationPictures.h"
-#include "Velumora/Model/Notifier.h"
-#include "Velumora/Model/NowPlaying.h"
-#include "Velumora/Model/Scrobbler.h"
-#include "Velumora/Model/TrackDetailsLookup.h"
+#include "Velumora/Model/Ports/CoverImages.h"
+#include "Velumora/Model/Ports/Notifier.h"
+#include "Velumora/Model/Ports/NowPlaying.h"
+#include "Velumora/Model/Ports/Scrobbler.h"
+#include "Velumora/Model/Ports/TrackDetailsLookup.h"
+#include "Velumora/Model/Services/LogoBox.h"
+#include "Velumora/Model/Services/NotificationPictures.h"
 
 #include <QGuiApplication>
 #include <QPointer>

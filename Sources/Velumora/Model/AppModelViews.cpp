@@ -1,6 +1,6 @@
 #include "Velumora/Model/AppModel.h"
 
-#include "Velumora/Model/PlaybackEngine.h"
+#include "Velumora/Model/Ports/PlaybackEngine.h"
 
 #include <QCoreApplication>
 #include <QEvent>

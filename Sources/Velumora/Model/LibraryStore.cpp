@@ -1,6 +1,6 @@
 #include "Velumora/Model/LibraryStore.h"
 
-#include "Velumora/Model/ImageCache.h"
+#include "Velumora/Model/Services/ImageCache.h"
 #include "VelumoraCore/LibraryExchange/LibraryBackup.h"
 
 #include <QBuffer>

@@ -27,6 +27,11 @@ Window {
     // The controls (buttons, menus, fields) in the application's palette of the moment, light or dark.
     WindowPalette { window: window }
 
+    Connections {
+        target: WindowRequests
+        function onAboutRequested() { window.showWindow() }
+    }
+
     function showWindow() {
         if (!window.visible && window.placesWindows) {
             const area = SettingsGeometry.available(window)

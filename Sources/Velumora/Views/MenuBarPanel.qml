@@ -21,6 +21,11 @@ Window {
 
     // Opens the panel under the tray icon (its geometry on the screen; an empty rectangle when
     // the desktop does not tell, and the panel opens at the pointer).
+    Connections {
+        target: WindowRequests
+        function onPanelRequested(icon: rect) { root.present(icon) }
+    }
+
     function present(icon: rect) {
         // Only X11 lets a program place its windows.
         if (Qt.platform.pluginName === "xcb") {

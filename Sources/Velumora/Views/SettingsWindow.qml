@@ -35,6 +35,11 @@ Window {
     // The controls (buttons, menus, fields) in the application's palette of the moment, light or dark.
     WindowPalette { window: window }
 
+    Connections {
+        target: WindowRequests
+        function onSettingsRequested(tab: string) { window.showTab(tab) }
+    }
+
     function showTab(key: string) {
         const index = SettingsTabs.indexOf(key)
         if (index >= 0)

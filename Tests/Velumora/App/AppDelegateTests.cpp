@@ -2,12 +2,12 @@
 // relaunch flag, the update policy's hooks (scheduled recordings count as recording) and widget
 // addresses.
 
+#include "Support/LogLines.h"
+#include "Support/QtPrinters.h"
 #include "Velumora/App/AppDelegate.h"
 #include "Velumora/App/AppUpdater.h"
 #include "Velumora/Model/AppModel.h"
 #include "Velumora/Model/ModelFakes.h"
-#include "Support/LogLines.h"
-#include "Support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "Velumora/App/AppUpdater.h"
 #include "Support/QtPrinters.h"
+#include "Velumora/App/AppUpdater.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

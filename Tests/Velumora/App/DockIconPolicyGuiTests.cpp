@@ -1,5 +1,5 @@
-#include "Velumora/App/DockIconPolicy.h"
 #include "Support/PeerTools.h"
+#include "Velumora/App/DockIconPolicy.h"
 
 #include <QGuiApplication>
 #include <QTest>

@@ -1,10 +1,10 @@
 // The engine self test over an engine of scripted parts: what it plays, what it prints and when
 // it gives up. Scripted parts have no output graph, hence no spectrum: these runs never pass.
 
+#include "Support/FakeEngineParts.h"
 #include "Support/QtPrinters.h"
 #include "Velumora/App/Diagnostics.h"
 #include "Velumora/App/EngineProbe.h"
-#include "Support/FakeEngineParts.h"
 
 #include <QRegularExpression>
 

@@ -1,5 +1,5 @@
-#include "Velumora/App/InterfaceLanguage.h"
 #include "Support/QtPrinters.h"
+#include "Velumora/App/InterfaceLanguage.h"
 
 #include <QCoreApplication>
 

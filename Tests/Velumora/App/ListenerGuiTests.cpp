@@ -5,11 +5,6 @@
 // files written, the clipboard. File choices go through the program's own file dialog, answered by
 // typing a path.
 
-#include "Velumora/App/VelumoraApp.h"
-#include "Velumora/Model/Appearance.h"
-#include "Velumora/Model/LibraryStore.h"
-#include "Velumora/Model/MenuCommands.h"
-#include "VelumoraCore/LibraryExchange/LibraryBackup.h"
 #include "Support/DBusSession.h"
 #include "Support/IcecastServer.h"
 #include "Support/PeerTools.h"
@@ -17,6 +12,11 @@
 #include "Support/QtPrinters.h"
 #include "Support/Screenshot.h"
 #include "Support/XvfbDisplay.h"
+#include "Velumora/App/MenuCommands.h"
+#include "Velumora/App/VelumoraApp.h"
+#include "Velumora/Model/LibraryStore.h"
+#include "Velumora/Views/Appearance.h"
+#include "VelumoraCore/LibraryExchange/LibraryBackup.h"
 
 #include <QAbstractButton>
 #include <QApplication>

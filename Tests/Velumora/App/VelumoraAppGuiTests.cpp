@@ -5,14 +5,14 @@
 
 #include "Platform/TerminationSignals.h"
 #include "Platform/TrayIcon.h"
-#include "Velumora/App/VelumoraApp.h"
-#include "Velumora/Model/TrayPanelPlacement.h"
-#include "Velumora/Model/LibraryStore.h"
-#include "Velumora/Model/ModelFakes.h"
-#include "VelumoraCore/Localization.h"
 #include "Support/QtPrinters.h"
 #include "Support/Screenshot.h"
 #include "Support/XClient.h"
+#include "Velumora/App/VelumoraApp.h"
+#include "Velumora/Model/LibraryStore.h"
+#include "Velumora/Model/ModelFakes.h"
+#include "Velumora/Views/TrayPanelPlacement.h"
+#include "VelumoraCore/Localization.h"
 
 #include <QApplication>
 #include <QFile>

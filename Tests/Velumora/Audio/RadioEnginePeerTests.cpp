@@ -2,10 +2,10 @@
 // private message bus. Most of these engines are silent: they connect, fail over and hand out raw
 // events exactly as an audible one. The audible ones play to a private PulseAudio server.
 
-#include "Support/FakeEngineParts.h"
 #include "Platform/SleepWatcher.h"
 #include "Support/DBusSession.h"
 #include "Support/FFmpeg.h"
+#include "Support/FakeEngineParts.h"
 #include "Support/HttpFixture.h"
 #include "Support/IcecastServer.h"
 #include "Support/MediaFixtures.h"

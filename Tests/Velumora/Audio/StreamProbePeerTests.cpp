@@ -1,8 +1,8 @@
 // The stream probe against a real Icecast server and loopback HTTP servers, with the program's
 // stream connection and decoder.
 
-#include "Support/FakeEngineParts.h"
 #include "Support/FFmpeg.h"
+#include "Support/FakeEngineParts.h"
 #include "Support/HttpFixture.h"
 #include "Support/IcecastServer.h"
 #include "Support/MediaFixtures.h"

@@ -1,4 +1,4 @@
-#include "Velumora/Model/AmbientLayer.h"
+#include "Velumora/Views/AmbientLayer.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include "ModelFakes.h"
 
-#include "Velumora/Model/AppModel.h"
 #include "Support/QtPrinters.h"
+#include "Velumora/Model/AppModel.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

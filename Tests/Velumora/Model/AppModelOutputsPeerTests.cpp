@@ -4,11 +4,11 @@
 
 #include "ModelFakes.h"
 
-#include "Velumora/Model/AppModel.h"
-#include "Velumora/Model/SystemOutputDevices.h"
 #include "Support/PeerTools.h"
 #include "Support/PulseServer.h"
 #include "Support/QtPrinters.h"
+#include "Velumora/App/SystemOutputDevices.h"
+#include "Velumora/Model/AppModel.h"
 
 #include <gtest/gtest.h>
 

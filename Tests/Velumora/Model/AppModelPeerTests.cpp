@@ -5,10 +5,10 @@
 #include "Support/PeerTools.h"
 #include "Support/PulseServer.h"
 #include "Support/QtPrinters.h"
+#include "Velumora/App/RadioEnginePlayback.h"
 #include "Velumora/Audio/RadioEngine.h"
 #include "Velumora/Model/AppModel.h"
 #include "Velumora/Model/LibraryStore.h"
-#include "Velumora/Model/RadioEnginePlayback.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,9 +1,9 @@
 #include "ModelFakes.h"
 
+#include "Support/QtPrinters.h"
 #include "Velumora/Model/AppModel.h"
 #include "VelumoraCore/LibraryFolder.h"
 #include "VelumoraCore/Recording/RecordingName.h"
-#include "Support/QtPrinters.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>

@@ -2,10 +2,10 @@
 #include "ModelFakes.h"
 
 #include "Platform/TerminationSignals.h"
+#include "Support/QtPrinters.h"
 #include "Velumora/Model/AppModel.h"
 #include "Velumora/Model/LibraryStore.h"
-#include "Velumora/Model/Scrobbler.h"
-#include "Support/QtPrinters.h"
+#include "Velumora/Model/Ports/Scrobbler.h"
 
 #include <QCoreApplication>
 #include <QDir>

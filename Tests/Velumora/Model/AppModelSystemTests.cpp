@@ -4,13 +4,13 @@
 
 #include "ModelFakes.h"
 
-#include "Velumora/Model/AppModel.h"
-#include "Velumora/Model/Notifier.h"
-#include "Velumora/Model/OutputDevices.h"
-#include "VelumoraCore/Localization.h"
 #include "Support/LibraryTrees.h"
 #include "Support/LogLines.h"
 #include "Support/QtPrinters.h"
+#include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/Ports/Notifier.h"
+#include "Velumora/Model/Ports/OutputDevices.h"
+#include "VelumoraCore/Localization.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>

@@ -3,7 +3,7 @@
 
 #include "TrackModelHarness.h"
 
-#include "Velumora/Model/LogoBox.h"
+#include "Velumora/Model/Services/LogoBox.h"
 
 #include <QDir>
 #include <QFile>

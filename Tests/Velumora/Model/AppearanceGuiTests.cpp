@@ -1,8 +1,8 @@
 // The appearance over a stand-in desktop portal on a private bus, with a real application palette.
-#include "Velumora/Model/Appearance.h"
 #include "Support/DBusSession.h"
 #include "Support/FakeDesktopPortal.h"
 #include "Support/PeerTools.h"
+#include "Velumora/Views/Appearance.h"
 
 #include <QGuiApplication>
 #include <QSignalSpy>

@@ -1,4 +1,4 @@
-#include "Velumora/Model/Appearance.h"
+#include "Velumora/Views/Appearance.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The artwork provider's addresses as StationArtwork writes them, and the order of its looks.
-#include "Velumora/Model/ArtworkImageProvider.h"
-#include "Velumora/Model/ArtworkRenderer.h"
+#include "Velumora/Views/ArtworkImageProvider.h"
+#include "Velumora/Views/ArtworkRenderer.h"
 
 #include <QTemporaryDir>
 #include <QUrl>

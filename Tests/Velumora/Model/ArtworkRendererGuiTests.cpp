@@ -1,6 +1,6 @@
 // The station picture's choices, as tables, and probes of the pixels they give.
-#include "Velumora/Model/ArtworkRenderer.h"
 #include "Support/QtPrinters.h"
+#include "Velumora/Views/ArtworkRenderer.h"
 
 #include <QPainter>
 #include <QPainterPath>

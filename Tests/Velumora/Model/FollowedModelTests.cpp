@@ -2,16 +2,16 @@
 // whichever of the two goes first leaves nothing behind that could reach the other.
 #include "MainWindowFixture.h"
 
-#include "Velumora/Model/DetailRoute.h"
-#include "Velumora/Model/EventLogModel.h"
-#include "Velumora/Model/FollowedModel.h"
-#include "Velumora/Model/LibraryPageModel.h"
-#include "Velumora/Model/LibraryRowsModel.h"
-#include "Velumora/Model/MainViewModel.h"
-#include "Velumora/Model/MenuCommands.h"
-#include "Velumora/Model/NowPlayingModel.h"
-#include "Velumora/Model/PanelStationsModel.h"
-#include "Velumora/Model/SidebarModel.h"
+#include "Velumora/App/MenuCommands.h"
+#include "Velumora/Model/ViewModels/DetailRoute.h"
+#include "Velumora/Model/ViewModels/EventLogModel.h"
+#include "Velumora/Model/ViewModels/FollowedModel.h"
+#include "Velumora/Model/ViewModels/LibraryPageModel.h"
+#include "Velumora/Model/ViewModels/LibraryRowsModel.h"
+#include "Velumora/Model/ViewModels/MainViewModel.h"
+#include "Velumora/Model/ViewModels/NowPlayingModel.h"
+#include "Velumora/Model/ViewModels/PanelStationsModel.h"
+#include "Velumora/Model/ViewModels/SidebarModel.h"
 
 #include <QSignalSpy>
 

@@ -1,7 +1,7 @@
+#include "Support/QtPrinters.h"
 #include "Velumora/Model/Genre.h"
 #include "VelumoraCore/Localization.h"
 #include "VelumoraCore/StationCatalog.h"
-#include "Support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Velumora/Model/ImageCache.h"
+#include "Velumora/Model/Services/ImageCache.h"
 
 #include "ManualServiceClock.h"
 #include "Support/HttpFixture.h"

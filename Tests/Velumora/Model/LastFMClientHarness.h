@@ -4,13 +4,13 @@
 // for one), the scripted service, credentials of the tests' own, a fixed clock, a recorded browser
 // and log, and the settings switch in a variable.
 
-#include "Velumora/Model/LastFMClient.h"
-#include "VelumoraCore/Metadata/JsonDate.h"
 #include "Support/DBusSession.h"
 #include "Support/LastFMService.h"
 #include "Support/PeerTools.h"
 #include "Support/QtPrinters.h"
 #include "Support/SecretServicePeer.h"
+#include "Velumora/System/LastFMClient.h"
+#include "VelumoraCore/Metadata/JsonDate.h"
 
 #include <QDir>
 #include <QFile>

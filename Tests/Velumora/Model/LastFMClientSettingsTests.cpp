@@ -3,7 +3,7 @@
 
 #include "ModelFakes.h"
 
-#include "Velumora/Model/LastFMClient.h"
+#include "Velumora/System/LastFMClient.h"
 
 #include <QSignalSpy>
 

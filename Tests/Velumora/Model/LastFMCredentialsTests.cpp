@@ -1,6 +1,6 @@
-#include "Velumora/Model/LastFMCredentials.h"
-#include "VelumoraCore/BuildInfo.h"
 #include "Support/QtPrinters.h"
+#include "Velumora/System/LastFMCredentials.h"
+#include "VelumoraCore/BuildInfo.h"
 
 #include <QProcess>
 

@@ -5,7 +5,7 @@
 
 #include "Velumora/Model/AppModel.h"
 #include "Velumora/Model/LastFMClientHarness.h"
-#include "Velumora/Model/LastFMScrobbler.h"
+#include "Velumora/System/LastFMScrobbler.h"
 
 using namespace std::chrono_literals;
 

@@ -8,7 +8,7 @@
 #include "Support/LibraryTrees.h"
 #include "Velumora/Model/AppModel.h"
 #include "Velumora/Model/LibraryStore.h"
-#include "Velumora/Model/Prompter.h"
+#include "Velumora/Model/Ports/Prompter.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,7 +4,7 @@
 #include "Support/LibraryTrees.h"
 
 #include "Velumora/Model/AppModel.h"
-#include "Velumora/Model/LibraryPageModel.h"
+#include "Velumora/Model/ViewModels/LibraryPageModel.h"
 #include "VelumoraCore/LibraryFolder.h"
 
 #include <QAbstractItemModelTester>

@@ -4,8 +4,8 @@
 #include "Support/LibraryTrees.h"
 
 #include "Velumora/Model/AppModel.h"
-#include "Velumora/Model/LibraryActions.h"
-#include "Velumora/Model/LibraryRowsModel.h"
+#include "Velumora/Model/ViewModels/LibraryActions.h"
+#include "Velumora/Model/ViewModels/LibraryRowsModel.h"
 #include "VelumoraCore/LibraryFolder.h"
 
 #include <QAbstractItemModelTester>

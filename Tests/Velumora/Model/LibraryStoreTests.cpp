@@ -1,6 +1,6 @@
-#include "Velumora/Model/LibraryStore.h"
 #include "Support/LibraryTrees.h"
 #include "Support/QtPrinters.h"
+#include "Velumora/Model/LibraryStore.h"
 
 #include <QBuffer>
 #include <QColor>

@@ -1,10 +1,10 @@
 // The level views' geometry as tables, and when the live levels run frames.
-#include "Velumora/Audio/SpectrumMeter.h"
-#include "Velumora/Model/LevelBars.h"
-#include "Velumora/Model/LiveLevels.h"
-#include "Velumora/Model/SpectrumView.h"
-#include "Velumora/Model/WindowExposure.h"
 #include "Support/PeerTools.h"
+#include "Velumora/Audio/SpectrumMeter.h"
+#include "Velumora/Views/LevelBars.h"
+#include "Velumora/Views/LiveLevels.h"
+#include "Velumora/Views/SpectrumView.h"
+#include "Velumora/Views/WindowExposure.h"
 
 #include <QElapsedTimer>
 #include <QQuickWindow>

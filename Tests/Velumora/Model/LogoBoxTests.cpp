@@ -1,9 +1,9 @@
-#include "Velumora/Model/LogoBox.h"
+#include "Velumora/Model/Services/LogoBox.h"
 
 #include "ManualServiceClock.h"
 #include "Support/HttpFixture.h"
 #include "Support/TestCertificates.h"
-#include "Velumora/Model/ImageCache.h"
+#include "Velumora/Model/Services/ImageCache.h"
 
 #include <gtest/gtest.h>
 

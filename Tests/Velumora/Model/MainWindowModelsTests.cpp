@@ -3,10 +3,10 @@
 #include "MainWindowFixture.h"
 
 #include "Support/QtPrinters.h"
-#include "Velumora/Model/DetailRoute.h"
-#include "Velumora/Model/MainViewModel.h"
-#include "Velumora/Model/MenuCommands.h"
-#include "Velumora/Model/SidebarModel.h"
+#include "Velumora/App/MenuCommands.h"
+#include "Velumora/Model/ViewModels/DetailRoute.h"
+#include "Velumora/Model/ViewModels/MainViewModel.h"
+#include "Velumora/Model/ViewModels/SidebarModel.h"
 
 #include <QSignalSpy>
 

@@ -3,7 +3,7 @@
 // A service clock that moves only when the test says so: waits registered with it run when the
 // test advances past their end, on their context's thread.
 
-#include "Velumora/Model/ServiceClock.h"
+#include "Velumora/Model/Services/ServiceClock.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -5,7 +5,7 @@
 #include "MainWindowFixture.h"
 
 #include "Support/QtPrinters.h"
-#include "Velumora/Model/MenuCommands.h"
+#include "Velumora/App/MenuCommands.h"
 #include "VelumoraCore/LibraryExchange/LibraryBackup.h"
 
 #include <QDir>

@@ -5,9 +5,9 @@
 // counts raw events, and a settings suite in a folder of the test's own.
 
 #include "Platform/UserDefaults.h"
-#include "Velumora/Model/HotKeyCenter.h"
-#include "Velumora/Model/PlaybackEngine.h"
-#include "Velumora/Model/Recorder.h"
+#include "Velumora/Model/Ports/HotKeyCenter.h"
+#include "Velumora/Model/Ports/PlaybackEngine.h"
+#include "Velumora/Model/Ports/Recorder.h"
 
 #include <QFile>
 #include <QJsonDocument>

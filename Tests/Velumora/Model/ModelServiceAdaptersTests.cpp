@@ -4,10 +4,10 @@
 #include "Support/HttpFixture.h"
 #include "Support/PeerTools.h"
 #include "Support/TestCertificates.h"
-#include "Velumora/Model/ImageCache.h"
-#include "Velumora/Model/ImageCacheCovers.h"
-#include "Velumora/Model/TrackLookup.h"
-#include "Velumora/Model/TrackLookupDetails.h"
+#include "Velumora/App/ImageCacheCovers.h"
+#include "Velumora/App/TrackLookupDetails.h"
+#include "Velumora/Model/Services/ImageCache.h"
+#include "Velumora/Model/Services/TrackLookup.h"
 
 #include <QBuffer>
 #include <QImageWriter>

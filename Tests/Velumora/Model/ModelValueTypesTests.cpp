@@ -1,8 +1,8 @@
+#include "Support/QtPrinters.h"
 #include "Velumora/Model/AppSheet.h"
 #include "Velumora/Model/PlaybackState.h"
 #include "Velumora/Model/SidebarItem.h"
 #include "Velumora/Model/SleepTimer.h"
-#include "Support/QtPrinters.h"
 
 #include <QMetaEnum>
 #include <QMetaProperty>

@@ -1,8 +1,8 @@
 // The notification pictures' folder: private to the user, one file at a time, nothing left behind,
 // and no picture at all where the folder is not the user's own.
 
-#include "Velumora/Model/NotificationPictures.h"
 #include "Support/QtPrinters.h"
+#include "Velumora/Model/Services/NotificationPictures.h"
 
 #include <QDir>
 #include <QFile>

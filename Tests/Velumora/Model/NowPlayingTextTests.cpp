@@ -1,10 +1,10 @@
 // The player bar's and the tray panel's texts, symbols and colours as tables; the event log's
 // problem rule and its hiding of credentials; where the tray panel opens; my stations.
-#include "Velumora/Model/EventLogModel.h"
-#include "Velumora/Model/NowPlayingText.h"
-#include "Velumora/Model/PanelStationsModel.h"
-#include "Velumora/Model/TrayPanelPlacement.h"
 #include "Velumora/Model/Genre.h"
+#include "Velumora/Model/ViewModels/EventLogModel.h"
+#include "Velumora/Model/ViewModels/NowPlayingText.h"
+#include "Velumora/Model/ViewModels/PanelStationsModel.h"
+#include "Velumora/Views/TrayPanelPlacement.h"
 #include "VelumoraCore/StationPalette.h"
 
 #include <QTimeZone>

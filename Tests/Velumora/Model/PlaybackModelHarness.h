@@ -7,11 +7,11 @@
 #include "ManualServiceClock.h"
 #include "ModelFakes.h"
 
+#include "Support/QtPrinters.h"
 #include "Velumora/Model/AppModel.h"
 #include "Velumora/Model/LibraryStore.h"
-#include "Velumora/Model/RadioBrowserClient.h"
-#include "Velumora/Model/Scrobbler.h"
-#include "Support/QtPrinters.h"
+#include "Velumora/Model/Ports/RadioBrowserClient.h"
+#include "Velumora/Model/Ports/Scrobbler.h"
 
 #include <QCoreApplication>
 #include <QDir>

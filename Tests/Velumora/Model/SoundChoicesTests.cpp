@@ -3,13 +3,13 @@
 
 #include "PlaybackModelHarness.h"
 
-#include "Velumora/Model/EqualizerChoices.h"
-#include "Velumora/Model/OutputChoices.h"
-#include "Velumora/Model/SleepTimerChoices.h"
+#include "Velumora/Model/ViewModels/EqualizerChoices.h"
+#include "Velumora/Model/ViewModels/OutputChoices.h"
+#include "Velumora/Model/ViewModels/SleepTimerChoices.h"
 
-#include "Velumora/Model/MenuCommands.h"
-#include "Velumora/Model/NowPlayingText.h"
-#include "Velumora/Model/StationMenuItems.h"
+#include "Velumora/App/MenuCommands.h"
+#include "Velumora/Model/ViewModels/NowPlayingText.h"
+#include "Velumora/Model/ViewModels/StationMenuItems.h"
 #include "VelumoraCore/Localization.h"
 
 #include <QSignalSpy>

@@ -1,5 +1,5 @@
-#include "Velumora/Model/StationDraft.h"
 #include "Support/QtPrinters.h"
+#include "Velumora/Model/StationDraft.h"
 
 #include <QRegularExpression>
 

@@ -2,7 +2,7 @@
 // what its items do to the model, the clipboard and the browser.
 #include "Velumora/Model/MainWindowFixture.h"
 
-#include "Velumora/Model/StationMenuItems.h"
+#include "Velumora/Model/ViewModels/StationMenuItems.h"
 
 #include <QClipboard>
 #include <QDesktopServices>

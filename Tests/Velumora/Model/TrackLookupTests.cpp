@@ -1,4 +1,4 @@
-#include "Velumora/Model/TrackLookup.h"
+#include "Velumora/Model/Services/TrackLookup.h"
 
 #include "ManualServiceClock.h"
 #include "Support/HttpFixture.h"

@@ -5,20 +5,20 @@
 // that record what reached them, a clock the test moves, short waits, and a picture folder of the
 // test's own.
 
-#include "ModelFakes.h"
 #include "ManualServiceClock.h"
+#include "ModelFakes.h"
 
-#include "Velumora/Model/AppModel.h"
-#include "Velumora/Model/CoverImages.h"
-#include "Velumora/Model/ImageCache.h"
-#include "Velumora/Model/LibraryStore.h"
-#include "Velumora/Model/NotificationPictures.h"
-#include "Velumora/Model/Notifier.h"
-#include "Velumora/Model/NowPlaying.h"
-#include "Velumora/Model/Recognizer.h"
-#include "Velumora/Model/Scrobbler.h"
-#include "Velumora/Model/TrackDetailsLookup.h"
 #include "Support/QtPrinters.h"
+#include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/LibraryStore.h"
+#include "Velumora/Model/Ports/CoverImages.h"
+#include "Velumora/Model/Ports/Notifier.h"
+#include "Velumora/Model/Ports/NowPlaying.h"
+#include "Velumora/Model/Ports/Recognizer.h"
+#include "Velumora/Model/Ports/Scrobbler.h"
+#include "Velumora/Model/Ports/TrackDetailsLookup.h"
+#include "Velumora/Model/Services/ImageCache.h"
+#include "Velumora/Model/Services/NotificationPictures.h"
 
 #include <QDir>
 #include <QRegularExpression>

@@ -3,7 +3,7 @@
 // A view test under its own Appearance: the QML Theme follows it, and the application's palette,
 // which a test switches between light and dark, is put back afterwards.
 
-#include "Velumora/Model/Appearance.h"
+#include "Velumora/Views/Appearance.h"
 
 #include <QGuiApplication>
 #include <QPalette>

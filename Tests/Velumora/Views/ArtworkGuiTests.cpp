@@ -2,19 +2,19 @@
 // the sizes the interface uses, in the light and the dark appearance; and the three kinds of
 // picture (own, logo, generated) as the program's model gives them, a logo coming in late.
 #include "AppearanceTest.h"
-#include "Velumora/Model/AppModel.h"
-#include "Velumora/Model/Appearance.h"
-#include "Velumora/Model/ArtworkImageProvider.h"
-#include "Velumora/Model/ArtworkRenderer.h"
-#include "Velumora/Model/ImageCache.h"
-#include "Velumora/Model/LibraryStore.h"
-#include "Velumora/Model/LogoBox.h"
-#include "Velumora/Model/ManualServiceClock.h"
-#include "Velumora/Model/ModelFakes.h"
-#include "Velumora/Model/ViewSetup.h"
 #include "Support/HttpFixture.h"
 #include "Support/Screenshot.h"
 #include "Support/TestCertificates.h"
+#include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/LibraryStore.h"
+#include "Velumora/Model/ManualServiceClock.h"
+#include "Velumora/Model/ModelFakes.h"
+#include "Velumora/Model/Services/ImageCache.h"
+#include "Velumora/Model/Services/LogoBox.h"
+#include "Velumora/Views/Appearance.h"
+#include "Velumora/Views/ArtworkImageProvider.h"
+#include "Velumora/Views/ArtworkRenderer.h"
+#include "Velumora/Views/ViewSetup.h"
 
 #include <QBuffer>
 #include <QGuiApplication>

@@ -2,10 +2,10 @@
 // scrolled up, copy-all and clear, and screenshots with problem lines.
 #include "NowPlayingHarness.h"
 
-#include "Velumora/Model/EventLogModel.h"
-#include "Velumora/Model/ViewSetup.h"
 #include "Support/PeerTools.h"
 #include "Support/Screenshot.h"
+#include "Velumora/Model/ViewModels/EventLogModel.h"
+#include "Velumora/Views/ViewSetup.h"
 
 #include <QClipboard>
 #include <QQuickItem>

@@ -1,10 +1,10 @@
 // The views' foundation in a window: Theme's colours in either appearance, and every symbol of
 // the table through SymbolIcon, on one sheet for people to look at.
-#include "Platform/Symbol.h"
 #include "AppearanceTest.h"
-#include "Velumora/Model/Appearance.h"
-#include "Velumora/Model/ViewSetup.h"
+#include "Platform/Symbol.h"
 #include "Support/Screenshot.h"
+#include "Velumora/Views/Appearance.h"
+#include "Velumora/Views/ViewSetup.h"
 
 #include <QGuiApplication>
 #include <QQuickItem>

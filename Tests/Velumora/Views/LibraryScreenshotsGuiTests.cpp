@@ -1,14 +1,14 @@
 // Screenshots for people to look at: the favourites page with nested folders beside the sidebar's
 // library section, a folder page, every tab of the Settings window and the About window.
-#include "Velumora/Model/ModelFakes.h"
 #include "Support/LibraryTrees.h"
 #include "Support/Screenshot.h"
+#include "Velumora/Model/ModelFakes.h"
 
-#include "Velumora/Model/AboutContent.h"
+#include "Velumora/App/AboutContent.h"
+#include "Velumora/App/SettingsTab.h"
 #include "Velumora/Model/AppModel.h"
-#include "Velumora/Model/Appearance.h"
-#include "Velumora/Model/SettingsTab.h"
-#include "Velumora/Model/ViewSetup.h"
+#include "Velumora/Views/Appearance.h"
+#include "Velumora/Views/ViewSetup.h"
 #include "VelumoraCore/LibraryFolder.h"
 #include "VelumoraCore/Localization.h"
 #include "VelumoraCore/Updates/ReleaseNotes.h"

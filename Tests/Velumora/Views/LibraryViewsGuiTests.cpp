@@ -1,13 +1,13 @@
 // The library views driven as a user drives them, offscreen over the real model: the inline
 // rename of a folder row, drops delivered to the section's header, and the pages' sections and
 // empty state.
-#include "Velumora/Model/ModelFakes.h"
 #include "Support/LibraryTrees.h"
 #include "Support/Screenshot.h"
+#include "Velumora/Model/ModelFakes.h"
 
 #include "Velumora/Model/AppModel.h"
-#include "Velumora/Model/Appearance.h"
-#include "Velumora/Model/ViewSetup.h"
+#include "Velumora/Views/Appearance.h"
+#include "Velumora/Views/ViewSetup.h"
 #include "VelumoraCore/LibraryFolder.h"
 
 #include <QKeyEvent>

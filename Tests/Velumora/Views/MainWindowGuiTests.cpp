@@ -5,10 +5,10 @@
 
 #include "Support/Screenshot.h"
 
-#include "Velumora/Model/MainViewModel.h"
-#include "Velumora/Model/MenuCommands.h"
-#include "Velumora/Model/ViewSetup.h"
-#include "Velumora/Model/WindowChromeState.h"
+#include "Velumora/App/MenuCommands.h"
+#include "Velumora/Model/ViewModels/MainViewModel.h"
+#include "Velumora/Model/ViewModels/WindowChromeState.h"
+#include "Velumora/Views/ViewSetup.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

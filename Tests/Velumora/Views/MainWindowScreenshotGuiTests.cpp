@@ -2,9 +2,9 @@
 // of stations with Cyrillic names and a folder, one of them playing.
 #include "Velumora/Model/MainWindowFixture.h"
 
-#include "Velumora/Model/Appearance.h"
-#include "Velumora/Model/ViewSetup.h"
 #include "Support/Screenshot.h"
+#include "Velumora/Views/Appearance.h"
+#include "Velumora/Views/ViewSetup.h"
 
 #include <QGuiApplication>
 #include <QQuickItem>

@@ -1,10 +1,10 @@
 // The tray panel over the real model: what plays, at most eight stations, and screenshots.
 #include "NowPlayingHarness.h"
 
-#include "Velumora/Model/PanelStationsModel.h"
-#include "Velumora/Model/ViewSetup.h"
 #include "Support/PeerTools.h"
 #include "Support/Screenshot.h"
+#include "Velumora/Model/ViewModels/PanelStationsModel.h"
+#include "Velumora/Views/ViewSetup.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>

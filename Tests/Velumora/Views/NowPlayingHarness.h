@@ -4,9 +4,9 @@
 // appearance the views read; for the tests of the player bar, the tray panel and the log window.
 
 #include "Velumora/Model/AppModel.h"
-#include "Velumora/Model/Appearance.h"
 #include "Velumora/Model/Genre.h"
 #include "Velumora/Model/ModelFakes.h"
+#include "Velumora/Views/Appearance.h"
 #include "VelumoraCore/StationPalette.h"
 
 #include <QGuiApplication>

@@ -1,10 +1,10 @@
 // The level views and the ambient background in windows on a real X server.
-#include "Velumora/Model/AmbientLayer.h"
 #include "AppearanceTest.h"
-#include "Velumora/Model/Appearance.h"
-#include "Velumora/Model/ViewSetup.h"
 #include "Support/PeerTools.h"
 #include "Support/Screenshot.h"
+#include "Velumora/Views/AmbientLayer.h"
+#include "Velumora/Views/Appearance.h"
+#include "Velumora/Views/ViewSetup.h"
 
 #include <QGuiApplication>
 #include <QQuickItem>

@@ -4,14 +4,14 @@
 // spectrum moving with the sound.
 #include "NowPlayingHarness.h"
 
-#include "Velumora/Model/LiveLevels.h"
-#include "Velumora/Model/RadioEnginePlayback.h"
-#include "Velumora/Model/ViewSetup.h"
 #include "Support/IcecastServer.h"
 #include "Support/MediaFixtures.h"
 #include "Support/PeerTools.h"
 #include "Support/PulseServer.h"
 #include "Support/Screenshot.h"
+#include "Velumora/App/RadioEnginePlayback.h"
+#include "Velumora/Views/LiveLevels.h"
+#include "Velumora/Views/ViewSetup.h"
 
 #include <QQuickItem>
 #include <QTest>

@@ -3,10 +3,10 @@
 // appearance changes while the window is open.
 #include "Velumora/Model/MainWindowFixture.h"
 
-#include "Velumora/Model/Appearance.h"
-#include "Velumora/Model/ViewSetup.h"
-#include "Velumora/Model/WindowPalette.h"
 #include "Support/Screenshot.h"
+#include "Velumora/Views/Appearance.h"
+#include "Velumora/Views/ViewSetup.h"
+#include "Velumora/Views/WindowPalette.h"
 
 #include <QGuiApplication>
 #include <QQuickItem>

@@ -1,12 +1,12 @@
 // The Settings and About windows offscreen: the Settings window fits its height to the selected
 // tab's content, the About window shows the notes section only with notes and scrolls long ones.
-#include "Velumora/Model/ModelFakes.h"
 #include "Support/Screenshot.h"
+#include "Velumora/Model/ModelFakes.h"
 
 #include "Velumora/App/AppUpdater.h"
 #include "Velumora/Model/AppModel.h"
-#include "Velumora/Model/Appearance.h"
-#include "Velumora/Model/ViewSetup.h"
+#include "Velumora/Views/Appearance.h"
+#include "Velumora/Views/ViewSetup.h"
 
 #include <QFile>
 #include <QQmlComponent>

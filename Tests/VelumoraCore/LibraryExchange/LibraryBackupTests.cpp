@@ -1,6 +1,6 @@
-#include "VelumoraCore/LibraryExchange/LibraryBackup.h"
 #include "Support/LibraryTrees.h"
 #include "Support/QtPrinters.h"
+#include "VelumoraCore/LibraryExchange/LibraryBackup.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
+#include "Support/QtPrinters.h"
 #include "VelumoraCore/LibraryExchange/LibraryImporter.h"
 #include "VelumoraCore/LibraryNode.h"
-#include "Support/QtPrinters.h"
 
 #include <QFile>
 #include <QRegularExpression>

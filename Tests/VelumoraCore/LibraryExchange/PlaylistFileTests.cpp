@@ -1,5 +1,5 @@
-#include "VelumoraCore/LibraryExchange/PlaylistFile.h"
 #include "Support/QtPrinters.h"
+#include "VelumoraCore/LibraryExchange/PlaylistFile.h"
 
 #include <QFile>
 #include <QStringDecoder>

@@ -1,5 +1,5 @@
-#include "VelumoraCore/Metadata/ITunesSearch.h"
 #include "Support/QtPrinters.h"
+#include "VelumoraCore/Metadata/ITunesSearch.h"
 
 #include <gtest/gtest.h>
 

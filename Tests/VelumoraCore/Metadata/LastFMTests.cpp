@@ -1,5 +1,5 @@
-#include "VelumoraCore/Metadata/LastFM.h"
 #include "Support/QtPrinters.h"
+#include "VelumoraCore/Metadata/LastFM.h"
 
 #include <QUrlQuery>
 

@@ -1,6 +1,6 @@
+#include "Support/QtPrinters.h"
 #include "VelumoraCore/Metadata/ListeningStats.h"
 #include "VelumoraCore/Metadata/StatsPeriod.h"
-#include "Support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

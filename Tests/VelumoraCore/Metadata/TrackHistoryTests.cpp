@@ -1,5 +1,5 @@
-#include "VelumoraCore/Metadata/TrackHistory.h"
 #include "Support/QtPrinters.h"
+#include "VelumoraCore/Metadata/TrackHistory.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "VelumoraCore/Metadata/TrackLinks.h"
 #include "Support/QtPrinters.h"
+#include "VelumoraCore/Metadata/TrackLinks.h"
 
 #include <gtest/gtest.h>
 

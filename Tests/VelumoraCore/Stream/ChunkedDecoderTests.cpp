@@ -1,6 +1,6 @@
 #include "Support/Bytes.h"
-#include "VelumoraCore/Stream/ChunkedDecoder.h"
 #include "Support/QtPrinters.h"
+#include "VelumoraCore/Stream/ChunkedDecoder.h"
 
 #include <gtest/gtest.h>
 

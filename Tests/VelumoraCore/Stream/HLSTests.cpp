@@ -1,5 +1,5 @@
-#include "VelumoraCore/Stream/HLS.h"
 #include "Support/QtPrinters.h"
+#include "VelumoraCore/Stream/HLS.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "Support/Bytes.h"
+#include "Support/QtPrinters.h"
 #include "VelumoraCore/Stream/ICYDemuxer.h"
 #include "VelumoraCore/Stream/ICYMetadata.h"
-#include "Support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

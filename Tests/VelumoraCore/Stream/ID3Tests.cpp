@@ -1,6 +1,6 @@
-#include "VelumoraCore/Stream/ID3.h"
 #include "Support/QtPrinters.h"
 #include "Support/TransportStreamWriter.h"
+#include "VelumoraCore/Stream/ID3.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "VelumoraCore/Stream/Playlist.h"
 #include "Support/QtPrinters.h"
+#include "VelumoraCore/Stream/Playlist.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "Support/Bytes.h"
-#include "VelumoraCore/Stream/ResponseHead.h"
 #include "Support/QtPrinters.h"
+#include "VelumoraCore/Stream/ResponseHead.h"
 
 #include <gtest/gtest.h>
 

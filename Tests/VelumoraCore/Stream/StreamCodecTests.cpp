@@ -1,5 +1,5 @@
-#include "VelumoraCore/Stream/StreamCodec.h"
 #include "Support/QtPrinters.h"
+#include "VelumoraCore/Stream/StreamCodec.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "VelumoraCore/Stream/ID3.h"
-#include "VelumoraCore/Stream/TransportStreamDemuxer.h"
 #include "Support/FFmpeg.h"
 #include "Support/MediaFixtures.h"
 #include "Support/PeerTools.h"
 #include "Support/QtPrinters.h"
 #include "Support/TransportStreamWriter.h"
+#include "VelumoraCore/Stream/ID3.h"
+#include "VelumoraCore/Stream/TransportStreamDemuxer.h"
 
 #include <QFile>
 #include <QRandomGenerator>

@@ -1,6 +1,6 @@
-#include "VelumoraCore/Updates/ReleaseNotes.h"
-#include "VelumoraCore/AppIdentity.h"
 #include "Support/QtPrinters.h"
+#include "VelumoraCore/AppIdentity.h"
+#include "VelumoraCore/Updates/ReleaseNotes.h"
 
 #include <QDir>
 #include <QFile>

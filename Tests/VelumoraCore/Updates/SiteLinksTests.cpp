@@ -1,6 +1,6 @@
-#include "VelumoraCore/Updates/SiteLinks.h"
-#include "VelumoraCore/BuildConfig.h"
 #include "Support/QtPrinters.h"
+#include "VelumoraCore/BuildConfig.h"
+#include "VelumoraCore/Updates/SiteLinks.h"
 
 #include <gtest/gtest.h>
 

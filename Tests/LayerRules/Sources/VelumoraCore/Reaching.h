@@ -2,8 +2,8 @@
 
 // Breaks the core's rules on purpose, for the layer check's own test.
 
-#include "VelumoraCore/Expected.h"
 #include "Platform/SerialQueue.h"
+#include "VelumoraCore/Expected.h"
 
 #include <QString>
 #include <pulse/pulseaudio.h>

@@ -1,1 +1,0 @@
-#include "Velumora/Model/ServiceReply.h"

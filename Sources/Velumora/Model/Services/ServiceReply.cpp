@@ -1,0 +1,1 @@
+#include "Velumora/Model/Services/ServiceReply.h"

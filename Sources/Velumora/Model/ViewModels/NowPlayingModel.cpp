@@ -1,0 +1,264 @@
+#include "Velumora/Model/ViewModels/NowPlayingModel.h"
+
+#include "Velumora/Model/ViewModels/NowPlayingText.h"
+
+#include <QCoreApplication>
+
+NowPlayingModel::NowPlayingModel(QObject *parent) : QObject(parent)
+{
+    m_clock.setInterval(1000);
+    connect(&m_clock, &QTimer::timeout, this, &NowPlayingModel::clockChanged);
+}
+
+void NowPlayingModel::setModel(AppModel *model)
+{
+    if (!m_model.follow(model))
+        return;
+    m_model.connect({&AppModel::currentStationChanged, &AppModel::trackChanged, &AppModel::stateChanged,
+                     &AppModel::libraryChanged, &AppModel::recordingStatusChanged, &AppModel::volumeChanged,
+                     &AppModel::sleepTimerChanged, &AppModel::outputsChanged, &AppModel::outputIDChanged,
+                     &AppModel::trackCoverChanged, &AppModel::trackJustCopiedChanged, &AppModel::languageChanged},
+                    this, &NowPlayingModel::refresh);
+    Q_EMIT modelChanged();
+    refresh();
+}
+
+void NowPlayingModel::refresh()
+{
+    if (clockShows()) {
+        if (!m_clock.isActive())
+            m_clock.start();
+    } else {
+        m_clock.stop();
+    }
+    Q_EMIT changed();
+    Q_EMIT clockChanged();
+}
+
+bool NowPlayingModel::clockShows() const
+{
+    if (!m_model)
+        return false;
+    const auto &status = m_model->recordingStatus();
+    return (status.isRecording && status.started) || m_model->sleepTimer().kind() == SleepTimer::until;
+}
+
+bool NowPlayingModel::hasStation() const
+{
+    return m_model && m_model->currentStation();
+}
+
+QString NowPlayingModel::stationId() const
+{
+    return hasStation() ? m_model->currentStation()->id : QString();
+}
+
+QString NowPlayingModel::stationName() const
+{
+    return hasStation() ? m_model->currentStation()->name : QString();
+}
+
+QVariantMap NowPlayingModel::station() const
+{
+    if (!hasStation())
+        return {};
+    const Station &station = *m_model->currentStation();
+    return artworkStation(station.id, station.name, station.tags);
+}
+
+QVariantMap NowPlayingModel::artworkStation(const QString &id, const QString &name, const QStringList &tags)
+{
+    return {{QStringLiteral("id"), id}, {QStringLiteral("name"), name}, {QStringLiteral("tags"), tags}};
+}
+
+bool NowPlayingModel::hasTrack() const
+{
+    return m_model && m_model->track();
+}
+
+QString NowPlayingModel::primaryLine() const
+{
+    if (!m_model)
+        return NowPlayingText::primaryLine(std::nullopt, std::nullopt);
+    return NowPlayingText::primaryLine(m_model->currentStation(), m_model->track());
+}
+
+QString NowPlayingModel::secondaryLine() const
+{
+    if (trackJustCopied())
+        return QCoreApplication::translate("Velumora", "Скопійовано");
+    if (!m_model)
+        return NowPlayingText::secondaryLine(PlaybackState::stopped, std::nullopt, std::nullopt);
+    return NowPlayingText::secondaryLine(m_model->state(), m_model->currentStation(), m_model->track());
+}
+
+QString NowPlayingModel::panelTitle() const
+{
+    return hasStation() ? NowPlayingText::panelTitle(*m_model->currentStation(), m_model->track()) : QString();
+}
+
+QString NowPlayingModel::panelSubtitle() const
+{
+    if (trackJustCopied())
+        return QCoreApplication::translate("Velumora", "Скопійовано");
+    return hasStation() ? NowPlayingText::panelSubtitle(*m_model->currentStation(), m_model->track()) : QString();
+}
+
+bool NowPlayingModel::trackJustCopied() const
+{
+    return m_model && m_model->trackJustCopied();
+}
+
+int NowPlayingModel::stateKind() const
+{
+    return m_model ? int(m_model->state().kind()) : int(PlaybackState::stopped);
+}
+
+bool NowPlayingModel::active() const
+{
+    return m_model && m_model->state().isActive();
+}
+
+bool NowPlayingModel::playing() const
+{
+    return m_model && m_model->state().kind() == PlaybackState::playing;
+}
+
+bool NowPlayingModel::live() const
+{
+    return m_model && (m_model->state().kind() == PlaybackState::playing || m_model->state().kind() == PlaybackState::buffering);
+}
+
+QColor NowPlayingModel::tint() const
+{
+    return m_model ? NowPlayingText::tint(m_model->currentStation()) : QColor();
+}
+
+bool NowPlayingModel::isFavorite() const
+{
+    return hasStation() && m_model->library().contains(m_model->currentStation()->id);
+}
+
+bool NowPlayingModel::canRecord() const
+{
+    return hasStation() && m_model->recorderAvailable();
+}
+
+QString NowPlayingModel::recordingUnavailable() const
+{
+    return m_model && !m_model->recorderAvailable() ? AppModel::recorderUnavailableText() : QString();
+}
+
+bool NowPlayingModel::canSaveSong() const
+{
+    if (!hasStation() || !hasTrack() || !active() || !m_model->recorderAvailable())
+        return false;
+    const auto &status = m_model->recordingStatus();
+    return !status.isRecording && !status.isSavingSong;
+}
+
+bool NowPlayingModel::isRecording() const
+{
+    return m_model && m_model->recordingStatus().isRecording;
+}
+
+bool NowPlayingModel::isSavingSong() const
+{
+    return m_model && m_model->recordingStatus().isSavingSong;
+}
+
+QString NowPlayingModel::recordingFile() const
+{
+    return m_model ? m_model->recordingStatus().file.value_or(QString()) : QString();
+}
+
+QString NowPlayingModel::recordingTime() const
+{
+    if (!m_model)
+        return {};
+    const auto &status = m_model->recordingStatus();
+    if (!status.isRecording || !status.started)
+        return {};
+    return NowPlayingText::elapsed(*status.started, m_model->now());
+}
+
+double NowPlayingModel::volume() const
+{
+    return m_model ? m_model->volume() : 0;
+}
+
+QString NowPlayingModel::volumeSymbol() const
+{
+    return NowPlayingText::volumeSymbol(volume());
+}
+
+bool NowPlayingModel::sleepOn() const
+{
+    return m_model && m_model->sleepTimer().isOn();
+}
+
+bool NowPlayingModel::sleepUntil() const
+{
+    return m_model && m_model->sleepTimer().kind() == SleepTimer::until;
+}
+
+QString NowPlayingModel::sleepSummary() const
+{
+    return NowPlayingText::sleepSummary(m_model ? m_model->sleepTimer() : SleepTimer(SleepTimer::off));
+}
+
+QString NowPlayingModel::sleepCountdown() const
+{
+    if (!m_model)
+        return {};
+    const QDateTime now = m_model->now();
+    const SleepTimer &timer = m_model->sleepTimer();
+    return NowPlayingText::showsCountdown(timer, now) ? NowPlayingText::countdown(timer.end(), now) : QString();
+}
+
+QString NowPlayingModel::outputSymbol() const
+{
+    return m_model ? NowPlayingText::outputSymbol(m_model->outputs(), m_model->outputID()) : QStringLiteral("hifispeaker");
+}
+
+bool NowPlayingModel::hasCover() const
+{
+    return m_model && !m_model->trackCover().isNull();
+}
+
+QImage NowPlayingModel::cover() const
+{
+    return m_model ? m_model->trackCover() : QImage();
+}
+
+bool NowPlayingModel::isCurrentStation(const QString &id) const
+{
+    return hasStation() && m_model->currentStation()->id == id;
+}
+
+void NowPlayingModel::toggleFavorite()
+{
+    if (!hasStation())
+        return;
+    // A copy: the edit may replace the current station.
+    const Station station = *m_model->currentStation();
+    m_model->toggleFavorite(station);
+}
+
+void NowPlayingModel::toggleRecording()
+{
+    if (canRecord())
+        m_model->toggleRecording();
+}
+
+void NowPlayingModel::saveSong()
+{
+    if (canSaveSong())
+        m_model->saveCurrentSong();
+}
+
+void NowPlayingModel::recognize()
+{
+    if (active())
+        m_model->recognizeSong(true);
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+// The main window's facts for its views and the model: whether it is in full screen and whether
+// it is the active (key) window. It also connects the window to the model: the model's
+// mainWindowIsKey follows isKey while the window is shown and is false once it is hidden, and the
+// model's openMainWindow shows, raises and activates this window.
+
+#include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QWindow>
+
+class AppModel;
+
+class WindowChromeState : public QObject {
+    Q_OBJECT
+    Q_MOC_INCLUDE("Velumora/Model/AppModel.h")
+    QML_ELEMENT
+    Q_PROPERTY(bool isFullScreen READ isFullScreen WRITE setIsFullScreen NOTIFY isFullScreenChanged)
+    Q_PROPERTY(bool isKey READ isKey WRITE setIsKey NOTIFY isKeyChanged)
+    Q_PROPERTY(QWindow *window READ window WRITE setWindow NOTIFY windowChanged)
+    Q_PROPERTY(AppModel *model READ model WRITE setModel NOTIFY modelChanged)
+
+public:
+    explicit WindowChromeState(QObject *parent = nullptr);
+
+    [[nodiscard]] bool isFullScreen() const { return m_isFullScreen; }
+    [[nodiscard]] bool isKey() const { return m_isKey; }
+    [[nodiscard]] QWindow *window() const { return m_window; }
+    [[nodiscard]] AppModel *model() const { return m_model; }
+    // Each setter announces only a change.
+    void setIsFullScreen(bool value);
+    void setIsKey(bool value);
+    void setWindow(QWindow *window);
+    void setModel(AppModel *model);
+
+    // Reads the window's state again; a pass with nothing new announces nothing.
+    Q_INVOKABLE void update();
+
+Q_SIGNALS:
+    void isFullScreenChanged();
+    void isKeyChanged();
+    void windowChanged();
+    void modelChanged();
+
+private:
+    void tellModel();
+
+    bool m_isFullScreen = false;
+    bool m_isKey = true;
+    QPointer<QWindow> m_window;
+    QPointer<AppModel> m_model;
+};

@@ -1,0 +1,65 @@
+#include "Velumora/Views/SpectrumView.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+
+SpectrumView::SpectrumView(QQuickItem *parent) : QQuickPaintedItem(parent)
+{
+    setAntialiasing(true);
+}
+
+void SpectrumView::setLevels(const QList<float> &levels)
+{
+    if (m_levels == levels)
+        return;
+    m_levels = levels;
+    Q_EMIT levelsChanged();
+    update();
+}
+
+void SpectrumView::setTint(const QColor &tint)
+{
+    if (m_tint == tint)
+        return;
+    m_tint = tint;
+    Q_EMIT tintChanged();
+    update();
+}
+
+QList<SpectrumView::Bar> SpectrumView::bars(const QList<float> &levels, QSizeF canvas)
+{
+    QList<Bar> result;
+    const qsizetype count = levels.size();
+    if (count == 0)
+        return result;
+    const double width = std::max(1.0, (canvas.width() - 2.0 * double(count - 1)) / double(count));
+    const double radius = std::min(1.5, width / 2);
+    result.reserve(count);
+    for (qsizetype i = 0; i < count; ++i) {
+        // A level at or below 0 counts as 0 (a NaN too), one above 1 as 1.
+        const float level = levels[i];
+        const double value = level > 0 ? std::min(1.0, double(level)) : 0.0;
+        const double height = std::max(width, value * canvas.height());
+        result.append(Bar{QRectF(double(i) * (width + 2), canvas.height() - height, width, height), radius});
+    }
+    return result;
+}
+
+void SpectrumView::paint(QPainter *painter)
+{
+    const QSizeF canvas(width(), height());
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    QColor faded = m_tint;
+    faded.setAlphaF(m_tint.alphaF() * 0.55f);
+    for (const Bar &bar : bars(m_levels, canvas)) {
+        QLinearGradient fill(0, bar.rect.top(), 0, canvas.height());
+        fill.setColorAt(0, m_tint);
+        fill.setColorAt(1, faded);
+        painter->setBrush(fill);
+        painter->drawRoundedRect(bar.rect, bar.radius, bar.radius);
+    }
+}

@@ -1,0 +1,2 @@
+// Breaks one rule: the engine reaches up into the model.
+#include "Velumora/Model/AppModel.h"

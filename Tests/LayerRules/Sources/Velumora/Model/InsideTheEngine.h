@@ -1,0 +1,2 @@
+// Breaks one rule: the model reaches inside the engine.
+#include "Velumora/Audio/RadioEngine.h"
