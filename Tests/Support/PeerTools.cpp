@@ -1,6 +1,8 @@
 #include "Support/PeerTools.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QDeadlineTimer>
 #include <QRandomGenerator>
 #include <QStandardPaths>
@@ -102,6 +104,28 @@ QString randomToken(int length)
     for (int i = 0; i < length; ++i)
         token += QLatin1Char(letters[QRandomGenerator::system()->bounded(int(sizeof letters) - 1)]);
     return token;
+}
+
+std::optional<QProcessEnvironment> homeEnvironment(QProcessEnvironment base, const QString &home)
+{
+    const QDir folder(home);
+    const QString runtime = folder.filePath(QStringLiteral("runtime"));
+    if (!QDir().mkpath(runtime) || !QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        return std::nullopt;
+    base.insert(QStringLiteral("HOME"), home);
+    base.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.filePath(QStringLiteral("config")));
+    base.insert(QStringLiteral("XDG_DATA_HOME"), folder.filePath(QStringLiteral("data")));
+    base.insert(QStringLiteral("XDG_CACHE_HOME"), folder.filePath(QStringLiteral("cache")));
+    base.insert(QStringLiteral("XDG_STATE_HOME"), folder.filePath(QStringLiteral("state")));
+    base.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    base.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    base.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
+    base.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    base.remove(QStringLiteral("LANGUAGE"));
+    // The generic desktop: no desktop's own theme decides about the tray.
+    base.remove(QStringLiteral("XDG_CURRENT_DESKTOP"));
+    base.remove(QStringLiteral("QT_QPA_PLATFORMTHEME"));
+    return base;
 }
 
 } // namespace PeerTools

@@ -7,14 +7,29 @@
 #include "Support/PeerError.h"
 
 #include <QByteArray>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 #include <gtest/gtest.h>
 
 namespace PeerTools {
+
+// How many times longer a wait may take under the sanitizers.
+#ifdef __SANITIZE_ADDRESS__
+inline constexpr int sanitizerSlowdown = 6;
+#else
+inline constexpr int sanitizerSlowdown = 1;
+#endif
+
+// The environment of the program started as a user of a fresh account starts it, on the X
+// server: base with HOME and every XDG folder inside home (a private runtime folder made), the
+// software renderer, the C locale, and no desktop's own theme. Empty when the runtime folder
+// cannot be made.
+[[nodiscard]] std::optional<QProcessEnvironment> homeEnvironment(QProcessEnvironment base, const QString &home);
 
 // The full path of a program on PATH (or in the sbin folders), empty when it is not installed.
 [[nodiscard]] QString findProgram(const QString &name);

@@ -23,11 +23,7 @@
 
 namespace {
 
-#ifdef __SANITIZE_ADDRESS__
-constexpr int slowdown = 6;
-#else
-constexpr int slowdown = 1;
-#endif
+constexpr int slowdown = PeerTools::sanitizerSlowdown;
 
 QString shown(const QList<AccessibilityBus::Node> &nodes)
 {
@@ -61,22 +57,9 @@ protected:
         auto a11yStarted = a11y.start();
         ASSERT_TRUE(a11yStarted) << a11yStarted.error();
 
-        const QString runtime = home.filePath(QStringLiteral("runtime"));
-        ASSERT_TRUE(QDir().mkpath(runtime));
-        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("HOME"), home.path());
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-        environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
-        environment.insert(QStringLiteral("XDG_STATE_HOME"), home.filePath(QStringLiteral("state")));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        environment.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
-        environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
-        environment.remove(QStringLiteral("LANGUAGE"));
-        environment.remove(QStringLiteral("XDG_CURRENT_DESKTOP"));
-        environment.remove(QStringLiteral("QT_QPA_PLATFORMTHEME"));
+        auto prepared = PeerTools::homeEnvironment(QProcessEnvironment::systemEnvironment(), home.path());
+        ASSERT_TRUE(prepared) << "no runtime folder";
+        environment = *prepared;
         // As a desktop session starts programs: nothing forces accessibility on or off; the bus
         // says it is on.
         environment.remove(QStringLiteral("QT_ACCESSIBILITY"));

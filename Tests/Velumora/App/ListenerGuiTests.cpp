@@ -50,11 +50,7 @@ VELUMORA_USES_X_DISPLAY();
 
 namespace {
 
-#ifdef __SANITIZE_ADDRESS__
-constexpr int slowdown = 6;
-#else
-constexpr int slowdown = 1;
-#endif
+constexpr int slowdown = PeerTools::sanitizerSlowdown;
 
 // The two stations of the catalog, each a steady tone of its own, so that the sink tells which one
 // plays.

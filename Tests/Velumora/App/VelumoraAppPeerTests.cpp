@@ -32,11 +32,7 @@
 
 namespace {
 
-#ifdef __SANITIZE_ADDRESS__
-constexpr int slowdown = 6;
-#else
-constexpr int slowdown = 1;
-#endif
+constexpr int slowdown = PeerTools::sanitizerSlowdown;
 
 const QString stationID = QStringLiteral("test-favourite");
 
@@ -84,24 +80,9 @@ protected:
         file.write(QJsonDocument(QJsonObject{{QStringLiteral("favoriteStationIDs"), QJsonArray{stationID}}}).toJson());
         file.close();
 
-        const QString runtime = home.filePath(QStringLiteral("runtime"));
-        ASSERT_TRUE(QDir().mkpath(runtime));
-        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-
-        environment = pulse.environment();
-        environment.insert(QStringLiteral("HOME"), home.path());
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-        environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
-        environment.insert(QStringLiteral("XDG_STATE_HOME"), home.filePath(QStringLiteral("state")));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        environment.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
-        environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
-        environment.remove(QStringLiteral("LANGUAGE"));
-        // The generic desktop: no desktop's own theme decides about the tray.
-        environment.remove(QStringLiteral("XDG_CURRENT_DESKTOP"));
-        environment.remove(QStringLiteral("QT_QPA_PLATFORMTHEME"));
+        auto prepared = PeerTools::homeEnvironment(pulse.environment(), home.path());
+        ASSERT_TRUE(prepared) << "no runtime folder";
+        environment = *prepared;
     }
 
     // The fixture keeps every program it started, so that their output is checked at the end.
