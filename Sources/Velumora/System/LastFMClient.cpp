@@ -523,10 +523,11 @@ void LastFMClient::loadSession()
     const QPointer<LastFMClient> self(this);
     const quint64 generation = m_connectGeneration;
     m_secrets->read(QLatin1String(sessionAccount), [self, generation](const Expected<std::optional<QByteArray>, SecretStore::Error> &stored) {
+        // Nothing stored, or a store that failed: the client stays as it is.
+        if (!stored || !stored->has_value())
+            return;
         // A connect or a disconnect since then knows better than the store.
         if (!self || generation != self->m_connectGeneration || self->m_state != State::disconnected())
-            return;
-        if (!stored || !stored->has_value())
             return;
         QJsonParseError error{};
         const QJsonDocument document = QJsonDocument::fromJson(**stored, &error);
