@@ -182,7 +182,9 @@ Window {
                 visible: now.hasStation
                 implicitWidth: 36
                 implicitHeight: 36
+                Accessible.role: Accessible.Button
                 Accessible.name: now.active ? qsTr("Пауза") : qsTr("Слухати")
+                Accessible.onPressAction: clicked()
                 onClicked: root.model.togglePlayPause()
                 background: Rectangle {
                     radius: 6
@@ -283,7 +285,9 @@ Window {
                     rightPadding: 10
                     topPadding: 5
                     bottomPadding: 5
+                    Accessible.role: Accessible.Button
                     Accessible.name: name
+                    Accessible.onPressAction: stationRow.clicked()
                     onClicked: stations.play(stationRow.stationId)
                     background: Rectangle {
                         radius: 6
@@ -294,6 +298,7 @@ Window {
                         StationArtwork { station: stationRow.station; size: 26 }
                         Label {
                             Layout.fillWidth: true
+                            Accessible.ignored: true
                             text: stationRow.name
                             textFormat: Text.PlainText
                             font: Typography.bodyFont
