@@ -159,6 +159,7 @@ Window {
             Label {
                 objectName: "streamSummary"
                 visible: log.streamSummary.length > 0
+                Accessible.ignored: !visible
                 Layout.fillWidth: true
                 Layout.minimumWidth: 0
                 text: log.streamSummary

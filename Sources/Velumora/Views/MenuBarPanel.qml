@@ -39,6 +39,8 @@ Window {
     }
 
     flags: Qt.Tool | Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint
+    // Never shown on the frameless panel, but what a screen reader calls it.
+    title: qsTr("Velumora")
     width: 320
     height: panel.implicitHeight
     color: Theme.page
@@ -111,6 +113,7 @@ Window {
                     spacing: 2
                     Label {
                         objectName: "panelTitle"
+                        Accessible.ignored: !visible
                         Layout.fillWidth: true
                         text: now.panelTitle
                         textFormat: Text.PlainText
@@ -122,6 +125,7 @@ Window {
                     }
                     Label {
                         objectName: "panelSubtitle"
+                        Accessible.ignored: !visible
                         Layout.fillWidth: true
                         text: now.panelSubtitle
                         textFormat: Text.PlainText
