@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -197,6 +198,17 @@ QAccessibleInterface *findNode(const QList<Node> &nodes, QAccessible::Role role,
     return nullptr;
 }
 
+// A shown item by objectName, popups included (they live beside the window's content).
+bool shows(QQuickItem *item, const QString &name)
+{
+    if (!item || !item->isVisible())
+        return false;
+    if (item->objectName() == name)
+        return true;
+    const QList<QQuickItem *> children = item->childItems();
+    return std::any_of(children.begin(), children.end(), [&](QQuickItem *child) { return shows(child, name); });
+}
+
 struct PressCase {
     const char *label;
     const char *file;
@@ -221,6 +233,8 @@ const PressCase pressCases[] = {
      [](AppModel &model, QQuickWindow &) { return model.currentStation() && model.currentStation()->id == QStringLiteral("ua.jazz"); }},
     {"PanelPlayPauses", "MenuBarPanel.qml", playing, QAccessible::Button, "Пауза",
      [](AppModel &model, QQuickWindow &) { return model.state() != PlaybackState::playing; }},
+    {"SidebarAddOpensItsMenu", "MainWindow.qml", [](AppModel &) {}, QAccessible::ButtonMenu, "Додати",
+     [](AppModel &, QQuickWindow &window) { return shows(window.contentItem(), QStringLiteral("newFolderItem")); }},
     {"PlayerBarPlayPauses", "MainWindow.qml", playing, QAccessible::Button, "Пауза",
      [](AppModel &model, QQuickWindow &) { return model.state() != PlaybackState::playing; }},
 };
