@@ -1,6 +1,7 @@
 // The windows as assistive tools read them through Qt's accessibility interfaces, offscreen and
 // without a desktop bus: whatever can be pressed, toggled or typed into has a name, the texts
-// inside a control that only repeat its name are left out, and a card pressed that way plays.
+// inside a control that only repeat its name are left out, and a control pressed that way does
+// what a click does.
 #include "Velumora/Model/MainWindowFixture.h"
 
 #include "Velumora/Model/ViewModels/MainViewModel.h"
