@@ -23,6 +23,7 @@ AbstractButton {
     Accessible.role: Accessible.Button
     Accessible.name: help
     Accessible.description: enabled ? "" : whyDisabled
+    Accessible.onPressAction: clicked()
     ToolTip.visible: hovered && ToolTip.text.length > 0
     ToolTip.text: !enabled && whyDisabled.length > 0 ? whyDisabled : help
     ToolTip.delay: 600

@@ -129,6 +129,9 @@ Window {
                     width: ListView.view.width
                     readOnly: true
                     selectByMouse: true
+                    // A reader reads the line as it says it.
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     textFormat: TextEdit.PlainText
                     wrapMode: TextEdit.Wrap
                     font: Typography.monospaceCalloutFont
@@ -156,6 +159,7 @@ Window {
             Label {
                 objectName: "streamSummary"
                 visible: log.streamSummary.length > 0
+                Accessible.ignored: !visible
                 Layout.fillWidth: true
                 Layout.minimumWidth: 0
                 text: log.streamSummary

@@ -53,6 +53,8 @@ Item {
             objectName: "sectionTitle"
             visible: section.title.length > 0
             spacing: 6
+            Accessible.role: Accessible.Heading
+            Accessible.name: section.title
             SymbolIcon {
                 anchors.verticalCenter: parent.verticalCenter
                 name: "folder"
@@ -60,6 +62,7 @@ Item {
                 color: Theme.primary
             }
             Label {
+                Accessible.ignored: true
                 text: section.title
                 textFormat: Text.PlainText
                 font.pixelSize: Typography.title3

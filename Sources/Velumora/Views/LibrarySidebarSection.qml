@@ -96,6 +96,7 @@ Item {
                     y: 10
                     Accessible.role: Accessible.ButtonMenu
                     Accessible.name: qsTr("Додати")
+                    Accessible.onPressAction: addMenu.popup(addButton, 0, addButton.height)
                     SymbolIcon {
                         anchors.centerIn: parent
                         name: "plus"

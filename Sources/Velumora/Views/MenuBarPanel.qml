@@ -39,6 +39,8 @@ Window {
     }
 
     flags: Qt.Tool | Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint
+    // Never shown on the frameless panel, but what a screen reader calls it.
+    title: qsTr("Velumora")
     width: 320
     height: panel.implicitHeight
     color: Theme.page
@@ -111,6 +113,7 @@ Window {
                     spacing: 2
                     Label {
                         objectName: "panelTitle"
+                        Accessible.ignored: !visible
                         Layout.fillWidth: true
                         text: now.panelTitle
                         textFormat: Text.PlainText
@@ -122,6 +125,7 @@ Window {
                     }
                     Label {
                         objectName: "panelSubtitle"
+                        Accessible.ignored: !visible
                         Layout.fillWidth: true
                         text: now.panelSubtitle
                         textFormat: Text.PlainText
@@ -182,7 +186,9 @@ Window {
                 visible: now.hasStation
                 implicitWidth: 36
                 implicitHeight: 36
+                Accessible.role: Accessible.Button
                 Accessible.name: now.active ? qsTr("Пауза") : qsTr("Слухати")
+                Accessible.onPressAction: clicked()
                 onClicked: root.model.togglePlayPause()
                 background: Rectangle {
                     radius: 6
@@ -283,7 +289,9 @@ Window {
                     rightPadding: 10
                     topPadding: 5
                     bottomPadding: 5
+                    Accessible.role: Accessible.Button
                     Accessible.name: name
+                    Accessible.onPressAction: stationRow.clicked()
                     onClicked: stations.play(stationRow.stationId)
                     background: Rectangle {
                         radius: 6
@@ -294,6 +302,7 @@ Window {
                         StationArtwork { station: stationRow.station; size: 26 }
                         Label {
                             Layout.fillWidth: true
+                            Accessible.ignored: true
                             text: stationRow.name
                             textFormat: Text.PlainText
                             font: Typography.bodyFont

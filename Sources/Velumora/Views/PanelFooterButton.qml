@@ -16,7 +16,9 @@ AbstractButton {
     rightPadding: 10
     topPadding: 5
     bottomPadding: 5
+    Accessible.role: Accessible.Button
     Accessible.name: title
+    Accessible.onPressAction: clicked()
 
     background: Rectangle {
         radius: 6
@@ -27,6 +29,7 @@ AbstractButton {
         SymbolIcon { name: root.symbol; size: Typography.callout; color: Theme.primary }
         Label {
             objectName: "footerTitle"
+            Accessible.ignored: true
             Layout.fillWidth: true
             text: root.title
             font: Typography.calloutFont

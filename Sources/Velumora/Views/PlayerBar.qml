@@ -139,7 +139,9 @@ Item {
                     objectName: "playButton"
                     implicitWidth: 42
                     implicitHeight: 42
+                    Accessible.role: Accessible.Button
                     Accessible.name: now.active ? qsTr("Пауза") : qsTr("Слухати")
+                    Accessible.onPressAction: clicked()
                     ToolTip.visible: hovered
                     ToolTip.text: Accessible.name
                     ToolTip.delay: 600

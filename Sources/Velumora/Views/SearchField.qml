@@ -54,7 +54,9 @@ Rectangle {
             visible: root.model.searchText.length > 0
             implicitWidth: 14
             implicitHeight: 14
+            Accessible.role: Accessible.Button
             Accessible.name: qsTr("Очистити")
+            Accessible.onPressAction: clicked()
             ToolTip.visible: hovered
             ToolTip.text: qsTr("Очистити")
             contentItem: SymbolIcon { name: "xmark.circle.fill"; color: Theme.tertiary; size: 13 }

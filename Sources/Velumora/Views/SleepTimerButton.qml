@@ -20,7 +20,9 @@ AbstractButton {
     rightPadding: nowPlaying.sleepUntil ? 6 : 0
     implicitWidth: Math.max(32, implicitContentWidth + leftPadding + rightPadding)
     implicitHeight: 32
+    Accessible.role: Accessible.Button
     Accessible.name: nowPlaying.sleepSummary
+    Accessible.onPressAction: clicked()
     ToolTip.visible: hovered && !choices.visible
     ToolTip.text: nowPlaying.sleepSummary
     ToolTip.delay: 600

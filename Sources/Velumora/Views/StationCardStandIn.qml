@@ -19,6 +19,7 @@ Column {
     spacing: 8
     Accessible.role: Accessible.Button
     Accessible.name: card.station.name
+    Accessible.onPressAction: card.actions.play(card.station.id)
 
     // The station's context menu at that point, made when asked for and gone once closed.
     function openMenu(at: point) {
@@ -53,6 +54,7 @@ Column {
     }
     Label {
         width: card.size
+        Accessible.ignored: true
         text: card.station.name
         textFormat: Text.PlainText
         elide: Text.ElideRight

@@ -11,7 +11,9 @@ AbstractButton {
     implicitWidth: 28
     implicitHeight: 26
     hoverEnabled: true
+    Accessible.role: Accessible.Button
     Accessible.name: help
+    Accessible.onPressAction: clicked()
     ToolTip.visible: hovered
     ToolTip.delay: 800
     ToolTip.text: help

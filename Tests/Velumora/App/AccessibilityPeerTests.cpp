@@ -1,7 +1,9 @@
 // The program as a screen reader or a desktop test tool sees it: on a private X server and
 // session bus with the desktop's accessibility bus (at-spi2-core) switched on, the program's
 // accessible tree is read over D-Bus, and its main window, sidebar rows, search field and player
-// bar buttons are found there by name and role; a row pressed there plays its station.
+// bar buttons are found there by name and role; a row pressed there plays its station. The tray
+// panel, opened as a tray host passes on a click on the icon, and the event log, opened from the
+// tray icon's menu as the host shows it, are read the same way.
 
 #include "Support/AccessibilityBus.h"
 #include "Support/DBusSession.h"
@@ -10,6 +12,11 @@
 #include "Support/XvfbDisplay.h"
 #include "Velumora/App/VelumoraApp.h"
 
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -43,6 +50,67 @@ bool holds(const QList<AccessibilityBus::Node> &nodes, const Control &control)
     return std::any_of(nodes.begin(), nodes.end(),
                        [&](const AccessibilityBus::Node &node) { return node.name == control.name && node.role == control.role; });
 }
+
+// Whatever can be used carries a name; decoration is left out, so no element is nameless.
+void expectAllNamed(const QList<AccessibilityBus::Node> &nodes)
+{
+    static const QStringList unnamed{QStringLiteral("menu bar"), QStringLiteral("panel"), QStringLiteral("scroll bar"), QStringLiteral("filler")};
+    for (const AccessibilityBus::Node &node : nodes) {
+        if (!unnamed.contains(node.role)) {
+            EXPECT_FALSE(node.name.trimmed().isEmpty()) << "a nameless " << node.role.toStdString() << " at depth " << node.depth;
+        }
+    }
+}
+
+const AccessibilityBus::Node *findControl(const QList<AccessibilityBus::Node> &nodes, const Control &control)
+{
+    const auto found = std::find_if(nodes.begin(), nodes.end(), [&](const AccessibilityBus::Node &node) {
+        return node.name == control.name && node.role == control.role;
+    });
+    return found == nodes.end() ? nullptr : &*found;
+}
+
+// The id of the entry with that label in a tray menu's layout (dbusmenu's (ia{sv}av)), or -1.
+int menuEntry(const QDBusArgument &layout, const QString &label)
+{
+    int id = -1;
+    QVariantMap properties;
+    layout.beginStructure();
+    layout >> id >> properties;
+    int found = properties.value(QStringLiteral("label")).toString().remove(QLatin1Char('_')) == label ? id : -1;
+    layout.beginArray();
+    while (!layout.atEnd()) {
+        QDBusVariant child;
+        layout >> child;
+        const int below = menuEntry(child.variant().value<QDBusArgument>(), label);
+        if (found < 0)
+            found = below;
+    }
+    layout.endArray();
+    layout.endStructure();
+    return found;
+}
+
+// A tray host's watcher as desktops run it: the program's icon registers with it.
+class TrayWatcher : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
+    Q_PROPERTY(bool IsStatusNotifierHostRegistered READ isHostRegistered)
+    Q_PROPERTY(QStringList RegisteredStatusNotifierItems READ items)
+    Q_PROPERTY(int ProtocolVersion READ protocolVersion)
+
+public:
+    [[nodiscard]] bool isHostRegistered() const { return true; }
+    [[nodiscard]] QStringList items() const { return m_items; }
+    [[nodiscard]] int protocolVersion() const { return 0; }
+
+public Q_SLOTS:
+    void RegisterStatusNotifierItem(const QString &service) { m_items << service; }
+    void RegisterStatusNotifierHost(const QString &) {}
+
+private:
+    QStringList m_items;
+};
 
 class ProgramAccessibility : public testing::Test {
 protected:
@@ -130,13 +198,7 @@ TEST_F(ProgramAccessibility, TheMainWindowsControlsAreReachableByName)
     }
     for (const Control &control : expected)
         EXPECT_TRUE(holds(nodes, control)) << control.role.toStdString() << " «" << control.name.toStdString() << "» is not in the tree";
-    // Whatever can be used carries a name; decoration is left out, so no element is nameless.
-    for (const AccessibilityBus::Node &node : nodes) {
-        static const QStringList unnamed{QStringLiteral("menu bar"), QStringLiteral("panel"), QStringLiteral("scroll bar"), QStringLiteral("filler")};
-        if (!unnamed.contains(node.role)) {
-            EXPECT_FALSE(node.name.trimmed().isEmpty()) << "a nameless " << node.role.toStdString() << " at depth " << node.depth;
-        }
-    }
+    expectAllNamed(nodes);
 
     // The rows' texts and symbols are decoration: each row is one element, its name its text.
     for (qsizetype k = 0; k + 1 < nodes.size(); ++k) {
@@ -159,4 +221,86 @@ TEST_F(ProgramAccessibility, TheMainWindowsControlsAreReachableByName)
     program.stop();
 }
 
+TEST_F(ProgramAccessibility, TheTrayPanelAndTheEventLogAreReachableByName)
+{
+    TrayWatcher watcher;
+    QDBusConnection host = bus.connect(QStringLiteral("tray-host"));
+    ASSERT_TRUE(host.registerObject(QStringLiteral("/StatusNotifierWatcher"), &watcher,
+                                    QDBusConnection::ExportAllProperties | QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(host.registerService(QStringLiteral("org.kde.StatusNotifierWatcher")));
+
+    PeerProcess program(QStringLiteral("velumora"));
+    PeerProcess::Options options;
+    options.environment = environment;
+    ASSERT_TRUE(program.start(QStringLiteral(VELUMORA_BINARY_DIR "/velumora"), {}, options));
+    const Control mainWindow{QStringLiteral("Пошук"), QStringLiteral("text")};
+    QList<AccessibilityBus::Node> nodes = programTree(program, {mainWindow});
+    ASSERT_TRUE(holds(nodes, mainWindow)) << shown(nodes).left(20000).toStdString() << program.describe().toStdString();
+    ASSERT_TRUE(PeerTools::waitFor([&] { return !watcher.items().isEmpty(); }, 10000 * slowdown)) << program.describe().toStdString();
+
+    // The tray host passes on a click on the icon: the panel opens.
+    const QString item = watcher.items().first();
+    const qsizetype slash = item.indexOf(QLatin1Char('/'));
+    QDBusMessage click = QDBusMessage::createMethodCall(slash < 0 ? item : item.left(slash),
+                                                        slash < 0 ? QStringLiteral("/StatusNotifierItem") : item.mid(slash),
+                                                        QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("Activate"));
+    click << 10 << 10;
+    const QDBusMessage clicked = host.call(click, QDBus::Block, 5000 * slowdown);
+    ASSERT_NE(clicked.type(), QDBusMessage::ErrorMessage) << clicked.errorMessage().toStdString();
+    const QList<Control> panel{
+        {QStringLiteral("Гучність"), QStringLiteral("slider")},
+        {QStringLiteral("Куди виводити звук"), QStringLiteral("push button")},
+        {QStringLiteral("Відкрити Velumora"), QStringLiteral("push button")},
+        {QStringLiteral("Налаштування…"), QStringLiteral("push button")},
+        {QStringLiteral("Вийти"), QStringLiteral("push button")},
+    };
+    nodes = programTree(program, panel);
+    for (const Control &control : panel)
+        EXPECT_TRUE(holds(nodes, control)) << "the panel's " << control.role.toStdString() << " «" << control.name.toStdString() << "» is not in the tree";
+    expectAllNamed(nodes);
+    // A footer button is one element: its text is not read again below it.
+    for (qsizetype k = 0; k + 1 < nodes.size(); ++k) {
+        if (nodes.at(k).role == QStringLiteral("push button") && nodes.at(k).name == QStringLiteral("Вийти")) {
+            EXPECT_LE(nodes.at(k + 1).depth, nodes.at(k).depth) << "the button «Вийти» shows parts of itself";
+        }
+    }
+    if (HasFailure())
+        std::cout << shown(nodes).left(20000).toStdString() << '\n';
+
+    // The host shows the icon's menu and passes on a click on "Журнал подій".
+    QDBusMessage menuPath = QDBusMessage::createMethodCall(click.service(), click.path(), QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                           QStringLiteral("Get"));
+    menuPath << QStringLiteral("org.kde.StatusNotifierItem") << QStringLiteral("Menu");
+    const QDBusMessage pathReply = host.call(menuPath, QDBus::Block, 5000 * slowdown);
+    ASSERT_EQ(pathReply.type(), QDBusMessage::ReplyMessage) << pathReply.errorMessage().toStdString();
+    const QString menuObject = pathReply.arguments().at(0).value<QDBusVariant>().variant().value<QDBusObjectPath>().path();
+    ASSERT_FALSE(menuObject.isEmpty());
+    const QString dbusmenu = QStringLiteral("com.canonical.dbusmenu");
+    QDBusMessage getLayout = QDBusMessage::createMethodCall(click.service(), menuObject, dbusmenu, QStringLiteral("GetLayout"));
+    getLayout << 0 << -1 << QStringList();
+    const QDBusMessage layout = host.call(getLayout, QDBus::Block, 5000 * slowdown);
+    ASSERT_EQ(layout.type(), QDBusMessage::ReplyMessage) << layout.errorMessage().toStdString();
+    ASSERT_EQ(layout.arguments().size(), 2);
+    const int logEntry = menuEntry(layout.arguments().at(1).value<QDBusArgument>(), QStringLiteral("Журнал подій"));
+    ASSERT_GE(logEntry, 0) << "the tray menu has no «Журнал подій»";
+    QDBusMessage event = QDBusMessage::createMethodCall(click.service(), menuObject, dbusmenu, QStringLiteral("Event"));
+    event << logEntry << QStringLiteral("clicked") << QVariant::fromValue(QDBusVariant(0)) << 0u;
+    const QDBusMessage evented = host.call(event, QDBus::Block, 5000 * slowdown);
+    ASSERT_NE(evented.type(), QDBusMessage::ErrorMessage) << evented.errorMessage().toStdString();
+    const QList<Control> log{
+        {QStringLiteral("Журнал подій"), QStringLiteral("frame")},
+        {QStringLiteral("Скопіювати все"), QStringLiteral("push button")},
+        {QStringLiteral("Очистити"), QStringLiteral("push button")},
+    };
+    nodes = programTree(program, log);
+    for (const Control &control : log)
+        EXPECT_TRUE(holds(nodes, control)) << "the log's " << control.role.toStdString() << " «" << control.name.toStdString() << "» is not in the tree";
+    expectAllNamed(nodes);
+    if (HasFailure())
+        std::cout << shown(nodes).left(20000).toStdString() << '\n';
+    program.stop();
+}
+
 } // namespace
+
+#include "AccessibilityPeerTests.moc"
