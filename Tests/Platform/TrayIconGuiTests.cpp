@@ -3,6 +3,7 @@
 #include "Support/PeerProcess.h"
 #include "Support/PeerTools.h"
 #include "Support/QtPrinters.h"
+#include "Support/TrayWatcher.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -23,7 +24,6 @@ namespace {
 
 // Set in a child run of this program: "available" when it should find a tray, else "none".
 constexpr char childVariable[] = "VELUMORA_TRAY_CHILD";
-const QString watcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
 
 QIcon square()
 {
@@ -83,29 +83,6 @@ TEST(TrayIcon, NoTrayWithoutADesktop)
     EXPECT_FALSE(TrayIcon::isAvailable());
 }
 
-// A tray host's watcher as desktops run it, with the host present or not.
-class FakeWatcher : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
-    Q_PROPERTY(bool IsStatusNotifierHostRegistered READ isHostRegistered)
-    Q_PROPERTY(QStringList RegisteredStatusNotifierItems READ items)
-    Q_PROPERTY(int ProtocolVersion READ protocolVersion)
-
-public:
-    explicit FakeWatcher(bool hostRegistered) : m_hostRegistered(hostRegistered) {}
-    [[nodiscard]] bool isHostRegistered() const { return m_hostRegistered; }
-    [[nodiscard]] QStringList items() const { return m_items; }
-    [[nodiscard]] int protocolVersion() const { return 0; }
-
-public Q_SLOTS:
-    void RegisterStatusNotifierItem(const QString &service) { m_items << service; }
-    void RegisterStatusNotifierHost(const QString &) {}
-
-private:
-    bool m_hostRegistered;
-    QStringList m_items;
-};
-
 // A private X server and session bus, and this program run again as a tray client on both.
 class TrayHost : public testing::Test {
 protected:
@@ -133,12 +110,10 @@ protected:
         }, 15000)) << xServer.describe().toStdString();
     }
 
-    void registerWatcher(FakeWatcher &watcher)
+    void registerWatcher(TrayWatcher &watcher)
     {
         host = bus.connect(QStringLiteral("tray-host"));
-        ASSERT_TRUE(host.registerObject(QStringLiteral("/StatusNotifierWatcher"), &watcher,
-                                        QDBusConnection::ExportAllProperties | QDBusConnection::ExportAllSlots));
-        ASSERT_TRUE(host.registerService(watcherService));
+        ASSERT_TRUE(watcher.serveOn(host));
     }
 
     std::unique_ptr<PeerProcess> startChild(const char *expectation)
@@ -174,7 +149,7 @@ protected:
 
 TEST_F(TrayHost, AWatcherWithAHostMakesTheTrayAvailable)
 {
-    FakeWatcher watcher(true);
+    TrayWatcher watcher(true);
     registerWatcher(watcher);
     auto child = startChild("available");
     ASSERT_TRUE(child);
@@ -220,7 +195,7 @@ TEST_F(TrayHost, AWatcherWithAHostMakesTheTrayAvailable)
 
 TEST_F(TrayHost, AWatcherWithoutAHostIsNoTray)
 {
-    FakeWatcher watcher(false);
+    TrayWatcher watcher(false);
     registerWatcher(watcher);
     auto child = startChild("none");
     ASSERT_TRUE(child);
@@ -258,4 +233,3 @@ TEST(TrayIconChild, FindsTheTrayItsParentPrepared)
 
 } // namespace
 
-#include "TrayIconGuiTests.moc"

@@ -9,6 +9,7 @@
 #include "Support/DBusSession.h"
 #include "Support/PeerProcess.h"
 #include "Support/PeerTools.h"
+#include "Support/TrayWatcher.h"
 #include "Support/XvfbDisplay.h"
 #include "Velumora/App/VelumoraApp.h"
 
@@ -62,14 +63,6 @@ void expectAllNamed(const QList<AccessibilityBus::Node> &nodes)
     }
 }
 
-const AccessibilityBus::Node *findControl(const QList<AccessibilityBus::Node> &nodes, const Control &control)
-{
-    const auto found = std::find_if(nodes.begin(), nodes.end(), [&](const AccessibilityBus::Node &node) {
-        return node.name == control.name && node.role == control.role;
-    });
-    return found == nodes.end() ? nullptr : &*found;
-}
-
 // The id of the entry with that label in a tray menu's layout (dbusmenu's (ia{sv}av)), or -1.
 int menuEntry(const QDBusArgument &layout, const QString &label)
 {
@@ -90,27 +83,6 @@ int menuEntry(const QDBusArgument &layout, const QString &label)
     layout.endStructure();
     return found;
 }
-
-// A tray host's watcher as desktops run it: the program's icon registers with it.
-class TrayWatcher : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
-    Q_PROPERTY(bool IsStatusNotifierHostRegistered READ isHostRegistered)
-    Q_PROPERTY(QStringList RegisteredStatusNotifierItems READ items)
-    Q_PROPERTY(int ProtocolVersion READ protocolVersion)
-
-public:
-    [[nodiscard]] bool isHostRegistered() const { return true; }
-    [[nodiscard]] QStringList items() const { return m_items; }
-    [[nodiscard]] int protocolVersion() const { return 0; }
-
-public Q_SLOTS:
-    void RegisterStatusNotifierItem(const QString &service) { m_items << service; }
-    void RegisterStatusNotifierHost(const QString &) {}
-
-private:
-    QStringList m_items;
-};
 
 class ProgramAccessibility : public testing::Test {
 protected:
@@ -225,9 +197,7 @@ TEST_F(ProgramAccessibility, TheTrayPanelAndTheEventLogAreReachableByName)
 {
     TrayWatcher watcher;
     QDBusConnection host = bus.connect(QStringLiteral("tray-host"));
-    ASSERT_TRUE(host.registerObject(QStringLiteral("/StatusNotifierWatcher"), &watcher,
-                                    QDBusConnection::ExportAllProperties | QDBusConnection::ExportAllSlots));
-    ASSERT_TRUE(host.registerService(QStringLiteral("org.kde.StatusNotifierWatcher")));
+    ASSERT_TRUE(watcher.serveOn(host));
 
     PeerProcess program(QStringLiteral("velumora"));
     PeerProcess::Options options;
@@ -303,4 +273,3 @@ TEST_F(ProgramAccessibility, TheTrayPanelAndTheEventLogAreReachableByName)
 
 } // namespace
 
-#include "AccessibilityPeerTests.moc"

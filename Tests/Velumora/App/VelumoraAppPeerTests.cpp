@@ -9,6 +9,7 @@
 #include "Support/PulseServer.h"
 #include "Support/QmlFaults.h"
 #include "Support/QtPrinters.h"
+#include "Support/TrayWatcher.h"
 #include "Support/XClient.h"
 #include "Support/XvfbDisplay.h"
 
@@ -35,27 +36,6 @@ namespace {
 constexpr int slowdown = PeerTools::sanitizerSlowdown;
 
 const QString stationID = QStringLiteral("test-favourite");
-
-// A tray host's watcher as desktops run it.
-class FakeWatcher : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
-    Q_PROPERTY(bool IsStatusNotifierHostRegistered READ isHostRegistered)
-    Q_PROPERTY(QStringList RegisteredStatusNotifierItems READ items)
-    Q_PROPERTY(int ProtocolVersion READ protocolVersion)
-
-public:
-    [[nodiscard]] bool isHostRegistered() const { return true; }
-    [[nodiscard]] QStringList items() const { return m_items; }
-    [[nodiscard]] int protocolVersion() const { return 0; }
-
-public Q_SLOTS:
-    void RegisterStatusNotifierItem(const QString &service) { m_items << service; }
-    void RegisterStatusNotifierHost(const QString &) {}
-
-private:
-    QStringList m_items;
-};
 
 class ProgramSession : public testing::Test {
 protected:
@@ -179,11 +159,9 @@ TEST_F(ProgramSession, ShowsItsWindowTakesASecondStartAndEndsOnSIGTERMWithNothin
 
 TEST_F(ProgramSession, WithATrayClosingTheWindowKeepsTheProgramInTheTray)
 {
-    FakeWatcher watcher;
+    TrayWatcher watcher;
     QDBusConnection host = bus.connect(QStringLiteral("tray-host"));
-    ASSERT_TRUE(host.registerObject(QStringLiteral("/StatusNotifierWatcher"), &watcher,
-                                    QDBusConnection::ExportAllProperties | QDBusConnection::ExportAllSlots));
-    ASSERT_TRUE(host.registerService(QStringLiteral("org.kde.StatusNotifierWatcher")));
+    ASSERT_TRUE(watcher.serveOn(host));
 
     auto program = start({});
     ASSERT_TRUE(program);
@@ -248,4 +226,3 @@ TEST_F(ProgramSession, AnIncompleteSelfTestOptionStartsThePlayerInstead)
 
 } // namespace
 
-#include "VelumoraAppPeerTests.moc"

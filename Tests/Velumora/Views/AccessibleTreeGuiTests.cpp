@@ -179,8 +179,9 @@ TEST_P(AccessibleTree, EveryControlHasANameAndNoPartRepeatsIt)
                 << "«" << name.toStdString() << "» repeats itself in " << describe(part).toStdString();
         }
     }
-    if (GetParam().ownControls)
+    if (GetParam().ownControls) {
         EXPECT_GT(controls, 0) << "no control found: the tree was not read";
+    }
     if (HasFailure()) {
         for (const Node &entry : nodes)
             std::cout << std::string(std::size_t(entry.depth) * 2, ' ') << describe(entry).toStdString() << '\n';
