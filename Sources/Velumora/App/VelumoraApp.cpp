@@ -15,6 +15,7 @@
 #include "Velumora/Model/LibraryStore.h"
 #include "Velumora/Model/Services/NotificationPictures.h"
 #include "Velumora/Model/ViewModels/EventLogModel.h"
+#include "Velumora/Model/ViewModels/WindowChromeState.h"
 #include "Velumora/System/LastFMScrobbler.h"
 #include "Velumora/Views/Appearance.h"
 #include "Velumora/Views/ViewSetup.h"
@@ -249,25 +250,9 @@ bool VelumoraApp::loadScenes()
     return true;
 }
 
-namespace {
-
-void bringForward(QQuickWindow *window)
-{
-    if (!window)
-        return;
-    // A minimised window is restored, keeping whether it was maximised or in full screen.
-    if (window->windowStates() & Qt::WindowMinimized)
-        window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
-    window->show();
-    window->raise();
-    window->requestActivate();
-}
-
-} // namespace
-
 void VelumoraApp::showMainWindow()
 {
-    bringForward(m_mainWindow);
+    WindowChromeState::bringForward(m_mainWindow);
 }
 
 void VelumoraApp::showLogWindow()
@@ -275,7 +260,7 @@ void VelumoraApp::showLogWindow()
     // Made when first opened, like the tray panel.
     if (!m_logWindow && m_engine)
         m_logWindow = loadWindow(logWindowFile);
-    bringForward(m_logWindow);
+    WindowChromeState::bringForward(m_logWindow);
 }
 
 void VelumoraApp::togglePanel(const QRect &iconGeometry)

@@ -46,16 +46,7 @@ void WindowChromeState::setModel(AppModel *model)
     if (m_model) {
         // Held weakly: the model keeps the opener after the window is gone.
         QPointer<QWindow> window = m_window;
-        m_model->setOpenMainWindow([window] {
-            if (!window)
-                return;
-            // A minimised window is restored, keeping whether it was maximised or in full screen.
-            if (window->windowStates() & Qt::WindowMinimized)
-                window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
-            window->show();
-            window->raise();
-            window->requestActivate();
-        });
+        m_model->setOpenMainWindow([window] { bringForward(window); });
         tellModel();
     }
     if (changed)
@@ -76,4 +67,15 @@ void WindowChromeState::tellModel()
 {
     if (m_model)
         m_model->setMainWindowIsKey(m_window && m_window->isVisible() && m_isKey);
+}
+
+void WindowChromeState::bringForward(QWindow *window)
+{
+    if (!window)
+        return;
+    if (window->windowStates() & Qt::WindowMinimized)
+        window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    window->requestActivate();
 }

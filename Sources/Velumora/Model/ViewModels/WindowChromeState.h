@@ -22,6 +22,10 @@ class WindowChromeState : public QObject {
     Q_PROPERTY(AppModel *model READ model WRITE setModel NOTIFY modelChanged)
 
 public:
+    // Shows the window in front and gives it the focus; a minimised one is restored, keeping
+    // whether it was maximised or in full screen. Nothing for none.
+    static void bringForward(QWindow *window);
+
     explicit WindowChromeState(QObject *parent = nullptr);
 
     [[nodiscard]] bool isFullScreen() const { return m_isFullScreen; }
