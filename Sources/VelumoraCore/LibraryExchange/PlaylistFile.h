@@ -6,6 +6,7 @@
 #include "VelumoraCore/LibraryExchange/PlaylistEntry.h"
 #include "VelumoraCore/Station.h"
 #include "VelumoraCore/Stream/Playlist.h"
+#include "VelumoraCore/Stream/PlaylistItem.h"
 
 #include <QByteArray>
 #include <QList>
@@ -38,17 +39,7 @@ namespace Playlist {
 
 // An absolute address with a stream scheme and a host, after trimming and "&amp;" decoding.
 [[nodiscard]] std::optional<QUrl> resolveEntry(const QString &text);
-// The content of every element (or, self-closing, every whole opening tag) of that name.
-[[nodiscard]] QStringList blocks(const QString &text, const QString &element, bool selfClosing);
-// The first value of the attribute in the text, or none.
-[[nodiscard]] std::optional<QString> attribute(const QString &name, const QString &text);
-// The trimmed, entity-decoded plain-text content of every element of that name.
-[[nodiscard]] QStringList elementTexts(const QString &name, const QString &text);
 // Neighbouring entries with the same title become one, with the addresses it lacked appended.
 [[nodiscard]] QList<PlaylistEntry> merged(const QList<PlaylistEntry> &entries);
-
-// How many patterns the XML steps have compiled in this process. The readers compile theirs once,
-// however many blocks a file has; the three steps above compile one per call.
-[[nodiscard]] qint64 compiledPatternCount();
 
 } // namespace Playlist

@@ -1,8 +1,8 @@
 #include "VelumoraCore/Stream/Playlist.h"
+#include "VelumoraCore/Stream/PlaylistItem.h"
 #include "VelumoraCore/TextTrimming.h"
 
 #include <QHashFunctions>
-#include <QRegularExpression>
 
 #include <array>
 
@@ -38,35 +38,6 @@ std::optional<Playlist::Kind> kindOfExtension(const QString &extension)
     if (extension == u"xspf")
         return Kind::xspf;
     return std::nullopt;
-}
-
-// The value of each "fileN=value" line, in line order; the number plays no part.
-QStringList plsFileValues(const QString &text)
-{
-    QStringList values;
-    for (const QString &line : Playlist::lines(text)) {
-        qsizetype start = 0;
-        while (start < line.size() && line.at(start) == u'=')
-            ++start;
-        const qsizetype equals = line.indexOf(u'=', start);
-        if (equals < 0 || equals == start || equals == line.size() - 1)
-            continue;
-        const QString key = Playlist::trimmedBlanks(line.mid(start, equals - start)).toLower();
-        if (key.startsWith(u"file"))
-            values.append(line.mid(equals + 1));
-    }
-    return values;
-}
-
-QStringList m3uLines(const QString &text)
-{
-    QStringList values;
-    for (const QString &line : Playlist::lines(text)) {
-        const QString trimmed = Playlist::trimmedBlanks(line);
-        if (!trimmed.isEmpty() && !trimmed.startsWith(u'#'))
-            values.append(trimmed);
-    }
-    return values;
 }
 
 } // namespace
@@ -121,28 +92,11 @@ QList<QUrl> streams(const QString &text, const std::optional<QUrl> &base)
     const std::optional<Kind> found = kind(text, base);
     if (!found)
         return {};
-    QStringList entries;
-    switch (*found) {
-    case Kind::pls:
-        entries = plsFileValues(text);
-        break;
-    case Kind::m3u:
-        entries = m3uLines(text);
-        break;
-    case Kind::asx:
-        entries = matches(QStringLiteral(R"(<ref\b[^>]*\bhref\s*=\s*["']([^"']+)["'])"), text);
-        break;
-    case Kind::xspf:
-        entries = matches(QStringLiteral(R"(<location>\s*([^<]+?)\s*</location>)"), text);
-        break;
-    case Kind::hls:
-        return {};
-    }
-
     QList<QUrl> result;
     QSet<QString> seen;
-    for (const QString &entry : entries) {
-        const std::optional<QUrl> url = resolve(entry, base);
+    // PLS numbers play no part here: the order of the lines is the order to try.
+    for (const PlaylistItem &item : items(text, *found)) {
+        const std::optional<QUrl> url = resolve(item.address, base);
         if (!url)
             continue;
         const QString key = url->toString(QUrl::FullyEncoded);
@@ -229,23 +183,6 @@ std::optional<QUrl> resolve(const QString &entry, const std::optional<QUrl> &bas
     if (!resolved.isValid() || !isStreamScheme(resolved.scheme()))
         return std::nullopt;
     return resolved;
-}
-
-QStringList matches(const QString &pattern, const QString &text)
-{
-    const QRegularExpression expression(
-        pattern, QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
-    if (!expression.isValid())
-        return {};
-    QStringList result;
-    auto iterator = expression.globalMatch(text);
-    while (iterator.hasNext()) {
-        const QRegularExpressionMatch match = iterator.next();
-        if (match.capturedStart(1) < 0)
-            continue;
-        result.append(match.captured(1));
-    }
-    return result;
 }
 
 } // namespace Playlist

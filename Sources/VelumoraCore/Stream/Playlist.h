@@ -45,8 +45,6 @@ enum class Kind { pls, m3u, asx, xspf, hls };
 [[nodiscard]] QString pathExtension(const QUrl &url);
 // One entry of a stream list as an address: absolute with a stream scheme, or relative to the base.
 [[nodiscard]] std::optional<QUrl> resolve(const QString &entry, const std::optional<QUrl> &base);
-// Capture group 1 of every match of a case-insensitive pattern; empty when the pattern is broken.
-[[nodiscard]] QStringList matches(const QString &pattern, const QString &text);
 
 } // namespace Playlist
 

@@ -1,5 +1,7 @@
 #include "Support/QtPrinters.h"
+#include "VelumoraCore/LibraryExchange/PlaylistFile.h"
 #include "VelumoraCore/Stream/Playlist.h"
+#include "VelumoraCore/Stream/PlaylistItem.h"
 
 #include <gtest/gtest.h>
 
@@ -266,12 +268,64 @@ TEST(Playlist, ResolveRefusesWhatIsNoStream)
     EXPECT_EQ(Playlist::resolve(QStringLiteral("http:live"), std::nullopt), address("http:live"));
 }
 
-TEST(Playlist, MatchesGivesFirstGroupsAndNothingForABrokenPattern)
+// ---- the one reader of each format, which the stream side and the file import side share
+
+TEST(PlaylistItems, EachFormatGivesItsAddressesWithTitlesNumbersAndGroups)
 {
-    EXPECT_EQ(Playlist::matches(QStringLiteral("a(b+)"), QStringLiteral("ab ABB abbb")),
-              (QStringList{"b", "BB", "bbb"}));
-    EXPECT_EQ(Playlist::matches(QStringLiteral("a(b)?c"), QStringLiteral("ac abc")), QStringList{"b"});
-    EXPECT_TRUE(Playlist::matches(QStringLiteral("(unclosed"), QStringLiteral("(unclosed")).isEmpty());
+    using Item = PlaylistItem;
+    const auto some = [](const char *text) { return std::optional<QString>(QString::fromUtf8(text)); };
+    struct Case {
+        const char *label;
+        Kind kind;
+        const char *text;
+        QList<Item> expected;
+    };
+    const Case cases[] = {
+        {"m3u: a title belongs to the next address line only", Kind::m3u,
+         "#EXTM3U\n#EXTINF:-1, Jazz \n http://h/a \nhttp://h/b\n#EXTINF:-1,\nrel.mp3\n",
+         {Item{"http://h/a", some("Jazz"), std::nullopt, 0}, Item{"http://h/b", std::nullopt, std::nullopt, 1},
+          Item{"rel.mp3", std::nullopt, std::nullopt, 2}}},
+        {"pls: line order kept, numbers and titles carried, a title line may come first", Kind::pls,
+         "[playlist]\nTitle2=Two\nFile2=http://h/two\nFile1 = http://h/one\nFilex=http://h/x\nTitle1=\n",
+         {Item{"http://h/two", some("Two"), 2, 0}, Item{"http://h/one", std::nullopt, 1, 1},
+          Item{"http://h/x", std::nullopt, std::nullopt, 2}}},
+        {"asx: refs grouped by entry, refs outside an entry are none", Kind::asx,
+         "<asx><ref href=\"http://h/out\"/><entry><title>A &amp; B</title><ref href=\"http://h/a\"/>"
+         "<ref href='http://h/b'/></entry><entry><ref href=\"c.mp3\"/></entry></asx>",
+         {Item{"http://h/a", some("A & B"), std::nullopt, 0}, Item{"http://h/b", some("A & B"), std::nullopt, 0},
+          Item{"c.mp3", std::nullopt, std::nullopt, 1}}},
+        // The playlist's own <location> says where the list lives; it is no stream.
+        {"xspf: locations of tracks only, entities decoded", Kind::xspf,
+         "<playlist xmlns=\"http://xspf.org/ns/0/\"><location>http://h/list.xspf</location><trackList>"
+         "<track><title>T</title><location>http://h/a?x=1&amp;y=2</location></track></trackList></playlist>",
+         {Item{"http://h/a?x=1&y=2", some("T"), std::nullopt, 0}}},
+        {"hls: segments are no stations", Kind::hls, "#EXTM3U\n#EXT-X-TARGETDURATION:10\nseg.ts\n", {}},
+    };
+    for (const Case &c : cases) {
+        const QList<Item> got = Playlist::items(QString::fromUtf8(c.text), c.kind);
+        ASSERT_EQ(got.size(), c.expected.size()) << c.label;
+        for (qsizetype i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got.at(i).address, c.expected.at(i).address) << c.label << " #" << i;
+            EXPECT_EQ(got.at(i).title, c.expected.at(i).title) << c.label << " #" << i;
+            EXPECT_EQ(got.at(i).number, c.expected.at(i).number) << c.label << " #" << i;
+            EXPECT_EQ(got.at(i).group, c.expected.at(i).group) << c.label << " #" << i;
+        }
+    }
+}
+
+TEST(PlaylistItems, BothSidesReadTheSameAddressesOfOneFile)
+{
+    // The stream side plays what the import side would store, save for its own resolving rules.
+    const QString text = QStringLiteral(
+        "<?xml version=\"1.0\"?><playlist xmlns=\"http://xspf.org/ns/0/\"><location>http://h/self.xspf</location>"
+        "<trackList><track><location>http://h/a</location><location>http://h/b</location></track>"
+        "<track><location>http://h/c</location></track></trackList></playlist>");
+    QStringList imported;
+    for (const PlaylistEntry &entry : Playlist::entries(text))
+        for (const QUrl &url : entry.urls)
+            imported.append(url.toString());
+    EXPECT_EQ(texts(Playlist::streams(text)), imported);
+    EXPECT_EQ(imported, (QStringList{"http://h/a", "http://h/b", "http://h/c"}));
 }
 
 TEST(Playlist, ExtensionsAreTheSixMarkers)
