@@ -1,8 +1,14 @@
 #include "VelumoraCore/WidgetCommand.h"
 
+#include "VelumoraCore/Metadata/JsonDate.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
 #include <QUrlQuery>
 
 #include <array>
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -69,4 +75,53 @@ QUrl WidgetCommand::url() const
     if (station)
         text += QStringLiteral("?station=") + QString::fromLatin1(QUrl::toPercentEncoding(*station));
     return QUrl(text, QUrl::StrictMode);
+}
+
+bool WidgetCommand::isFresh(const QDateTime &now) const
+{
+    if (!date.isValid() || !now.isValid())
+        return false;
+    const qint64 age = date.msecsTo(now);
+    return age >= -2000 && age < 15000;
+}
+
+QByteArray WidgetCommand::encoded() const
+{
+    QJsonObject object{
+        {QStringLiteral("id"), id.toString(QUuid::WithoutBraces).toUpper()},
+        {QStringLiteral("action"), actionName(action)},
+        {QStringLiteral("date"), JsonDate::referenceSeconds(date)},
+    };
+    if (station)
+        object.insert(QLatin1String(stationItem), *station);
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+std::optional<WidgetCommand> WidgetCommand::decode(const QByteArray &bytes)
+{
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    const QJsonObject object = document.object();
+    const QJsonValue id = object.value(QLatin1String("id"));
+    const QJsonValue action = object.value(QLatin1String("action"));
+    const QJsonValue date = object.value(QLatin1String("date"));
+    const QJsonValue station = object.value(QLatin1String(stationItem));
+    // A date beyond any calendar would overflow the clock's milliseconds.
+    constexpr double farthestSeconds = 1e11;
+    if (!id.isString() || !action.isString() || !date.isDouble() || !(std::abs(date.toDouble()) < farthestSeconds))
+        return std::nullopt;
+    WidgetCommand command;
+    command.id = QUuid::fromString(id.toString());
+    const std::optional<Action> named = actionNamed(action.toString());
+    if (command.id.isNull() || !named)
+        return std::nullopt;
+    command.action = *named;
+    command.date = JsonDate::fromReferenceSeconds(date.toDouble());
+    if (station.isString())
+        command.station = station.toString();
+    else if (!station.isUndefined() && !station.isNull())
+        return std::nullopt;
+    return command;
 }

@@ -5,6 +5,7 @@
 // A command carries at most a station identifier; the application looks the station up by it
 // and never builds one from what the address says.
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 #include <QUrl>
@@ -36,6 +37,16 @@ struct WidgetCommand {
     // The address of this command: velumora://<action>, with ?station=<identifier> whenever a
     // station is set (even an empty one), encoded so that reading it back gives the same text.
     [[nodiscard]] QUrl url() const;
+
+    // Whether a command dated so is still to be carried out at `now`: from 2 s ahead (clocks of
+    // two processes read a moment apart) to less than 15 s old. An older tap is not replayed.
+    [[nodiscard]] bool isFresh(const QDateTime &now) const;
+
+    // The command file's text: compact JSON, the identifier in upper case, the date as seconds
+    // since 1 January 2001 UTC, no station member when there is none.
+    [[nodiscard]] QByteArray encoded() const;
+    // None for text that is no JSON object or a required member missing, null or of the wrong type.
+    [[nodiscard]] static std::optional<WidgetCommand> decode(const QByteArray &bytes);
 
     bool operator==(const WidgetCommand &) const = default;
 };

@@ -148,4 +148,51 @@ TEST(WidgetCommand, ActionNames)
     EXPECT_EQ(WidgetCommand::actionNamed(QString()), std::nullopt);
 }
 
+TEST(WidgetCommand, FreshFromTwoSecondsAheadToUnderFifteenSecondsOld)
+{
+    const QDateTime now = QDateTime::fromString(QStringLiteral("2026-12-27T10:00:00.000Z"), Qt::ISODateWithMs);
+    struct Case {
+        qint64 ageMs; // now minus the command's date
+        bool fresh;
+    };
+    const Case cases[] = {{0, true}, {14900, true}, {14999, true}, {15000, false}, {20000, false},
+                          {-2000, true}, {-2001, false}, {-10000, false}};
+    for (const Case &c : cases) {
+        WidgetCommand command;
+        command.date = now.addMSecs(-c.ageMs);
+        EXPECT_EQ(command.isFresh(now), c.fresh) << c.ageMs;
+    }
+    EXPECT_FALSE(WidgetCommand{}.isFresh(now));
+}
+
+TEST(WidgetCommand, FileTextReadsBackAndRefusesWhatIsNoCommand)
+{
+    WidgetCommand command;
+    command.id = QUuid::fromString(QStringLiteral("4b0c8a2e-1f3d-4c5b-9a7e-0123456789ab"));
+    command.action = Action::play;
+    command.station = QStringLiteral("rb:96062a7b");
+    command.date = QDateTime::fromString(QStringLiteral("2001-01-01T00:01:40.250Z"), Qt::ISODateWithMs);
+    const QByteArray bytes = command.encoded();
+    EXPECT_EQ(bytes, QByteArray(R"({"action":"play","date":100.25,"id":"4B0C8A2E-1F3D-4C5B-9A7E-0123456789AB","station":"rb:96062a7b"})"));
+    EXPECT_EQ(WidgetCommand::decode(bytes), command);
+    command.station.reset();
+    EXPECT_FALSE(command.encoded().contains("station"));
+    EXPECT_EQ(WidgetCommand::decode(command.encoded()), command);
+
+    const char *refused[] = {
+        R"({"action":"play","date":1})",
+        R"({"id":"4B0C8A2E-1F3D-4C5B-9A7E-0123456789AB","action":"pause","date":1})",
+        R"({"id":"4B0C8A2E-1F3D-4C5B-9A7E-0123456789AB","action":"toggle","date":"1"})",
+        R"({"id":"not an id","action":"toggle","date":1})",
+        R"({"id":"4B0C8A2E-1F3D-4C5B-9A7E-0123456789AB","action":"toggle","date":1,"station":5})",
+        R"({"id":"4B0C8A2E-1F3D-4C5B-9A7E-0123456789AB","action":"toggle","date":1e300})",
+        R"({"id":"4B0C8A2E-1F3D-4C5B-9A7E-0123456789AB","action":"toggle"})",
+        R"([])",
+        "",
+    };
+    for (const char *text : refused)
+        EXPECT_EQ(WidgetCommand::decode(QByteArray(text)), std::nullopt) << text;
+    EXPECT_TRUE(WidgetCommand::decode(R"({"id":"4B0C8A2E-1F3D-4C5B-9A7E-0123456789AB","action":"next","date":1,"station":null,"x":2})"));
+}
+
 } // namespace
