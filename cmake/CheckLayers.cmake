@@ -8,6 +8,8 @@
 #   the engine (Audio/) only its reports, its outputs and its meter.
 # - The engine (Velumora/Audio/) includes nothing of the model or the shell.
 # - The system services (Velumora/System/) include of the model only its ports (Model/Ports/).
+# - The desktop widget (VelumoraWidget/) includes nothing of the program (Velumora/): the two
+#   meet only in the shared folder and on the bus, through the core's records.
 # - Nothing in the program calls by name (QMetaObject::invokeMethod with a method's name, Q_ARG):
 #   a renamed operation must fail to compile.
 # Every broken rule is printed; any of them fails the check.
@@ -100,6 +102,17 @@ foreach(file IN LISTS program_files)
         string(STRIP "${line}" line)
         string(REPLACE ";" "" line "${line}")
         list(APPEND broken "${shown}: calls by name: ${line}")
+    endforeach()
+endforeach()
+
+file(GLOB_RECURSE widget_files "${SOURCES}/VelumoraWidget/*.h" "${SOURCES}/VelumoraWidget/*.cpp")
+foreach(file IN LISTS widget_files)
+    includes_of("${file}" names)
+    file(RELATIVE_PATH shown "${SOURCES}" "${file}")
+    foreach(name IN LISTS names)
+        if(name MATCHES "^\"Velumora/")
+            list(APPEND broken "${shown}: ${name} is of the program, not the widget")
+        endif()
     endforeach()
 endforeach()
 

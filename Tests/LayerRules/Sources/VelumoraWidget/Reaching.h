@@ -1,0 +1,4 @@
+#pragma once
+
+// The widget reaching into the program.
+#include "Velumora/Model/AppModel.h"
