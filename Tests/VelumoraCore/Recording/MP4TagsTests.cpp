@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimeZone>
 
@@ -385,6 +386,26 @@ TEST_F(MP4TagsFile, AMissingFileFailsWithTheSystemsError)
     ASSERT_TRUE(std::holds_alternative<TagFileError>(applied.error()));
     EXPECT_EQ(std::get<TagFileError>(applied.error()).path, path());
     EXPECT_TRUE(entries().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MP4TagsFile, TheRewrittenFileKeepsItsPermissionsAndALinkStaysALink)
+{
+    put(ftyp + mdat + movie(stco({32})));
+    const QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
+    ASSERT_TRUE(QFile::setPermissions(path(), permissions));
+    const QString link = QDir(m_dir.path()).filePath(QStringLiteral("Link.m4a"));
+    ASSERT_TRUE(QFile::link(path(), link));
+
+    auto applied = MP4Tags::apply(titleA(), link);
+    ASSERT_TRUE(applied.has_value()) << TagFailures::describe(applied.error()).toStdString();
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(QFileInfo(path()).permissions() & ~QFile::Permissions(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser), permissions);
+    EXPECT_TRUE(contents().contains("ilst"));
+    EXPECT_EQ(entries().size(), 2);
 }
 
 } // namespace
