@@ -105,7 +105,7 @@ QByteArray picture(const QByteArray &artwork, bool png)
 Expected<void, TagFailure> apply(const RecordingTags &tags, const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly | QIODevice::ExistingOnly))
         return Unexpected(TagFailure(TagFileRewrite::failure(file)));
     auto read = readBlocks(file);
     if (!read)

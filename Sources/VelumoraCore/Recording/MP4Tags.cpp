@@ -241,8 +241,10 @@ Expected<QByteArray, TagError> tagged(const QByteArray &moov, const RecordingTag
 
 Expected<void, TagFailure> apply(const RecordingTags &tags, const QString &path)
 {
+    // Opened for writing too, although only the temporary file is written: a recording the user
+    // may not change is not tagged.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
         return Unexpected(TagFailure(TagFileRewrite::failure(file)));
     const qint64 fileSize = file.size();
 

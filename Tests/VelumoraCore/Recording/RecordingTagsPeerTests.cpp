@@ -198,38 +198,80 @@ protected:
         return names;
     }
 
+    struct Tagged {
+        QString file;
+        QByteArray cover;
+        // The decoded audio's checksum before tagging.
+        QByteArray audioBefore;
+    };
+    // An MP3 stream written as the raw writer does: the tag, then the stream's bytes. Its date is
+    // broken down in Kyiv, two hours ahead of UTC in March.
+    Tagged taggedMP3()
+    {
+        const QString stream = make(QStringLiteral("stream.mp3"), {QStringLiteral("-c:a"), QStringLiteral("libmp3lame"), QStringLiteral("-b:a"),
+                                                                   QStringLiteral("128k"), QStringLiteral("-id3v2_version"), QStringLiteral("0"),
+                                                                   QStringLiteral("-write_xing"), QStringLiteral("0")});
+        Tagged tagged{path(QStringLiteral("Song.mp3")), cover(QStringLiteral("cover.png")), audioChecksum(stream)};
+        EXPECT_TRUE(tagged.cover.startsWith("\x89PNG"));
+        EXPECT_TRUE(put(tagged.file, ID3Tag::data(tags(tagged.cover), QTimeZone("Europe/Kyiv")) + contents(stream)));
+        return tagged;
+    }
+    // ffmpeg's MPEG-4 audio with the movie box last (plain) or first (faststart), tagged.
+    Tagged taggedM4A(const QString &name, const QStringList &movflags)
+    {
+        Tagged tagged{make(name, QStringList{QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-b:a"), QStringLiteral("96k")} + movflags),
+                      cover(QStringLiteral("cover.jpg")), {}};
+        EXPECT_TRUE(tagged.cover.startsWith("\xFF\xD8"));
+        tagged.audioBefore = audioChecksum(tagged.file);
+        auto applied = MP4Tags::apply(tags(tagged.cover), tagged.file);
+        EXPECT_TRUE(applied.has_value()) << TagFailures::describe(applied.error()).toStdString();
+        return tagged;
+    }
+    Tagged taggedFLAC()
+    {
+        Tagged tagged{make(QStringLiteral("Song.flac"), {QStringLiteral("-c:a"), QStringLiteral("flac")}), cover(QStringLiteral("cover.png")), {}};
+        tagged.audioBefore = audioChecksum(tagged.file);
+        auto applied = FLACTags::apply(tags(tagged.cover), tagged.file);
+        EXPECT_TRUE(applied.has_value()) << TagFailures::describe(applied.error()).toStdString();
+        return tagged;
+    }
+    // What ffmpeg sees in a tagged file: it decodes without a word to the samples of before, and
+    // ffprobe shows every tag and the cover as an attached picture.
+    void expectReadByFFmpeg(const Tagged &tagged, const QString &date, const QString &coverCodec)
+    {
+        EXPECT_EQ(decodeErrors(tagged.file), QByteArray());
+        EXPECT_EQ(audioChecksum(tagged.file), tagged.audioBefore);
+        const Probe probe = ffprobe(tagged.file);
+        EXPECT_EQ(probe.tags.value(QStringLiteral("title")), title);
+        EXPECT_EQ(probe.tags.value(QStringLiteral("artist")), artist);
+        EXPECT_EQ(probe.tags.value(QStringLiteral("album")), album);
+        EXPECT_EQ(probe.tags.value(QStringLiteral("comment")), comment);
+        EXPECT_EQ(probe.tags.value(QStringLiteral("date")), date);
+        EXPECT_EQ(probe.tags.value(QStringLiteral("encoder")), QStringLiteral("Velumora"));
+        ASSERT_EQ(probe.streams.size(), 2);
+        EXPECT_EQ(probe.streams[1].toObject().value(QStringLiteral("codec_name")).toString(), coverCodec);
+        EXPECT_EQ(probe.streams[1].toObject().value(QStringLiteral("disposition")).toObject().value(QStringLiteral("attached_pic")).toInt(), 1);
+    }
+
     QTemporaryDir m_dir;
 };
 
-TEST_F(RecordingTagsPeer, AnMP3WithTheID3TagInFrontIsReadBack)
+const QStringList plain;
+const QStringList faststart{QStringLiteral("-movflags"), QStringLiteral("+faststart")};
+
+TEST_F(RecordingTagsPeer, AnMP3WithTheTagInFrontIsReadByFFmpeg)
 {
-    const QString stream = make(QStringLiteral("stream.mp3"), {QStringLiteral("-c:a"), QStringLiteral("libmp3lame"), QStringLiteral("-b:a"),
-                                                               QStringLiteral("128k"), QStringLiteral("-id3v2_version"), QStringLiteral("0"),
-                                                               QStringLiteral("-write_xing"), QStringLiteral("0")});
-    const QByteArray png = cover(QStringLiteral("cover.png"));
-    ASSERT_TRUE(png.startsWith("\x89PNG"));
-    const QString file = path(QStringLiteral("Song.mp3"));
-    // Kyiv is two hours ahead of UTC in March.
-    ASSERT_TRUE(put(file, ID3Tag::data(tags(png), QTimeZone("Europe/Kyiv")) + contents(stream)));
-
-    EXPECT_EQ(decodeErrors(file), QByteArray());
-    EXPECT_EQ(audioChecksum(file), audioChecksum(stream));
-    const Probe probe = ffprobe(file);
-    EXPECT_EQ(probe.tags.value(QStringLiteral("title")), title);
-    EXPECT_EQ(probe.tags.value(QStringLiteral("artist")), artist);
-    EXPECT_EQ(probe.tags.value(QStringLiteral("album")), album);
-    EXPECT_EQ(probe.tags.value(QStringLiteral("comment")), comment);
-    EXPECT_EQ(probe.tags.value(QStringLiteral("encoder")), QStringLiteral("Velumora"));
     // ffmpeg joins TYER, TDAT and TIME into one date, in the time zone the tag was made in.
-    EXPECT_EQ(probe.tags.value(QStringLiteral("date")), QStringLiteral("2026-03-07 11:05"));
-    ASSERT_EQ(probe.streams.size(), 2);
-    EXPECT_EQ(probe.streams[1].toObject().value(QStringLiteral("codec_name")).toString(), QStringLiteral("png"));
+    expectReadByFFmpeg(taggedMP3(), QStringLiteral("2026-03-07 11:05"), QStringLiteral("png"));
+}
 
+TEST_F(RecordingTagsPeer, AnMP3WithTheTagInFrontIsReadByMutagen)
+{
     VELUMORA_SKIP_WITHOUT_MUTAGEN();
-    const QJsonObject read = mutagenRead(file, "mp3");
+    const Tagged tagged = taggedMP3();
+    const QJsonObject read = mutagenRead(tagged.file, "mp3");
     EXPECT_EQ(read.value(QStringLiteral("version")).toArray(), (QJsonArray{2, 3, 0}));
-    EXPECT_EQ(read.value(QStringLiteral("frames")).toArray(),
-              (QJsonArray{"TIT2", "TPE1", "TALB", "TYER", "TDAT", "TIME", "TSSE", "COMM", "APIC"}));
+    EXPECT_EQ(read.value(QStringLiteral("frames")).toArray(), (QJsonArray{"TIT2", "TPE1", "TALB", "TYER", "TDAT", "TIME", "TSSE", "COMM", "APIC"}));
     const QJsonObject text = read.value(QStringLiteral("text")).toObject();
     EXPECT_EQ(text.value(QStringLiteral("TIT2")).toString(), title);
     EXPECT_EQ(text.value(QStringLiteral("TPE1")).toString(), artist);
@@ -238,106 +280,73 @@ TEST_F(RecordingTagsPeer, AnMP3WithTheID3TagInFrontIsReadBack)
     EXPECT_EQ(text.value(QStringLiteral("TDAT")).toString(), QStringLiteral("0703"));
     EXPECT_EQ(text.value(QStringLiteral("TIME")).toString(), QStringLiteral("1105"));
     EXPECT_EQ(text.value(QStringLiteral("TSSE")).toString(), QStringLiteral("Velumora"));
-    EXPECT_EQ(read.value(QStringLiteral("comment")).toObject(),
-              (QJsonObject{{"lang", "eng"}, {"desc", ""}, {"text", comment}}));
-    EXPECT_EQ(read.value(QStringLiteral("pictures")).toArray(), (QJsonArray{QJsonObject{{"mime", "image/png"}, {"type", 3}, {"size", png.size()}}}));
+    EXPECT_EQ(read.value(QStringLiteral("comment")).toObject(), (QJsonObject{{"lang", "eng"}, {"desc", ""}, {"text", comment}}));
+    EXPECT_EQ(read.value(QStringLiteral("pictures")).toArray(),
+              (QJsonArray{QJsonObject{{"mime", "image/png"}, {"type", 3}, {"size", tagged.cover.size()}}}));
 }
 
-TEST_F(RecordingTagsPeer, MPEG4FilesInBothLayoutsAreReadBack)
+TEST_F(RecordingTagsPeer, MPEG4FilesInBothLayoutsAreReadByFFmpeg)
 {
-    const QByteArray jpeg = cover(QStringLiteral("cover.jpg"));
-    ASSERT_TRUE(jpeg.startsWith("\xFF\xD8"));
-    const struct {
-        const char *name;
-        QStringList movflags;
-    } layouts[] = {
-        {"plain.m4a", {}},
-        {"faststart.m4a", {QStringLiteral("-movflags"), QStringLiteral("+faststart")}},
-    };
-    for (const auto &layout : layouts) {
-        SCOPED_TRACE(layout.name);
-        const QString file = make(QString::fromLatin1(layout.name), QStringList{QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-b:a"),
-                                                                                QStringLiteral("96k")} + layout.movflags);
-        const QByteArray before = audioChecksum(file);
-        auto applied = MP4Tags::apply(tags(jpeg), file);
-        ASSERT_TRUE(applied.has_value()) << TagFailures::describe(applied.error()).toStdString();
+    expectReadByFFmpeg(taggedM4A(QStringLiteral("plain.m4a"), plain), QStringLiteral("2026-03-07T09:05:07Z"), QStringLiteral("mjpeg"));
+    expectReadByFFmpeg(taggedM4A(QStringLiteral("faststart.m4a"), faststart), QStringLiteral("2026-03-07T09:05:07Z"), QStringLiteral("mjpeg"));
+    EXPECT_EQ(entries(), (QStringList{QStringLiteral("cover.jpg"), QStringLiteral("faststart.m4a"), QStringLiteral("plain.m4a")}))
+        << "no temporary file stays";
+}
 
-        EXPECT_EQ(decodeErrors(file), QByteArray());
-        EXPECT_EQ(audioChecksum(file), before);
-        const Probe probe = ffprobe(file);
-        EXPECT_EQ(probe.tags.value(QStringLiteral("title")), title);
-        EXPECT_EQ(probe.tags.value(QStringLiteral("artist")), artist);
-        EXPECT_EQ(probe.tags.value(QStringLiteral("album")), album);
-        EXPECT_EQ(probe.tags.value(QStringLiteral("comment")), comment);
-        EXPECT_EQ(probe.tags.value(QStringLiteral("date")), QStringLiteral("2026-03-07T09:05:07Z"));
-        EXPECT_EQ(probe.tags.value(QStringLiteral("encoder")), QStringLiteral("Velumora"));
-        ASSERT_EQ(probe.streams.size(), 2);
-        EXPECT_EQ(probe.streams[1].toObject().value(QStringLiteral("codec_name")).toString(), QStringLiteral("mjpeg"));
-        EXPECT_EQ(probe.streams[1].toObject().value(QStringLiteral("disposition")).toObject().value(QStringLiteral("attached_pic")).toInt(), 1);
-    }
-    EXPECT_EQ(entries(), (QStringList{QStringLiteral("cover.jpg"), QStringLiteral("faststart.m4a"), QStringLiteral("plain.m4a")}));
-
+TEST_F(RecordingTagsPeer, MPEG4FilesInBothLayoutsAreReadByMutagen)
+{
     VELUMORA_SKIP_WITHOUT_MUTAGEN();
-    for (const auto &layout : layouts) {
-        SCOPED_TRACE(layout.name);
-        const QJsonObject read = mutagenRead(path(QString::fromLatin1(layout.name)), "mp4");
-        EXPECT_EQ(read.value(QStringLiteral("items")).toObject(),
-                  (QJsonObject{{QStringLiteral("©nam"), title},
-                               {QStringLiteral("©ART"), artist},
-                               {QStringLiteral("©alb"), album},
-                               {QStringLiteral("©day"), "2026-03-07T09:05:07Z"},
-                               {QStringLiteral("©cmt"), comment},
-                               {QStringLiteral("©too"), "Velumora"}}));
-        EXPECT_EQ(read.value(QStringLiteral("pictures")).toArray(), (QJsonArray{QJsonObject{{"format", 13}, {"size", jpeg.size()}}}));
+    for (const Tagged &tagged : {taggedM4A(QStringLiteral("plain.m4a"), plain), taggedM4A(QStringLiteral("faststart.m4a"), faststart)}) {
+        SCOPED_TRACE(tagged.file.toStdString());
+        const QJsonObject read = mutagenRead(tagged.file, "mp4");
+        EXPECT_EQ(read.value(QStringLiteral("items")).toObject(), (QJsonObject{{QStringLiteral("©nam"), title},
+                                                                              {QStringLiteral("©ART"), artist},
+                                                                              {QStringLiteral("©alb"), album},
+                                                                              {QStringLiteral("©day"), "2026-03-07T09:05:07Z"},
+                                                                              {QStringLiteral("©cmt"), comment},
+                                                                              {QStringLiteral("©too"), "Velumora"}}));
+        EXPECT_EQ(read.value(QStringLiteral("pictures")).toArray(), (QJsonArray{QJsonObject{{"format", 13}, {"size", tagged.cover.size()}}}));
         EXPECT_NEAR(read.value(QStringLiteral("seconds")).toDouble(), 2.0, 0.1);
     }
 }
 
-TEST_F(RecordingTagsPeer, AFLACFileIsReadBackWithPaddingLast)
+TEST_F(RecordingTagsPeer, AFLACFileIsReadByFFmpeg)
 {
-    const QString file = make(QStringLiteral("Song.flac"), {QStringLiteral("-c:a"), QStringLiteral("flac")});
-    const QByteArray before = audioChecksum(file);
-    const QByteArray png = cover(QStringLiteral("cover.png"));
-    auto applied = FLACTags::apply(tags(png), file);
-    ASSERT_TRUE(applied.has_value()) << TagFailures::describe(applied.error()).toStdString();
-
-    EXPECT_EQ(decodeErrors(file), QByteArray());
-    EXPECT_EQ(audioChecksum(file), before);
-    const Probe probe = ffprobe(file);
-    EXPECT_EQ(probe.tags.value(QStringLiteral("title")), title);
-    EXPECT_EQ(probe.tags.value(QStringLiteral("artist")), artist);
-    EXPECT_EQ(probe.tags.value(QStringLiteral("album")), album);
-    EXPECT_EQ(probe.tags.value(QStringLiteral("comment")), comment);
-    EXPECT_EQ(probe.tags.value(QStringLiteral("date")), QStringLiteral("2026-03-07T09:05:07Z"));
-    EXPECT_EQ(probe.tags.value(QStringLiteral("encoder")), QStringLiteral("Velumora"));
-    ASSERT_EQ(probe.streams.size(), 2);
-    EXPECT_EQ(probe.streams[1].toObject().value(QStringLiteral("codec_name")).toString(), QStringLiteral("png"));
+    expectReadByFFmpeg(taggedFLAC(), QStringLiteral("2026-03-07T09:05:07Z"), QStringLiteral("png"));
     EXPECT_EQ(entries(), (QStringList{QStringLiteral("Song.flac"), QStringLiteral("cover.png")})) << "no temporary file stays";
+}
 
-    if (const QString metaflac = PeerTools::findProgram(QStringLiteral("metaflac")); metaflac.isEmpty()) {
-        ADD_FAILURE() << "flac is not installed (tools/install-deps.sh installs it): metaflac was not checked";
-    } else {
-        const Output listed = run(metaflac, {QStringLiteral("--list"), file});
-        ASSERT_EQ(listed.exitCode, 0) << listed.err.toStdString();
-        QStringList types, lasts;
-        for (const QByteArray &line : listed.out.split('\n')) {
-            const QByteArray trimmed = line.trimmed();
-            if (trimmed.startsWith("type: "))
-                types.append(QString::fromUtf8(trimmed.mid(6)).section(u' ', 1));
-            else if (trimmed.startsWith("is last: "))
-                lasts.append(QString::fromUtf8(trimmed.mid(9)));
-        }
-        ASSERT_GE(types.size(), 4) << listed.out.toStdString();
-        EXPECT_EQ(types.mid(0, 3), (QStringList{"(STREAMINFO)", "(VORBIS_COMMENT)", "(PICTURE)"}));
-        EXPECT_EQ(types.last(), QStringLiteral("(PADDING)"));
-        EXPECT_EQ(types.count(QStringLiteral("(VORBIS_COMMENT)")), 1);
-        EXPECT_EQ(lasts.count(QStringLiteral("true")), 1);
-        EXPECT_EQ(lasts.last(), QStringLiteral("true"));
-        EXPECT_TRUE(listed.out.contains("comment[0]: TITLE=" + title.toUtf8())) << listed.out.toStdString();
+TEST_F(RecordingTagsPeer, AFLACFileIsListedByMetaflacWithPaddingLast)
+{
+    VELUMORA_SKIP_WITHOUT(QStringList{QStringLiteral("metaflac")});
+    const Tagged tagged = taggedFLAC();
+    const Output listed = run(PeerTools::findProgram(QStringLiteral("metaflac")), {QStringLiteral("--list"), tagged.file});
+    ASSERT_EQ(listed.exitCode, 0) << listed.err.toStdString();
+    QStringList types, lasts;
+    for (const QByteArray &line : listed.out.split('\n')) {
+        const QByteArray trimmed = line.trimmed();
+        if (trimmed.startsWith("type: "))
+            types.append(QString::fromUtf8(trimmed.mid(6)).section(u' ', 1));
+        else if (trimmed.startsWith("is last: "))
+            lasts.append(QString::fromUtf8(trimmed.mid(9)));
     }
+    ASSERT_GE(types.size(), 4) << listed.out.toStdString();
+    EXPECT_EQ(types.mid(0, 3), (QStringList{"(STREAMINFO)", "(VORBIS_COMMENT)", "(PICTURE)"}));
+    EXPECT_EQ(types.last(), QStringLiteral("(PADDING)"));
+    EXPECT_EQ(types.count(QStringLiteral("(VORBIS_COMMENT)")), 1);
+    EXPECT_EQ(lasts.count(QStringLiteral("true")), 1);
+    EXPECT_EQ(lasts.last(), QStringLiteral("true"));
+    const QByteArray lines[] = {"comment[0]: TITLE=" + title.toUtf8(), "comment[5]: COMMENT=" + comment.toUtf8(), "vendor string: Velumora",
+                                "MIME type: image/png", "type: 3 (Cover (front))"};
+    for (const QByteArray &line : lines)
+        EXPECT_TRUE(listed.out.contains(line)) << line.toStdString() << " is not in\n" << listed.out.toStdString();
+}
 
+TEST_F(RecordingTagsPeer, AFLACFileIsReadByMutagen)
+{
     VELUMORA_SKIP_WITHOUT_MUTAGEN();
-    const QJsonObject read = mutagenRead(file, "flac");
+    const Tagged tagged = taggedFLAC();
+    const QJsonObject read = mutagenRead(tagged.file, "flac");
     EXPECT_EQ(read.value(QStringLiteral("vendor")).toString(), QStringLiteral("Velumora"));
     EXPECT_EQ(read.value(QStringLiteral("comments")).toArray(), (QJsonArray{QJsonArray{"TITLE", title},
                                                                               QJsonArray{"DATE", "2026-03-07T09:05:07Z"},
@@ -345,7 +354,8 @@ TEST_F(RecordingTagsPeer, AFLACFileIsReadBackWithPaddingLast)
                                                                               QJsonArray{"ARTIST", artist},
                                                                               QJsonArray{"ALBUM", album},
                                                                               QJsonArray{"COMMENT", comment}}));
-    EXPECT_EQ(read.value(QStringLiteral("pictures")).toArray(), (QJsonArray{QJsonObject{{"mime", "image/png"}, {"type", 3}, {"size", png.size()}}}));
+    EXPECT_EQ(read.value(QStringLiteral("pictures")).toArray(),
+              (QJsonArray{QJsonObject{{"mime", "image/png"}, {"type", 3}, {"size", tagged.cover.size()}}}));
     EXPECT_NEAR(read.value(QStringLiteral("seconds")).toDouble(), 2.0, 0.01);
 }
 
