@@ -27,6 +27,9 @@ TEST(WidgetSignal, ANudgeFromTheWidgetReachesTheProgramAndTheProgramIsSeenRunnin
 
     WidgetSignal listener(program);
     ASSERT_TRUE(listener.isListening());
+    // The listener's match rule goes to the bus without a reply; a call on the same connection
+    // returns only after the bus has taken it, so a nudge from another connection cannot pass it.
+    ASSERT_TRUE(program.interface()->isServiceRegistered(QLatin1String(WidgetShared::appID)).value());
     QSignalSpy nudged(&listener, &WidgetSignal::nudged);
     ASSERT_TRUE(WidgetSignal::post(widget));
     EXPECT_TRUE(nudged.wait(5000));
