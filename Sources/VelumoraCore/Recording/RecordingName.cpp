@@ -2,7 +2,6 @@
 
 #include "VelumoraCore/AppIdentity.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QTextBoundaryFinder>
 
