@@ -1,4 +1,4 @@
-# What `cmake --install` puts where: the program, its desktop entry (which also claims the
+# What `cmake --install` puts where: the program and its desktop widget, their desktop entries (which also claims the
 # velumora:// scheme), its AppStream description and its icon in the hicolor theme.
 
 include(GNUInstallDirs)
@@ -29,6 +29,11 @@ add_custom_target(velumora-icons ALL DEPENDS ${icon_files})
 if(TARGET velumora)
     install(TARGETS velumora RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
+# The desktop widget, beside the program it starts.
+if(TARGET velumora-widget)
+    install(TARGETS velumora-widget RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+install(FILES ${VELUMORA_DESKTOP_DIR}/${VELUMORA_APP_ID}.Widget.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${VELUMORA_DESKTOP_DIR}/${VELUMORA_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${VELUMORA_DESKTOP_DIR}/${VELUMORA_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${VELUMORA_DESKTOP_DIR}/${VELUMORA_APP_ID}.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
@@ -42,5 +47,8 @@ if(TARGET DesktopFilesPeerTests)
     add_dependencies(DesktopFilesPeerTests velumora-icons)
     if(TARGET velumora)
         add_dependencies(DesktopFilesPeerTests velumora)
+    endif()
+    if(TARGET velumora-widget)
+        add_dependencies(DesktopFilesPeerTests velumora-widget)
     endif()
 endif()

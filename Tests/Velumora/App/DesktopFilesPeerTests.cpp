@@ -61,6 +61,10 @@ protected:
 TEST_F(DesktopFiles, TheInstalledFilesAreWhereTheDesktopLooks)
 {
     EXPECT_TRUE(QFileInfo(installed(QStringLiteral("bin/velumora"))).isExecutable());
+    // The widget lies beside the program it starts.
+    EXPECT_TRUE(QFileInfo(installed(QStringLiteral("bin/velumora-widget"))).isExecutable());
+    EXPECT_TRUE(textOf(installed(QStringLiteral("share/applications/%1.Widget.desktop").arg(appId)))
+                    .contains(QStringLiteral("\nExec=velumora-widget\n")));
     const QString desktop = textOf(installed(QStringLiteral("share/applications/%1.desktop").arg(appId)));
     ASSERT_FALSE(desktop.isEmpty());
     // The desktop entry is what hands velumora:// addresses to the program.
@@ -84,10 +88,12 @@ TEST_F(DesktopFiles, TheInstalledFilesAreWhereTheDesktopLooks)
 
 TEST_F(DesktopFiles, TheDesktopsOwnCheckersAcceptThem)
 {
-    const Outcome desktop = run(PeerTools::findProgram(QStringLiteral("desktop-file-validate")),
-                            {installed(QStringLiteral("share/applications/%1.desktop").arg(appId))});
-    EXPECT_EQ(desktop.status, 0) << desktop.output.toStdString();
-    EXPECT_EQ(desktop.output.trimmed(), QString()) << desktop.output.toStdString();
+    for (const QString &entry : {QStringLiteral("%1.desktop").arg(appId), QStringLiteral("%1.Widget.desktop").arg(appId)}) {
+        const Outcome desktop = run(PeerTools::findProgram(QStringLiteral("desktop-file-validate")),
+                                    {installed(QStringLiteral("share/applications/") + entry)});
+        EXPECT_EQ(desktop.status, 0) << desktop.output.toStdString();
+        EXPECT_EQ(desktop.output.trimmed(), QString()) << desktop.output.toStdString();
+    }
 
     const Outcome metainfo = run(PeerTools::findProgram(QStringLiteral("appstreamcli")),
                              {QStringLiteral("validate"), QStringLiteral("--no-net"),

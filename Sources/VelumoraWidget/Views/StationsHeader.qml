@@ -1,0 +1,13 @@
+import QtQuick
+import VelumoraWidget
+
+Text {
+    required property WidgetPlayer player
+    text: player.header.toUpperCase()
+    textFormat: Text.PlainText
+    color: "white"
+    opacity: 0.7
+    font.pixelSize: 10
+    font.weight: Font.DemiBold
+    font.letterSpacing: 0.6
+}

@@ -1,0 +1,87 @@
+import QtQuick
+import QtQuick.Controls
+import VelumoraWidget
+
+// The widget on the desktop: frameless, below other windows; dragged to move, with a menu of its
+// sizes on a right click.
+Window {
+    id: window
+    required property WidgetPlayer player
+    required property WidgetPlacement placement
+    required property WidgetAutostart autostart
+
+    readonly property size pixels: placement.pixels(placement.size)
+    width: pixels.width
+    height: pixels.height
+    minimumWidth: pixels.width
+    maximumWidth: pixels.width
+    minimumHeight: pixels.height
+    maximumHeight: pixels.height
+    flags: Qt.FramelessWindowHint | Qt.WindowStaysOnBottomHint | Qt.Tool
+    title: "Velumora"
+    color: "black"
+
+    onXChanged: moved.restart()
+    onYChanged: moved.restart()
+    Timer {
+        id: moved
+        interval: 400
+        onTriggered: window.placement.rememberPosition(window.x, window.y)
+    }
+
+    PlayerLayout {
+        objectName: "playerLayout"
+        anchors.fill: parent
+        player: window.player
+        size: window.placement.size
+    }
+
+    DragHandler {
+        target: null
+        acceptedButtons: Qt.LeftButton
+        onActiveChanged: if (active) window.startSystemMove()
+    }
+    TapHandler {
+        acceptedButtons: Qt.RightButton
+        onTapped: menu.popup()
+    }
+
+    Menu {
+        id: menu
+        objectName: "widgetMenu"
+        MenuItem {
+            objectName: "size-small"
+            text: qsTr("Малий")
+            checkable: true
+            checked: window.placement.size === "small"
+            onTriggered: window.placement.size = "small"
+        }
+        MenuItem {
+            objectName: "size-medium"
+            text: qsTr("Середній")
+            checkable: true
+            checked: window.placement.size === "medium"
+            onTriggered: window.placement.size = "medium"
+        }
+        MenuItem {
+            objectName: "size-large"
+            text: qsTr("Великий")
+            checkable: true
+            checked: window.placement.size === "large"
+            onTriggered: window.placement.size = "large"
+        }
+        MenuSeparator { }
+        MenuItem {
+            objectName: "autostart"
+            text: qsTr("Запускати разом із системою")
+            checkable: true
+            checked: window.autostart.enabled
+            onTriggered: window.autostart.enabled = checked
+        }
+        MenuItem {
+            objectName: "quitWidget"
+            text: qsTr("Закрити віджет")
+            onTriggered: Qt.quit()
+        }
+    }
+}

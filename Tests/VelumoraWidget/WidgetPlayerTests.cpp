@@ -1,0 +1,185 @@
+#include "Support/QtPrinters.h"
+#include "VelumoraCore/WidgetShared.h"
+#include "VelumoraWidget/Views/WidgetPlacement.h"
+#include "VelumoraWidget/Views/WidgetPlayer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+using State = WidgetSnapshot::State;
+using Item = WidgetSnapshot::Item;
+using Roles = WidgetStations::Role;
+
+class WidgetPlayerTest : public testing::Test {
+protected:
+    QString folder() const { return WidgetShared::folder(m_container.path()); }
+
+    void write(const WidgetSnapshot &snapshot) const
+    {
+        QDir().mkpath(folder());
+        ::chmod(QFile::encodeName(folder()).constData(), 0700);
+        QSaveFile file(QDir(folder()).filePath(QLatin1String(WidgetShared::snapshotFile)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(*snapshot.encoded());
+        ASSERT_TRUE(file.commit());
+    }
+
+    WidgetPlayer::Options options(bool preview = false)
+    {
+        return WidgetPlayer::Options{
+            m_container.path(),
+            CommandSender::Desktop{m_container.path(), [this] { return m_programRunning; },
+                                   [this] { return ++m_announced, true; },
+                                   [this](const QUrl &url) { return m_launched.append(url), true; }},
+            preview};
+    }
+
+    QStringList commandFiles() const
+    {
+        return QDir(QDir(folder()).filePath(QLatin1String(WidgetShared::commandsFolder))).entryList(QDir::Files);
+    }
+
+    QTemporaryDir m_container;
+    bool m_programRunning = true;
+    int m_announced = 0;
+    QList<QUrl> m_launched;
+};
+
+WidgetSnapshot running(State state, const char *current)
+{
+    WidgetSnapshot snapshot;
+    snapshot.appRunning = true;
+    snapshot.state = state;
+    if (current)
+        snapshot.station = Item{QString::fromUtf8(current), QStringLiteral("Current name"), std::nullopt};
+    snapshot.stations = {Item{"a", "Alpha", std::nullopt}, Item{"b", "Beta", std::nullopt}};
+    snapshot.stationsAreFavorites = true;
+    return snapshot;
+}
+
+TEST_F(WidgetPlayerTest, StationsMarkTheCurrentOneAndWhetherItPlays)
+{
+    struct Case {
+        const char *label;
+        WidgetSnapshot snapshot;
+        bool aCurrent, aActive, bCurrent;
+    };
+    const Case cases[] = {
+        {"nothing current", running(State::playing, nullptr), false, false, false},
+        {"current while playing", running(State::playing, "a"), true, true, false},
+        {"current while connecting", running(State::connecting, "a"), true, true, false},
+        {"current while paused", running(State::paused, "a"), true, false, false},
+        {"current while failed", running(State::failed, "a"), true, false, false},
+        // The identifier decides, not the name.
+        {"another current", running(State::playing, "b"), false, false, true},
+    };
+    for (const Case &c : cases) {
+        write(c.snapshot);
+        WidgetPlayer player(options());
+        WidgetStations *stations = player.stations();
+        ASSERT_EQ(stations->rowCount(), 2) << c.label;
+        EXPECT_EQ(stations->data(stations->index(0), Roles::CurrentRole).toBool(), c.aCurrent) << c.label;
+        EXPECT_EQ(stations->data(stations->index(0), Roles::ActiveRole).toBool(), c.aActive) << c.label;
+        EXPECT_EQ(stations->data(stations->index(1), Roles::CurrentRole).toBool(), c.bCurrent) << c.label;
+        EXPECT_EQ(stations->data(stations->index(0), Roles::InitialRole).toString(), QStringLiteral("A"));
+        EXPECT_EQ(stations->data(stations->index(1), Roles::LabelRole).toString(), QStringLiteral("Слухати Beta"));
+    }
+}
+
+TEST_F(WidgetPlayerTest, ButtonsSendThroughTheFolderWhileTheProgramRunsAndStartItOtherwise)
+{
+    write(running(State::playing, "a"));
+    WidgetPlayer player(options());
+    player.togglePlayback();
+    EXPECT_EQ(m_announced, 1);
+    EXPECT_EQ(commandFiles().size(), 1);
+    // The expected state shows at once.
+    EXPECT_EQ(player.entry().snapshot.state, State::paused);
+    EXPECT_EQ(player.playLabel(), QStringLiteral("Слухати"));
+    player.playStation(QStringLiteral("b"));
+    EXPECT_EQ(player.entry().snapshot.station->id, QStringLiteral("b"));
+    player.step(true);
+    EXPECT_EQ(commandFiles().size(), 3);
+    EXPECT_TRUE(m_launched.isEmpty());
+
+    // The program's last word says it quit: the buttons are links that start it.
+    WidgetSnapshot quit = running(State::stopped, "a");
+    quit.appRunning = false;
+    write(quit);
+    player.reload();
+    player.playStation(QStringLiteral("b"));
+    player.step(false);
+    ASSERT_EQ(m_launched.size(), 2);
+    EXPECT_EQ(m_launched.at(0).toString(), QStringLiteral("velumora://play?station=b"));
+    EXPECT_EQ(m_launched.at(1).toString(), QStringLiteral("velumora://previous"));
+    EXPECT_EQ(commandFiles().size(), 3);
+}
+
+TEST_F(WidgetPlayerTest, AStaleSnapshotThatSaysRunningStillStartsAProgramThatQuit)
+{
+    write(running(State::playing, "a"));
+    m_programRunning = false;
+    WidgetPlayer player(options());
+    player.togglePlayback();
+    ASSERT_EQ(m_launched.size(), 1);
+    EXPECT_EQ(m_launched.first().toString(), QStringLiteral("velumora://toggle"));
+    EXPECT_EQ(m_announced, 0);
+}
+
+TEST_F(WidgetPlayerTest, APreviewShowsTheSampleAndSendsNothing)
+{
+    WidgetPlayer player(options(true));
+    EXPECT_EQ(player.entry().snapshot, PlayerEntry::sampleSnapshot());
+    player.togglePlayback();
+    player.playStation(QStringLiteral("aurora"));
+    EXPECT_EQ(m_announced, 0);
+    EXPECT_TRUE(m_launched.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(folder()));
+}
+
+TEST_F(WidgetPlayerTest, ANewSnapshotFromTheProgramIsShownWithoutAsking)
+{
+    WidgetPlayer player(options());
+    EXPECT_FALSE(player.hasStation());
+    QSignalSpy changed(&player, &WidgetPlayer::changed);
+    // The folder does not exist yet: the container is watched until it does.
+    write(running(State::playing, "a"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return player.hasStation(); }, 5000));
+    WidgetSnapshot next = running(State::playing, "b");
+    next.title = QStringLiteral("New song");
+    write(next);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return player.title() == QStringLiteral("New song"); }, 5000));
+    EXPECT_GE(changed.size(), 2);
+}
+
+TEST(WidgetPlacement, SizeAndPositionAreKeptAndUnknownSizesRefused)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Widget.conf"));
+    {
+        WidgetPlacement placement(std::make_unique<QSettings>(file, QSettings::IniFormat));
+        EXPECT_EQ(placement.size(), QStringLiteral("medium"));
+        EXPECT_FALSE(placement.hasPosition());
+        placement.setSize(QStringLiteral("large"));
+        placement.setSize(QStringLiteral("huge"));
+        placement.rememberPosition(40, 60);
+        EXPECT_EQ(placement.size(), QStringLiteral("large"));
+    }
+    WidgetPlacement again(std::make_unique<QSettings>(file, QSettings::IniFormat));
+    EXPECT_EQ(again.size(), QStringLiteral("large"));
+    EXPECT_EQ(again.position(), QPoint(40, 60));
+    EXPECT_EQ(again.pixels(QStringLiteral("small")).toSize(), QSize(170, 170));
+    EXPECT_GT(again.pixels(QStringLiteral("large")).toSize().height(), again.pixels(QStringLiteral("medium")).toSize().height());
+}
+
+} // namespace
