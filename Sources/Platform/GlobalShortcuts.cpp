@@ -1,6 +1,9 @@
 #include "Platform/GlobalShortcuts.h"
 
+#include "Platform/Internal/PortalShortcuts.h"
+
 #include <QList>
+#include <QStringList>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -23,6 +26,37 @@ bool isWaylandSession()
 {
     return qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland")
         || (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && qEnvironmentVariable("XDG_SESSION_TYPE") != QLatin1String("x11"));
+}
+
+// The names of the shortcuts specification (X key symbol names) of the keys a binding can have.
+QString keyName(quint32 keysym)
+{
+    static const QHash<quint32, QString> names = [] {
+        QHash<quint32, QString> n;
+        const std::pair<quint32, const char *> fixed[] = {
+            {0x20, "space"}, {'=', "equal"}, {'-', "minus"}, {'[', "bracketleft"}, {']', "bracketright"},
+            {'\'', "apostrophe"}, {';', "semicolon"}, {'\\', "backslash"}, {',', "comma"}, {'/', "slash"},
+            {'.', "period"}, {'`', "grave"}, {0xff0d, "Return"}, {0xff09, "Tab"}, {0xff08, "BackSpace"},
+            {0xff1b, "Escape"}, {0xffff, "Delete"}, {0xff50, "Home"}, {0xff57, "End"}, {0xff55, "Prior"},
+            {0xff56, "Next"}, {0xff6a, "Help"}, {0xff51, "Left"}, {0xff52, "Up"}, {0xff53, "Right"},
+            {0xff54, "Down"}, {0xffae, "KP_Decimal"}, {0xffaa, "KP_Multiply"}, {0xffab, "KP_Add"},
+            {0xff7f, "Num_Lock"}, {0xffaf, "KP_Divide"}, {0xff8d, "KP_Enter"}, {0xffad, "KP_Subtract"},
+            {0xffbd, "KP_Equal"}, {0x1008ff13, "XF86AudioRaiseVolume"}, {0x1008ff11, "XF86AudioLowerVolume"},
+            {0x1008ff12, "XF86AudioMute"},
+        };
+        for (const auto &[keysym, name] : fixed)
+            n.insert(keysym, QLatin1String(name));
+        for (quint32 c = 'a'; c <= 'z'; ++c)
+            n.insert(c, QString(QChar(char16_t(c))));
+        for (quint32 c = '0'; c <= '9'; ++c)
+            n.insert(c, QString(QChar(char16_t(c))));
+        for (quint32 i = 0; i < 10; ++i)
+            n.insert(0xffb0 + i, QStringLiteral("KP_%1").arg(i));
+        for (quint32 i = 0; i < 35; ++i)
+            n.insert(0xffbe + i, QStringLiteral("F%1").arg(i + 1));
+        return n;
+    }();
+    return names.value(keysym);
 }
 
 } // namespace
@@ -163,9 +197,23 @@ struct GlobalShortcuts::X {
     }
 };
 
-GlobalShortcuts::GlobalShortcuts(QObject *parent) : QObject(parent)
+GlobalShortcuts::GlobalShortcuts(QObject *parent) : GlobalShortcuts(QDBusConnection::sessionBus(), parent) {}
+
+GlobalShortcuts::GlobalShortcuts(QDBusConnection bus, QObject *parent) : QObject(parent)
 {
-    if (isWaylandSession() || qEnvironmentVariableIsEmpty("DISPLAY"))
+    if (isWaylandSession()) {
+        m_portal = std::make_unique<PortalShortcuts>(std::move(bus));
+        m_portal->onPressed = [this](int id) {
+            if (onPressed)
+                onPressed(id);
+        };
+        m_portal->onLog = [this](const QString &line) {
+            if (onLog)
+                onLog(line);
+        };
+        return;
+    }
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
         return;
     auto x = std::make_unique<X>();
     x->connection = xcb_connect(nullptr, nullptr);
@@ -191,19 +239,57 @@ GlobalShortcuts::~GlobalShortcuts()
         m_x->releaseAll();
 }
 
-GlobalShortcuts::Backend GlobalShortcuts::backend() const
+GlobalShortcuts::Backend GlobalShortcuts::backend()
 {
-    return m_x ? Backend::x11 : Backend::none;
+    if (m_x)
+        return Backend::x11;
+    return portalOffered() ? Backend::portal : Backend::none;
+}
+
+bool GlobalShortcuts::portalOffered()
+{
+    return m_portal && m_portal->isOffered();
+}
+
+QString GlobalShortcuts::trigger(const Key &key)
+{
+    const QString name = keyName(key.keysym);
+    if (name.isEmpty())
+        return {};
+    QStringList parts;
+    if (key.modifiers & shiftMask)
+        parts << QStringLiteral("SHIFT");
+    if (key.modifiers & controlMask)
+        parts << QStringLiteral("CTRL");
+    if (key.modifiers & altMask)
+        parts << QStringLiteral("ALT");
+    if (key.modifiers & superMask)
+        parts << QStringLiteral("LOGO");
+    parts << name;
+    return parts.join(u'+');
 }
 
 QSet<int> GlobalShortcuts::grab(const QHash<int, Key> &keys)
 {
     QSet<int> taken;
+    if (!m_x && portalOffered()) {
+        // The desktop decides, perhaps after asking the user: its answer is logged.
+        QHash<int, PortalShortcuts::Shortcut> shortcuts;
+        for (auto it = keys.cbegin(); it != keys.cend(); ++it) {
+            const QString wanted = trigger(it.value());
+            if (wanted.isEmpty())
+                taken.insert(it.key());
+            else
+                shortcuts.insert(it.key(), {it.value().description, wanted});
+        }
+        m_portal->bind(shortcuts);
+        return taken;
+    }
     if (!m_x) {
         if (!keys.isEmpty() && !m_reportedNone && onLog) {
             m_reportedNone = true;
             onLog(isWaylandSession()
-                      ? QStringLiteral("Global keys: this Wayland session gives the program no global shortcuts; every combination is reported taken")
+                      ? QStringLiteral("Global keys: this Wayland session's desktop portal offers no global shortcuts; every combination is reported taken")
                       : QStringLiteral("Global keys: no X display; every combination is reported taken"));
         }
         for (auto it = keys.cbegin(); it != keys.cend(); ++it)
@@ -223,6 +309,8 @@ QSet<int> GlobalShortcuts::grab(const QHash<int, Key> &keys)
 
 void GlobalShortcuts::releaseAll()
 {
+    if (m_portal)
+        m_portal->releaseAll();
     if (!m_x)
         return;
     m_x->wanted.clear();

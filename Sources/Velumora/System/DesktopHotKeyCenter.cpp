@@ -6,7 +6,12 @@
 #include <utility>
 
 DesktopHotKeyCenter::DesktopHotKeyCenter(std::function<void(const QString &line)> log)
-    : m_shortcuts(std::make_unique<GlobalShortcuts>())
+    : DesktopHotKeyCenter(QDBusConnection::sessionBus(), std::move(log))
+{
+}
+
+DesktopHotKeyCenter::DesktopHotKeyCenter(QDBusConnection bus, std::function<void(const QString &line)> log)
+    : m_shortcuts(std::make_unique<GlobalShortcuts>(std::move(bus)))
 {
     m_shortcuts->onLog = std::move(log);
     m_shortcuts->onPressed = [this](int id) { fire(id); };
@@ -37,7 +42,7 @@ QSet<HotKeyAction> DesktopHotKeyCenter::apply()
     for (auto it = keys().cbegin(); it != keys().cend(); ++it) {
         const std::optional<HotKeySymbols::XKey> key = HotKeySymbols::of(it.value());
         if (key)
-            grabs.insert(identifier(it.key()), {key->keysym, key->modifiers});
+            grabs.insert(identifier(it.key()), {key->keysym, key->modifiers, HotKeyActions::title(it.key())});
         else
             // No key of this desktop has that code.
             taken.insert(it.key());

@@ -1,10 +1,13 @@
 #pragma once
 
-// The model's global key combinations on this desktop (X11 key grabs; see GlobalShortcuts). While
+// The model's global key combinations on this desktop (X11 key grabs, or the desktop portal on
+// Wayland; see GlobalShortcuts). While
 // a combination is being recorded the centre is paused: every grab is released, so that the
 // recorder sees the keys, and taken again when the pause ends.
 
 #include "Velumora/Model/Ports/HotKeyCenter.h"
+
+#include <QDBusConnection>
 
 #include <functional>
 #include <memory>
@@ -14,6 +17,8 @@ class GlobalShortcuts;
 class DesktopHotKeyCenter : public HotKeyCenter {
 public:
     explicit DesktopHotKeyCenter(std::function<void(const QString &line)> log = {});
+    // The same with the desktop portal on this bus.
+    DesktopHotKeyCenter(QDBusConnection bus, std::function<void(const QString &line)> log);
     ~DesktopHotKeyCenter() override;
 
     [[nodiscard]] bool isPaused() const override { return m_paused; }

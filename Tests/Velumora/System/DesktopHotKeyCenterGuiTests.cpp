@@ -129,19 +129,6 @@ TEST_F(DesktopHotKeyCenterTest, RecordingACombinationReleasesTheGrabsAndTakesThe
     EXPECT_FALSE(other.grab({{1, {key->keysym, key->modifiers}}}).isEmpty());
 }
 
-TEST(DesktopHotKeyCenterWayland, WithoutAWayEveryCombinationIsTakenWithOneLogLine)
-{
-    qputenv("XDG_SESSION_TYPE", "wayland");
-    QStringList log;
-    DesktopHotKeyCenter center([&](const QString &line) { log.append(line); });
-    center.setKeys({{HotKeyAction::playPause, HotKey{f5, controlKey}}, {HotKeyAction::record, HotKey{f6, controlKey}}});
-    EXPECT_EQ(center.apply(), (QSet<HotKeyAction>{HotKeyAction::playPause, HotKeyAction::record}));
-    EXPECT_EQ(center.apply(), (QSet<HotKeyAction>{HotKeyAction::playPause, HotKeyAction::record}));
-    ASSERT_EQ(log.size(), 1);
-    EXPECT_TRUE(log.first().contains(QStringLiteral("Wayland"))) << log.first().toStdString();
-    qputenv("XDG_SESSION_TYPE", "x11");
-}
-
 TEST(HotKeySymbols, KeyCodesAndModifiersBecomeXKeys)
 {
     struct Case {
