@@ -127,7 +127,10 @@ void AppModel::setUpSystem()
         if (self)
             self->setVolume(volume);
     };
-    connect(this, &AppModel::volumeChanged, this, [this] { m_nowPlaying->update(); });
+    connect(this, &AppModel::volumeChanged, this, [this] {
+        if (m_nowPlaying)
+            m_nowPlaying->update();
+    });
     m_nowPlaying->update();
     m_notifier->setUp();
     m_notifier->onSaveSong = [self](const QString &display) {
