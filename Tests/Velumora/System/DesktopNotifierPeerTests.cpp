@@ -73,7 +73,8 @@ TEST_F(DesktopNotifierPeerTest, EachTitleReplacesTheOneBeforeByItsId)
     const Station station = stationNamed(QStringLiteral("Peer FM"));
     // Posted at once, before the server has answered anything.
     notifier.postTrack(trackOf(QStringLiteral("Artist"), QStringLiteral("First")), station, std::nullopt, true);
-    notifier.postTrack(trackOf(QStringLiteral("Artist"), QStringLiteral("Second")), station, std::nullopt, true);
+    notifier.postTrack(trackOf(QStringLiteral("Artist"), QStringLiteral("Second")), station,
+                       QStringLiteral("/run/user/1000/velumora/pictures/track 1.png"), true);
     ASSERT_TRUE(waitForNotifications(2));
     QTest::qWait(100);
     const QList<FakeNotificationServer::Notification> &received = server->received();
@@ -84,6 +85,11 @@ TEST_F(DesktopNotifierPeerTest, EachTitleReplacesTheOneBeforeByItsId)
     EXPECT_EQ(received[1].replacesId, received[0].id);
     EXPECT_EQ(received[1].summary, QStringLiteral("Second"));
     EXPECT_EQ(received[0].appName, QStringLiteral("Velumora"));
+    EXPECT_FALSE(received[0].hints.contains(QStringLiteral("image-path")));
+    // The picture as a file address, which servers read.
+    EXPECT_EQ(received[1].hints.value(QStringLiteral("image-path")).toString(),
+              QStringLiteral("file:///run/user/1000/velumora/pictures/track%201.png"));
+    EXPECT_EQ(received[1].hints.value(QStringLiteral("desktop-entry")).toString(), QStringLiteral("org.velumora.Velumora"));
     EXPECT_EQ(received[1].actions,
               (QStringList{QStringLiteral("default"), Localization::text("Показати Velumora"), QStringLiteral("save-song"),
                            Localization::text("Зберегти цю пісню")}));
