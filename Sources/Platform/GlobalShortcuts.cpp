@@ -272,6 +272,12 @@ QString GlobalShortcuts::trigger(const Key &key)
 QSet<int> GlobalShortcuts::grab(const QHash<int, Key> &keys)
 {
     QSet<int> taken;
+    if (!m_x && keys.isEmpty()) {
+        // Nothing to bind: the portal is not even asked (it may have to be started).
+        if (m_portal)
+            m_portal->releaseAll();
+        return taken;
+    }
     if (!m_x && portalOffered()) {
         // The desktop decides, perhaps after asking the user: its answer is logged.
         QHash<int, PortalShortcuts::Shortcut> shortcuts;
