@@ -46,6 +46,15 @@ NowPlaying::Shown NowPlayingReport::shown(AppModel &model)
         return shown;
     }
     LogoBox *box = model.logoBox(*station);
+    if (box && box->image().isNull() && !box->findChild<QObject *>(QLatin1String(logoWatch), Qt::FindDirectChildrenOnly)) {
+        // The logo arriving changes the picture's key: shown anew then (one watch per box).
+        auto *watch = new QObject(box);
+        watch->setObjectName(QLatin1String(logoWatch));
+        QObject::connect(box, &LogoBox::imageChanged, watch, [self] {
+            if (self && self->nowPlaying())
+                self->nowPlaying()->update();
+        });
+    }
     shown.pictureKey = station->id + model.library().artwork.value(station->id)
         + (box && !box->image().isNull() ? QStringLiteral("+logo") : QString());
     shown.picture = [self, station = *station] {

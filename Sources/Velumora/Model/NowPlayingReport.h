@@ -17,4 +17,6 @@ struct NowPlayingReport {
 
     // The side of a station's picture, in points.
     static constexpr int pictureSize = 300;
+    // The object that follows a logo box for the display.
+    static constexpr char logoWatch[] = "nowPlayingLogoWatch";
 };

@@ -5,6 +5,7 @@
 #include "Velumora/Model/AppModel.h"
 #include "Velumora/Model/ModelFakes.h"
 #include "Velumora/Model/NowPlayingReport.h"
+#include "Velumora/Model/Services/LogoBox.h"
 
 #include <QTemporaryDir>
 #include <QUrl>
@@ -104,6 +105,28 @@ TEST_F(NowPlayingReportModel, PlayAndPauseActOnlyWhenTheyChangeSomethingAndToggl
     EXPECT_EQ(model->state(), PlaybackState::paused);
     NowPlayingReport::perform(*model, NowPlaying::Command::togglePlayPause);
     EXPECT_TRUE(model->state().isActive());
+}
+
+class CountingNowPlaying final : public NowPlaying {
+public:
+    void update() override { ++updates; }
+    int updates = 0;
+};
+
+TEST_F(NowPlayingReportModel, ALogoThatArrivesIsShownAnew)
+{
+    station.logo = QUrl(QStringLiteral("http://127.0.0.1:9/logo.png"));
+    auto counting = std::make_shared<CountingNowPlaying>();
+    model->setNowPlaying(counting);
+    model->play(station);
+    const NowPlaying::Shown before = NowPlayingReport::shown(*model);
+    (void)NowPlayingReport::shown(*model); // asked again: still one watch
+    LogoBox *box = model->logoBox(station);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(before.pictureKey, station.id);
+    const int updates = counting->updates;
+    Q_EMIT box->imageChanged();
+    EXPECT_EQ(counting->updates, updates + 1);
 }
 
 } // namespace
