@@ -164,8 +164,10 @@ AppModel::AppModel(StationCatalog catalog, std::shared_ptr<UserDefaults> default
     if (!libraryRead && m_store)
         m_store->save(m_library);
 
-    if (m_engine)
+    if (m_engine) {
+        m_nowPlaying = std::move(services.nowPlaying);
         setUpSystem();
+    }
 
     // A quit, from the menu or from a signal, writes what waits.
     if (QCoreApplication *application = QCoreApplication::instance())
