@@ -1,0 +1,42 @@
+#pragma once
+
+// Where a recording may cut the stream of one connection: MP3 and ADTS frame starts, or the Ogg
+// pages at which a file can begin (with the header pages such a file must start with). Streams of
+// other codecs have none, and are cut where their chunks meet.
+
+#include "VelumoraCore/Recording/AudioFrameScanner.h"
+#include "VelumoraCore/Stream/StreamCodec.h"
+
+#include <QByteArray>
+#include <QList>
+
+#include <memory>
+#include <optional>
+
+class OggPageScanner;
+
+class StreamCuts {
+public:
+    struct Cut {
+        // From the start of the chunk just scanned; negative when the unit began in an earlier one.
+        qint64 offset = 0;
+        qint64 samples = 0; // per channel
+        // What a file starting here must begin with (an Ogg stream's header pages), else empty.
+        QByteArray headers;
+    };
+
+    // None for codecs without cut points (FLAC, unknown).
+    [[nodiscard]] static std::unique_ptr<StreamCuts> forCodec(StreamCodec codec);
+    ~StreamCuts();
+    StreamCuts(const StreamCuts &) = delete;
+    StreamCuts &operator=(const StreamCuts &) = delete;
+
+    [[nodiscard]] QList<Cut> scan(const QByteArray &chunk);
+    // Of the last unit found; 0 before.
+    [[nodiscard]] qint64 sampleRate() const;
+
+private:
+    StreamCuts() = default;
+    std::optional<AudioFrameScanner> m_frames;
+    std::unique_ptr<OggPageScanner> m_pages;
+};
