@@ -76,6 +76,11 @@ OggPageScanner::~OggPageScanner()
     ogg_sync_clear(&d->sync);
 }
 
+qsizetype OggPageScanner::pendingSize() const
+{
+    return qsizetype(d->fed - d->consumed);
+}
+
 int OggPageScanner::sampleRate() const
 {
     return d->sampleRate;

@@ -35,6 +35,9 @@ public:
     OggPageScanner &operator=(const OggPageScanner &) = delete;
 
     [[nodiscard]] QList<Page> scan(const QByteArray &chunk);
+    // Bytes kept back for the next chunk: a page not yet complete, from its first byte on. A page
+    // reported later begins within them.
+    [[nodiscard]] qsizetype pendingSize() const;
     // Of the current logical stream once its first header is read; 0 before.
     [[nodiscard]] int sampleRate() const;
 

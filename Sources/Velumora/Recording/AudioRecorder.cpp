@@ -277,6 +277,7 @@ void AudioRecorder::handleOnQueue(const PlaybackEngine::RawEvent &event)
         m_streamURL = stream->info.url;
         m_cuts = StreamCuts::forCodec(m_codec);
         m_skipToFrame = true;
+        m_carry.clear();
         m_flacHead.clear();
         m_flacHeadComplete = false;
         m_connectionBytes = 0;
@@ -300,7 +301,20 @@ QByteArray AudioRecorder::leadForChunk() const
 
 void AudioRecorder::process(const QByteArray &bytes)
 {
-    Chunk chunk{bytes, m_cuts ? m_cuts->scan(bytes) : QList<StreamCuts::Cut>(), leadForChunk()};
+    Chunk chunk{bytes, {}, leadForChunk()};
+    if (m_cuts) {
+        // Bytes in which a frame may still be found wait for the next chunk, so that every frame
+        // begins in the bytes handed on and files are cut at frame starts whatever the chunking.
+        chunk.bytes = m_carry + bytes;
+        const qsizetype carried = m_carry.size();
+        for (StreamCuts::Cut cut : m_cuts->scan(bytes)) {
+            cut.offset += carried;
+            chunk.cuts.append(cut);
+        }
+        const qsizetype kept = std::clamp<qsizetype>(chunk.bytes.size() - m_cuts->pendingSize(), 0, chunk.bytes.size());
+        m_carry = chunk.bytes.mid(kept);
+        chunk.bytes.truncate(kept);
+    }
     if (m_codec == StreamCodec::flac && !m_flacHeadComplete) {
         m_flacHead.append(bytes.left(std::max<qsizetype>(0, flacHeadLimit - m_flacHead.size())));
         if (const auto length = flacHeadLength(m_flacHead)) {

@@ -117,6 +117,8 @@ private:
     std::optional<QUrl> m_streamURL;
     std::unique_ptr<StreamCuts> m_cuts;
     bool m_skipToFrame = true;
+    // The end of the last chunk, in which a frame may still begin.
+    QByteArray m_carry;
     // A FLAC stream's signature and metadata, which a file starting later must begin with.
     QByteArray m_flacHead;
     bool m_flacHeadComplete = false;

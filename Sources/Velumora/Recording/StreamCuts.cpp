@@ -34,3 +34,8 @@ qint64 StreamCuts::sampleRate() const
 {
     return m_pages ? m_pages->sampleRate() : m_frames->sampleRate();
 }
+
+qsizetype StreamCuts::pendingSize() const
+{
+    return m_pages ? m_pages->pendingSize() : m_frames->pendingSize();
+}

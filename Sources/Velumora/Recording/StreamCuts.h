@@ -32,6 +32,8 @@ public:
     StreamCuts &operator=(const StreamCuts &) = delete;
 
     [[nodiscard]] QList<Cut> scan(const QByteArray &chunk);
+    // Bytes at the end of the last chunk that a later unit may begin in.
+    [[nodiscard]] qsizetype pendingSize() const;
     // Of the last unit found; 0 before.
     [[nodiscard]] qint64 sampleRate() const;
 
