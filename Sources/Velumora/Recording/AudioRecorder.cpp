@@ -457,22 +457,13 @@ Expected<void, QString> AudioRecorder::open(Session &session, const QByteArray &
     const QDateTime start = session.fileStarted.value_or(m_environment.now());
     const RecordingFiles::Kind kind = RecordingFiles::kind(session.options.format, m_codec);
     const QTimeZone zone = QTimeZone::systemTimeZone();
-#if __has_include("VelumoraCore/Recording/RecordingName.cpp")
     const QString relative = RecordingName::path(session.options.templateText,
                                                  RecordingName::Values{m_station->name, session.fileTrack, start, session.number}, zone);
-#else
-    const QString relative = m_station->name + QLatin1Char('/') + start.toString(QStringLiteral("HH.mm.ss")) + QLatin1Char(' ')
-                             + (session.fileTrack ? session.fileTrack->display() : m_station->name);
-#endif
 
     const QString folder = session.options.folder;
     if (!QDir().mkpath(folder))
         return Unexpected(QStringLiteral("Could not create the folder ") + QDir::toNativeSeparators(folder));
-#if __has_include("VelumoraCore/Recording/RecordingName.cpp")
     const auto placed = RecordingName::underFolder(folder, relative + QLatin1Char('.') + kind.extension);
-#else
-    const std::optional<QString> placed = folder + QLatin1Char('/') + relative + QLatin1Char('.') + kind.extension;
-#endif
     if (!placed)
         return Unexpected(QStringLiteral("The file name leads outside the recordings folder"));
     const QString base = placed->left(placed->size() - kind.extension.size() - 1);
