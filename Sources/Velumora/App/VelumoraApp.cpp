@@ -16,6 +16,7 @@
 #include "Velumora/Model/Services/NotificationPictures.h"
 #include "Velumora/Model/ViewModels/EventLogModel.h"
 #include "Velumora/Model/ViewModels/WindowChromeState.h"
+#include "Velumora/Recording/AudioRecorder.h"
 #include "Velumora/System/LastFMScrobbler.h"
 #include "Velumora/Views/Appearance.h"
 #include "Velumora/Views/ViewSetup.h"
@@ -108,6 +109,7 @@ VelumoraApp::Parts VelumoraApp::standardParts()
     parts.services.lookup = std::make_shared<TrackLookupDetails>(parts.trackLookup.get());
     parts.services.images = std::make_shared<ImageCacheCovers>(parts.imageCache.get());
     parts.services.outputDevices = std::make_shared<SystemOutputDevices>();
+    parts.services.makeRecorder = [] { return std::static_pointer_cast<Recorder>(std::make_shared<AudioRecorder>(false)); };
     // Last.fm: unavailable in a build without its credentials.
     // Its scrobbling switch is kept in the settings.
     parts.services.makeScrobbler = [defaults = parts.defaults](const std::optional<QString> &queueFile) {
