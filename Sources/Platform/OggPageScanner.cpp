@@ -126,7 +126,7 @@ QList<OggPageScanner::Page> OggPageScanner::scan(const QByteArray &chunk)
             d->headersSeen = 0;
             d->headers = pageBytes(page);
             d->lastGranule = 0;
-            pages.append(Page{offset, 0, QByteArray()});
+            pages.append(Page{offset, 0, QByteArray(), 0});
         } else if (d->inHeaders) {
             if (serial != d->serial) {
                 d->headers.append(pageBytes(page));
@@ -162,11 +162,12 @@ QList<OggPageScanner::Page> OggPageScanner::scan(const QByteArray &chunk)
             continue;
         // An audio page of the stream.
         qint64 samples = 0;
+        const qint64 base = d->lastGranule;
         if (granule >= 0) {
             samples = granule > d->lastGranule ? granule - d->lastGranule : 0;
             d->lastGranule = granule;
         }
-        pages.append(Page{offset, samples, d->headers});
+        pages.append(Page{offset, samples, d->headers, base});
     }
     return pages;
 }

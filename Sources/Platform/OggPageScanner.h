@@ -25,6 +25,9 @@ public:
         // The header pages to put before this page when a file starts at it; empty for the first
         // page of a logical stream, whose headers follow it.
         QByteArray headers;
+        // The granule position the stream had reached before this page (0 for a stream's first
+        // pages): what a file starting here takes off its pages' positions to start at zero.
+        qint64 granuleBase = 0;
 
         bool operator==(const Page &) const = default;
     };

@@ -74,7 +74,7 @@ struct AudioRecorder::Session {
     qint64 sampleRate = 0;
     QByteArray held;
     qint64 heldSamples = 0;
-    QByteArray heldLead; // what a file of the held audio must begin with
+    StreamCuts::Lead heldLead; // what a file of the held audio must begin with
     bool holdOver = false;
 };
 
@@ -82,7 +82,7 @@ struct AudioRecorder::Session {
 struct AudioRecorder::Chunk {
     QByteArray bytes;
     QList<StreamCuts::Cut> cuts;
-    QByteArray lead;
+    StreamCuts::Lead lead;
 
     [[nodiscard]] bool isEmpty() const { return bytes.isEmpty(); }
     [[nodiscard]] qint64 samples() const
@@ -100,7 +100,7 @@ struct AudioRecorder::Chunk {
                 return &cut;
         return nullptr;
     }
-    [[nodiscard]] std::pair<Chunk, Chunk> split(qint64 at, const QByteArray &tailLead) const
+    [[nodiscard]] std::pair<Chunk, Chunk> split(qint64 at, const StreamCuts::Lead &tailLead) const
     {
         Chunk head{bytes.left(at), {}, lead};
         Chunk tail{bytes.mid(at), {}, tailLead};
@@ -108,7 +108,7 @@ struct AudioRecorder::Chunk {
             if (cut.offset < at)
                 head.cuts.append(cut);
             else
-                tail.cuts.append(StreamCuts::Cut{cut.offset - at, cut.samples, cut.headers});
+                tail.cuts.append(StreamCuts::Cut{cut.offset - at, cut.samples, cut.lead});
         }
         return {head, tail};
     }
@@ -291,11 +291,11 @@ void AudioRecorder::handleOnQueue(const PlaybackEngine::RawEvent &event)
     }
 }
 
-QByteArray AudioRecorder::leadForChunk() const
+StreamCuts::Lead AudioRecorder::leadForChunk() const
 {
     // A FLAC file that starts after the stream's head needs that head first.
     if (m_codec == StreamCodec::flac && m_connectionBytes > 0 && m_flacHeadComplete)
-        return m_flacHead;
+        return StreamCuts::Lead{m_flacHead, 0};
     return {};
 }
 
@@ -332,13 +332,13 @@ void AudioRecorder::process(const QByteArray &bytes)
             const StreamCuts::Cut *first = chunk.firstCut();
             if (!first)
                 return;
-            chunk = chunk.split(first->offset, first->headers).second;
+            chunk = chunk.split(first->offset, first->lead).second;
         }
         m_skipToFrame = false;
     }
     if (m_trackChanged) {
         qint64 at = 0;
-        QByteArray tailLead = chunk.lead;
+        StreamCuts::Lead tailLead = chunk.lead;
         if (m_cuts) {
             const StreamCuts::Cut *first = chunk.firstCut();
             if (!first) {
@@ -346,7 +346,7 @@ void AudioRecorder::process(const QByteArray &bytes)
                 return;
             }
             at = first->offset;
-            tailLead = first->headers;
+            tailLead = first->lead;
         }
         auto [head, tail] = chunk.split(at, tailLead);
         write(head);
@@ -365,7 +365,7 @@ void AudioRecorder::appendToSong(const Chunk &chunk, qint64 samples)
     if (m_song.data.size() + chunk.bytes.size() > songBufferLimit) {
         m_song.overflowed = true;
         m_song.data.clear();
-        m_song.lead.clear();
+        m_song.lead = {};
         return;
     }
     if (m_song.data.isEmpty())
@@ -391,7 +391,7 @@ void AudioRecorder::writeSession(const std::shared_ptr<Session> &session, Chunk 
             const StreamCuts::Cut *first = chunk.firstCut();
             if (!first)
                 return;
-            chunk = chunk.split(first->offset, first->headers).second;
+            chunk = chunk.split(first->offset, first->lead).second;
         }
         s.waitingForFrame = false;
         s.fileStarted = m_environment.now();
@@ -449,7 +449,7 @@ void AudioRecorder::changeTrack()
 
 // ---- files ----
 
-Expected<void, QString> AudioRecorder::open(Session &session, const QByteArray &lead)
+Expected<void, QString> AudioRecorder::open(Session &session, const StreamCuts::Lead &lead)
 {
     if (!m_station)
         return Unexpected(QStringLiteral("No station to name the file after"));
@@ -489,7 +489,7 @@ Expected<void, QString> AudioRecorder::open(Session &session, const QByteArray &
     if (kind.converts) {
         ::close(claimed->descriptor);
         const RecordingFormat format = kind.format;
-        auto made = ConvertingTrackWriter::make(claimed->path, m_codec, format, lead, [tags, format](const QString &path) {
+        auto made = ConvertingTrackWriter::make(claimed->path, m_codec, format, lead.headers, [tags, format](const QString &path) {
             // A file left untagged still plays: the failure is not the recording's.
             (void)RecordingTagging::apply(tags, format, path);
         });
@@ -497,8 +497,12 @@ Expected<void, QString> AudioRecorder::open(Session &session, const QByteArray &
             return Unexpected(made.error());
         writer = std::move(*made);
     } else {
-        const QByteArray leadIn = kind.id3 ? ID3Tag::data(tags, zone) : lead;
-        auto made = RawTrackWriter::make(claimed->path, claimed->descriptor, leadIn);
+        const bool ogg = m_codec == StreamCodec::ogg || m_codec == StreamCodec::opus;
+        const QByteArray leadIn = kind.id3 ? ID3Tag::data(tags, zone) : lead.headers;
+        // A file cut from an Ogg stream counts its positions from its own start, so that players
+        // show its length and not the stream's running time.
+        const std::optional<qint64> restamp = ogg && lead.granuleBase > 0 ? std::optional<qint64>(lead.granuleBase) : std::nullopt;
+        auto made = RawTrackWriter::make(claimed->path, claimed->descriptor, leadIn, restamp);
         if (!made)
             return Unexpected(made.error());
         writer = std::move(*made);
@@ -527,7 +531,7 @@ Expected<void, QString> AudioRecorder::openHeld(Session &session)
     session.samples = session.heldSamples;
     session.held.clear();
     session.heldSamples = 0;
-    session.heldLead.clear();
+    session.heldLead = {};
     return {};
 }
 

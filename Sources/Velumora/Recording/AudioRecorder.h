@@ -11,6 +11,7 @@
 // lines go back to the main thread in the order they happen.
 
 #include "Platform/SerialQueue.h"
+#include "Velumora/Recording/StreamCuts.h"
 #include "Velumora/Model/Ports/Recorder.h"
 #include "VelumoraCore/Recording/RecordedTrack.h"
 #include "VelumoraCore/Recording/RecordingFormat.h"
@@ -28,7 +29,6 @@
 #include <memory>
 #include <optional>
 
-class StreamCuts;
 class TrackWriter;
 
 class AudioRecorder final : public Recorder {
@@ -85,7 +85,7 @@ private:
         std::optional<TrackInfo> track;
         bool overflowed = false;
         // What a file made of the buffer must begin with.
-        QByteArray lead;
+        StreamCuts::Lead lead;
     };
 
     void handleOnQueue(const PlaybackEngine::RawEvent &event);
@@ -95,7 +95,7 @@ private:
     void write(const Chunk &chunk);
     void writeSession(const std::shared_ptr<Session> &session, Chunk chunk);
     void changeTrack();
-    Expected<void, QString> open(Session &session, const QByteArray &lead);
+    Expected<void, QString> open(Session &session, const StreamCuts::Lead &lead);
     Expected<void, QString> openHeld(Session &session);
     std::optional<RecordedTrack> closeFile(Session &session);
     void finishFile(Session &session);
@@ -106,7 +106,7 @@ private:
     void log(const QString &line);
     [[nodiscard]] SongBuffer freshSong(const std::optional<TrackInfo> &track) const;
     void appendToSong(const Chunk &chunk, qint64 samples);
-    [[nodiscard]] QByteArray leadForChunk() const;
+    [[nodiscard]] StreamCuts::Lead leadForChunk() const;
     [[nodiscard]] QList<std::shared_ptr<Session>> sessions() const;
 
     const bool m_scheduled;

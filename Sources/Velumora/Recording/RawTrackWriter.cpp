@@ -9,15 +9,17 @@
 #include <unistd.h>
 
 Expected<std::unique_ptr<RawTrackWriter>, QString> RawTrackWriter::make(const QString &path, int descriptor,
-                                                                      const QByteArray &leadIn)
+                                                                      const QByteArray &leadIn, std::optional<qint64> granuleBase)
 {
     std::unique_ptr<RawTrackWriter> writer(new RawTrackWriter(path, descriptor));
     if (!leadIn.isEmpty()) {
-        if (auto written = writer->append(leadIn); !written) {
+        if (auto written = writer->writeOut(leadIn); !written) {
             writer->discard();
             return Unexpected(written.error());
         }
     }
+    if (granuleBase)
+        writer->m_restamper = std::make_unique<OggRestamper>(*granuleBase);
     return writer;
 }
 
@@ -29,6 +31,11 @@ RawTrackWriter::~RawTrackWriter()
 }
 
 Expected<void, QString> RawTrackWriter::append(const QByteArray &bytes)
+{
+    return writeOut(m_restamper ? m_restamper->restamp(bytes) : bytes);
+}
+
+Expected<void, QString> RawTrackWriter::writeOut(const QByteArray &bytes)
 {
     if (m_failure)
         return Unexpected(*m_failure);
@@ -53,6 +60,8 @@ Expected<void, QString> RawTrackWriter::append(const QByteArray &bytes)
 
 Expected<qint64, QString> RawTrackWriter::finish()
 {
+    if (m_restamper && !m_failure)
+        (void)writeOut(m_restamper->flush());
     if (m_failure) {
         closeAndRemove();
         return Unexpected(*m_failure);

@@ -22,7 +22,7 @@ QList<StreamCuts::Cut> StreamCuts::scan(const QByteArray &chunk)
     QList<Cut> cuts;
     if (m_pages) {
         for (const OggPageScanner::Page &page : m_pages->scan(chunk))
-            cuts.append(Cut{page.offset, page.samples, page.headers});
+            cuts.append(Cut{page.offset, page.samples, Lead{page.headers, page.granuleBase}});
         return cuts;
     }
     for (const AudioFrameScanner::Frame &frame : m_frames->scan(chunk))

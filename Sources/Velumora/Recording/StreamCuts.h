@@ -17,12 +17,19 @@ class OggPageScanner;
 
 class StreamCuts {
 public:
+    // What a file that starts at a cut must begin with, and how its Ogg pages are restamped.
+    struct Lead {
+        QByteArray headers; // an Ogg stream's header pages, a FLAC stream's metadata
+        qint64 granuleBase = 0;
+        bool operator==(const Lead &) const = default;
+    };
+
     struct Cut {
         // From the start of the chunk just scanned; negative when the unit began in an earlier one.
         qint64 offset = 0;
         qint64 samples = 0; // per channel
-        // What a file starting here must begin with (an Ogg stream's header pages), else empty.
-        QByteArray headers;
+        // What a file starting here must begin with (an Ogg stream's header pages), else nothing.
+        Lead lead;
     };
 
     // None for codecs without cut points (FLAC, unknown).

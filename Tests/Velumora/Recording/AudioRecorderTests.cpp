@@ -68,6 +68,26 @@ qsizetype oggHeaderLength(const QByteArray &bytes)
     return at;
 }
 
+// Ogg pages with their granule positions and checksums blanked, which a cut file restamps.
+QByteArray withoutPositions(QByteArray bytes)
+{
+    qsizetype at = 0;
+    while (at + 27 <= bytes.size() && bytes.mid(at, 4) == "OggS") {
+        const int segments = quint8(bytes.at(at + 26));
+        if (at + 27 + segments > bytes.size())
+            break;
+        qsizetype body = 0;
+        for (int i = 0; i < segments; ++i)
+            body += quint8(bytes.at(at + 27 + i));
+        for (int i = 6; i < 14; ++i)
+            bytes[at + i] = 0;
+        for (int i = 22; i < 26; ++i)
+            bytes[at + i] = 0;
+        at += 27 + segments + body;
+    }
+    return bytes;
+}
+
 QList<qsizetype> randomSizes()
 {
     QRandomGenerator random(2026);
@@ -147,18 +167,21 @@ TEST_P(RecorderSplitTest, EachTitleGetsAFileCutAtAFrameStartAndTheFilesTogetherH
             if (i > 0)
                 audio = file.mid(headers);
         }
-        EXPECT_EQ(audio, bytes.mid(at, audio.size())) << "file " << i << " is not the stream's next slice";
+        if (ogg) {
+            EXPECT_EQ(withoutPositions(audio), withoutPositions(bytes.mid(at, audio.size())))
+                << "file " << i << " is not the stream's next slice";
+        } else {
+            EXPECT_EQ(audio, bytes.mid(at, audio.size())) << "file " << i << " is not the stream's next slice";
+        }
         if (!ogg) {
             EXPECT_TRUE(frames.contains(at)) << "file " << i << " starts at " << at << ", not at a frame";
         }
         cuts.append(at);
         at += audio.size();
         EXPECT_EQ(decodeErrors(path), QString()) << "file " << i;
-        // An Opus file cut from a stream keeps the stream's granule positions, which ffprobe
-        // reads as its end time; its length is checked by the sum below instead.
-        if (codec != StreamCodec::opus) {
-            EXPECT_NEAR(h.finished.at(i).value("seconds").toDouble(), probedSeconds(path), 0.1) << "file " << i;
-        }
+        // Ogg files cut from a stream count their positions from their own start, so players
+        // read their length and not the stream's running time.
+        EXPECT_NEAR(h.finished.at(i).value("seconds").toDouble(), probedSeconds(path), 0.1) << "file " << i;
         seconds += h.finished.at(i).value("seconds").toDouble();
     }
     EXPECT_NEAR(seconds, sourceSeconds, 0.3);
