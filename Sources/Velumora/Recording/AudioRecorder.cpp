@@ -538,14 +538,18 @@ Expected<void, QString> AudioRecorder::openHeld(Session &session)
 std::optional<RecordedTrack> AudioRecorder::closeFile(Session &session)
 {
     if (!session.writer && !session.held.isEmpty())
-        (void)openHeld(session);
+        if (const auto opened = openHeld(session); !opened) {
+            // Nothing of the held audio could be written: no file, no record.
+        }
     if (!session.writer)
         return std::nullopt;
     std::unique_ptr<TrackWriter> writer = std::move(session.writer);
     const QString path = writer->path();
     const QString name = QFileInfo(path).fileName();
     if (!m_station) {
-        (void)writer->finish();
+        // No station to name the record after: the file stays as far as it could be written.
+        if (const auto finished = writer->finish(); !finished)
+            log(QStringLiteral("Could not finish ") + name + QStringLiteral(": ") + finished.error());
         return std::nullopt;
     }
     const qint64 rate = m_cuts ? m_cuts->sampleRate() : session.sampleRate;

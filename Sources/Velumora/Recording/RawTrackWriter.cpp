@@ -60,8 +60,11 @@ Expected<void, QString> RawTrackWriter::writeOut(const QByteArray &bytes)
 
 Expected<qint64, QString> RawTrackWriter::finish()
 {
-    if (m_restamper && !m_failure)
-        (void)writeOut(m_restamper->flush());
+    if (m_restamper && !m_failure) {
+        if (const auto flushed = writeOut(m_restamper->flush()); !flushed) {
+            // Kept in m_failure, reported below.
+        }
+    }
     if (m_failure) {
         closeAndRemove();
         return Unexpected(*m_failure);
