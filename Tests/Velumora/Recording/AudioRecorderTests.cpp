@@ -381,6 +381,54 @@ TEST(Recorder, AnotherStationEndsBothRecordingsAndTheSameStationAgainEndsNone)
     EXPECT_TRUE(h.logs.contains(QStringLiteral("Song saved")));
 }
 
+TEST(Recorder, TheEngineStoppingEndsEveryRecording)
+{
+    VELUMORA_SKIP_WITHOUT(MediaFixtures::programs());
+    const QByteArray bytes = sourceBytes(StreamCodec::mp3);
+    Harness h;
+    const Station s = station();
+    h.connect(s, StreamCodec::mp3);
+    h.recorder.handle(PlaybackEngine::RawTrack{track(QStringLiteral("A"))});
+    h.recorder.start(h.options(), s);
+    h.feed(bytes.left(bytes.size() / 3), {4096});
+    h.recorder.saveSong(h.options());
+    h.recorder.handle(PlaybackEngine::RawStation{std::nullopt});
+    h.settle();
+    EXPECT_FALSE(h.statuses.last().isRecording);
+    EXPECT_FALSE(h.statuses.last().isSavingSong);
+    EXPECT_EQ(h.finished.size(), 2);
+    EXPECT_FALSE(h.awake());
+    // A song saved now has nothing to come from.
+    h.recorder.saveSong(h.options());
+    h.settle();
+    EXPECT_FALSE(h.statuses.last().isSavingSong);
+}
+
+// Past the song buffer's limit the buffer stays empty until the next title: a song saved then
+// starts with the next frame, as if nothing had been kept.
+TEST(Recorder, SavingTheSongAfterTheBufferOverflowedStartsWithTheNextFrame)
+{
+    VELUMORA_SKIP_WITHOUT(MediaFixtures::programs());
+    const QByteArray bytes = sourceBytes(StreamCodec::mp3);
+    Harness h;
+    const Station s = station();
+    h.connect(s, StreamCodec::mp3);
+    h.recorder.handle(PlaybackEngine::RawTrack{track(QStringLiteral("Long"))});
+    qsizetype fed = 0;
+    while (fed <= AudioRecorder::songBufferLimit) {
+        for (qsizetype at = 0; at < bytes.size(); at += 65536)
+            h.recorder.handle(PlaybackEngine::RawAudio{bytes.mid(at, 65536)});
+        fed += bytes.size();
+    }
+    h.recorder.saveSong(h.options());
+    h.feed(bytes.left(bytes.size() / 4), {4096});
+    h.recorder.handle(PlaybackEngine::RawTrack{track(QStringLiteral("Next"))});
+    h.feed(bytes.left(8192), {4096});
+    ASSERT_EQ(h.finished.size(), 1) << h.logs.join(QLatin1Char('\n')).toStdString();
+    EXPECT_NEAR(h.finished.first().value("seconds").toDouble(), 3.0, 0.3);
+    EXPECT_EQ(h.linesStartingWith(QStringLiteral("Saving the song on air: ")), QStringList{"Saving the song on air: Артист — Long"});
+}
+
 TEST(Recorder, FinishingAllClosesBothFilesAndReturnsTheirRecordsWithoutReporting)
 {
     VELUMORA_SKIP_WITHOUT(MediaFixtures::programs());

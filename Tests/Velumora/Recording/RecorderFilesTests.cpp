@@ -282,6 +282,30 @@ INSTANTIATE_TEST_SUITE_P(Formats, RecorderFullTest,
                              return RecordingFormats::rawValue(info.param).toStdString();
                          });
 
+// The continuous file runs into the limit first; the song capture, started later, goes on.
+TEST(Recorder, AWriteErrorEndsOnlyTheRecordingItHappensIn)
+{
+    VELUMORA_SKIP_WITHOUT(MediaFixtures::programs());
+    const QByteArray bytes = sourceBytes(StreamCodec::mp3);
+    Harness h;
+    const Station s = station();
+    h.connect(s, StreamCodec::mp3);
+    h.recorder.handle(PlaybackEngine::RawTrack{track(QStringLiteral("A"))});
+    h.recorder.start(h.options(RecordingFormat::original, false), s);
+    {
+        const SizeLimit limit(100 * 1024);
+        h.feed(bytes, {4096},
+               {{bytes.size() * 4 / 10, [](AudioRecorder &r) { r.handle(PlaybackEngine::RawTrack{track(QStringLiteral("B"))}); }},
+                {bytes.size() * 45 / 100, [&h](AudioRecorder &r) { r.saveSong(h.options()); }},
+                {bytes.size() * 7 / 10, [](AudioRecorder &r) { r.handle(PlaybackEngine::RawTrack{track(QStringLiteral("C"))}); }}});
+    }
+    EXPECT_EQ(h.linesStartingWith(QStringLiteral("Recording stopped: ")).size(), 1) << h.logs.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(h.finished.size(), 1);
+    EXPECT_EQ(h.finished.first().value("title").toString(), QStringLiteral("B"));
+    EXPECT_TRUE(h.logs.contains(QStringLiteral("Song saved")));
+    EXPECT_EQ(filesUnder(h.folder.path()), QStringList{h.finished.first().value("path").toString()});
+}
+
 TEST(Recorder, AFolderThatCannotBeMadeEndsTheRecordingWithItsError)
 {
     VELUMORA_SKIP_WITHOUT(MediaFixtures::programs());
