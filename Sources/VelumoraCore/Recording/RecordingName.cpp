@@ -2,7 +2,6 @@
 
 #include "VelumoraCore/AppIdentity.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QTextBoundaryFinder>
 
@@ -80,21 +79,34 @@ QString trimmedOfPunctuation(const QString &text)
     return text.mid(start, end - start);
 }
 
-// The longest run of whole user-perceived characters from the start that fits in the bytes.
+// UTF-8 bytes of one UTF-16 code unit; a surrogate pair makes four. Only complete pairs reach here.
+qsizetype utf8Bytes(QChar c)
+{
+    const char16_t unit = c.unicode();
+    return unit < 0x80 ? 1 : unit < 0x800 ? 2 : c.isSurrogate() ? 2 : 3;
+}
+
+// The longest run of whole user-perceived characters from the start that fits in the bytes. The
+// boundary finder may split a pair of surrogates of an unassigned character: such a place is no
+// place to cut.
 QString cutToBytes(const QString &text, qsizetype bytes)
 {
     if (text.toUtf8().size() <= bytes)
         return text;
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     qsizetype used = 0;
-    qsizetype start = 0;
+    qsizetype counted = 0;
+    qsizetype cut = 0;
     for (qsizetype end = finder.toNextBoundary(); end != -1; end = finder.toNextBoundary()) {
-        used += QStringView(text).mid(start, end - start).toUtf8().size();
+        if (end < text.size() && text[end].isLowSurrogate() && text[end - 1].isHighSurrogate())
+            continue;
+        for (; counted < end; ++counted)
+            used += utf8Bytes(text[counted]);
         if (used > bytes)
             break;
-        start = end;
+        cut = end;
     }
-    return text.left(start);
+    return text.left(cut);
 }
 
 QString noSlashes(QString text)

@@ -181,6 +181,11 @@ INSTANTIATE_TEST_SUITE_P(Components, Lengths, testing::Values(
     LengthCase{"Emoji", repeated(QString::fromUtf8("\U0001F600"), 60), repeated(QString::fromUtf8("\U0001F600"), 45)},
     // A flag is two scalars of four bytes and one character: 22 whole flags, never half of one.
     LengthCase{"Flags", repeated(QString::fromUtf8("\U0001F1FA\U0001F1E6"), 30), repeated(QString::fromUtf8("\U0001F1FA\U0001F1E6"), 22)},
+    // Unassigned characters beyond the first plane are four bytes, also where the boundary finder
+    // splits their surrogate pairs (it does beside Gurmukhi letters).
+    LengthCase{"UnassignedBeyondTheFirstPlane", repeated(QString::fromUtf8("\U000D4300"), 50), repeated(QString::fromUtf8("\U000D4300"), 45)},
+    LengthCase{"UnassignedBesideGurmukhi", repeated(QString::fromUtf8("\U000D4300\u0A2F"), 40),
+               repeated(QString::fromUtf8("\U000D4300\u0A2F"), 25) + QString::fromUtf8("\U000D4300")},
     // A letter with two accents is one character of five bytes.
     LengthCase{"CombiningMarks", repeated(QString::fromUtf8("e\u0301\u0301"), 40) + "z", repeated(QString::fromUtf8("e\u0301\u0301"), 36)},
     LengthCase{"BlankLeftByTheCutIsTrimmed", QString(179, u'a') + "  bbbb", QString(179, u'a')},
