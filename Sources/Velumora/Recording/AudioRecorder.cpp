@@ -141,7 +141,7 @@ void AudioRecorder::handle(const PlaybackEngine::RawEvent &event)
 
 void AudioRecorder::start(const Options &options, const Station &station)
 {
-    m_queue.async([this, options, id = station.id] { startOnQueue(options, id); });
+    m_queue.async([this, options, station] { startOnQueue(options, station); });
 }
 
 void AudioRecorder::stop()
@@ -204,13 +204,13 @@ AudioRecorder::SongBuffer AudioRecorder::freshSong(const std::optional<TrackInfo
 
 // ---- entry points ----
 
-void AudioRecorder::startOnQueue(const Options &options, const QString &stationID)
+void AudioRecorder::startOnQueue(const Options &options, const Station &station)
 {
     if (m_continuous)
         return;
-    m_continuous = std::make_shared<Session>(options, stationID, false, m_environment.now());
-    log(QStringLiteral("Recording ") + (m_station ? m_station->name : stationID) + QStringLiteral(" to ")
-        + QDir::toNativeSeparators(options.folder));
+    // Names and tags come from the engine's station; this one gives only whose recording it is.
+    m_continuous = std::make_shared<Session>(options, station.id, false, m_environment.now());
+    log(QStringLiteral("Recording ") + station.name + QStringLiteral(" to ") + QDir::toNativeSeparators(options.folder));
     report();
 }
 

@@ -89,7 +89,7 @@ private:
     };
 
     void handleOnQueue(const PlaybackEngine::RawEvent &event);
-    void startOnQueue(const Options &options, const QString &stationID);
+    void startOnQueue(const Options &options, const Station &station);
     void saveSongOnQueue(const Options &options);
     void process(const QByteArray &bytes);
     void write(const Chunk &chunk);

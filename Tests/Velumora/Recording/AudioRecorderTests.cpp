@@ -145,6 +145,7 @@ TEST_P(RecorderSplitTest, EachTitleGetsAFileCutAtAFrameStartAndTheFilesTogetherH
         titles.append(record.value("title").toString());
     EXPECT_EQ(titles, (QStringList{"Перша", "Друга", "Третя"}));
     EXPECT_EQ(h.linesStartingWith(QStringLiteral("Saved ")).size(), 3);
+    EXPECT_EQ(h.logs.first(), QStringLiteral("Recording Радіо Тест to ") + h.folder.path());
     EXPECT_EQ(h.logs.last(), QStringLiteral("Recording stopped"));
 
     const qsizetype headers = ogg ? oggHeaderLength(bytes) : 0;
@@ -176,6 +177,8 @@ TEST_P(RecorderSplitTest, EachTitleGetsAFileCutAtAFrameStartAndTheFilesTogetherH
         if (!ogg) {
             EXPECT_TRUE(frames.contains(at)) << "file " << i << " starts at " << at << ", not at a frame";
         }
+        EXPECT_EQ(h.linesStartingWith(QStringLiteral("Saved ")).value(i),
+                  QStringLiteral("Saved %1, %2 s").arg(QFileInfo(path).fileName()).arg(qint64(h.finished.at(i).value("seconds").toDouble())));
         cuts.append(at);
         at += audio.size();
         EXPECT_EQ(decodeErrors(path), QString()) << "file " << i;
