@@ -153,6 +153,11 @@ public:
         recorder.onStatus = [this](const Recorder::Status &status) { statuses.append(status); };
     }
 
+    // What the recorder still hands to the main thread refers to this harness: it is taken now.
+    ~Harness() { settle(); }
+    Harness(const Harness &) = delete;
+    Harness &operator=(const Harness &) = delete;
+
     AudioRecorder::Options options(RecordingFormat format = RecordingFormat::original, bool split = true) const
     {
         return AudioRecorder::Options{folder.path(), QStringLiteral("%station%/%time% %track%"), split, format, std::nullopt};
