@@ -19,6 +19,7 @@
 #include "Platform/RuntimeFolder.h"
 #include "Velumora/System/DesktopHotKeyCenter.h"
 #include "Velumora/System/DesktopNotifier.h"
+#include "Velumora/Recording/AudioRecorder.h"
 #include "Velumora/System/LastFMScrobbler.h"
 #include "Velumora/System/LogRelay.h"
 #include "Velumora/System/MprisNowPlaying.h"
@@ -114,6 +115,7 @@ VelumoraApp::Parts VelumoraApp::standardParts()
     parts.services.lookup = std::make_shared<TrackLookupDetails>(parts.trackLookup.get());
     parts.services.images = std::make_shared<ImageCacheCovers>(parts.imageCache.get());
     parts.services.outputDevices = std::make_shared<SystemOutputDevices>();
+    parts.services.makeRecorder = [] { return std::static_pointer_cast<Recorder>(std::make_shared<AudioRecorder>(false)); };
     // Last.fm: unavailable in a build without its credentials.
     // Its scrobbling switch is kept in the settings.
     parts.services.makeScrobbler = [defaults = parts.defaults](const std::optional<QString> &queueFile) {
