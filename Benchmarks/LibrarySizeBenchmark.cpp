@@ -38,7 +38,7 @@ void StartWithLibrary(benchmark::State &state)
         state.SkipWithError(missing.toStdString().c_str());
         return;
     }
-    if (!QFile::exists(QStringLiteral(VELUMORA_PROGRAM))) {
+    if (!QFile::exists(ProgramSession::program())) {
         state.SkipWithError("the program is not built");
         return;
     }
@@ -64,7 +64,7 @@ void StartWithLibrary(benchmark::State &state)
         QByteArray log;
         QElapsedTimer clock;
         clock.start();
-        program.start(QStringLiteral(VELUMORA_PROGRAM), QStringList());
+        program.start(ProgramSession::program(), QStringList());
         const bool drawn = PeerTools::waitFor(
             [&] {
                 log += program.readAllStandardError();

@@ -4,7 +4,10 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <QQuickWindow>
+
 #include <algorithm>
+#include <cmath>
 
 SpectrumView::SpectrumView(QQuickItem *parent) : QQuickPaintedItem(parent)
 {
@@ -17,7 +20,40 @@ void SpectrumView::setLevels(const QList<float> &levels)
         return;
     m_levels = levels;
     Q_EMIT levelsChanged();
-    update();
+    // A change too small to see draws nothing: neither the bars nor what lies under them.
+    if (steps(m_levels, size(), scale()) != m_drawn)
+        update();
+}
+
+void SpectrumView::setSource(LiveLevels *source)
+{
+    if (m_source == source)
+        return;
+    disconnect(m_sourceFrames);
+    m_source = source;
+    if (source) {
+        m_sourceFrames = connect(source, &LiveLevels::levelsChanged, this, [this] {
+            if (m_source)
+                setLevels(m_source->levels());
+        });
+        setLevels(source->levels());
+    }
+    Q_EMIT sourceChanged();
+}
+
+double SpectrumView::scale() const
+{
+    return window() ? window()->effectiveDevicePixelRatio() : 1.0;
+}
+
+QList<int> SpectrumView::steps(const QList<float> &levels, QSizeF canvas, double scale)
+{
+    QList<int> result;
+    const QList<Bar> drawn = bars(levels, canvas);
+    result.reserve(drawn.size());
+    for (const Bar &bar : drawn)
+        result.append(int(std::lround(bar.rect.height() * scale * 2)));
+    return result;
 }
 
 void SpectrumView::setTint(const QColor &tint)
@@ -51,6 +87,7 @@ QList<SpectrumView::Bar> SpectrumView::bars(const QList<float> &levels, QSizeF c
 void SpectrumView::paint(QPainter *painter)
 {
     const QSizeF canvas(width(), height());
+    m_drawn = steps(m_levels, canvas, scale());
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setPen(Qt::NoPen);
     QColor faded = m_tint;

@@ -116,6 +116,94 @@ TEST(SpectrumView, BarGeometry)
     EXPECT_EQ(narrow[0].rect, QRectF(0, 23, 1, 1));
 }
 
+TEST(SpectrumView, OnlyAChangeOfHalfAPixelOrMoreIsANewPicture)
+{
+    const QSizeF canvas(92, 24);
+    QList<float> levels = filled(22, 0.5f);
+    const QList<int> drawn = SpectrumView::steps(levels, canvas, 1);
+    ASSERT_EQ(drawn.size(), 22);
+    EXPECT_EQ(drawn[0], 24) << "12 points tall, in half pixels";
+    const struct {
+        const char *name;
+        float level;
+        double scale;
+        bool same;
+    } cases[] = {
+        {"a tenth of a pixel higher", 0.5f + 0.1f / 24, 1, true},
+        {"a fifth of a pixel lower", 0.5f - 0.2f / 24, 1, true},
+        {"a pixel higher", 0.5f + 1.0f / 24, 1, false},
+        // On a screen of two device pixels a point, a third of a point is two thirds of a pixel.
+        {"a third of a point on a double-density screen", 0.5f + 0.34f / 24, 2, false},
+    };
+    for (const auto &c : cases) {
+        QList<float> moved = levels;
+        moved[3] = c.level;
+        EXPECT_EQ(SpectrumView::steps(moved, canvas, c.scale) == SpectrumView::steps(levels, canvas, c.scale), c.same) << c.name;
+    }
+    EXPECT_NE(SpectrumView::steps(filled(21, 0.5f), canvas, 1), drawn) << "a band fewer is another picture";
+}
+
+TEST(LevelBars, OnlyAChangeOfHalfAPixelOrMoreIsANewPicture)
+{
+    const LevelBars::Fractions at{0.5, 0.5, 0.5};
+    EXPECT_EQ(LevelBars::steps(at, 10, 1), (std::array<int, 3>{10, 10, 10}));
+    EXPECT_EQ(LevelBars::steps({0.51, 0.5, 0.5}, 10, 1), LevelBars::steps(at, 10, 1)) << "a tenth of a pixel";
+    EXPECT_NE(LevelBars::steps({0.6, 0.5, 0.5}, 10, 1), LevelBars::steps(at, 10, 1)) << "a whole pixel";
+    EXPECT_EQ(LevelBars::steps({0, 0.1, 0.15}, 10, 1), LevelBars::steps({0, 0, 0}, 10, 1)) << "all at the shortest bar";
+}
+
+TEST(SpectrumView, FollowsItsSourceWithoutABinding)
+{
+    LiveLevels levels;
+    levels.setFallbackLevels({0.25f, 0.5f});
+    SpectrumView spectrum;
+    LevelBars bars;
+    spectrum.setSource(&levels);
+    bars.setSource(&levels);
+    levels.setLive(true);
+    EXPECT_EQ(spectrum.levels(), (QList<float>{0.25f, 0.5f}));
+    EXPECT_EQ(bars.levels(), (QList<float>{0.25f, 0.5f}));
+    levels.setFallbackLevels({0.75f});
+    EXPECT_TRUE(PeerTools::waitFor([&] { return spectrum.levels() == QList<float>{0.75f} && bars.levels() == QList<float>{0.75f}; }, 2000));
+    // A source that goes leaves the last levels and no dangling feed.
+    {
+        LiveLevels other;
+        other.setFallbackLevels({0.1f});
+        other.setLive(true);
+        spectrum.setSource(&other);
+        EXPECT_EQ(spectrum.levels(), QList<float>{0.1f});
+    }
+    EXPECT_EQ(spectrum.source(), nullptr);
+    EXPECT_EQ(spectrum.levels(), QList<float>{0.1f});
+    levels.setFallbackLevels({0.9f});
+    QTest::qWait(80);
+    EXPECT_EQ(bars.levels(), QList<float>{0.9f});
+    EXPECT_EQ(spectrum.levels(), QList<float>{0.1f}) << "the first source no longer feeds it";
+}
+
+TEST(LiveLevels, AllRunningLevelsMoveOnOneClock)
+{
+    // Two views read in the same frame: their frame times come in pairs.
+    LiveLevels first, second;
+    QList<double> times;
+    first.setLevelsSource([&](double time) { times.append(time); return QList<float>{float(times.size())}; });
+    second.setLevelsSource([&](double time) { times.append(time); return QList<float>{float(times.size())}; });
+    // Started half a frame apart: clocks of their own would stay half a frame apart.
+    first.setLive(true);
+    QTest::qWait(15);
+    second.setLive(true);
+    QTest::qWait(10);
+    times.clear();
+    QTest::qWait(200);
+    first.setLive(false);
+    ASSERT_GE(times.size(), 4);
+    // Each tick of the clock reads both, one right after the other.
+    int pairs = 0;
+    for (qsizetype i = 0; i + 1 < times.size(); i += 2)
+        pairs += std::abs(times[i + 1] - times[i]) < 0.002 ? 1 : 0;
+    EXPECT_GE(pairs, int(times.size() / 2) - 1);
+}
+
 // A LiveLevels whose levels source counts the frames.
 class LiveLevelsFrames : public testing::Test {
 protected:
