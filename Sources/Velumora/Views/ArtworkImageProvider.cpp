@@ -45,6 +45,12 @@ qsizetype ArtworkImageProvider::keptCount() const
     return m_rendered.count();
 }
 
+qint64 ArtworkImageProvider::renderedCount() const
+{
+    const QMutexLocker locked(&m_lock);
+    return m_renderedCount;
+}
+
 QImage ArtworkImageProvider::requestImage(const QString &id, QSize *size, const QSize &requestedSize)
 {
     const qsizetype mark = id.indexOf(u'?');
@@ -61,6 +67,7 @@ QImage ArtworkImageProvider::requestImage(const QString &id, QSize *size, const 
         image = render(stationID, id, requestedSize);
         const QMutexLocker locked(&m_lock);
         m_rendered.insert(key, *image);
+        ++m_renderedCount;
     }
     if (size)
         *size = image->size();

@@ -26,8 +26,8 @@ class ArtworkImageProvider : public QQuickImageProvider {
 
 public:
     static constexpr char providerName[] = "artwork";
-    // Bytes of rendered pictures kept: some 500 tiles of 64 pixels, or 200 of 100.
-    static constexpr qint64 renderedBytes = 8 * 1024 * 1024;
+    // Bytes of rendered pictures kept: some 250 tiles of 64 pixels, or 40 cards of 156.
+    static constexpr qint64 renderedBytes = 4 * 1024 * 1024;
 
     // The user's own picture of a station by its identifier; a null image when there is none.
     using PictureLookup = std::function<QImage(const QString &stationID)>;
@@ -45,9 +45,11 @@ public:
 
     QImage requestImage(const QString &id, QSize *size, const QSize &requestedSize) override;
 
-    // The rendered pictures kept now, in bytes, and how many; for tests and benchmarks.
+    // The rendered pictures kept now, in bytes, and how many; how many were rendered in all.
+    // For tests and benchmarks.
     [[nodiscard]] qint64 keptBytes() const;
     [[nodiscard]] qsizetype keptCount() const;
+    [[nodiscard]] qint64 renderedCount() const;
 
 Q_SIGNALS:
     // Said by the owner: what the lookups give for the station (or for any station) changed.
@@ -62,4 +64,5 @@ private:
     // A loading thread may ask too, when a view loads asynchronously.
     mutable QMutex m_lock;
     ImageCacheMemory m_rendered{renderedBytes};
+    qint64 m_renderedCount = 0;
 };
