@@ -6,6 +6,8 @@
 #include "Velumora/Views/LiveLevels.h"
 
 #include <QColor>
+#include <QHash>
+#include <QImage>
 #include <QList>
 #include <QPointer>
 #include <QQuickPaintedItem>
@@ -54,6 +56,17 @@ public:
     // draw the same picture, and a frame that changes none is not drawn again.
     [[nodiscard]] static QList<int> steps(const QList<float> &levels, QSizeF canvas, double scale);
 
+    // Draws the bars on a painter whose canvas is that size, from `pieces` where it holds them:
+    // each bar drawn once at each height it takes, then copied (the bars never overlap, so the
+    // copy is the same picture as drawing it again).
+    struct Pieces {
+        QColor tint;
+        QSizeF canvas;
+        double scale = 0;
+        QHash<quint64, QImage> bars; // by band and height in steps
+    };
+    static void draw(QPainter &painter, const QList<float> &levels, QSizeF canvas, const QColor &tint, double scale, Pieces *pieces);
+
     void paint(QPainter *painter) override;
 
 Q_SIGNALS:
@@ -69,5 +82,6 @@ private:
     QMetaObject::Connection m_sourceFrames;
     // What the last paint drew, in steps.
     QList<int> m_drawn;
+    Pieces m_pieces;
     QColor m_tint = Qt::white;
 };

@@ -7,6 +7,7 @@
 #include "Velumora/Views/WindowExposure.h"
 
 #include <QElapsedTimer>
+#include <QPainter>
 #include <QQuickWindow>
 #include <QTest>
 
@@ -141,6 +142,45 @@ TEST(SpectrumView, OnlyAChangeOfHalfAPixelOrMoreIsANewPicture)
         EXPECT_EQ(SpectrumView::steps(moved, canvas, c.scale) == SpectrumView::steps(levels, canvas, c.scale), c.same) << c.name;
     }
     EXPECT_NE(SpectrumView::steps(filled(21, 0.5f), canvas, 1), drawn) << "a band fewer is another picture";
+}
+
+// The spectrum drawn on a transparent picture of that size in device pixels.
+QImage spectrumPicture(const QList<float> &levels, QSizeF canvas, double scale, SpectrumView::Pieces *pieces)
+{
+    QImage image((canvas * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.scale(scale, scale);
+    SpectrumView::draw(painter, levels, canvas, QColor::fromHsvF(0.58f, 0.7f, 0.85f), scale, pieces);
+    return image;
+}
+
+TEST(SpectrumView, BarsCopiedFromTheirPiecesLookAsBarsDrawnAnew)
+{
+    QList<float> levels;
+    for (int i = 0; i < 22; ++i)
+        levels.append(float(i % 7) / 6.0f);
+    for (const double scale : {1.0, 2.0}) {
+        for (const QSizeF canvas : {QSizeF(92, 24), QSizeF(130, 24), QSizeF(40, 24)}) {
+            SpectrumView::Pieces pieces;
+            const QImage drawn = spectrumPicture(levels, canvas, scale, nullptr);
+            EXPECT_EQ(spectrumPicture(levels, canvas, scale, &pieces), drawn) << canvas.width() << " at " << scale << ", the pieces made";
+            EXPECT_EQ(spectrumPicture(levels, canvas, scale, &pieces), drawn) << canvas.width() << " at " << scale << ", the pieces copied";
+            EXPECT_EQ(pieces.bars.size(), 22);
+        }
+    }
+    // Another tint draws new pieces, not the old tint's.
+    SpectrumView::Pieces pieces;
+    (void)spectrumPicture(levels, QSizeF(92, 24), 1, &pieces);
+    const auto red = [&](SpectrumView::Pieces *with) {
+        QImage image(92, 24, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        SpectrumView::draw(painter, levels, QSizeF(92, 24), Qt::red, 1, with);
+        return image;
+    };
+    EXPECT_EQ(red(&pieces), red(nullptr));
+    EXPECT_EQ(pieces.tint, QColor(Qt::red));
 }
 
 TEST(LevelBars, OnlyAChangeOfHalfAPixelOrMoreIsANewPicture)
