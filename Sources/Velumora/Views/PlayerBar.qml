@@ -267,7 +267,7 @@ Item {
                 SpectrumView {
                     objectName: "playerSpectrum"
                     anchors.fill: parent
-                    levels: levels.levels
+                    source: levels
                     tint: root.tint
                 }
             }
