@@ -79,6 +79,16 @@ public:
     {
         requests.append({samples, sampleRate, std::move(done)});
     }
+    // A service is set up unless a test says otherwise; a token given is taken as it is.
+    [[nodiscard]] bool isConfigured() const override { return configured; }
+    bool setToken(const QString &token) override
+    {
+        tokens.append(token);
+        configured = !token.isEmpty();
+        if (onConfigurationChanged)
+            onConfigurationChanged();
+        return true;
+    }
     void answer(qsizetype index, const RecognitionResult &result)
     {
         Done done = std::exchange(requests[index].done, nullptr);
@@ -86,6 +96,8 @@ public:
         done(result);
     }
     QList<Request> requests;
+    bool configured = true;
+    QStringList tokens;
 };
 
 class RecordingNotifier final : public Notifier {
