@@ -81,8 +81,11 @@ public:
     }
     // A service is set up unless a test says otherwise; a token given is taken as it is.
     [[nodiscard]] bool isConfigured() const override { return configured; }
+    [[nodiscard]] QUrl tokenPage() const override { return tokenPageAddress; }
     bool setToken(const QString &token) override
     {
+        if (!acceptsTokens)
+            return false;
         tokens.append(token);
         configured = !token.isEmpty();
         if (onConfigurationChanged)
@@ -97,7 +100,9 @@ public:
     }
     QList<Request> requests;
     bool configured = true;
+    bool acceptsTokens = true;
     QStringList tokens;
+    QUrl tokenPageAddress = QUrl(QStringLiteral("https://tokens.example/"));
 };
 
 class RecordingNotifier final : public Notifier {
