@@ -153,6 +153,8 @@ Window {
                 implicitHeight: 28
                 symbolSize: 14
                 opensAbove: false
+                // The panel's width less the popover's padding and margins.
+                popoverWidth: root.width - 36
             }
             BarButton {
                 objectName: "panelRecord"

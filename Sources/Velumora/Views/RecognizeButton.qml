@@ -15,6 +15,8 @@ BarButton {
     property bool opensAbove: true
     // Between the button and the popover: the owner clears its own edge with it.
     property real popoverGap: 6
+    // The popover's content width: 300, less in a narrow window.
+    property real popoverWidth: 300
     readonly property alias popover: popup
 
     symbol: "shazam.logo"
@@ -47,11 +49,19 @@ BarButton {
         id: popup
         objectName: "recognitionPopover"
         padding: 14
-        contentWidth: 300
+        contentWidth: root.popoverWidth
+        // Kept inside the window, however near its edge the button sits.
+        margins: 4
         x: Math.round((root.width - width) / 2)
         y: root.opensAbove ? -height - root.popoverGap : root.height + root.popoverGap
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-        background: GlassCard { radius: 10 }
+        // Opaque: the popover lies over the panel's own controls.
+        background: Rectangle {
+            radius: 10
+            color: Theme.card
+            border.width: 1
+            border.color: Theme.glassBorder
+        }
         contentItem: RecognitionPopover {
             recognition: recognition
         }

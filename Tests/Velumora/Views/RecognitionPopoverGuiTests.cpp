@@ -308,6 +308,37 @@ TEST_F(RecognitionPopoverTest, WhilePausedTheButtonIsDimAndIgnoresClicks)
     EXPECT_FALSE(popoverOpen());
 }
 
+// In the tray panel the popover opens below the button and stays inside the narrow window.
+TEST_F(RecognitionPopoverTest, InTheTrayPanelThePopoverFitsTheWindow)
+{
+    VELUMORA_SKIP_WITHOUT_X_DISPLAY();
+    ScreenshotView panel(QSize(320, 600));
+    ViewSetup::prepare(panel.engine());
+    const auto loaded = panel.load(QUrl(QStringLiteral("qrc:/qt/qml/Velumora/Views/MenuBarPanel.qml")), modelProperty());
+    ASSERT_TRUE(loaded) << loaded.error();
+    ASSERT_TRUE(panel.take(QStringLiteral("RecognitionPanelBefore")));
+    QQuickItem *button = Screenshot::findItem(&panel.window(), QStringLiteral("panelRecognize"));
+    ASSERT_TRUE(button);
+    QTest::mouseClick(&panel.window(), Qt::LeftButton, {}, button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(recognizer->requests.size(), 1);
+    answer(RecognitionResult::foundSong(foundSong()));
+    auto *popup = button->property("popover").value<QObject *>();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->property("opened").toBool(); }, 3000));
+    const auto shot = panel.take(QStringLiteral("RecognitionPopoverInPanel"));
+    ASSERT_TRUE(shot) << shot.error();
+    auto *card = qobject_cast<QQuickItem *>(popup->property("contentItem").value<QObject *>());
+    ASSERT_TRUE(card);
+    const QRectF area = card->mapRectToScene(QRectF(0, 0, card->width(), card->height()));
+    EXPECT_GE(area.left(), 0);
+    EXPECT_LE(area.right(), 320);
+    EXPECT_GT(area.top(), button->mapToScene(QPointF(0, button->height())).y()) << "below the button";
+    QQuickItem *title = Screenshot::findItem(&panel.window(), QStringLiteral("foundTitle"));
+    ASSERT_TRUE(title);
+    EXPECT_TRUE(title->isVisible());
+    EXPECT_LE(title->mapToScene(QPointF(title->width(), 0)).x(), 320);
+}
+
 } // namespace
 
 #include "RecognitionPopoverGuiTests.moc"
