@@ -10,6 +10,9 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+#include <algorithm>
+#include <memory>
+
 namespace {
 
 QHttpPart textPart(const QByteArray &name, const QByteArray &value)
@@ -63,12 +66,22 @@ void AudDBackend::recognize(const RecognitionClip &clip, Done done)
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply *reply = m_network->post(request, form);
     form->setParent(reply);
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, done] {
+    // An answer is a few kilobytes; one that runs on is cut off, not held in memory.
+    auto tooLarge = std::make_shared<bool>(false);
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, tooLarge](qint64 received, qint64 total) {
+        if (!*tooLarge && std::max(received, total) > longestAnswer) {
+            *tooLarge = true;
+            reply->abort();
+        }
+    });
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, done, tooLarge] {
         reply->deleteLater();
         const QNetworkReply::NetworkError error = reply->error();
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         RecognitionResult result;
-        if (isTransportError(error) || !status.isValid()) {
+        if (*tooLarge) {
+            result = RecognitionError{QLatin1String(RecognitionError::answerDomain), RecognitionError::tooLarge}.result();
+        } else if (isTransportError(error) || !status.isValid()) {
             result = RecognitionError{QLatin1String(RecognitionError::networkDomain), qint64(error)}.result();
         } else {
             const auto matches = read(status.toInt(), reply->readAll());

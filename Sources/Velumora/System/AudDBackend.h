@@ -30,6 +30,8 @@ public:
     static constexpr char returned[] = "apple_music,spotify";
     // The side of the artwork asked for where the service leaves it open.
     static constexpr int artworkSide = 600;
+    // The most bytes of an answer read.
+    static constexpr qint64 longestAnswer = 1 << 20;
 
     // Requests go through `network`, which the recognizer owns and which outlives the backend's
     // requests; a request still running when the backend is replaced finishes on its own.

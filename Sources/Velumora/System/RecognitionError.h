@@ -18,6 +18,7 @@ struct RecognitionError {
     // Codes of the answer domain.
     static constexpr qint64 notJSON = 1;
     static constexpr qint64 unexpectedShape = 2;
+    static constexpr qint64 tooLarge = 3;
 
     // At most this many errors of a chain are looked at.
     static constexpr qsizetype chainLimit = 16;
