@@ -94,7 +94,10 @@ TEST_F(AppModelRecognitionTest, WhenAutomaticRecognitionStaysAway)
         SCOPED_TRACE(c.name);
         recognizer->configured = true;
         makeModel();
+        // The settings outlive each model: "switched off" would otherwise hold for every case after it.
+        model->setRecognizeAutomatically(true);
         play();
+        ASSERT_TRUE(model->recognizeAutomatically());
         c.arrange();
         EXPECT_FALSE(tick());
     }
