@@ -308,6 +308,27 @@ TEST_F(RecognitionPopoverTest, WhilePausedTheButtonIsDimAndIgnoresClicks)
     EXPECT_FALSE(popoverOpen());
 }
 
+TEST_F(RecognitionPopoverTest, NoSoundYetWhenTheWaitForAudioRunsOut)
+{
+    VELUMORA_SKIP_WITHOUT_X_DISPLAY();
+    AppModel::TrackTimings timings;
+    timings.soundStep = std::chrono::milliseconds(5);
+    timings.soundWait = std::chrono::milliseconds(150);
+    model->setTrackTimings(timings);
+    engine->audio.reset();
+    click("recognizeButton");
+    EXPECT_TRUE(shows("listening")) << "waiting for sound is listening too";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model->isRecognizing(); }, 3000));
+    EXPECT_EQ(model->recognition(), RecognitionResult(RecognitionResult::noSound));
+    EXPECT_TRUE(recognizer->requests.isEmpty());
+    EXPECT_TRUE(shows("noSound"));
+    EXPECT_TRUE(shows("retryRecognition"));
+    screenshot("RecognitionPopoverNoSound");
+    engine->audio = SpectrumMeter::RecentAudio{QList<float>(8000, 0.2F), 1000};
+    click("retryRecognition");
+    EXPECT_EQ(recognizer->requests.size(), 1);
+}
+
 // In the tray panel the popover opens below the button and stays inside the narrow window.
 TEST_F(RecognitionPopoverTest, InTheTrayPanelThePopoverFitsTheWindow)
 {
