@@ -23,6 +23,7 @@
 #include "Velumora/System/LastFMScrobbler.h"
 #include "Velumora/System/LogRelay.h"
 #include "Velumora/System/MprisNowPlaying.h"
+#include "Velumora/System/RecognitionService.h"
 #include "Velumora/Views/Appearance.h"
 #include "Velumora/Views/ViewSetup.h"
 #include "Velumora/Views/WindowRequests.h"
@@ -121,6 +122,8 @@ VelumoraApp::Parts VelumoraApp::standardParts()
     parts.services.makeScrobbler = [defaults = parts.defaults](const std::optional<QString> &queueFile) {
         return std::static_pointer_cast<Scrobbler>(LastFMScrobbler::make(queueFile, LastFMClient::withSettings(defaults, {})));
     };
+    // Song recognition: none until the listener gives a token for the service.
+    parts.services.recognizer = std::make_shared<RecognitionService>(RecognitionService::withSettings(*parts.defaults, RecognitionService::Options()));
     parts.prompter = std::make_shared<DialogPrompter>();
     parts.notificationPictures = NotificationPictures::standard();
 

@@ -97,6 +97,10 @@ AppModel::AppModel(StationCatalog catalog, std::shared_ptr<UserDefaults> default
     // no setting is written back and no side effect runs while the model is made.
     setUpPlayback(services);
     setUpSoundChoices();
+    m_recognizer->onConfigurationChanged = [self = QPointer<AppModel>(this)] {
+        if (self)
+            self->recognitionConfigurationChanged();
+    };
     if (QCoreApplication *application = QCoreApplication::instance())
         application->installEventFilter(this);
     const QPointer<AppModel> self(this);
