@@ -5,6 +5,8 @@
 // (the whole library) shows. No sound plays: the cost measured is the views'.
 //
 //     build/default/Benchmarks/LibrarySizeBenchmark
+//     VELUMORA_BENCHMARK_LOG=/tmp/library …   keeps the program's memory map of each run
+//         (/tmp/library.5000.smaps); VELUMORA_BENCHMARK_PROGRAM runs another build of the program
 
 #include "ProcessFigures.h"
 #include "ProgramSession.h"
@@ -38,7 +40,7 @@ void StartWithLibrary(benchmark::State &state)
         state.SkipWithError(missing.toStdString().c_str());
         return;
     }
-    if (!QFile::exists(QStringLiteral(VELUMORA_PROGRAM))) {
+    if (!QFile::exists(ProgramSession::program())) {
         state.SkipWithError("the program is not built");
         return;
     }
@@ -64,7 +66,7 @@ void StartWithLibrary(benchmark::State &state)
         QByteArray log;
         QElapsedTimer clock;
         clock.start();
-        program.start(QStringLiteral(VELUMORA_PROGRAM), QStringList());
+        program.start(ProgramSession::program(), QStringList());
         const bool drawn = PeerTools::waitFor(
             [&] {
                 log += program.readAllStandardError();
@@ -89,6 +91,15 @@ void StartWithLibrary(benchmark::State &state)
         state.counters["rss_favourites_mib"] = favouritesRSS;
         std::fprintf(stderr, "\n%d stations: first frame after %.2f s, %.1f MiB resident; favourites page shown: %.1f MiB\n", stations,
                      firstFrame, homeRSS, favouritesRSS);
+        std::fprintf(stderr, "the program's resident memory by part, favourites page shown:\n");
+        for (const auto &[part, mib] : memoryParts(program.processId()))
+            std::fprintf(stderr, "  %6.1f MiB  %s\n", mib, part.toUtf8().constData());
+        if (const QByteArray keep = qgetenv("VELUMORA_BENCHMARK_LOG"); !keep.isEmpty()) {
+            QFile maps(QStringLiteral("/proc/%1/smaps").arg(program.processId()));
+            QFile copy(QString::fromLocal8Bit(keep) + QStringLiteral(".%1.smaps").arg(stations));
+            if (maps.open(QIODevice::ReadOnly) && copy.open(QIODevice::WriteOnly))
+                copy.write(maps.readAll());
+        }
         ProgramSession::stop(program);
     }
 }

@@ -1,8 +1,11 @@
 // The main window's start: from the start of a process to the first frame of the main window on
-// a private X server (the software renderer, as in the screenshot tests), and the process's
-// resident memory with the window open. Each iteration starts a fresh process: this executable
-// itself, asked to be the window.
+// a private X server, with the scene-graph backend the program itself would choose there (none
+// forced: where Mesa emulates OpenGL, the software renderer), and the process's resident memory
+// with the window open. Each iteration starts a fresh process: this executable itself, asked to
+// be the window.
+#include "Platform/OpenGLRenderer.h"
 #include "Support/XvfbDisplay.h"
+#include "Velumora/App/SceneBackend.h"
 #include "Velumora/Model/AppModel.h"
 #include "Velumora/Views/ViewSetup.h"
 
@@ -41,9 +44,14 @@ long residentKilobytes()
 // The child: a model with a small library, the main window, and one line at its first frame.
 int runChild(int argc, char **argv)
 {
-    qputenv("QT_QUICK_BACKEND", "software");
+    // As the program starts: views compiled ahead of time, no JIT.
+    if (!qEnvironmentVariableIsSet("QV4_FORCE_INTERPRETER"))
+        qputenv("QV4_FORCE_INTERPRETER", "1");
     QApplication app(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Fusion"));
+    // The program's own choice of backend, before the first window.
+    const SceneBackend::Choice backend = SceneBackend::apply();
+    std::fprintf(stderr, "%s\n", qPrintable(backend.logLine));
     QTemporaryDir settings;
     AppModel model(StationCatalog(), std::make_shared<UserDefaults>(settings.filePath(QStringLiteral("settings.json"))), nullptr, nullptr);
     Library library;
@@ -87,6 +95,8 @@ void MainWindowFirstFrame(benchmark::State &state)
         QProcess child;
         child.setProgram(QCoreApplication::applicationFilePath());
         child.setArguments({QString::fromLatin1(childFlag)});
+        // The backend line, and any warning, reach the benchmark's output.
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         QElapsedTimer timer;
         timer.start();
         child.start();
@@ -112,6 +122,9 @@ int main(int argc, char **argv)
 {
     if (argc > 1 && std::strcmp(argv[1], childFlag) == 0)
         return runChild(argc, argv);
+    // The child the backend's choice starts to learn which OpenGL renderer the display has.
+    if (argc == 2 && std::strcmp(argv[1], OpenGLRenderer::childFlag) == 0)
+        return OpenGLRenderer::answerAsChild(argc, argv);
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -5,11 +5,15 @@
 // same server. All three are measured the same way, from /proc, over the same time: CPU seconds
 // and resident memory; for the program also the frames it drew and the largest parts of its
 // resident memory. Three states of the program, each in a run of its own: its main window on the
-// favourites page with 13 station cards, on the home page, and unmapped (hidden).
+// favourites page with 13 station cards, on the home page, and unmapped (hidden). The stream plays
+// a sound whose spectrum moves all the time, as music does (a beat, a tune and a hi-hat), so the
+// spectrum has a new picture at every frame; one more run plays a steady tone, whose picture
+// stands still, to show that a window with nothing changing draws nothing.
 //
 //     build/default/Benchmarks/NowPlayingBenchmark
 //     VELUMORA_BENCHMARK_LOG=/tmp/program.log VELUMORA_BENCHMARK_PROGRAM_ENV="NAME=value" …
 //         keeps the program's log and memory map, and gives it more settings (for finding costs)
+//     VELUMORA_BENCHMARK_PROGRAM=/tmp/velumora-before …   runs another build of the program
 
 #include "ProcessFigures.h"
 #include "ProgramSession.h"
@@ -33,6 +37,22 @@ namespace {
 constexpr int patience = 30000;
 
 enum class Shown { favourites, home, hidden };
+enum class Sound { moving, steady };
+
+// Twelve seconds of sound with a spectrum that never rests, looped by the source: a 55 Hz beat
+// twice a second, a tune stepping through five notes four times a second, a noise hi-hat off the beat.
+bool writeMovingSound(const QString &file)
+{
+    QProcess ffmpeg;
+    ffmpeg.start(PeerTools::findProgram(QStringLiteral("ffmpeg")),
+                 {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y"),
+                  QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                  QStringLiteral("aevalsrc=exprs=0.5*sin(2*PI*55*t)*exp(-6*mod(t\\,0.5))"
+                                 "+0.2*sin(2*PI*(330+110*floor(mod(t*4\\,5)))*t)*(0.6+0.4*sin(2*PI*0.9*t))"
+                                 "+0.12*(random(0)*2-1)*exp(-25*mod(t+0.25\\,0.5)):s=44100:d=12"),
+                  QStringLiteral("-ac"), QStringLiteral("2"), file});
+    return ffmpeg.waitForFinished(30000) && ffmpeg.exitCode() == 0 && QFile::exists(file);
+}
 
 const char *nameOf(Shown shown)
 {
@@ -55,6 +75,7 @@ void ProgramBesideMpvAndGoodvibes(benchmark::State &state)
     static QCoreApplication application(argc, argv);
     const int seconds = int(state.range(0));
     const auto shown = Shown(state.range(1));
+    const auto sound = Sound(state.range(2));
     const QString missing =
         PeerTools::missingProgramMessage(IcecastServer::programs() + PulseServer::programs() + DBusSession::programs()
                                          + QStringList{QStringLiteral("mpv"), QStringLiteral("xdotool")});
@@ -62,7 +83,7 @@ void ProgramBesideMpvAndGoodvibes(benchmark::State &state)
         state.SkipWithError(missing.toStdString().c_str());
         return;
     }
-    if (!QFile::exists(QStringLiteral(VELUMORA_PROGRAM))) {
+    if (!QFile::exists(ProgramSession::program())) {
         state.SkipWithError("the program is not built");
         return;
     }
@@ -72,8 +93,17 @@ void ProgramBesideMpvAndGoodvibes(benchmark::State &state)
     DBusSession bus;
     IcecastServer icecast;
     PulseServer pulse(QList<PulseServer::Sink>{PulseServer::Sink(QStringLiteral("speakers"))});
-    if (!display.start(QSize(1400, 900)) || !bus.start() || !icecast.start() || !icecast.startSource(QStringLiteral("/live.mp3"))
-        || !pulse.start()) {
+    QTemporaryDir sounds;
+    IcecastServer::Source source;
+    if (sound == Sound::moving) {
+        source.file = sounds.filePath(QStringLiteral("moving.wav"));
+        if (!writeMovingSound(source.file)) {
+            state.SkipWithError("ffmpeg did not write the sound");
+            return;
+        }
+    }
+    if (!display.start(QSize(1400, 900)) || !bus.start() || !icecast.start()
+        || !icecast.startSource(QStringLiteral("/live.mp3"), source) || !pulse.start()) {
         state.SkipWithError("the peers did not start");
         return;
     }
@@ -90,7 +120,7 @@ void ProgramBesideMpvAndGoodvibes(benchmark::State &state)
 
     QProcess program;
     program.setProcessEnvironment(environment);
-    program.start(QStringLiteral(VELUMORA_PROGRAM), {QStringLiteral("velumora://play?station=") + ProgramSession::firstStationID()});
+    program.start(ProgramSession::program(), {QStringLiteral("velumora://play?station=") + ProgramSession::firstStationID()});
     QProcess mpv;
     mpv.setProcessEnvironment(pulse.environment());
     mpv.start(PeerTools::findProgram(QStringLiteral("mpv")),
@@ -152,7 +182,8 @@ void ProgramBesideMpvAndGoodvibes(benchmark::State &state)
             state.counters["goodvibes_rss_mib"] = goodvibesRSS;
             state.counters["rss_ratio_goodvibes"] = goodvibesRSS > 0 ? programRSS / goodvibesRSS : 0;
         }
-        std::fprintf(stderr, "\n%s, %d s: program %.2f s CPU, %.1f MiB; mpv %.2f s, %.1f MiB", nameOf(shown), seconds, programCPU,
+        std::fprintf(stderr, "\n%s, %s, %d s: program %.2f s CPU, %.1f MiB; mpv %.2f s, %.1f MiB", nameOf(shown),
+                     sound == Sound::moving ? "moving sound" : "steady tone", seconds, programCPU,
                      programRSS, mpvCPU, memoryOf(mpv.processId(), "VmRSS:"));
         if (!goodvibesProgram.isEmpty())
             std::fprintf(stderr, "; Goodvibes %.2f s, %.1f MiB", goodvibesCPU, goodvibesRSS);
@@ -181,10 +212,11 @@ void ProgramBesideMpvAndGoodvibes(benchmark::State &state)
 } // namespace
 
 BENCHMARK(ProgramBesideMpvAndGoodvibes)
-    ->ArgNames({"seconds", "state"})
-    ->Args({20, int(Shown::favourites)})
-    ->Args({20, int(Shown::home)})
-    ->Args({20, int(Shown::hidden)})
+    ->ArgNames({"seconds", "state", "sound"})
+    ->Args({20, int(Shown::favourites), int(Sound::moving)})
+    ->Args({20, int(Shown::home), int(Sound::moving)})
+    ->Args({20, int(Shown::hidden), int(Sound::moving)})
+    ->Args({20, int(Shown::home), int(Sound::steady)})
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();

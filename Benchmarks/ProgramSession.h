@@ -20,6 +20,14 @@
 
 namespace ProgramSession {
 
+// The program to run: the one built beside the benchmark, or another build of it named in
+// VELUMORA_BENCHMARK_PROGRAM (to compare before and after a change in one sitting).
+inline QString program()
+{
+    const QString other = qEnvironmentVariable("VELUMORA_BENCHMARK_PROGRAM");
+    return other.isEmpty() ? QStringLiteral(VELUMORA_PROGRAM) : other;
+}
+
 // A library of `count` stations playing `mount`, the first one at the top level and the rest
 // spread over `folders` folders (none: all at the top level); written where the program reads it.
 inline bool writeLibrary(const QString &folder, const QUrl &mount, int count, int folders = 0)

@@ -61,6 +61,80 @@ bool JsonObjectReader::optionalBool(const char *key, bool fallback)
     return value.toBool();
 }
 
+std::optional<qint64> JsonObjectReader::requiredInteger(const char *key)
+{
+    const QJsonValue value = member(key);
+    if (value.isUndefined()) {
+        fail(key, JsonError::Kind::missingKey, QStringLiteral("required integer is missing"));
+        return std::nullopt;
+    }
+    std::optional<qint64> number = integer(value);
+    if (!number)
+        fail(key, JsonError::Kind::wrongType, QStringLiteral("expected an integer"));
+    return number;
+}
+
+std::optional<double> JsonObjectReader::requiredNumber(const char *key)
+{
+    const QJsonValue value = member(key);
+    if (value.isUndefined()) {
+        fail(key, JsonError::Kind::missingKey, QStringLiteral("required number is missing"));
+        return std::nullopt;
+    }
+    if (!value.isDouble()) {
+        fail(key, JsonError::Kind::wrongType, QStringLiteral("expected a number"));
+        return std::nullopt;
+    }
+    return value.toDouble();
+}
+
+std::optional<bool> JsonObjectReader::requiredBool(const char *key)
+{
+    const QJsonValue value = member(key);
+    if (value.isUndefined()) {
+        fail(key, JsonError::Kind::missingKey, QStringLiteral("required Boolean is missing"));
+        return std::nullopt;
+    }
+    if (!value.isBool()) {
+        fail(key, JsonError::Kind::wrongType, QStringLiteral("expected a Boolean"));
+        return std::nullopt;
+    }
+    return value.toBool();
+}
+
+std::optional<QUuid> JsonObjectReader::requiredUuid(const char *key)
+{
+    const QString text = requiredString(key);
+    if (!ok())
+        return std::nullopt;
+    const QUuid id = QUuid::fromString(text);
+    if (text.size() != 36 || text.startsWith(u'{')
+        || (id.isNull() && text != QLatin1String("00000000-0000-0000-0000-000000000000"))) {
+        fail(key, JsonError::Kind::invalidValue, QStringLiteral("not a UUID"));
+        return std::nullopt;
+    }
+    return id;
+}
+
+std::optional<QDateTime> JsonObjectReader::date(const char *key, bool required, JsonDate::Form form)
+{
+    const QJsonValue value = member(key);
+    if (value.isUndefined()) {
+        if (required)
+            fail(key, JsonError::Kind::missingKey, QStringLiteral("required date is missing"));
+        return std::nullopt;
+    }
+    if (!JsonDate::hasType(value, form)) {
+        fail(key, JsonError::Kind::wrongType, QStringLiteral("expected a date"));
+        return std::nullopt;
+    }
+    std::optional<QDateTime> read = JsonDate::read(value, form);
+    if (!read)
+        fail(key, JsonError::Kind::invalidValue,
+             form == JsonDate::Form::iso8601 ? QStringLiteral("not an ISO 8601 date") : QStringLiteral("not a date in the file's form"));
+    return read;
+}
+
 std::optional<QJsonArray> JsonObjectReader::array(const char *key, bool required)
 {
     const QJsonValue value = member(key);

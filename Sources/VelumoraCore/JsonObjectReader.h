@@ -5,11 +5,14 @@
 // (never a default), and the first error is kept with the member's path.
 
 #include "VelumoraCore/JsonError.h"
+#include "VelumoraCore/Metadata/JsonDate.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QDateTime>
 #include <QString>
+#include <QUuid>
 
 #include <optional>
 
@@ -31,6 +34,14 @@ public:
     std::optional<QString> optionalString(const char *key);
     std::optional<qint64> optionalInteger(const char *key);
     bool optionalBool(const char *key, bool fallback);
+    // Required members of the other kinds: none (and the error kept) when missing or not of the kind.
+    std::optional<qint64> requiredInteger(const char *key);
+    std::optional<double> requiredNumber(const char *key);
+    std::optional<bool> requiredBool(const char *key);
+    // The 36-character hyphenated form only, in either case; braces and other spellings are not ids.
+    std::optional<QUuid> requiredUuid(const char *key);
+    // A moment in the file's form (JsonDate); an optional one is none when missing.
+    std::optional<QDateTime> date(const char *key, bool required, JsonDate::Form form);
     // The array, or absent when it is missing (an error when required) or of another type.
     std::optional<QJsonArray> array(const char *key, bool required);
     std::optional<QJsonObject> objectMember(const char *key, bool required);

@@ -16,7 +16,14 @@
 #include "Velumora/Model/Services/NotificationPictures.h"
 #include "Velumora/Model/ViewModels/EventLogModel.h"
 #include "Velumora/Model/ViewModels/WindowChromeState.h"
+#include "Platform/RuntimeFolder.h"
+#include "Velumora/System/DesktopHotKeyCenter.h"
+#include "Velumora/System/DesktopNotifier.h"
+#include "Velumora/Recording/AudioRecorder.h"
 #include "Velumora/System/LastFMScrobbler.h"
+#include "Velumora/System/LogRelay.h"
+#include "Velumora/System/MprisNowPlaying.h"
+#include "Velumora/System/RecognitionService.h"
 #include "Velumora/Views/Appearance.h"
 #include "Velumora/Views/ViewSetup.h"
 #include "Velumora/Views/WindowRequests.h"
@@ -26,6 +33,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDBusConnection>
 #include <QJsonValue>
 #include <QLocale>
 #include <QQmlApplicationEngine>
@@ -108,13 +116,27 @@ VelumoraApp::Parts VelumoraApp::standardParts()
     parts.services.lookup = std::make_shared<TrackLookupDetails>(parts.trackLookup.get());
     parts.services.images = std::make_shared<ImageCacheCovers>(parts.imageCache.get());
     parts.services.outputDevices = std::make_shared<SystemOutputDevices>();
+    parts.services.makeRecorder = [] { return std::static_pointer_cast<Recorder>(std::make_shared<AudioRecorder>(false)); };
     // Last.fm: unavailable in a build without its credentials.
     // Its scrobbling switch is kept in the settings.
     parts.services.makeScrobbler = [defaults = parts.defaults](const std::optional<QString> &queueFile) {
         return std::static_pointer_cast<Scrobbler>(LastFMScrobbler::make(queueFile, LastFMClient::withSettings(defaults, {})));
     };
+    // Song recognition: none until the listener gives a token for the service.
+    parts.services.recognizer = std::make_shared<RecognitionService>(RecognitionService::withSettings(*parts.defaults, RecognitionService::Options()));
     parts.prompter = std::make_shared<DialogPrompter>();
     parts.notificationPictures = NotificationPictures::standard();
+
+    // The desktop: global keys, notifications and the media controls, on the session bus.
+    parts.systemLog = std::make_shared<LogRelay>();
+    const auto log = [relay = parts.systemLog](const QString &line) { (*relay)(line); };
+    parts.services.hotKeyCenter = std::make_shared<DesktopHotKeyCenter>(log);
+    parts.services.notifier = std::make_shared<DesktopNotifier>(QDBusConnection::sessionBus());
+    // The media controls' pictures, in a folder of the user's own beside the notifications'.
+    auto art = std::make_shared<NotificationPictures>(RuntimeFolder::standard(), QStringLiteral("art"));
+    art->onLog = log;
+    parts.services.nowPlaying = std::make_shared<MprisNowPlaying>(
+        QDBusConnection::sessionBus(), [art](const QImage &picture) { return art->write(picture); }, log);
     return parts;
 }
 
@@ -142,6 +164,7 @@ VelumoraApp::VelumoraApp(Parts parts, QObject *parent)
 
     m_imageCache = std::move(parts.imageCache);
     m_trackLookup = std::move(parts.trackLookup);
+    m_systemLog = std::move(parts.systemLog);
     m_model = std::make_unique<AppModel>(std::move(parts.catalog), m_defaults, std::move(parts.engine), std::move(parts.store),
                                          std::move(parts.services));
     if (m_imageCache)
@@ -151,6 +174,8 @@ VelumoraApp::VelumoraApp(Parts parts, QObject *parent)
     if (parts.notificationPictures)
         m_model->setNotificationPictures(std::move(parts.notificationPictures));
     AppDelegate::setModel(m_model.get());
+    if (m_systemLog)
+        m_systemLog->setLog([this](const QString &line) { m_model->addLog(line); });
     // No desktop widget link on this desktop yet: the model has no widget bridge.
     m_printedLines = m_model->logLines().size();
     connect(m_model.get(), &AppModel::logLinesChanged, this, &VelumoraApp::printNewLogLines);
@@ -179,6 +204,9 @@ VelumoraApp::VelumoraApp(Parts parts, QObject *parent)
 
 VelumoraApp::~VelumoraApp()
 {
+    // The services' lines have nowhere to go once the model is going.
+    if (m_systemLog)
+        m_systemLog->setLog({});
     // The windows go before the model they show.
     m_engine.reset();
     m_policy.reset();

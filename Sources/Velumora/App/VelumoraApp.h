@@ -34,6 +34,7 @@
 class QAction;
 class QApplication;
 class QQmlApplicationEngine;
+class LogRelay;
 class NotificationPictures;
 class Prompter;
 class TrayIcon;
@@ -60,6 +61,9 @@ public:
         // with it, while the application object is still there.
         std::unique_ptr<ImageCache> imageCache;
         std::unique_ptr<TrackLookup> trackLookup;
+        // Where the desktop services (keys, notifications, media controls) log; its lines go to
+        // the model's event log once the model is made.
+        std::shared_ptr<LogRelay> systemLog;
     };
 
     static constexpr QSize mainWindowSize{1180, 780};
@@ -151,6 +155,7 @@ private:
     // Before the model, whose services use them: they go after it.
     std::unique_ptr<ImageCache> m_imageCache;
     std::unique_ptr<TrackLookup> m_trackLookup;
+    std::shared_ptr<LogRelay> m_systemLog;
     std::unique_ptr<AppModel> m_model;
     std::unique_ptr<AppDelegate> m_delegate;
     std::unique_ptr<TrayIcon> m_tray;

@@ -97,6 +97,10 @@ AppModel::AppModel(StationCatalog catalog, std::shared_ptr<UserDefaults> default
     // no setting is written back and no side effect runs while the model is made.
     setUpPlayback(services);
     setUpSoundChoices();
+    m_recognizer->onConfigurationChanged = [self = QPointer<AppModel>(this)] {
+        if (self)
+            self->recognitionConfigurationChanged();
+    };
     if (QCoreApplication *application = QCoreApplication::instance())
         application->installEventFilter(this);
     const QPointer<AppModel> self(this);
@@ -164,8 +168,10 @@ AppModel::AppModel(StationCatalog catalog, std::shared_ptr<UserDefaults> default
     if (!libraryRead && m_store)
         m_store->save(m_library);
 
-    if (m_engine)
+    if (m_engine) {
+        m_nowPlaying = std::move(services.nowPlaying);
         setUpSystem();
+    }
 
     // A quit, from the menu or from a signal, writes what waits.
     if (QCoreApplication *application = QCoreApplication::instance())

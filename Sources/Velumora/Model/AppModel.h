@@ -109,6 +109,8 @@ public:
     Q_PROPERTY(bool lookUpCovers READ lookUpCovers WRITE setLookUpCovers NOTIFY lookUpCoversChanged)
     Q_PROPERTY(bool showLogos READ showLogos WRITE setShowLogos NOTIFY showLogosChanged)
     Q_PROPERTY(bool recognizeAutomatically READ recognizeAutomatically WRITE setRecognizeAutomatically NOTIFY recognizeAutomaticallyChanged)
+    // A recognition service is set up (the listener gave a token for it).
+    Q_PROPERTY(bool recognitionConfigured READ recognitionConfigured NOTIFY recognitionConfiguredChanged)
     Q_PROPERTY(Recorder::Status recordingStatus READ recordingStatus WRITE setRecordingStatus NOTIFY recordingStatusChanged)
     Q_PROPERTY(QJsonArray recordings READ recordings WRITE setRecordings NOTIFY recordingsChanged)
     Q_PROPERTY(QJsonArray schedule READ schedule WRITE setSchedule NOTIFY scheduleChanged)
@@ -497,6 +499,12 @@ public:
     // Recognizes the song on air: manual for a request of the user, which waits for enough heard
     // audio and is never held back by earlier failures.
     Q_INVOKABLE void recognizeSong(bool manual);
+    [[nodiscard]] bool recognitionConfigured() const;
+    // Where the listener gets a token for the recognition service; empty when there is none to get.
+    [[nodiscard]] QUrl recognitionTokenPage() const;
+    // Hands the listener's token to the recognizer, which keeps it in the secret store (empty
+    // forgets it); false when the text cannot be a token.
+    Q_INVOKABLE bool setRecognitionToken(const QString &token);
     void startRecognition(const QList<float> &samples, double sampleRate, const QString &stationID, bool manual);
     // Waits for enough heard audio, then recognizes; "no sound" when none comes in time.
     void waitForSound(const QString &stationID);
@@ -595,6 +603,7 @@ Q_SIGNALS:
     void lookUpCoversChanged();
     void showLogosChanged();
     void recognizeAutomaticallyChanged();
+    void recognitionConfiguredChanged();
     void recordingStatusChanged();
     void recordingsChanged();
     void scheduleChanged();
@@ -789,6 +798,8 @@ private:
     [[nodiscard]] std::optional<QString> notificationPicture(const QImage &cover);
     void checkForSound(const QString &stationID, std::chrono::steady_clock::time_point deadline);
     void recognitionAnswered(quint64 request, const RecognitionResult &result, const QString &stationID, bool manual);
+    // A token given or forgotten: a refusal of the last one no longer holds.
+    void recognitionConfigurationChanged();
 
     TrackTimings m_trackTimings;
     QHash<QUrl, LogoBox *> m_logoBoxes;

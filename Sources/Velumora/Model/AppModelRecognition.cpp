@@ -23,7 +23,9 @@ const QDateTime distantFuture = QDateTime(QDate(4001, 1, 1), QTime(0, 0), Qt::UT
 
 void AppModel::recognizeIfNeeded()
 {
-    if (!m_recognizeAutomatically || !m_engine || m_state != PlaybackState::playing || m_isRecognizing)
+    // Audio goes to a third party only once the listener has set a service up.
+    if (!m_recognizeAutomatically || !m_engine || m_state != PlaybackState::playing || m_isRecognizing
+        || !m_recognizer->isConfigured())
         return;
     // The station sends its own titles.
     if (m_track && m_trackSource != PlayedTrack::Source::shazam)
@@ -31,6 +33,30 @@ void AppModel::recognizeIfNeeded()
     const std::chrono::seconds interval = m_track ? m_trackTimings.recognizedInterval : m_trackTimings.untitledInterval;
     if (m_lastRecognitionAttempt.msecsTo(m_now()) >= std::chrono::milliseconds(interval).count())
         recognizeSong(false);
+}
+
+bool AppModel::recognitionConfigured() const
+{
+    return m_recognizer->isConfigured();
+}
+
+QUrl AppModel::recognitionTokenPage() const
+{
+    return m_recognizer->tokenPage();
+}
+
+bool AppModel::setRecognitionToken(const QString &token)
+{
+    return m_recognizer->setToken(token);
+}
+
+void AppModel::recognitionConfigurationChanged()
+{
+    if (m_recognitionTrouble == RecognitionTrouble::notAllowed) {
+        setRecognitionTrouble(std::nullopt);
+        m_lastRecognitionAttempt = QDateTime::fromSecsSinceEpoch(-62135596800LL, Qt::UTC);
+    }
+    Q_EMIT recognitionConfiguredChanged();
 }
 
 void AppModel::recognizeSong(bool manual)

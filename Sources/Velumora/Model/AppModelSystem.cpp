@@ -4,6 +4,7 @@
 #include "Velumora/Model/AppModel.h"
 
 #include "Platform/SingleInstance.h"
+#include "Velumora/Model/NowPlayingReport.h"
 #include "Velumora/Model/Ports/HotKeyCenter.h"
 #include "Velumora/Model/Ports/Notifier.h"
 #include "Velumora/Model/Ports/NowPlaying.h"
@@ -115,7 +116,21 @@ void AppModel::setHotKey(const std::optional<HotKey> &key, HotKeyAction action)
 void AppModel::setUpSystem()
 {
     const QPointer<AppModel> self(this);
-    m_nowPlaying = std::make_shared<NowPlaying>();
+    if (!m_nowPlaying)
+        m_nowPlaying = std::make_shared<NowPlaying>();
+    m_nowPlaying->shown = [self] { return self ? NowPlayingReport::shown(*self) : NowPlaying::Shown(); };
+    m_nowPlaying->onCommand = [self](NowPlaying::Command command) {
+        if (self)
+            NowPlayingReport::perform(*self, command);
+    };
+    m_nowPlaying->onVolume = [self](double volume) {
+        if (self)
+            self->setVolume(volume);
+    };
+    connect(this, &AppModel::volumeChanged, this, [this] {
+        if (m_nowPlaying)
+            m_nowPlaying->update();
+    });
     m_nowPlaying->update();
     m_notifier->setUp();
     m_notifier->onSaveSong = [self](const QString &display) {

@@ -1,5 +1,7 @@
 #include "Velumora/System/HotKeyAction.h"
 
+#include "VelumoraCore/Localization.h"
+
 namespace HotKeyActions {
 
 const QList<HotKeyAction> &all()
@@ -29,6 +31,27 @@ QString rawValue(HotKeyAction action)
         break;
     }
     return QStringLiteral("showWindow");
+}
+
+QString title(HotKeyAction action)
+{
+    switch (action) {
+    case HotKeyAction::playPause:
+        return Localization::text("Слухати / Пауза");
+    case HotKeyAction::nextStation:
+        return Localization::text("Наступна станція");
+    case HotKeyAction::previousStation:
+        return Localization::text("Попередня станція");
+    case HotKeyAction::saveSong:
+        return Localization::text("Зберегти цю пісню");
+    case HotKeyAction::recognize:
+        return Localization::text("Що це за пісня?");
+    case HotKeyAction::record:
+        return Localization::text("Записувати ефір");
+    case HotKeyAction::showWindow:
+        break;
+    }
+    return Localization::text("Показати Velumora");
 }
 
 std::optional<HotKeyAction> fromRawValue(const QString &text)

@@ -16,6 +16,8 @@ namespace HotKeyActions {
 [[nodiscard]] const QList<HotKeyAction> &all();
 // "playPause", "nextStation", …
 [[nodiscard]] QString rawValue(HotKeyAction action);
+// What the user reads for it, in the interface language.
+[[nodiscard]] QString title(HotKeyAction action);
 // The action of a stored name, compared exactly.
 [[nodiscard]] std::optional<HotKeyAction> fromRawValue(const QString &text);
 

@@ -9,12 +9,74 @@
 #include <QUrl>
 #include <QUrlQuery>
 
-ArtworkImageProvider::ArtworkImageProvider() : QQuickImageProvider(QQuickImageProvider::Image) {}
+namespace {
+
+// Kept pictures are found by station first, so that a change of one station lets its own go.
+QString keyOf(const QString &stationID, const QString &id, const QSize &requestedSize, const QColor &primary)
+{
+    return stationID + QChar(0) + id + QStringLiteral("@%1x%2/").arg(requestedSize.width()).arg(requestedSize.height())
+           + QString::number(primary.rgba(), 16);
+}
+
+} // namespace
+
+ArtworkImageProvider::ArtworkImageProvider() : QQuickImageProvider(QQuickImageProvider::Image)
+{
+    connect(this, &ArtworkImageProvider::stationChanged, this, [this](const QString &stationID) {
+        const QString prefix = stationID + QChar(0);
+        const QMutexLocker locked(&m_lock);
+        m_rendered.removeIf([&prefix](const QString &key) { return key.startsWith(prefix); });
+    });
+    connect(this, &ArtworkImageProvider::allChanged, this, [this] {
+        const QMutexLocker locked(&m_lock);
+        m_rendered.clear();
+    });
+}
+
+qint64 ArtworkImageProvider::keptBytes() const
+{
+    const QMutexLocker locked(&m_lock);
+    return m_rendered.bytes();
+}
+
+qsizetype ArtworkImageProvider::keptCount() const
+{
+    const QMutexLocker locked(&m_lock);
+    return m_rendered.count();
+}
+
+qint64 ArtworkImageProvider::renderedCount() const
+{
+    const QMutexLocker locked(&m_lock);
+    return m_renderedCount;
+}
 
 QImage ArtworkImageProvider::requestImage(const QString &id, QSize *size, const QSize &requestedSize)
 {
     const qsizetype mark = id.indexOf(u'?');
     const QString stationID = QUrl::fromPercentEncoding(id.left(mark).toUtf8());
+    // The photo's hairline follows the appearance.
+    const QColor primary = QGuiApplication::palette().color(QPalette::Active, QPalette::WindowText);
+    const QString key = keyOf(stationID, id, requestedSize, primary);
+    std::optional<QImage> image;
+    {
+        const QMutexLocker locked(&m_lock);
+        image = m_rendered.find(key);
+    }
+    if (!image) {
+        image = render(stationID, id, requestedSize);
+        const QMutexLocker locked(&m_lock);
+        m_rendered.insert(key, *image);
+        ++m_renderedCount;
+    }
+    if (size)
+        *size = image->size();
+    return *image;
+}
+
+QImage ArtworkImageProvider::render(const QString &stationID, const QString &id, const QSize &requestedSize) const
+{
+    const qsizetype mark = id.indexOf(u'?');
     const QUrlQuery query(mark < 0 ? QString() : id.mid(mark + 1));
     const auto value = [&query](const char *key) {
         return query.queryItemValue(QLatin1String(key), QUrl::FullyDecoded);
@@ -58,7 +120,5 @@ QImage ArtworkImageProvider::requestImage(const QString &id, QSize *size, const 
             tile.primaryTag = tag;
         image = ArtworkRenderer::generated(tile, frame);
     }
-    if (size)
-        *size = image.size();
     return image;
 }

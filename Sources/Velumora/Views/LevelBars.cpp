@@ -1,8 +1,10 @@
 #include "Velumora/Views/LevelBars.h"
 
 #include <QPainter>
+#include <QQuickWindow>
 
 #include <algorithm>
+#include <cmath>
 
 LevelBars::LevelBars(QQuickItem *parent) : QQuickPaintedItem(parent)
 {
@@ -15,8 +17,39 @@ void LevelBars::setLevels(const QList<float> &levels)
         return;
     m_levels = levels;
     Q_EMIT levelsChanged();
-    if (m_moving)
+    // A change too small to see draws nothing: neither the bars nor what lies under them.
+    if (m_moving && steps(shown(), height(), scale()) != m_drawn)
         update();
+}
+
+void LevelBars::setSource(LiveLevels *source)
+{
+    if (m_source == source)
+        return;
+    disconnect(m_sourceFrames);
+    m_source = source;
+    if (source) {
+        m_sourceFrames = connect(source, &LiveLevels::levelsChanged, this, [this] {
+            if (m_source)
+                setLevels(m_source->levels());
+        });
+        setLevels(source->levels());
+    }
+    Q_EMIT sourceChanged();
+}
+
+double LevelBars::scale() const
+{
+    return window() ? window()->effectiveDevicePixelRatio() : 1.0;
+}
+
+std::array<int, 3> LevelBars::steps(const Fractions &fractions, double height, double scale)
+{
+    std::array<int, 3> result{};
+    const auto drawn = bars(fractions, height);
+    for (size_t i = 0; i < 3; ++i)
+        result[i] = int(std::lround(drawn[i].height() * scale * 2));
+    return result;
 }
 
 void LevelBars::setMoving(bool moving)
@@ -69,7 +102,8 @@ std::array<QRectF, 3> LevelBars::bars(const Fractions &fractions, double height)
 void LevelBars::paint(QPainter *painter)
 {
     const double side = height();
-    const Fractions fractions = m_moving ? summary(m_levels) : still;
+    const Fractions fractions = shown();
+    m_drawn = steps(fractions, side, scale());
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setPen(Qt::NoPen);
     painter->setBrush(m_color);

@@ -95,11 +95,15 @@ Item {
                 delegate: Item {
                     id: cardSlot
                     required property var modelData
+                    required property int index
+                    // Where the grid will put it, known before the grid has placed it: made
+                    // while every slot still stands at the top, all would be near the screen.
+                    readonly property real placedTop: cards.y + Math.floor(index / section.columns) * (section.cardSize + 28 + cards.rowSpacing)
                     width: section.cardSize
                     height: card.item ? card.implicitHeight : section.cardSize + 28
                     Loader {
                         id: card
-                        active: cards.y + cardSlot.y + section.cardSize >= section.shownTop && cards.y + cardSlot.y <= section.shownBottom
+                        active: cardSlot.placedTop + section.cardSize >= section.shownTop && cardSlot.placedTop <= section.shownBottom
                         sourceComponent: StationCardStandIn {
                             actions: section.actions
                             station: cardSlot.modelData

@@ -3,7 +3,9 @@
 #include "Velumora/Audio/SpectrumMeter.h"
 #include "Velumora/Views/ViewSetup.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QQuickWindow>
 
@@ -12,13 +14,26 @@ namespace {
 // 1 January 2001, 00:00 UTC, in seconds since 1970.
 constexpr double referenceDate = 978307200.0;
 
+// The one frame clock of every running LiveLevels: one wake-up a frame however many views move.
+// It runs while anyone listens to it, and goes with the application.
+int frameClockListeners = 0;
+
+QTimer &frameClock()
+{
+    static QPointer<QTimer> clock;
+    if (!clock) {
+        clock = new QTimer(QCoreApplication::instance());
+        clock->setTimerType(Qt::PreciseTimer);
+        clock->setInterval(LiveLevels::frameInterval);
+        frameClockListeners = 0;
+    }
+    return *clock;
+}
+
 } // namespace
 
 LiveLevels::LiveLevels(QQuickItem *parent) : QQuickItem(parent)
 {
-    m_frames.setTimerType(Qt::PreciseTimer);
-    m_frames.setInterval(frameInterval);
-    connect(&m_frames, &QTimer::timeout, this, &LiveLevels::frame);
     m_settle.setSingleShot(true);
     m_settle.setTimerType(Qt::PreciseTimer);
     connect(&m_settle, &QTimer::timeout, this, &LiveLevels::settled);
@@ -27,7 +42,27 @@ LiveLevels::LiveLevels(QQuickItem *parent) : QQuickItem(parent)
     m_exposure.setWindow(window());
 }
 
-LiveLevels::~LiveLevels() = default;
+LiveLevels::~LiveLevels()
+{
+    if (m_running)
+        stopFrames();
+}
+
+void LiveLevels::startFrames()
+{
+    QTimer &clock = frameClock();
+    m_frames = connect(&clock, &QTimer::timeout, this, &LiveLevels::frame);
+    if (frameClockListeners++ == 0)
+        clock.start();
+}
+
+void LiveLevels::stopFrames()
+{
+    if (!disconnect(m_frames))
+        return; // the clock went with the application
+    if (--frameClockListeners == 0)
+        frameClock().stop();
+}
 
 double LiveLevels::frameTime()
 {
@@ -110,9 +145,9 @@ void LiveLevels::update()
         const QQmlEngine *engine = qmlEngine(this);
         m_engineMeter = engine ? ViewSetup::meter(*engine) : nullptr;
         frame();
-        m_frames.start();
+        startFrames();
     } else {
-        m_frames.stop();
+        stopFrames();
     }
     Q_EMIT runningChanged();
 }

@@ -7,14 +7,15 @@
 //
 // Every stop starts a full settling time of its own, so two quick stops never freeze the bars in
 // mid-movement. Frames pause while the item is hidden or its window shows nothing (hidden,
-// minimised, covered): the meter is not read meanwhile.
+// minimised, covered): the meter is not read meanwhile. All running live levels read on one shared
+// clock, so the spectrum and a row's bars move in one frame of the window, not two.
 //
 //     LiveLevels {
 //         id: liveLevels
 //         live: ...            // playing or buffering
 //         meter: ...           // a meter of its own; else the one ViewSetup gave the
 //                              // engine; without either, fallbackLevels
-//         SpectrumView { anchors.fill: parent; levels: liveLevels.levels }
+//         SpectrumView { anchors.fill: parent; source: liveLevels }  // fed in C++, not through QML
 //     }
 
 #include "Velumora/Views/WindowExposure.h"
@@ -103,6 +104,8 @@ protected:
 
 private:
     void frame();
+    void startFrames();
+    void stopFrames();
     void settled();
     void update();
 
@@ -117,7 +120,8 @@ private:
     std::chrono::milliseconds m_settlingTime = settlingTime;
     // Valid while settling: since the latest stop.
     QElapsedTimer m_settling;
-    QTimer m_frames;
+    // On the clock all live levels share, so that every view moves in the same frame.
+    QMetaObject::Connection m_frames;
     QTimer m_settle;
     WindowExposure m_exposure;
 };

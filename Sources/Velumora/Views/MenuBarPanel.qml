@@ -145,17 +145,16 @@ Window {
                     MenuItem { text: qsTr("Скопіювати назву треку"); onTriggered: root.model.copyTrack() }
                 }
             }
-            BarButton {
+            RecognizeButton {
                 objectName: "panelRecognize"
+                model: root.model
                 visible: now.hasStation
                 implicitWidth: 28
                 implicitHeight: 28
-                symbol: "shazam.logo"
                 symbolSize: 14
-                help: qsTr("Що це за пісня? (Shazam)")
-                Accessible.name: qsTr("Що це за пісня?")
-                enabled: now.active
-                onClicked: now.recognize()
+                opensAbove: false
+                // The panel's width less the popover's padding and margins.
+                popoverWidth: root.width - 36
             }
             BarButton {
                 objectName: "panelRecord"

@@ -40,6 +40,6 @@ Item {
         anchors.fill: parent
         color: root.color
         moving: root.moving
-        levels: levels.levels
+        source: levels
     }
 }

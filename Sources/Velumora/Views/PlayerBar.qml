@@ -198,14 +198,12 @@ Item {
                         }
                     }
                 }
-                BarButton {
+                RecognizeButton {
                     objectName: "recognizeButton"
-                    symbol: "shazam.logo"
+                    model: root.model
                     symbolSize: 15
-                    help: qsTr("Що це за пісня? (Shazam)")
-                    Accessible.name: qsTr("Що це за пісня?")
-                    enabled: now.active
-                    onClicked: now.recognize()
+                    // Clear of the bar's card.
+                    popoverGap: 24
                 }
                 // The recording indicator: the recording's time, else the saving song.
                 Label {
@@ -267,7 +265,7 @@ Item {
                 SpectrumView {
                     objectName: "playerSpectrum"
                     anchors.fill: parent
-                    levels: levels.levels
+                    source: levels
                     tint: root.tint
                 }
             }

@@ -4,7 +4,10 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <QQuickWindow>
+
 #include <algorithm>
+#include <cmath>
 
 SpectrumView::SpectrumView(QQuickItem *parent) : QQuickPaintedItem(parent)
 {
@@ -17,7 +20,40 @@ void SpectrumView::setLevels(const QList<float> &levels)
         return;
     m_levels = levels;
     Q_EMIT levelsChanged();
-    update();
+    // A change too small to see draws nothing: neither the bars nor what lies under them.
+    if (steps(m_levels, size(), scale()) != m_drawn)
+        update();
+}
+
+void SpectrumView::setSource(LiveLevels *source)
+{
+    if (m_source == source)
+        return;
+    disconnect(m_sourceFrames);
+    m_source = source;
+    if (source) {
+        m_sourceFrames = connect(source, &LiveLevels::levelsChanged, this, [this] {
+            if (m_source)
+                setLevels(m_source->levels());
+        });
+        setLevels(source->levels());
+    }
+    Q_EMIT sourceChanged();
+}
+
+double SpectrumView::scale() const
+{
+    return window() ? window()->effectiveDevicePixelRatio() : 1.0;
+}
+
+QList<int> SpectrumView::steps(const QList<float> &levels, QSizeF canvas, double scale)
+{
+    QList<int> result;
+    const QList<Bar> drawn = bars(levels, canvas);
+    result.reserve(drawn.size());
+    for (const Bar &bar : drawn)
+        result.append(int(std::lround(bar.rect.height() * scale * 2)));
+    return result;
 }
 
 void SpectrumView::setTint(const QColor &tint)
@@ -48,18 +84,64 @@ QList<SpectrumView::Bar> SpectrumView::bars(const QList<float> &levels, QSizeF c
     return result;
 }
 
+namespace {
+
+void drawBar(QPainter &painter, const SpectrumView::Bar &bar, double canvasHeight, const QColor &tint)
+{
+    QColor faded = tint;
+    faded.setAlphaF(tint.alphaF() * 0.55f);
+    QLinearGradient fill(0, bar.rect.top(), 0, canvasHeight);
+    fill.setColorAt(0, tint);
+    fill.setColorAt(1, faded);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(bar.rect, bar.radius, bar.radius);
+}
+
+} // namespace
+
+void SpectrumView::draw(QPainter &painter, const QList<float> &levels, QSizeF canvas, const QColor &tint, double scale, Pieces *pieces)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    const QList<Bar> drawn = bars(levels, canvas);
+    if (!pieces || scale <= 0) {
+        for (const Bar &bar : drawn)
+            drawBar(painter, bar, canvas.height(), tint);
+        return;
+    }
+    if (pieces->tint != tint || pieces->canvas != canvas || pieces->scale != scale) {
+        pieces->bars.clear();
+        pieces->tint = tint;
+        pieces->canvas = canvas;
+        pieces->scale = scale;
+    }
+    const QList<int> heights = steps(levels, canvas, scale);
+    for (qsizetype i = 0; i < drawn.size(); ++i) {
+        // The bar's whole pixels, in device pixels, with its edges' shading.
+        const QRectF rect = drawn[i].rect;
+        const QRect area(QPoint(int(std::floor(rect.left() * scale)), int(std::floor(rect.top() * scale))),
+                         QPoint(int(std::ceil(rect.right() * scale)) - 1, int(std::ceil(rect.bottom() * scale)) - 1));
+        const quint64 key = (quint64(i) << 32) | quint32(heights[i]);
+        auto piece = pieces->bars.constFind(key);
+        if (piece == pieces->bars.cend()) {
+            QImage image(area.size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter onPiece(&image);
+            onPiece.setRenderHint(QPainter::Antialiasing);
+            onPiece.setPen(Qt::NoPen);
+            onPiece.translate(-area.left(), -area.top());
+            onPiece.scale(scale, scale);
+            drawBar(onPiece, drawn[i], canvas.height(), tint);
+            onPiece.end();
+            piece = pieces->bars.insert(key, image);
+        }
+        painter.drawImage(QRectF(area.left() / scale, area.top() / scale, area.width() / scale, area.height() / scale), *piece);
+    }
+}
+
 void SpectrumView::paint(QPainter *painter)
 {
     const QSizeF canvas(width(), height());
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->setPen(Qt::NoPen);
-    QColor faded = m_tint;
-    faded.setAlphaF(m_tint.alphaF() * 0.55f);
-    for (const Bar &bar : bars(m_levels, canvas)) {
-        QLinearGradient fill(0, bar.rect.top(), 0, canvas.height());
-        fill.setColorAt(0, m_tint);
-        fill.setColorAt(1, faded);
-        painter->setBrush(fill);
-        painter->drawRoundedRect(bar.rect, bar.radius, bar.radius);
-    }
+    m_drawn = steps(m_levels, canvas, scale());
+    draw(*painter, m_levels, canvas, m_tint, scale(), &m_pieces);
 }

@@ -3,8 +3,13 @@
 // One thin bar per spectrum band, lowest band on the left, each standing on the bottom edge and
 // fading to 55 % of the tint at the bottom. A silent band still shows a small rounded square.
 
+#include "Velumora/Views/LiveLevels.h"
+
 #include <QColor>
+#include <QHash>
+#include <QImage>
 #include <QList>
+#include <QPointer>
 #include <QQuickPaintedItem>
 #include <QRectF>
 #include <QtQml/qqmlregistration.h>
@@ -17,6 +22,11 @@ class SpectrumView : public QQuickPaintedItem {
                READ levels
                WRITE setLevels
                NOTIFY levelsChanged)
+    // Where the levels come from, read in C++ at every frame (instead of binding `levels`).
+    Q_PROPERTY(LiveLevels *source
+               READ source
+               WRITE setSource
+               NOTIFY sourceChanged)
     Q_PROPERTY(QColor tint
                READ tint
                WRITE setTint
@@ -33,6 +43,8 @@ public:
 
     [[nodiscard]] const QList<float> &levels() const { return m_levels; }
     void setLevels(const QList<float> &levels);
+    [[nodiscard]] LiveLevels *source() const { return m_source; }
+    void setSource(LiveLevels *source);
     [[nodiscard]] QColor tint() const { return m_tint; }
     void setTint(const QColor &tint);
 
@@ -40,13 +52,36 @@ public:
     // 0...1) or at least as tall as wide.
     [[nodiscard]] static QList<Bar> bars(const QList<float> &levels, QSizeF canvas);
 
+    // The bars' heights in steps of half a device pixel at that scale: levels with the same steps
+    // draw the same picture, and a frame that changes none is not drawn again.
+    [[nodiscard]] static QList<int> steps(const QList<float> &levels, QSizeF canvas, double scale);
+
+    // Draws the bars on a painter whose canvas is that size, from `pieces` where it holds them:
+    // each bar drawn once at each height it takes, then copied (the bars never overlap, so the
+    // copy is the same picture as drawing it again).
+    struct Pieces {
+        QColor tint;
+        QSizeF canvas;
+        double scale = 0;
+        QHash<quint64, QImage> bars; // by band and height in steps
+    };
+    static void draw(QPainter &painter, const QList<float> &levels, QSizeF canvas, const QColor &tint, double scale, Pieces *pieces);
+
     void paint(QPainter *painter) override;
 
 Q_SIGNALS:
     void levelsChanged();
+    void sourceChanged();
     void tintChanged();
 
 private:
+    [[nodiscard]] double scale() const;
+
     QList<float> m_levels;
+    QPointer<LiveLevels> m_source;
+    QMetaObject::Connection m_sourceFrames;
+    // What the last paint drew, in steps.
+    QList<int> m_drawn;
+    Pieces m_pieces;
     QColor m_tint = Qt::white;
 };

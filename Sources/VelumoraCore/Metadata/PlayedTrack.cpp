@@ -7,39 +7,6 @@
 
 #include <utility>
 
-namespace {
-
-// The 36-character hyphenated form only, in either case; braces and other spellings are not ids.
-std::optional<QUuid> parseId(const QString &text)
-{
-    if (text.size() != 36 || text.startsWith(u'{'))
-        return std::nullopt;
-    const QUuid id = QUuid::fromString(text);
-    if (id.isNull() && text != QLatin1String("00000000-0000-0000-0000-000000000000"))
-        return std::nullopt;
-    return id;
-}
-
-std::optional<QDateTime> readDate(JsonObjectReader &reader, const char *key, bool required, JsonDate::Form form)
-{
-    const QJsonValue value = reader.member(key);
-    if (value.isUndefined()) {
-        if (required)
-            reader.fail(key, JsonError::Kind::missingKey, QStringLiteral("required date is missing"));
-        return std::nullopt;
-    }
-    if (!JsonDate::hasType(value, form)) {
-        reader.fail(key, JsonError::Kind::wrongType, QStringLiteral("expected a date"));
-        return std::nullopt;
-    }
-    std::optional<QDateTime> date = JsonDate::read(value, form);
-    if (!date)
-        reader.fail(key, JsonError::Kind::invalidValue, QStringLiteral("not a date in the file's form"));
-    return date;
-}
-
-} // namespace
-
 PlayedTrack::PlayedTrack(QUuid id, const TrackInfo &track, QString stationID, QString stationName, QDateTime started,
                          Source source, std::optional<TrackDetails> details)
     : id(id), artist(track.artist), title(track.title), stationID(std::move(stationID)), stationName(std::move(stationName)),
@@ -84,20 +51,14 @@ Expected<PlayedTrack, JsonError> PlayedTrack::fromJson(const QJsonValue &json, J
     if (!reader.ok())
         return Unexpected(reader.error());
     PlayedTrack track;
-    const QString idText = reader.requiredString("id");
-    if (reader.ok()) {
-        if (const std::optional<QUuid> id = parseId(idText))
-            track.id = *id;
-        else
-            reader.fail("id", JsonError::Kind::invalidValue, QStringLiteral("not a UUID"));
-    }
+    track.id = reader.requiredUuid("id").value_or(QUuid());
     track.artist = reader.optionalString("artist");
     track.title = reader.requiredString("title");
     track.stationID = reader.requiredString("stationID");
     track.stationName = reader.requiredString("stationName");
-    if (std::optional<QDateTime> started = readDate(reader, "started", true, dates))
+    if (std::optional<QDateTime> started = reader.date("started", true, dates))
         track.started = *started;
-    track.ended = readDate(reader, "ended", false, dates);
+    track.ended = reader.date("ended", false, dates);
     const QString sourceName = reader.requiredString("source");
     if (reader.ok()) {
         if (const std::optional<Source> source = sourceFromText(sourceName))

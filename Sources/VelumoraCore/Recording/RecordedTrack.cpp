@@ -12,16 +12,6 @@
 
 namespace {
 
-std::optional<QUuid> parseId(const QString &text)
-{
-    if (text.size() != 36 || text.startsWith(u'{'))
-        return std::nullopt;
-    const QUuid id = QUuid::fromString(text);
-    if (id.isNull() && text != QLatin1String("00000000-0000-0000-0000-000000000000"))
-        return std::nullopt;
-    return id;
-}
-
 bool exists(const QString &path)
 {
     const QFileInfo info(path);
@@ -92,57 +82,17 @@ Expected<RecordedTrack, JsonError> RecordedTrack::fromJson(const QJsonValue &jso
         return Unexpected(reader.error());
     RecordedTrack track;
 
-    const QString idText = reader.requiredString("id");
-    if (reader.ok()) {
-        if (const std::optional<QUuid> id = parseId(idText))
-            track.id = *id;
-        else
-            reader.fail("id", JsonError::Kind::invalidValue, QStringLiteral("not a UUID"));
-    }
+    track.id = reader.requiredUuid("id").value_or(QUuid());
     track.path = reader.requiredString("path");
     track.stationID = reader.requiredString("stationID");
     track.stationName = reader.requiredString("stationName");
     track.artist = reader.optionalString("artist");
     track.title = reader.optionalString("title");
 
-    if (reader.ok()) {
-        const QJsonValue started = reader.member("started");
-        if (started.isUndefined())
-            reader.fail("started", JsonError::Kind::missingKey, QStringLiteral("required date is missing"));
-        else if (!JsonDate::hasType(started, JsonDate::Form::iso8601))
-            reader.fail("started", JsonError::Kind::wrongType, QStringLiteral("expected a date"));
-        else if (const std::optional<QDateTime> date = JsonDate::read(started, JsonDate::Form::iso8601))
-            track.started = *date;
-        else
-            reader.fail("started", JsonError::Kind::invalidValue, QStringLiteral("not an ISO 8601 date"));
-    }
-    if (reader.ok()) {
-        const QJsonValue seconds = reader.member("seconds");
-        if (seconds.isUndefined())
-            reader.fail("seconds", JsonError::Kind::missingKey, QStringLiteral("required number is missing"));
-        else if (!seconds.isDouble())
-            reader.fail("seconds", JsonError::Kind::wrongType, QStringLiteral("expected a number"));
-        else
-            track.seconds = seconds.toDouble();
-    }
-    if (reader.ok()) {
-        const QJsonValue bytes = reader.member("bytes");
-        if (bytes.isUndefined())
-            reader.fail("bytes", JsonError::Kind::missingKey, QStringLiteral("required integer is missing"));
-        else if (const std::optional<qint64> value = JsonObjectReader::integer(bytes))
-            track.bytes = *value;
-        else
-            reader.fail("bytes", JsonError::Kind::wrongType, QStringLiteral("expected an integer"));
-    }
-    if (reader.ok()) {
-        const QJsonValue scheduled = reader.member("scheduled");
-        if (scheduled.isUndefined())
-            reader.fail("scheduled", JsonError::Kind::missingKey, QStringLiteral("required Boolean is missing"));
-        else if (!scheduled.isBool())
-            reader.fail("scheduled", JsonError::Kind::wrongType, QStringLiteral("expected a Boolean"));
-        else
-            track.scheduled = scheduled.toBool();
-    }
+    track.started = reader.date("started", true, JsonDate::Form::iso8601).value_or(QDateTime());
+    track.seconds = reader.requiredNumber("seconds").value_or(0);
+    track.bytes = reader.requiredInteger("bytes").value_or(0);
+    track.scheduled = reader.requiredBool("scheduled").value_or(false);
 
     if (!reader.ok())
         return Unexpected(reader.error());

@@ -12,16 +12,6 @@
 
 namespace {
 
-std::optional<QUuid> parseId(const QString &text)
-{
-    if (text.size() != 36 || text.startsWith(u'{'))
-        return std::nullopt;
-    const QUuid id = QUuid::fromString(text);
-    if (id.isNull() && text != QLatin1String("00000000-0000-0000-0000-000000000000"))
-        return std::nullopt;
-    return id;
-}
-
 DateInterval interval(const QDateTime &start, qint64 seconds)
 {
     return DateInterval{start, start.addSecs(seconds)};
@@ -144,13 +134,7 @@ Expected<ScheduledRecording, JsonError> ScheduledRecording::fromJson(const QJson
         return Unexpected(reader.error());
     ScheduledRecording entry;
 
-    const QString idText = reader.requiredString("id");
-    if (reader.ok()) {
-        if (const std::optional<QUuid> id = parseId(idText))
-            entry.id = *id;
-        else
-            reader.fail("id", JsonError::Kind::invalidValue, QStringLiteral("not a UUID"));
-    }
+    entry.id = reader.requiredUuid("id").value_or(QUuid());
 
     if (const std::optional<QJsonObject> station = reader.objectMember("station", true); station && reader.ok()) {
         Expected<Station, JsonError> read = Station::fromJson(*station);
@@ -171,37 +155,11 @@ Expected<ScheduledRecording, JsonError> ScheduledRecording::fromJson(const QJson
         }
     }
 
-    const QJsonValue start = reader.member("start");
-    if (reader.ok()) {
-        if (start.isUndefined())
-            reader.fail("start", JsonError::Kind::missingKey, QStringLiteral("required date is missing"));
-        else if (!JsonDate::hasType(start, JsonDate::Form::iso8601))
-            reader.fail("start", JsonError::Kind::wrongType, QStringLiteral("expected a date"));
-        else if (const std::optional<QDateTime> date = JsonDate::read(start, JsonDate::Form::iso8601))
-            entry.start = *date;
-        else
-            reader.fail("start", JsonError::Kind::invalidValue, QStringLiteral("not an ISO 8601 date"));
-    }
+    entry.start = reader.date("start", true, JsonDate::Form::iso8601).value_or(entry.start);
 
-    if (reader.ok()) {
-        const QJsonValue minutes = reader.member("minutes");
-        if (minutes.isUndefined())
-            reader.fail("minutes", JsonError::Kind::missingKey, QStringLiteral("required integer is missing"));
-        else if (const std::optional<qint64> value = JsonObjectReader::integer(minutes))
-            entry.minutes = std::clamp(*value, minMinutes, maxMinutes);
-        else
-            reader.fail("minutes", JsonError::Kind::wrongType, QStringLiteral("expected an integer"));
-    }
-
-    if (reader.ok()) {
-        const QJsonValue enabled = reader.member("isEnabled");
-        if (enabled.isUndefined())
-            reader.fail("isEnabled", JsonError::Kind::missingKey, QStringLiteral("required Boolean is missing"));
-        else if (!enabled.isBool())
-            reader.fail("isEnabled", JsonError::Kind::wrongType, QStringLiteral("expected a Boolean"));
-        else
-            entry.isEnabled = enabled.toBool();
-    }
+    if (const std::optional<qint64> minutes = reader.requiredInteger("minutes"))
+        entry.minutes = std::clamp(*minutes, minMinutes, maxMinutes);
+    entry.isEnabled = reader.requiredBool("isEnabled").value_or(entry.isEnabled);
 
     if (!reader.ok())
         return Unexpected(reader.error());

@@ -14,6 +14,8 @@
 #include "Support/XvfbDisplay.h"
 
 #include <QDBusConnection>
+#include <QDBusMessage>
+#include <QProcess>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -211,6 +213,57 @@ TEST_F(ProgramSession, WithoutATrayClosingTheWindowEndsTheProgram)
     EXPECT_TRUE(program->output().contains("Windows: all closed and no tray to live in, quitting")) << program->describe().toStdString();
     EXPECT_EQ(program->exitCode(), 0) << program->describe().toStdString();
     EXPECT_TRUE(QFile::exists(libraryFile()));
+}
+
+// The desktop's ways back to a program in the tray: its global key, and the media controls' Raise.
+TEST_F(ProgramSession, AGlobalKeyAndTheMediaControlsBringTheWindowBack)
+{
+    VELUMORA_SKIP_WITHOUT((QStringList{QStringLiteral("xdotool"), QStringLiteral("playerctl")}));
+    // Control-Shift-A shows the window.
+    const QByteArray keys = QJsonDocument(QJsonObject{{QStringLiteral("showWindow"),
+        QJsonObject{{QStringLiteral("keyCode"), 0}, {QStringLiteral("modifiers"), 4096 + 512}}}}).toJson(QJsonDocument::Compact);
+    QFile file(home.filePath(QStringLiteral("config/Velumora/settings.json")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QJsonDocument(QJsonObject{{QStringLiteral("hotKeys"), QJsonObject{{QStringLiteral("base64"), QString::fromLatin1(keys.toBase64())}}}})
+                   .toJson());
+    file.close();
+    TrayWatcher watcher;
+    QDBusConnection host = bus.connect(QStringLiteral("tray-host"));
+    ASSERT_TRUE(watcher.serveOn(host));
+
+    auto program = start({});
+    ASSERT_TRUE(program);
+    auto window = waitForMainWindow(*program);
+    ASSERT_TRUE(window) << program->describe().toStdString();
+    ASSERT_TRUE(PeerTools::waitFor([&] { return !watcher.items().isEmpty(); }, 10000 * slowdown));
+    const auto toTray = [&] {
+        const auto closed = x->close(*window);
+        ASSERT_TRUE(closed) << closed.error();
+        ASSERT_TRUE(PeerTools::waitFor([&] { return !shownMainWindow(); }, 5000 * slowdown)) << program->describe().toStdString();
+    };
+    toTray();
+
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+shift+a")});
+    ASSERT_TRUE(xdotool.waitForFinished(10000));
+    ASSERT_TRUE(PeerTools::waitFor([&] { return (window = shownMainWindow()).has_value(); }, 10000 * slowdown))
+        << program->describe().toStdString();
+    toTray();
+
+    QProcess playerctl;
+    playerctl.start(QStringLiteral("playerctl"), {QStringLiteral("-p"), QStringLiteral("velumora"), QStringLiteral("status")});
+    ASSERT_TRUE(PeerTools::waitFor([&] { return playerctl.state() == QProcess::NotRunning; }, 10000 * slowdown))
+        << program->describe().toStdString();
+    EXPECT_EQ(playerctl.readAllStandardOutput().trimmed(), QByteArray("Stopped")) << playerctl.readAllStandardError().toStdString();
+    QDBusConnection client = bus.connect(QStringLiteral("media-controls"));
+    const QDBusMessage raised = client.call(QDBusMessage::createMethodCall(QStringLiteral("org.mpris.MediaPlayer2.velumora"),
+        QStringLiteral("/org/mpris/MediaPlayer2"), QStringLiteral("org.mpris.MediaPlayer2"), QStringLiteral("Raise")), QDBus::Block, 10000);
+    EXPECT_EQ(raised.type(), QDBusMessage::ReplyMessage) << raised.errorMessage().toStdString();
+    EXPECT_TRUE(PeerTools::waitFor([&] { return shownMainWindow().has_value(); }, 10000 * slowdown)) << program->describe().toStdString();
+
+    ::kill(pid_t(program->pid()), SIGTERM);
+    ASSERT_TRUE(program->waitForExit(15000 * slowdown));
+    EXPECT_EQ(program->exitCode(), 0);
 }
 
 TEST_F(ProgramSession, AnIncompleteSelfTestOptionStartsThePlayerInstead)

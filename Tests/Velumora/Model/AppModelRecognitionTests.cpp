@@ -87,14 +87,21 @@ TEST_F(AppModelRecognitionTest, WhenAutomaticRecognitionStaysAway)
         {"connecting", [this] { model->setState(PlaybackState::connecting); }},
         {"paused", [this] { model->setState(PlaybackState::paused); }},
         {"the station sends titles", [this] { title(QStringLiteral("А"), QStringLiteral("Б")); }},
+        // Audio goes to a third party only once the listener set a service up.
+        {"no service set up", [this] { recognizer->configured = false; }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        recognizer->configured = true;
         makeModel();
+        // The settings outlive each model: "switched off" would otherwise hold for every case after it.
+        model->setRecognizeAutomatically(true);
         play();
+        ASSERT_TRUE(model->recognizeAutomatically());
         c.arrange();
         EXPECT_FALSE(tick());
     }
+    recognizer->configured = true;
     // A model without an engine never recognizes.
     makeModel(false);
     play();
@@ -156,6 +163,38 @@ TEST_F(AppModelRecognitionTest, ARefusalStopsAutomaticAttemptsButNotTheUsersRequ
     ASSERT_EQ(recognizer->requests.size(), 2) << "the user's request still reaches the recognizer";
     answerLast(RecognitionResult::foundSong(song(QStringLiteral("Гурт"), QStringLiteral("Пісня"))));
     EXPECT_FALSE(model->recognitionTrouble());
+}
+
+// A token given after a refusal (of the stand-in, or of an earlier token) lets automatic attempts
+// run again, at once.
+TEST_F(AppModelRecognitionTest, ATokenGivenAfterARefusalLetsAutomaticAttemptsRunAgain)
+{
+    QSignalSpy configuredChanged(model.get(), &AppModel::recognitionConfiguredChanged);
+    play();
+    ASSERT_TRUE(tick());
+    answerLast(RecognitionResult::refused(QStringLiteral("AudD 900")));
+    ASSERT_EQ(model->recognitionTrouble(), RecognitionTrouble::notAllowed);
+    advance(60s);
+    EXPECT_FALSE(tick());
+
+    EXPECT_TRUE(model->setRecognitionToken(QStringLiteral("new-token")));
+    EXPECT_EQ(recognizer->tokens, QStringList{QStringLiteral("new-token")});
+    EXPECT_EQ(configuredChanged.count(), 1);
+    EXPECT_TRUE(model->recognitionConfigured());
+    EXPECT_FALSE(model->recognitionTrouble());
+    EXPECT_TRUE(tick());
+
+    // A failure is no refusal: a token given then keeps its back-off.
+    answerLast(RecognitionResult::failure(QStringLiteral("Помилка"), QStringLiteral("HTTP 500")));
+    EXPECT_TRUE(model->setRecognitionToken(QStringLiteral("other-token")));
+    EXPECT_EQ(model->recognitionTrouble(), RecognitionTrouble::failing);
+    EXPECT_FALSE(tick());
+
+    // Forgetting the token: nothing is set up, nothing runs by itself.
+    EXPECT_TRUE(model->setRecognitionToken(QString()));
+    EXPECT_FALSE(model->recognitionConfigured());
+    advance(3600s);
+    EXPECT_FALSE(tick());
 }
 
 // Without a recognition service the program has the stand-in: it says recognition is not

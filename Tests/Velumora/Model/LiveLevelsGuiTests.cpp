@@ -7,6 +7,7 @@
 #include "Velumora/Views/WindowExposure.h"
 
 #include <QElapsedTimer>
+#include <QPainter>
 #include <QQuickWindow>
 #include <QTest>
 
@@ -114,6 +115,133 @@ TEST(SpectrumView, BarGeometry)
     EXPECT_DOUBLE_EQ(narrow[0].radius, 0.5);
     EXPECT_GT(narrow.last().rect.right(), 40);
     EXPECT_EQ(narrow[0].rect, QRectF(0, 23, 1, 1));
+}
+
+TEST(SpectrumView, OnlyAChangeOfHalfAPixelOrMoreIsANewPicture)
+{
+    const QSizeF canvas(92, 24);
+    QList<float> levels = filled(22, 0.5f);
+    const QList<int> drawn = SpectrumView::steps(levels, canvas, 1);
+    ASSERT_EQ(drawn.size(), 22);
+    EXPECT_EQ(drawn[0], 24) << "12 points tall, in half pixels";
+    const struct {
+        const char *name;
+        float level;
+        double scale;
+        bool same;
+    } cases[] = {
+        {"a tenth of a pixel higher", 0.5f + 0.1f / 24, 1, true},
+        {"a fifth of a pixel lower", 0.5f - 0.2f / 24, 1, true},
+        {"a pixel higher", 0.5f + 1.0f / 24, 1, false},
+        // On a screen of two device pixels a point, a third of a point is two thirds of a pixel.
+        {"a third of a point on a double-density screen", 0.5f + 0.34f / 24, 2, false},
+    };
+    for (const auto &c : cases) {
+        QList<float> moved = levels;
+        moved[3] = c.level;
+        EXPECT_EQ(SpectrumView::steps(moved, canvas, c.scale) == SpectrumView::steps(levels, canvas, c.scale), c.same) << c.name;
+    }
+    EXPECT_NE(SpectrumView::steps(filled(21, 0.5f), canvas, 1), drawn) << "a band fewer is another picture";
+}
+
+// The spectrum drawn on a transparent picture of that size in device pixels.
+QImage spectrumPicture(const QList<float> &levels, QSizeF canvas, double scale, SpectrumView::Pieces *pieces)
+{
+    QImage image((canvas * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.scale(scale, scale);
+    SpectrumView::draw(painter, levels, canvas, QColor::fromHsvF(0.58f, 0.7f, 0.85f), scale, pieces);
+    return image;
+}
+
+TEST(SpectrumView, BarsCopiedFromTheirPiecesLookAsBarsDrawnAnew)
+{
+    QList<float> levels;
+    for (int i = 0; i < 22; ++i)
+        levels.append(float(i % 7) / 6.0f);
+    for (const double scale : {1.0, 2.0}) {
+        for (const QSizeF canvas : {QSizeF(92, 24), QSizeF(130, 24), QSizeF(40, 24)}) {
+            SpectrumView::Pieces pieces;
+            const QImage drawn = spectrumPicture(levels, canvas, scale, nullptr);
+            EXPECT_EQ(spectrumPicture(levels, canvas, scale, &pieces), drawn) << canvas.width() << " at " << scale << ", the pieces made";
+            EXPECT_EQ(spectrumPicture(levels, canvas, scale, &pieces), drawn) << canvas.width() << " at " << scale << ", the pieces copied";
+            EXPECT_EQ(pieces.bars.size(), 22);
+        }
+    }
+    // Another tint draws new pieces, not the old tint's.
+    SpectrumView::Pieces pieces;
+    (void)spectrumPicture(levels, QSizeF(92, 24), 1, &pieces);
+    const auto red = [&](SpectrumView::Pieces *with) {
+        QImage image(92, 24, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        SpectrumView::draw(painter, levels, QSizeF(92, 24), Qt::red, 1, with);
+        return image;
+    };
+    EXPECT_EQ(red(&pieces), red(nullptr));
+    EXPECT_EQ(pieces.tint, QColor(Qt::red));
+}
+
+TEST(LevelBars, OnlyAChangeOfHalfAPixelOrMoreIsANewPicture)
+{
+    const LevelBars::Fractions at{0.5, 0.5, 0.5};
+    EXPECT_EQ(LevelBars::steps(at, 10, 1), (std::array<int, 3>{10, 10, 10}));
+    EXPECT_EQ(LevelBars::steps({0.51, 0.5, 0.5}, 10, 1), LevelBars::steps(at, 10, 1)) << "a tenth of a pixel";
+    EXPECT_NE(LevelBars::steps({0.6, 0.5, 0.5}, 10, 1), LevelBars::steps(at, 10, 1)) << "a whole pixel";
+    EXPECT_EQ(LevelBars::steps({0, 0.1, 0.15}, 10, 1), LevelBars::steps({0, 0, 0}, 10, 1)) << "all at the shortest bar";
+}
+
+TEST(SpectrumView, FollowsItsSourceWithoutABinding)
+{
+    LiveLevels levels;
+    levels.setFallbackLevels({0.25f, 0.5f});
+    SpectrumView spectrum;
+    LevelBars bars;
+    spectrum.setSource(&levels);
+    bars.setSource(&levels);
+    levels.setLive(true);
+    EXPECT_EQ(spectrum.levels(), (QList<float>{0.25f, 0.5f}));
+    EXPECT_EQ(bars.levels(), (QList<float>{0.25f, 0.5f}));
+    levels.setFallbackLevels({0.75f});
+    EXPECT_TRUE(PeerTools::waitFor([&] { return spectrum.levels() == QList<float>{0.75f} && bars.levels() == QList<float>{0.75f}; }, 2000));
+    // A source that goes leaves the last levels and no dangling feed.
+    {
+        LiveLevels other;
+        other.setFallbackLevels({0.1f});
+        other.setLive(true);
+        spectrum.setSource(&other);
+        EXPECT_EQ(spectrum.levels(), QList<float>{0.1f});
+    }
+    EXPECT_EQ(spectrum.source(), nullptr);
+    EXPECT_EQ(spectrum.levels(), QList<float>{0.1f});
+    levels.setFallbackLevels({0.9f});
+    QTest::qWait(80);
+    EXPECT_EQ(bars.levels(), QList<float>{0.9f});
+    EXPECT_EQ(spectrum.levels(), QList<float>{0.1f}) << "the first source no longer feeds it";
+}
+
+TEST(LiveLevels, AllRunningLevelsMoveOnOneClock)
+{
+    // Two views read in the same frame: their frame times come in pairs.
+    LiveLevels first, second;
+    QList<double> times;
+    first.setLevelsSource([&](double time) { times.append(time); return QList<float>{float(times.size())}; });
+    second.setLevelsSource([&](double time) { times.append(time); return QList<float>{float(times.size())}; });
+    // Started half a frame apart: clocks of their own would stay half a frame apart.
+    first.setLive(true);
+    QTest::qWait(15);
+    second.setLive(true);
+    QTest::qWait(10);
+    times.clear();
+    QTest::qWait(200);
+    first.setLive(false);
+    ASSERT_GE(times.size(), 4);
+    // Each tick of the clock reads both, one right after the other.
+    int pairs = 0;
+    for (qsizetype i = 0; i + 1 < times.size(); i += 2)
+        pairs += std::abs(times[i + 1] - times[i]) < 0.002 ? 1 : 0;
+    EXPECT_GE(pairs, int(times.size() / 2) - 1);
 }
 
 // A LiveLevels whose levels source counts the frames.

@@ -79,6 +79,19 @@ public:
     {
         requests.append({samples, sampleRate, std::move(done)});
     }
+    // A service is set up unless a test says otherwise; a token given is taken as it is.
+    [[nodiscard]] bool isConfigured() const override { return configured; }
+    [[nodiscard]] QUrl tokenPage() const override { return tokenPageAddress; }
+    bool setToken(const QString &token) override
+    {
+        if (!acceptsTokens)
+            return false;
+        tokens.append(token);
+        configured = !token.isEmpty();
+        if (onConfigurationChanged)
+            onConfigurationChanged();
+        return true;
+    }
     void answer(qsizetype index, const RecognitionResult &result)
     {
         Done done = std::exchange(requests[index].done, nullptr);
@@ -86,6 +99,10 @@ public:
         done(result);
     }
     QList<Request> requests;
+    bool configured = true;
+    bool acceptsTokens = true;
+    QStringList tokens;
+    QUrl tokenPageAddress = QUrl(QStringLiteral("https://tokens.example/"));
 };
 
 class RecordingNotifier final : public Notifier {

@@ -7,6 +7,7 @@
 
 #include "Velumora/Model/AppModel.h"
 #include "Velumora/Views/Appearance.h"
+#include "Velumora/Views/ArtworkImageProvider.h"
 #include "Velumora/Views/ViewSetup.h"
 #include "VelumoraCore/LibraryFolder.h"
 
@@ -342,6 +343,8 @@ TEST_F(LibraryViews, ALongLibraryMakesOnlyTheRowsAndCardsNearTheScreen)
     EXPECT_LT(countNamed(section, QStringLiteral("stationRow-")), 100);
     ASSERT_TRUE(QTest::qWaitFor([&] { return countNamed(page, QStringLiteral("stationCard-")) > 0; }, 2000));
     EXPECT_LT(countNamed(page, QStringLiteral("stationCard-")), 200) << "cards were made far from the screen";
+    // Nor made for a moment while the page was laid out: every card made draws its picture.
+    EXPECT_LT(ViewSetup::artwork(view->engine())->renderedCount(), 300) << "pictures were drawn for cards far from the screen";
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 class CoverImages;
 class HotKeyCenter;
 class Notifier;
+class NowPlaying;
 class OutputDevices;
 class RadioBrowserClient;
 class Recognizer;
@@ -28,6 +29,8 @@ struct AppModelServices {
     std::shared_ptr<Notifier> notifier;
     // The process-wide hot-key centre.
     std::shared_ptr<HotKeyCenter> hotKeyCenter;
+    // The desktop's "now playing" display and its remote commands; taken only with an engine.
+    std::shared_ptr<NowPlaying> nowPlaying;
     // The main recorder, made only for a model with an engine.
     std::function<std::shared_ptr<Recorder>()> makeRecorder;
     // The process-wide directory client; the model keeps it only with an engine.

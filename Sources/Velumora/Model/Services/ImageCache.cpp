@@ -1,13 +1,13 @@
 #include "Velumora/Model/Services/ImageCache.h"
 
 #include "Platform/SerialQueue.h"
+#include "Velumora/Model/Services/ImageCacheMemory.h"
 #include "Velumora/Model/Services/ServiceClock.h"
 #include "Velumora/Model/Services/ServiceReply.h"
 #include "VelumoraCore/AppIdentity.h"
 #include "VelumoraCore/UserAgent.h"
 
 #include <QBuffer>
-#include <QCache>
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -171,16 +171,15 @@ private:
 
     // The queue's thread only:
     QNetworkAccessManager *m_manager = nullptr;
-    QCache<QString, QImage> m_memory; // cost in kilobytes
+    ImageCacheMemory m_memory;
     int m_running = 0;
     std::deque<std::function<void()>> m_waiting; // oldest first
 };
 
 ImageCache::Private::Private(Options options)
     : queue(AppIdentity::qualified(".images")), m_options(std::move(options)),
-      m_clock(m_options.clock ? *m_options.clock : ServiceClock::system())
+      m_clock(m_options.clock ? *m_options.clock : ServiceClock::system()), m_memory(m_options.memoryBytes)
 {
-    m_memory.setMaxCost(std::max<qint64>(1, m_options.memoryBytes / 1024));
 }
 
 void ImageCache::Private::start()
@@ -202,7 +201,7 @@ QString ImageCache::Private::pathOf(const QUrl &address, const char *extension) 
 void ImageCache::Private::load(const QUrl &address, int minimumPixels, const std::function<void(Answer)> &answer)
 {
     const QString key = address.toString(QUrl::FullyEncoded);
-    if (const QImage *kept = m_memory.object(key)) {
+    if (std::optional<QImage> kept = m_memory.find(key)) {
         answer(Answer{*kept, false});
         return;
     }
@@ -213,7 +212,7 @@ void ImageCache::Private::load(const QUrl &address, int minimumPixels, const std
         if (file.open(QIODevice::ReadOnly)) {
             auto decoded = decode(file.readAll());
             if (auto *picture = std::get_if<Decoded>(&decoded)) {
-                m_memory.insert(key, new QImage(picture->image), qsizetype(picture->image.sizeInBytes() / 1024 + 1));
+                m_memory.insert(key, picture->image);
                 answer(Answer{picture->image, false});
                 return;
             }
@@ -284,7 +283,7 @@ void ImageCache::Private::downloaded(const QUrl &address, int minimumPixels, con
         }
         QFile::remove(markerPath);
     }
-    m_memory.insert(address.toString(QUrl::FullyEncoded), new QImage(picture.image), qsizetype(picture.image.sizeInBytes() / 1024 + 1));
+    m_memory.insert(address.toString(QUrl::FullyEncoded), picture.image);
     answer(Answer{picture.image, false});
 }
 

@@ -7,7 +7,13 @@
 #include <QSaveFile>
 #include <QUuid>
 
-NotificationPictures::NotificationPictures(QString runtimeFolder) : m_runtimeFolder(std::move(runtimeFolder))
+NotificationPictures::NotificationPictures(QString runtimeFolder)
+    : NotificationPictures(std::move(runtimeFolder), QLatin1String(picturesFolder))
+{
+}
+
+NotificationPictures::NotificationPictures(QString runtimeFolder, QString folderName)
+    : m_runtimeFolder(std::move(runtimeFolder)), m_folderName(std::move(folderName))
 {
     // What an earlier run left behind goes first.
     if (prepare())
@@ -40,7 +46,7 @@ bool NotificationPictures::prepare()
     const auto program = RuntimeFolder::prepare(m_runtimeFolder, QLatin1String(programFolder));
     if (!program)
         return refused(program.error());
-    const auto pictures = RuntimeFolder::prepare(*program, QLatin1String(picturesFolder));
+    const auto pictures = RuntimeFolder::prepare(*program, m_folderName);
     if (!pictures)
         return refused(pictures.error());
     m_folder = *pictures;

@@ -17,6 +17,9 @@ class NotificationPictures {
 public:
     // The pictures' folder inside the program's folder of `runtimeFolder`.
     explicit NotificationPictures(QString runtimeFolder);
+    // The same in another folder of the program's, for pictures of another reader (the media
+    // controls' "art").
+    NotificationPictures(QString runtimeFolder, QString folderName);
     ~NotificationPictures();
     NotificationPictures(const NotificationPictures &) = delete;
     NotificationPictures &operator=(const NotificationPictures &) = delete;
@@ -44,6 +47,7 @@ private:
     bool prepare();
 
     QString m_runtimeFolder;
+    QString m_folderName;
     std::optional<QString> m_folder;
     std::optional<QString> m_previous;
     bool m_refusalLogged = false;

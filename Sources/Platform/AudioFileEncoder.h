@@ -1,0 +1,44 @@
+#pragma once
+
+// Encodes 32-bit float PCM into an audio file: AAC or Apple Lossless in an MPEG-4 file, or FLAC.
+// The file carries no metadata of the encoder's own (and no encoder-version strings), so that the
+// tags written after closing are the only ones. Every failure, closing included, is reported with
+// the system's or the codec library's text.
+//
+// Not thread-safe: one owner writes and finishes it on one thread.
+
+#include "Platform/PCMBuffer.h"
+#include "VelumoraCore/Expected.h"
+
+#include <QString>
+
+#include <memory>
+
+class AudioFileEncoder {
+public:
+    enum class Codec { aac, alac, flac };
+
+    // The file at path is replaced (it is expected to exist already, claimed by the caller).
+    // AAC runs at 128000 bit/s for mono and 256000 for stereo; ALAC and FLAC keep 16 bits.
+    [[nodiscard]] static Expected<std::unique_ptr<AudioFileEncoder>, QString> create(const QString &path, Codec codec,
+                                                                                   int sampleRate, int channels);
+    ~AudioFileEncoder();
+    AudioFileEncoder(const AudioFileEncoder &) = delete;
+    AudioFileEncoder &operator=(const AudioFileEncoder &) = delete;
+
+    // A buffer of the rate and channel count the file was made with (extra channels are left out,
+    // a mono buffer fills both channels of a stereo file).
+    Expected<void, QString> write(const PCMBuffer &buffer);
+    // Drains the encoder, completes the container and closes the file. After a failure the file
+    // is incomplete and must not count as finished.
+    Expected<void, QString> finish();
+
+    [[nodiscard]] int sampleRate() const;
+    [[nodiscard]] int channels() const;
+    [[nodiscard]] qint64 bitRate() const;
+
+private:
+    struct Private;
+    explicit AudioFileEncoder(std::unique_ptr<Private> d);
+    std::unique_ptr<Private> d;
+};

@@ -1,0 +1,100 @@
+#include "Velumora/Model/NowPlayingReport.h"
+
+#include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/Services/LogoBox.h"
+
+#include <QPointer>
+
+NowPlaying::Status NowPlayingReport::status(const PlaybackState &state)
+{
+    switch (state.kind()) {
+    case PlaybackState::stopped:
+        return NowPlaying::Status::stopped;
+    case PlaybackState::connecting:
+    case PlaybackState::buffering:
+    case PlaybackState::playing:
+        return NowPlaying::Status::playing;
+    case PlaybackState::paused:
+    case PlaybackState::failed:
+        break;
+    }
+    return NowPlaying::Status::paused;
+}
+
+NowPlaying::Shown NowPlayingReport::shown(AppModel &model)
+{
+    NowPlaying::Shown shown;
+    shown.volume = model.volume();
+    const std::optional<Station> &station = model.currentStation();
+    if (!station)
+        return shown;
+    shown.hasStation = true;
+    shown.stationId = station->id;
+    shown.status = status(model.state());
+    shown.album = station->name;
+    const std::optional<TrackInfo> &track = model.track();
+    shown.title = track ? track->title : station->name;
+    if (track)
+        shown.artist = track->artist.value_or(station->name);
+
+    const QPointer<AppModel> self(&model);
+    if (!model.trackCover().isNull()) {
+        const std::optional<TrackDetails> &details = model.trackDetails();
+        shown.pictureKey = QStringLiteral("cover:")
+            + (details && details->artwork ? details->artwork->toString(QUrl::FullyEncoded) : QString());
+        shown.picture = [self] { return self ? self->trackCover() : QImage(); };
+        return shown;
+    }
+    LogoBox *box = model.logoBox(*station);
+    if (box && box->image().isNull() && !box->findChild<QObject *>(QLatin1String(logoWatch), Qt::FindDirectChildrenOnly)) {
+        // The logo arriving changes the picture's key: shown anew then (one watch per box).
+        auto *watch = new QObject(box);
+        watch->setObjectName(QLatin1String(logoWatch));
+        QObject::connect(box, &LogoBox::imageChanged, watch, [self] {
+            if (self && self->nowPlaying())
+                self->nowPlaying()->update();
+        });
+    }
+    shown.pictureKey = station->id + model.library().artwork.value(station->id)
+        + (box && !box->image().isNull() ? QStringLiteral("+logo") : QString());
+    shown.picture = [self, station = *station] {
+        if (!self)
+            return QImage();
+        // The user's own picture, else the downloaded logo.
+        QImage own = self->artwork(station);
+        if (!own.isNull())
+            return own;
+        if (LogoBox *logo = self->logoBox(station))
+            return logo->image();
+        return QImage();
+    };
+    return shown;
+}
+
+void NowPlayingReport::perform(AppModel &model, NowPlaying::Command command)
+{
+    const bool active = model.state().isActive();
+    switch (command) {
+    case NowPlaying::Command::play:
+        if (!active)
+            model.togglePlayPause();
+        break;
+    case NowPlaying::Command::pause:
+    case NowPlaying::Command::stop:
+        if (active)
+            model.togglePlayPause();
+        break;
+    case NowPlaying::Command::togglePlayPause:
+        model.togglePlayPause();
+        break;
+    case NowPlaying::Command::next:
+        model.stepStation(true);
+        break;
+    case NowPlaying::Command::previous:
+        model.stepStation(false);
+        break;
+    case NowPlaying::Command::raise:
+        model.perform(HotKeyAction::showWindow);
+        break;
+    }
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+// The model's global key combinations on this desktop (X11 key grabs, or the desktop portal on
+// Wayland; see GlobalShortcuts). While
+// a combination is being recorded the centre is paused: every grab is released, so that the
+// recorder sees the keys, and taken again when the pause ends.
+
+#include "Velumora/Model/Ports/HotKeyCenter.h"
+
+#include <QDBusConnection>
+
+#include <functional>
+#include <memory>
+
+class GlobalShortcuts;
+
+class DesktopHotKeyCenter : public HotKeyCenter {
+public:
+    explicit DesktopHotKeyCenter(std::function<void(const QString &line)> log = {});
+    // The same with the desktop portal on this bus.
+    DesktopHotKeyCenter(QDBusConnection bus, std::function<void(const QString &line)> log);
+    ~DesktopHotKeyCenter() override;
+
+    [[nodiscard]] bool isPaused() const override { return m_paused; }
+    // Acts only on a change: pausing releases the grabs, resuming takes those of keys() again.
+    void setPaused(bool paused);
+    [[nodiscard]] QSet<HotKeyAction> apply() override;
+
+    // The hot-key identifier of an action: its place in the list of actions, plus one.
+    [[nodiscard]] static int identifier(HotKeyAction action);
+
+private:
+    void fire(int identifier);
+
+    std::unique_ptr<GlobalShortcuts> m_shortcuts;
+    bool m_paused = false;
+};

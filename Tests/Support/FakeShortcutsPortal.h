@@ -1,0 +1,62 @@
+#pragma once
+
+// A stand-in for the desktop portal's global shortcuts on a test bus: it owns the portal's name,
+// answers CreateSession and BindShortcuts through Request objects as xdg-desktop-portal does,
+// keeps what it was asked to bind, binds all but the ids it is told to refuse, closes sessions,
+// and sends Activated for a bound shortcut on request.
+//
+// The program asks the portal whether it offers shortcuts with a call that waits for the answer;
+// a portal in the same process must then answer from a thread of its own: start() runs it on one.
+//
+//     DBusSession bus; ASSERT_TRUE(bus.start());
+//     FakeShortcutsPortal portal(bus.connect("portal"));
+//     ASSERT_TRUE(portal.start());
+
+#include <QDBusConnection>
+#include <QDBusVirtualObject>
+#include <QList>
+#include <QMutex>
+#include <QThread>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+class FakeShortcutsPortal : public QDBusVirtualObject {
+    Q_OBJECT
+public:
+    struct Shortcut {
+        QString id;
+        QString description;
+        QString preferredTrigger;
+    };
+
+    // Ids the desktop (the user) declines to bind; set before start().
+    explicit FakeShortcutsPortal(QDBusConnection bus, QSet<QString> refused = {});
+    ~FakeShortcutsPortal() override;
+    // Takes the name and answers on a thread of its own until it goes.
+    bool start();
+
+    // Every BindShortcuts, in order; the sessions opened and those closed.
+    [[nodiscard]] QList<QList<Shortcut>> bindings() const;
+    [[nodiscard]] QStringList sessions() const;
+    [[nodiscard]] QStringList closedSessions() const;
+
+    // The user pressed the shortcut of that id in the newest session.
+    void activate(const QString &id);
+
+    QString introspect(const QString &path) const override;
+    bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override;
+
+private:
+    void handle(const QDBusMessage &message, const QDBusConnection &connection);
+    [[nodiscard]] QString requestPath(const QDBusMessage &message, const QVariantMap &options) const;
+
+    QDBusConnection m_bus;
+    QSet<QString> m_refused;
+    QThread *m_thread = nullptr;
+    mutable QMutex m_lock;
+    QList<QList<Shortcut>> m_bindings;
+    QStringList m_sessions;
+    QStringList m_closed;
+    int m_sessionCount = 0;
+};
