@@ -60,6 +60,7 @@
 #include <optional>
 
 class CoverImages;
+class DeferredSave;
 class HotKeyCenter;
 class LibraryStore;
 class NowPlaying;
@@ -420,7 +421,7 @@ public:
         std::chrono::milliseconds afterTrackFade {5000};
     };
     [[nodiscard]] const PlaybackTimings &playbackTimings() const { return m_playbackTimings; }
-    void setPlaybackTimings(const PlaybackTimings &timings) { m_playbackTimings = timings; }
+    void setPlaybackTimings(const PlaybackTimings &timings);
 
     // The event log keeps this many lines, the newest.
     static constexpr qsizetype logLimit = 500;
@@ -759,7 +760,6 @@ private:
     void setUpSoundChoices();
     // The station a relaunch resumes for an identifier: the catalog's, else the library's record.
     [[nodiscard]] std::optional<Station> resumableStation(const QString &id) const;
-    void writePendingHistory();
     void stopSleepTicker();
     void scheduleSleepTick(quint64 ticker);
     // The output's fade factor, on an engine that plays aloud; the output sets its mixer to the
@@ -770,13 +770,14 @@ private:
     std::function<void(const QString &)> m_copyText;
     std::function<QLocale()> m_locale;
     PlaybackTimings m_playbackTimings;
-    // Each copy, history save and sleep ticker is numbered; a wait that finds a newer number
-    // was cancelled.
+    // Each copy and sleep ticker is numbered; a wait that finds a newer number was cancelled.
     quint64 m_copies = 0;
-    quint64 m_historySaves = 0;
     quint64 m_sleepTickers = 0;
-    // The history the pending save writes; none when no save is waiting.
-    std::optional<TrackHistory> m_unsavedHistory;
+    // The data files the model writes besides the library: the history after a quiet period,
+    // the statistics and recordings at once.
+    std::unique_ptr<DeferredSave> m_historySave;
+    std::unique_ptr<DeferredSave> m_statsSave;
+    std::unique_ptr<DeferredSave> m_recordingsSave;
     // Where listeningSince stands on the monotonic clock, which does not run during a suspend.
     std::optional<std::chrono::milliseconds> m_listeningMark;
     std::optional<std::chrono::milliseconds> m_sleepTickerInterval;

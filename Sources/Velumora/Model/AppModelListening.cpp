@@ -3,6 +3,7 @@
 
 #include "Velumora/Model/AppModel.h"
 
+#include "Velumora/Model/DeferredSave.h"
 #include "Velumora/Model/LibraryStore.h"
 #include "Velumora/Model/Ports/NowPlaying.h"
 #include "Velumora/Model/Ports/Scrobbler.h"
@@ -63,8 +64,8 @@ void AppModel::flushListening(bool save)
         m_listeningMark.reset();
     }
     setStats(stats);
-    if (save && m_store)
-        m_store->saveJSON(m_stats.toJson(), QString::fromLatin1(LibraryStore::listeningFile));
+    if (save)
+        m_statsSave->writeNow(m_stats.toJson());
 }
 
 void AppModel::endPlayOfEarlierRun()
@@ -105,25 +106,8 @@ void AppModel::endCurrentPlay(bool finished)
 
 void AppModel::saveHistory()
 {
-    if (!m_store)
-        return;
-    m_unsavedHistory = m_history;
-    const quint64 save = ++m_historySaves;
-    m_clock->after(m_playbackTimings.historySaveDelay, this, [this, save] {
-        if (save == m_historySaves)
-            writePendingHistory();
-    });
-}
-
-void AppModel::writePendingHistory()
-{
-    if (!m_unsavedHistory || !m_store)
-        return;
-    const QJsonObject json = m_unsavedHistory->toJson();
-    m_unsavedHistory.reset();
-    // A wait still pending finds nothing left to write.
-    ++m_historySaves;
-    m_store->saveJSON(json, QString::fromLatin1(LibraryStore::historyFile));
+    // The history is shared, not copied, until it is encoded when the save is written.
+    m_historySave->schedule([history = m_history] { return QJsonValue(history.toJson()); });
 }
 
 void AppModel::removeFromHistory(const QSet<QUuid> &ids)
@@ -150,6 +134,5 @@ void AppModel::clearStatistics()
     ListeningStats stats = m_stats;
     stats.clear();
     setStats(stats);
-    if (m_store)
-        m_store->saveJSON(m_stats.toJson(), QString::fromLatin1(LibraryStore::listeningFile));
+    m_statsSave->writeNow(m_stats.toJson());
 }

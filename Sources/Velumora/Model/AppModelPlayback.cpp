@@ -2,6 +2,8 @@
 
 #include "Velumora/Model/AppModel.h"
 
+#include "Velumora/Model/DeferredSave.h"
+#include "Velumora/Model/LibraryStore.h"
 #include "Velumora/Model/Ports/PlaybackEngine.h"
 #include "Velumora/Model/Ports/RadioBrowserClient.h"
 #include "Velumora/Model/Services/ServiceClock.h"
@@ -30,14 +32,26 @@ void copyToClipboard(const QString &text)
 void AppModel::setUpPlayback(const Services &services)
 {
     m_clock = services.clock ? services.clock : &ServiceClock::system();
+    m_historySave = std::make_unique<DeferredSave>(m_store.get(), QString::fromLatin1(LibraryStore::historyFile),
+                                                   m_playbackTimings.historySaveDelay, *m_clock, this);
+    m_statsSave = std::make_unique<DeferredSave>(m_store.get(), QString::fromLatin1(LibraryStore::listeningFile),
+                                                 std::chrono::milliseconds(0), *m_clock, this);
+    m_recordingsSave = std::make_unique<DeferredSave>(m_store.get(), QString::fromLatin1(LibraryStore::recordingsFile),
+                                                      std::chrono::milliseconds(0), *m_clock, this);
     m_copyText = services.copyText ? services.copyText : copyToClipboard;
     m_locale = services.locale ? services.locale : [] { return QLocale(); };
     // flush() credits the listening first; then the running entry ends, and the history is
     // written at once rather than a second later, when the program is gone.
     addFlushStep([this] {
         endCurrentPlay(false);
-        writePendingHistory();
+        m_historySave->flush();
     });
+}
+
+void AppModel::setPlaybackTimings(const PlaybackTimings &timings)
+{
+    m_playbackTimings = timings;
+    m_historySave->setDelay(timings.historySaveDelay);
 }
 
 bool AppModel::isCurrent(const Station &station) const

@@ -3,6 +3,7 @@
 
 #include "PlaybackModelHarness.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QTest>
 #include <QTimeZone>
@@ -155,6 +156,34 @@ TEST_F(AppModelListeningTest, FiveChangesWithinASecondGiveOneWriteOfTheLast)
     EXPECT_EQ(tracks.first().toObject().value(QStringLiteral("title")).toString(), QStringLiteral("Пісня 5"));
     advance(5s);
     EXPECT_EQ(writesOf(QStringLiteral("History.json")), 1);
+}
+
+TEST_F(AppModelListeningTest, AHistoryThatCannotBeWrittenIsLoggedOnceAndALaterSaveWritesIt)
+{
+    auto model = makeModel();
+    model->setCurrentStation(a);
+    // A folder where the file should be: no write replaces it, not even one of the superuser.
+    const QString file = dataPath(QStringLiteral("History.json"));
+    ASSERT_TRUE(QDir().mkpath(file));
+    model->clearLog();
+    for (int i = 1; i <= 3; ++i) {
+        TrackHistory history = model->history();
+        history.begin(TrackInfo{std::nullopt, QStringLiteral("Пісня %1").arg(i)}, a.id, a.name, clock.now(), PlayedTrack::Source::stream,
+                      std::nullopt);
+        model->setHistory(history);
+        model->saveHistory();
+        advance(model->playbackTimings().historySaveDelay);
+    }
+    EXPECT_EQ(writesOf(QStringLiteral("History.json")), 0);
+    ASSERT_EQ(model->logLines().size(), 1) << model->logLines().join(u'\n').toStdString();
+    EXPECT_TRUE(model->logLines().first().contains(QStringLiteral("History.json")));
+
+    ASSERT_TRUE(QDir(file).removeRecursively());
+    model->saveHistory();
+    advance(model->playbackTimings().historySaveDelay);
+    EXPECT_EQ(writesOf(QStringLiteral("History.json")), 1);
+    EXPECT_EQ(historyOnDisk().size(), 3);
+    EXPECT_EQ(model->logLines().size(), 1) << "a good write logs nothing";
 }
 
 TEST_F(AppModelListeningTest, ASuspendOrAChangedClockCreditsNoListening)

@@ -165,7 +165,8 @@ protected:
         const auto json = DataFile::decoded(file.readAll());
         return json ? json->toObject() : QJsonObject();
     }
-    [[nodiscard]] bool fileExists(const QString &name) const { return QFile::exists(QDir(m_data.path()).filePath(name)); }
+    [[nodiscard]] bool fileExists(const QString &name) const { return QFile::exists(dataPath(name)); }
+    [[nodiscard]] QString dataPath(const QString &name) const { return QDir(m_data.path()).filePath(name); }
 
     // A running history entry of the title on the current station, as a title change opens it.
     // The title change opens it and saves the history once the quiet period has passed; that
