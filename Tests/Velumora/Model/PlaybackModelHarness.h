@@ -173,10 +173,10 @@ protected:
     // write is let through and forgotten, so tests count what follows.
     void openEntry(AppModel &model, const TrackInfo &title)
     {
-        model.setTrack(title);
+        model.player()->setTrack(title);
         if (!model.history().current()) {
             TrackHistory history = model.history();
-            history.begin(title, model.currentStation()->id, model.currentStation()->name, model.now(), model.trackSource(), std::nullopt);
+            history.begin(title, model.player()->currentStation()->id, model.player()->currentStation()->name, model.now(), model.player()->trackSource(), std::nullopt);
             model.setHistory(history);
             model.setCurrentPlayID(model.history().current()->id);
         }
