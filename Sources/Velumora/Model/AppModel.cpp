@@ -140,9 +140,11 @@ AppModel::AppModel(StationCatalog catalog, std::shared_ptr<UserDefaults> default
 
     readSettings();
 
+    TrackHistory history;
+    ListeningStats stats;
     if (m_store) {
-        m_history = m_store->loadJSON(QString::fromLatin1(LibraryStore::historyFile), TrackHistory::fromJson).value_or(TrackHistory());
-        m_stats = m_store->loadJSON(QString::fromLatin1(LibraryStore::listeningFile), ListeningStats::fromJson).value_or(ListeningStats());
+        history = m_store->loadJSON(QString::fromLatin1(LibraryStore::historyFile), TrackHistory::fromJson).value_or(TrackHistory());
+        stats = m_store->loadJSON(QString::fromLatin1(LibraryStore::listeningFile), ListeningStats::fromJson).value_or(ListeningStats());
     }
 
     std::optional<QString> queueFile;
@@ -151,7 +153,7 @@ AppModel::AppModel(StationCatalog catalog, std::shared_ptr<UserDefaults> default
     m_lastFM = services.makeScrobbler ? services.makeScrobbler(queueFile) : nullptr;
     if (!m_lastFM)
         m_lastFM = std::make_shared<Scrobbler>();
-    endPlayOfEarlierRun();
+    m_listening->restore(history, stats);
 
     if (m_engine) {
         m_engine->setUserVolume(outputVolume(m_volume));
@@ -275,10 +277,16 @@ void AppModel::wireParts()
         if (m_nowPlaying)
             m_nowPlaying->update();
     });
-    // A new title: its history entry and details, the desktop's display, then the sleep timer.
+    // A new title: its history entry first, then its details, the desktop's display and the
+    // sleep timer, each reading the title from the player.
+    connect(m_player, &Player::trackChanged, m_listening, &Listening::titleChanged);
     connect(m_player, &Player::trackChanged, this, &AppModel::titleChanged);
-    // A new state: the desktop's display, the listening time and the running entry.
-    connect(m_player, &Player::stateChanged, this, &AppModel::playbackStateChanged);
+    // A new state: the desktop's display, then the listening time and the running entry.
+    connect(m_player, &Player::stateChanged, this, [this] {
+        if (m_nowPlaying)
+            m_nowPlaying->update();
+    });
+    connect(m_player, &Player::stateChanged, m_listening, &Listening::stateChanged);
 }
 
 void AppModel::tick()
@@ -286,7 +294,7 @@ void AppModel::tick()
     Q_ASSERT(QThread::currentThread() == thread());
     checkSchedule();
     if (m_player->state() == PlaybackState::playing)
-        flushListening(m_now().toLocalTime().time().second() < 10);
+        m_listening->flushListening(m_now().toLocalTime().time().second() < 10);
     recognizeIfNeeded();
 }
 
@@ -298,7 +306,7 @@ void AppModel::addFlushStep(std::function<void()> step)
 void AppModel::flush()
 {
     // The listening heard up to now is credited and written, not left for the next tick.
-    flushListening(true);
+    m_listening->flushListening(true);
     for (const auto &step : std::as_const(m_flushSteps))
         step();
     if (m_store)
@@ -548,18 +556,6 @@ void AppModel::setRenamingFolder(const std::optional<QUuid> &value)
 {
     if (assign(m_renamingFolder, value))
         Q_EMIT renamingFolderChanged();
-}
-
-void AppModel::setHistory(const TrackHistory &value)
-{
-    m_history = value;
-    Q_EMIT historyChanged();
-}
-
-void AppModel::setStats(const ListeningStats &value)
-{
-    m_stats = value;
-    Q_EMIT statsChanged();
 }
 
 void AppModel::setTrackDetails(const std::optional<TrackDetails> &value)

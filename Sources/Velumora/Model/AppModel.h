@@ -17,6 +17,7 @@
 #include "Platform/UserDefaults.h"
 #include "Velumora/Audio/OutputDevice.h"
 #include "Velumora/Model/AppSheet.h"
+#include "Velumora/Model/Parts/Listening.h"
 #include "Velumora/Model/Parts/Player.h"
 #include "Velumora/Model/PlaybackState.h"
 #include "Velumora/Model/Ports/AppModelServices.h"
@@ -93,6 +94,7 @@ public:
 
     // The parts, each with its own state and operations.
     Q_PROPERTY(Player *player READ player CONSTANT)
+    Q_PROPERTY(Listening *listening READ listening CONSTANT)
     Q_PROPERTY(std::optional<SidebarItem> selection READ selection WRITE setSelection NOTIFY selectionChanged)
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
     Q_PROPERTY(Library library READ library WRITE setLibrary NOTIFY libraryChanged)
@@ -100,8 +102,6 @@ public:
     Q_PROPERTY(std::optional<AppSheet> sheet READ sheet WRITE setSheet NOTIFY sheetChanged)
     Q_PROPERTY(std::optional<Station> pendingRemoval READ pendingRemoval WRITE setPendingRemoval NOTIFY pendingRemovalChanged)
     Q_PROPERTY(std::optional<QUuid> renamingFolder READ renamingFolder WRITE setRenamingFolder NOTIFY renamingFolderChanged)
-    Q_PROPERTY(TrackHistory history READ history WRITE setHistory NOTIFY historyChanged)
-    Q_PROPERTY(ListeningStats stats READ stats WRITE setStats NOTIFY statsChanged)
     Q_PROPERTY(std::optional<TrackDetails> trackDetails READ trackDetails WRITE setTrackDetails NOTIFY trackDetailsChanged)
     Q_PROPERTY(QImage trackCover READ trackCover WRITE setTrackCover NOTIFY trackCoverChanged)
     Q_PROPERTY(std::optional<RecognitionResult> recognition READ recognition WRITE setRecognition NOTIFY recognitionChanged)
@@ -175,6 +175,7 @@ public:
 
     // --- parts ---
     [[nodiscard]] Player *player() const { return m_player; }
+    [[nodiscard]] Listening *listening() const { return m_listening; }
     // The model itself or one of its parts, by type: what a view model follows.
     template <typename Part>
     [[nodiscard]] Part *part()
@@ -183,6 +184,8 @@ public:
             return this;
         else if constexpr (std::is_same_v<Part, Player>)
             return m_player;
+        else if constexpr (std::is_same_v<Part, Listening>)
+            return m_listening;
         else
             static_assert(sizeof(Part) == 0, "no such part of the model");
     }
@@ -195,8 +198,6 @@ public:
     [[nodiscard]] const std::optional<AppSheet> &sheet() const { return m_sheet; }
     [[nodiscard]] const std::optional<Station> &pendingRemoval() const { return m_pendingRemoval; }
     [[nodiscard]] const std::optional<QUuid> &renamingFolder() const { return m_renamingFolder; }
-    [[nodiscard]] const TrackHistory &history() const { return m_history; }
-    [[nodiscard]] const ListeningStats &stats() const { return m_stats; }
     [[nodiscard]] const std::optional<TrackDetails> &trackDetails() const { return m_trackDetails; }
     [[nodiscard]] const QImage &trackCover() const { return m_trackCover; }
     [[nodiscard]] const std::optional<RecognitionResult> &recognition() const { return m_recognition; }
@@ -237,8 +238,6 @@ public:
     void setSheet(const std::optional<AppSheet> &value);
     void setPendingRemoval(const std::optional<Station> &value);
     void setRenamingFolder(const std::optional<QUuid> &value);
-    void setHistory(const TrackHistory &value);
-    void setStats(const ListeningStats &value);
     void setTrackDetails(const std::optional<TrackDetails> &value);
     void setTrackCover(const QImage &value);
     void setRecognition(const std::optional<RecognitionResult> &value);
@@ -271,14 +270,10 @@ public:
     void setTrackJustCopied(bool value);
 
     // --- not observed ---
-    [[nodiscard]] const std::optional<QUuid> &currentPlayID() const { return m_currentPlayID; }
-    void setCurrentPlayID(const std::optional<QUuid> &id) { m_currentPlayID = id; }
     [[nodiscard]] const std::optional<QUuid> &notifiedPlayID() const { return m_notifiedPlayID; }
     void setNotifiedPlayID(const std::optional<QUuid> &id) { m_notifiedPlayID = id; }
     [[nodiscard]] WidgetBridge *widget() const { return m_widget.get(); }
     void setWidget(std::shared_ptr<WidgetBridge> widget) { m_widget = std::move(widget); }
-    [[nodiscard]] const std::optional<QDateTime> &listeningSince() const { return m_listeningSince; }
-    void setListeningSince(const std::optional<QDateTime> &since) { m_listeningSince = since; }
     [[nodiscard]] const QDateTime &lastRecognitionAttempt() const { return m_lastRecognitionAttempt; }
     void setLastRecognitionAttempt(const QDateTime &at) { m_lastRecognitionAttempt = at; }
     [[nodiscard]] bool chosenOutputAvailable() const { return m_chosenOutputAvailable; }
@@ -296,8 +291,6 @@ public:
 
     // --- operations ---
 
-    // Credits the listening to the station being left; the player calls it before it changes station.
-    void leaveStation();
     // Hands the sleep timer's fade factor to the output.
     void applyFade();
 
@@ -314,9 +307,6 @@ public:
 
     // Starts due scheduled recordings and stops those that ended; nothing without an engine.
     void checkSchedule();
-    // Credits the listening time since listeningSince to the statistics; writes them when save.
-    void flushListening(bool save);
-    void endPlayOfEarlierRun();
     // Automatic song recognition when a station sends no titles.
     void recognizeIfNeeded();
     // Puts a finished recording first in recordings and writes "Recordings.json".
@@ -496,13 +486,6 @@ public:
     // Applies a recognition's result to the station it was made for, while it still plays.
     void finishRecognition(const RecognitionResult &result, const QString &stationID, bool manual);
 
-    // Closes the running history entry; finished when the title ran out by itself.
-    void endCurrentPlay(bool finished);
-    // Writes the history after the quiet period, replacing a write still pending.
-    void saveHistory();
-    void removeFromHistory(const QSet<QUuid> &ids);
-    Q_INVOKABLE void clearHistory();
-    Q_INVOKABLE void clearStatistics();
 
     // Pauses after that many minutes (clamped to 1…1440), the last 30 s fading.
     Q_INVOKABLE void setSleepTimerMinutes(int minutes);
@@ -574,8 +557,6 @@ Q_SIGNALS:
     void sheetChanged();
     void pendingRemovalChanged();
     void renamingFolderChanged();
-    void historyChanged();
-    void statsChanged();
     void trackDetailsChanged();
     void trackCoverChanged();
     void recognitionChanged();
@@ -629,9 +610,8 @@ private:
     // Joins the parts to each other: what follows a new station, title and playback state.
     void wireParts();
     void wireEngine();
-    // What follows a new title, and a new playback state.
+    // The details, the desktop's display and the sleep timer's part of a new title.
     void titleChanged();
-    void playbackStateChanged();
     [[nodiscard]] static Library migratedLibrary(const UserDefaults &defaults);
     void tick();
     // The user's volume as the output takes it: within 0…1, the default for a value that is no number.
@@ -644,6 +624,8 @@ private:
     void setUpSystem();
 
     Player *m_player;
+    // Made once the clock is known.
+    Listening *m_listening = nullptr;
 
     const StationCatalog m_catalog;
     const std::shared_ptr<UserDefaults> m_defaults;
@@ -667,8 +649,6 @@ private:
     std::optional<AppSheet> m_sheet;
     std::optional<Station> m_pendingRemoval;
     std::optional<QUuid> m_renamingFolder;
-    TrackHistory m_history;
-    ListeningStats m_stats;
     std::optional<TrackDetails> m_trackDetails;
     QImage m_trackCover;
     std::optional<RecognitionResult> m_recognition;
@@ -700,12 +680,8 @@ private:
     QStringList m_logLines;
     bool m_trackJustCopied = false;
 
-    std::optional<QUuid> m_currentPlayID;
-    // The history entries read at start, which Last.fm had when they ended in that run.
-    QSet<QUuid> m_earlierPlays;
     std::optional<QUuid> m_notifiedPlayID;
     std::shared_ptr<WidgetBridge> m_widget;
-    std::optional<QDateTime> m_listeningSince;
     QDateTime m_lastRecognitionAttempt = QDateTime::fromSecsSinceEpoch(-62135596800LL, Qt::UTC);
     bool m_chosenOutputAvailable = false;
     std::shared_ptr<NowPlaying> m_nowPlaying;
@@ -755,17 +731,9 @@ private:
     // Each copy and sleep ticker is numbered; a wait that finds a newer number was cancelled.
     quint64 m_copies = 0;
     quint64 m_sleepTickers = 0;
-    // The data files the model writes besides the library: the history after a quiet period,
-    // the statistics and recordings at once.
-    std::unique_ptr<DeferredSave> m_historySave;
-    std::unique_ptr<DeferredSave> m_statsSave;
+    // "Recordings.json", written at once.
     std::unique_ptr<DeferredSave> m_recordingsSave;
-    // Where listeningSince stands on the monotonic clock, which does not run during a suspend.
-    std::optional<std::chrono::milliseconds> m_listeningMark;
     std::optional<std::chrono::milliseconds> m_sleepTickerInterval;
-    // --- titles, details, notifications and song recognition ---
-    // The history and lookup half of a title change.
-    void metadataTrackChanged();
     void detailsFound(const QUuid &playID, const std::optional<TrackDetails> &details);
     void coverFound(const QUuid &playID, const QImage &cover);
     // The picture file of a notification: the cover, else the station's picture.

@@ -133,8 +133,8 @@ void AppModel::finishRecognition(const RecognitionResult &result, const QString 
             m_player->setTrackSource(PlayedTrack::Source::shazam);
             m_player->setTrack(song.track);
         }
-        if (m_currentPlayID)
-            lookUpDetails(song.track, *m_currentPlayID, song.details);
+        if (m_listening->currentPlayID())
+            lookUpDetails(song.track, *m_listening->currentPlayID(), song.details);
         return;
     }
     case RecognitionResult::notAllowed:
@@ -149,7 +149,7 @@ void AppModel::finishRecognition(const RecognitionResult &result, const QString 
         return;
     case RecognitionResult::notFound: {
         addLog(QStringLiteral("Shazam: no match"));
-        const std::optional<PlayedTrack> current = m_history.current();
+        const std::optional<PlayedTrack> current = m_listening->history().current();
         if (m_player->trackSource() == PlayedTrack::Source::shazam && current
             && current->started.msecsTo(m_now()) > std::chrono::milliseconds(m_trackTimings.unmatchedDrop).count()) {
             m_player->setTrackSource(PlayedTrack::Source::stream);

@@ -76,7 +76,7 @@ TEST_F(AppModelPlaybackTest, ALatePlayingReportAfterAPauseIsIgnored)
     engine->onStatus(PlaybackEngine::Status::playing);
     engine->onStatus(PlaybackEngine::Status::stopped);
     EXPECT_EQ(model->player()->state(), PlaybackState::paused);
-    EXPECT_FALSE(model->listeningSince());
+    EXPECT_FALSE(model->listening()->listeningSince());
 }
 
 TEST_F(AppModelPlaybackTest, PlayingTheStationThatPlaysChangesNothing)
@@ -133,13 +133,13 @@ TEST_F(AppModelPlaybackTest, PlayingAnotherStationCreditsTheOneLeftAndClearsTheT
     EXPECT_EQ(model->player()->streamInfo(), std::nullopt);
     EXPECT_EQ(model->player()->trackSource(), PlayedTrack::Source::stream);
     EXPECT_EQ(model->player()->state(), PlaybackState::connecting);
-    EXPECT_FALSE(model->listeningSince());
+    EXPECT_FALSE(model->listening()->listeningSince());
 
     // The new station counts only from the moment it plays.
     advance(3s);
     engine->onStatus(PlaybackEngine::Status::playing);
     advance(2s);
-    model->flushListening(false);
+    model->listening()->flushListening(false);
     EXPECT_DOUBLE_EQ(credited(*model, b.id), 2);
     EXPECT_DOUBLE_EQ(credited(*model, a.id), 7);
 }

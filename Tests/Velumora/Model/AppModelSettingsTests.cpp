@@ -420,11 +420,11 @@ TEST(AppModelSettingsTest, SheetHistoryAndStatisticsAnnounceEveryAssignment)
     SettingsFile file;
     auto model = modelWith(file);
     QSignalSpy sheet(model.get(), &AppModel::sheetChanged);
-    QSignalSpy history(model.get(), &AppModel::historyChanged);
-    QSignalSpy stats(model.get(), &AppModel::statsChanged);
+    QSignalSpy history(model->listening(), &Listening::historyChanged);
+    QSignalSpy stats(model->listening(), &Listening::statsChanged);
     model->setSheet(std::nullopt);
-    model->setHistory(model->history());
-    model->setStats(model->stats());
+    model->listening()->setHistory(model->listening()->history());
+    model->listening()->setStats(model->listening()->stats());
     EXPECT_EQ(sheet.count(), 1);
     EXPECT_EQ(history.count(), 1);
     EXPECT_EQ(stats.count(), 1);

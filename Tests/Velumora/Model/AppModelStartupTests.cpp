@@ -132,7 +132,7 @@ TEST_F(AppModelStartupTest, FirstStartWritesAnEmptyLibraryOnce)
     EXPECT_EQ(library->version, 1);
     EXPECT_TRUE(library->items.isEmpty());
     EXPECT_EQ(library->toJson(), model->library().toJson()) << "the same library, to the second";
-    EXPECT_TRUE(model->history().tracks.isEmpty());
+    EXPECT_TRUE(model->listening()->history().tracks.isEmpty());
     EXPECT_TRUE(model->recordings().isEmpty());
     EXPECT_FALSE(QFile::exists(m_settings.path())) << "no setting is written back at start";
 }
@@ -202,7 +202,7 @@ TEST_F(AppModelStartupTest, UnreadableDataFilesAreKeptAsideAndTheModelStartsEmpt
 
     auto engine = std::make_shared<FakePlaybackEngine>();
     auto model = makeModel(engine, makeStore());
-    EXPECT_TRUE(model->history().tracks.isEmpty());
+    EXPECT_TRUE(model->listening()->history().tracks.isEmpty());
     EXPECT_TRUE(model->recordings().isEmpty());
     EXPECT_TRUE(model->schedule().isEmpty());
     EXPECT_EQ(model->library().stationIDs().size(), 2) << "the older settings stand in";
@@ -241,8 +241,8 @@ TEST_F(AppModelStartupTest, WithUnreadableFilesAndNoOlderSettingsTheModelStartsE
     writeContents(dataPath(QStringLiteral("Listening.json")), "[]");
     auto model = makeModel(std::make_shared<FakePlaybackEngine>(), makeStore());
     EXPECT_TRUE(model->library().items.isEmpty());
-    EXPECT_TRUE(model->history().tracks.isEmpty());
-    EXPECT_TRUE(model->stats().days.isEmpty());
+    EXPECT_TRUE(model->listening()->history().tracks.isEmpty());
+    EXPECT_TRUE(model->listening()->stats().days.isEmpty());
     settle();
     const QStringList aside = dataFiles().filter(QStringLiteral("Library.json.unreadable-"));
     ASSERT_EQ(aside.size(), 1) << dataFiles().join(u' ').toStdString();
@@ -306,14 +306,14 @@ TEST_F(AppModelStartupTest, TheTickCreditsListeningAndWritesItAboutOnceAMinute)
     auto model = makeModel(engine, makeStore());
     model->player()->play(station(QStringLiteral("own:a"), QStringLiteral("А")));
     engine->onStatus(PlaybackEngine::Status::playing);
-    QSignalSpy stats(model.get(), &AppModel::statsChanged);
+    QSignalSpy stats(model->listening(), &Listening::statsChanged);
 
     // Second 40 of the minute: credited, not written.
     m_now = m_now.addSecs(10);
     m_clock.advance(10s);
     ASSERT_TRUE(stats.wait(1000));
     EXPECT_FALSE(QFile::exists(dataPath(QStringLiteral("Listening.json"))));
-    const double credited = model->stats().stations(DateInterval{m_now.addDays(-1), m_now.addDays(1)}, QTimeZone::utc()).value(0).seconds;
+    const double credited = model->listening()->stats().stations(DateInterval{m_now.addDays(-1), m_now.addDays(1)}, QTimeZone::utc()).value(0).seconds;
     EXPECT_DOUBLE_EQ(credited, 10);
 
     // Second 5 of the next minute: written.

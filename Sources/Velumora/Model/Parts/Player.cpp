@@ -72,7 +72,7 @@ void Player::play(const Station &station)
         return;
     if (!isCurrent(station)) {
         // The seconds heard so far belong to the station being left.
-        m_model.leaveStation();
+        m_model.listening()->leaveStation();
         setCurrentStation(station);
         setTrackSource(PlayedTrack::Source::stream);
         setTrack(std::nullopt);
