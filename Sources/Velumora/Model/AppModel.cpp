@@ -105,7 +105,7 @@ AppModel::AppModel(StationCatalog catalog, std::shared_ptr<UserDefaults> default
     if (m_store)
         m_store->onLog = [self](const QString &line) {
             if (self)
-                self->addLog(line);
+                self->m_eventLog->addLog(line);
         };
 
     // The library, or the one the older settings describe.
@@ -247,7 +247,7 @@ void AppModel::wireEngine()
     });
     m_engine->setOnLog([self](const QString &line) {
         if (self)
-            self->addLog(line);
+            self->m_eventLog->addLog(line);
     });
     if (!m_recorder)
         return;
@@ -266,7 +266,7 @@ void AppModel::wireEngine()
     };
     m_recorder->onLog = [self](const QString &line) {
         if (self)
-            self->addLog(line);
+            self->m_eventLog->addLog(line);
     };
 }
 
@@ -625,12 +625,6 @@ void AppModel::setTakenHotKeys(const QSet<HotKeyAction> &value)
 {
     if (assign(m_takenHotKeys, value))
         Q_EMIT takenHotKeysChanged();
-}
-
-void AppModel::setLogLines(const QStringList &value)
-{
-    if (assign(m_logLines, value))
-        Q_EMIT logLinesChanged();
 }
 
 void AppModel::setTrackJustCopied(bool value)

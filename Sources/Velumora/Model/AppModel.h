@@ -17,6 +17,7 @@
 #include "Platform/UserDefaults.h"
 #include "Velumora/Audio/OutputDevice.h"
 #include "Velumora/Model/AppSheet.h"
+#include "Velumora/Model/Parts/EventLog.h"
 #include "Velumora/Model/Parts/Listening.h"
 #include "Velumora/Model/Parts/Player.h"
 #include "Velumora/Model/PlaybackState.h"
@@ -95,6 +96,7 @@ public:
     // The parts, each with its own state and operations.
     Q_PROPERTY(Player *player READ player CONSTANT)
     Q_PROPERTY(Listening *listening READ listening CONSTANT)
+    Q_PROPERTY(EventLog *eventLog READ eventLog CONSTANT)
     Q_PROPERTY(std::optional<SidebarItem> selection READ selection WRITE setSelection NOTIFY selectionChanged)
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
     Q_PROPERTY(Library library READ library WRITE setLibrary NOTIFY libraryChanged)
@@ -130,7 +132,6 @@ public:
     Q_PROPERTY(bool notifySchedule READ notifySchedule WRITE setNotifySchedule NOTIFY notifyScheduleChanged)
     Q_PROPERTY(HotKeys hotKeys READ hotKeys WRITE setHotKeys NOTIFY hotKeysChanged)
     Q_PROPERTY(QSet<HotKeyAction> takenHotKeys READ takenHotKeys WRITE setTakenHotKeys NOTIFY takenHotKeysChanged)
-    Q_PROPERTY(QStringList logLines READ logLines WRITE setLogLines NOTIFY logLinesChanged)
     Q_PROPERTY(bool trackJustCopied READ trackJustCopied WRITE setTrackJustCopied NOTIFY trackJustCopiedChanged)
     Q_PROPERTY(bool isBusyRecording READ isBusyRecording NOTIFY isBusyRecordingChanged)
     // --- sound choices: the two-way bindings the equalizer and output menus choose through ---
@@ -176,6 +177,7 @@ public:
     // --- parts ---
     [[nodiscard]] Player *player() const { return m_player; }
     [[nodiscard]] Listening *listening() const { return m_listening; }
+    [[nodiscard]] EventLog *eventLog() const { return m_eventLog; }
     // The model itself or one of its parts, by type: what a view model follows.
     template <typename Part>
     [[nodiscard]] Part *part()
@@ -186,6 +188,8 @@ public:
             return m_player;
         else if constexpr (std::is_same_v<Part, Listening>)
             return m_listening;
+        else if constexpr (std::is_same_v<Part, EventLog>)
+            return m_eventLog;
         else
             static_assert(sizeof(Part) == 0, "no such part of the model");
     }
@@ -226,7 +230,6 @@ public:
     [[nodiscard]] bool notifySchedule() const { return m_notifySchedule; }
     [[nodiscard]] const HotKeys &hotKeys() const { return m_hotKeys; }
     [[nodiscard]] const QSet<HotKeyAction> &takenHotKeys() const { return m_takenHotKeys; }
-    [[nodiscard]] const QStringList &logLines() const { return m_logLines; }
     [[nodiscard]] bool trackJustCopied() const { return m_trackJustCopied; }
 
     [[nodiscard]] bool isBusyRecording() const;
@@ -266,7 +269,6 @@ public:
     void setNotifySchedule(bool value);
     void setHotKeys(const HotKeys &value);
     void setTakenHotKeys(const QSet<HotKeyAction> &value);
-    void setLogLines(const QStringList &value);
     void setTrackJustCopied(bool value);
 
     // --- not observed ---
@@ -302,8 +304,6 @@ public:
     // end calls it, so that nothing changed before a quit is lost.
     void flush();
 
-    // One line of the event log.
-    void addLog(const QString &line);
 
     // Starts due scheduled recordings and stops those that ended; nothing without an engine.
     void checkSchedule();
@@ -414,14 +414,11 @@ public:
     [[nodiscard]] const PlaybackTimings &playbackTimings() const { return m_playbackTimings; }
     void setPlaybackTimings(const PlaybackTimings &timings);
 
-    // The event log keeps this many lines, the newest.
-    static constexpr qsizetype logLimit = 500;
     // The minutes a sleep timer takes; others are clamped to them.
     static constexpr int sleepMinutesMin = 1;
     static constexpr int sleepMinutesMax = 1440;
 
 
-    Q_INVOKABLE void clearLog();
     // Puts the title on the clipboard and sets trackJustCopied for a moment.
     Q_INVOKABLE void copyTrack();
     // Remembers the playing station for the next launch, or forgets it when nothing plays.
@@ -585,7 +582,6 @@ Q_SIGNALS:
     void notifyScheduleChanged();
     void hotKeysChanged();
     void takenHotKeysChanged();
-    void logLinesChanged();
     void trackJustCopiedChanged();
     void isBusyRecordingChanged();
     void equalizerChoiceChanged();
@@ -626,6 +622,7 @@ private:
     Player *m_player;
     // Made once the clock is known.
     Listening *m_listening = nullptr;
+    EventLog *m_eventLog = nullptr;
 
     const StationCatalog m_catalog;
     const std::shared_ptr<UserDefaults> m_defaults;
@@ -677,7 +674,6 @@ private:
     bool m_notifySchedule = false;
     HotKeys m_hotKeys;
     QSet<HotKeyAction> m_takenHotKeys;
-    QStringList m_logLines;
     bool m_trackJustCopied = false;
 
     std::optional<QUuid> m_notifiedPlayID;

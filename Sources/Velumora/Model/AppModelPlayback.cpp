@@ -33,6 +33,7 @@ void AppModel::setUpPlayback(const Services &services)
                                                       std::chrono::milliseconds(0), *m_clock, this);
     m_copyText = services.copyText ? services.copyText : copyToClipboard;
     m_locale = services.locale ? services.locale : [] { return QLocale(); };
+    m_eventLog = new EventLog([this] { return m_now(); }, [this] { return m_locale(); }, this);
     // flush() credits the listening first; then the running entry ends, and the history is
     // written at once rather than a second later, when the program is gone.
     addFlushStep([this] {

@@ -124,7 +124,7 @@ void AppModel::setUpSystem()
         if (self->m_player->track() && self->m_player->track()->display() == display && self->canSaveSong())
             self->saveCurrentSong();
         else
-            self->addLog(QStringLiteral("Save song: ") + display + QStringLiteral(" is over"));
+            self->m_eventLog->addLog(QStringLiteral("Save song: ") + display + QStringLiteral(" is over"));
     };
     m_notifier->onOpen = [self] {
         if (self)
@@ -192,7 +192,7 @@ void AppModel::handle(const WidgetCommand &command)
     QString line = QStringLiteral("Widget: ") + WidgetCommand::actionName(command.action);
     if (command.station)
         line += QLatin1Char(' ') + SingleInstance::printable(*command.station);
-    addLog(line);
+    m_eventLog->addLog(line);
     switch (command.action) {
     case WidgetCommand::Action::toggle:
         m_player->togglePlayPause();

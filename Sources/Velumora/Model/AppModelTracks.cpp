@@ -155,7 +155,7 @@ std::optional<QString> AppModel::notificationPicture(const QImage &cover)
         const QPointer<AppModel> self(this);
         m_notificationPictures->onLog = [self](const QString &line) {
             if (self)
-                self->addLog(line);
+                self->m_eventLog->addLog(line);
         };
     }
     if (!m_picturesClearedAtQuit) {

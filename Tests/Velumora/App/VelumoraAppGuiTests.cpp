@@ -126,10 +126,10 @@ TEST_F(Program, TheEventLogShowsTheLinesWrittenBeforeItFirstOpened)
 {
     VELUMORA_SKIP_WITHOUT_X_DISPLAY();
     auto app = make();
-    app->model().addLog(QStringLiteral("Connected to http://127.0.0.1:9/one"));
-    app->model().addLog(QStringLiteral("Stream: MP3 128 kb/s"));
+    app->model().eventLog()->addLog(QStringLiteral("Connected to http://127.0.0.1:9/one"));
+    app->model().eventLog()->addLog(QStringLiteral("Stream: MP3 128 kb/s"));
     ASSERT_TRUE(app->loadScenes());
-    const int written = int(app->model().logLines().size());
+    const int written = int(app->model().eventLog()->logLines().size());
     app->showLogWindow();
     ASSERT_TRUE(app->logWindow());
     QQuickItem *content = app->logWindow()->contentItem();

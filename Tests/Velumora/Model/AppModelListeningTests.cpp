@@ -165,7 +165,7 @@ TEST_F(AppModelListeningTest, AHistoryThatCannotBeWrittenIsLoggedOnceAndALaterSa
     // A folder where the file should be: no write replaces it, not even one of the superuser.
     const QString file = dataPath(QStringLiteral("History.json"));
     ASSERT_TRUE(QDir().mkpath(file));
-    model->clearLog();
+    model->eventLog()->clearLog();
     for (int i = 1; i <= 3; ++i) {
         TrackHistory history = model->listening()->history();
         history.begin(TrackInfo{std::nullopt, QStringLiteral("Пісня %1").arg(i)}, a.id, a.name, clock.now(), PlayedTrack::Source::stream,
@@ -175,15 +175,15 @@ TEST_F(AppModelListeningTest, AHistoryThatCannotBeWrittenIsLoggedOnceAndALaterSa
         advance(model->playbackTimings().historySaveDelay);
     }
     EXPECT_EQ(writesOf(QStringLiteral("History.json")), 0);
-    ASSERT_EQ(model->logLines().size(), 1) << model->logLines().join(u'\n').toStdString();
-    EXPECT_TRUE(model->logLines().first().contains(QStringLiteral("History.json")));
+    ASSERT_EQ(model->eventLog()->logLines().size(), 1) << model->eventLog()->logLines().join(u'\n').toStdString();
+    EXPECT_TRUE(model->eventLog()->logLines().first().contains(QStringLiteral("History.json")));
 
     ASSERT_TRUE(QDir(file).removeRecursively());
     model->listening()->saveHistory();
     advance(model->playbackTimings().historySaveDelay);
     EXPECT_EQ(writesOf(QStringLiteral("History.json")), 1);
     EXPECT_EQ(historyOnDisk().size(), 3);
-    EXPECT_EQ(model->logLines().size(), 1) << "a good write logs nothing";
+    EXPECT_EQ(model->eventLog()->logLines().size(), 1) << "a good write logs nothing";
 }
 
 TEST_F(AppModelListeningTest, ASuspendOrAChangedClockCreditsNoListening)

@@ -46,7 +46,7 @@ protected:
         ASSERT_TRUE(data.isValid() && config.isValid());
     }
 
-    QString describe(const AppModel &model) const { return model.logLines().join(u'\n') + u'\n' + icecast.describe() + u'\n' + pulse.describe(); }
+    QString describe(const AppModel &model) const { return model.eventLog()->logLines().join(u'\n') + u'\n' + icecast.describe() + u'\n' + pulse.describe(); }
 
     IcecastServer icecast;
     PulseServer pulse{{{QStringLiteral("speakers")}}};
@@ -76,7 +76,7 @@ TEST_F(AppModelPeerTest, TheModelPlaysAStationAndQuitsWithItsFilesWritten)
         FAIL() << describe(*model).toStdString();
     ASSERT_TRUE(model->player()->streamInfo());
     EXPECT_EQ(model->player()->streamInfo()->url, station.streams.first());
-    EXPECT_FALSE(model->logLines().filter(QStringLiteral("Decoding MP3")).isEmpty()) << describe(*model).toStdString();
+    EXPECT_FALSE(model->eventLog()->logLines().filter(QStringLiteral("Decoding MP3")).isEmpty()) << describe(*model).toStdString();
     EXPECT_FLOAT_EQ(engine->userVolume(), 0.9F);
     const auto heard = pulse.record(QStringLiteral("speakers"), 500);
     ASSERT_TRUE(heard) << heard.error();

@@ -172,12 +172,12 @@ TEST_F(AppModelRecognitionTest, TheStandInRecognizerSaysNotAvailableAndAutomatic
     ASSERT_TRUE(tick());
     answerLast(*said);
     EXPECT_EQ(model->recognitionTrouble(), RecognitionTrouble::notAllowed);
-    const QStringList lines = model->logLines();
+    const QStringList lines = model->eventLog()->logLines();
     for (int round = 0; round < 10; ++round) {
         advance(30s);
         EXPECT_FALSE(tick());
     }
-    EXPECT_EQ(model->logLines(), lines);
+    EXPECT_EQ(model->eventLog()->logLines(), lines);
 }
 
 // Each result applied to the station it was made for, to a station switched to meanwhile and after
@@ -217,14 +217,14 @@ TEST_F(AppModelRecognitionTest, WhatEachResultDoes)
                     play(station(QStringLiteral("st.two"), QStringLiteral("Друга")));
                 else if (situation == Situation::stopped)
                     model->player()->setState(PlaybackState::stopped);
-                const QStringList logBefore = model->logLines();
+                const QStringList logBefore = model->eventLog()->logLines();
                 const QDateTime attemptBefore = model->lastRecognitionAttempt();
                 answerLast(c.result);
 
                 EXPECT_FALSE(model->isRecognizing());
                 EXPECT_EQ(model->recognition(), manual ? std::optional<RecognitionResult>(c.result) : std::nullopt);
                 if (situation != Situation::samePlaying) {
-                    EXPECT_EQ(model->logLines(), logBefore);
+                    EXPECT_EQ(model->eventLog()->logLines(), logBefore);
                     EXPECT_FALSE(model->recognitionTrouble());
                     EXPECT_FALSE(model->player()->track());
                     EXPECT_EQ(model->lastRecognitionAttempt(), attemptBefore);
@@ -233,7 +233,7 @@ TEST_F(AppModelRecognitionTest, WhatEachResultDoes)
                 if (c.logLine)
                     EXPECT_EQ(lastLogLine(), *c.logLine);
                 else
-                    EXPECT_EQ(model->logLines(), logBefore);
+                    EXPECT_EQ(model->eventLog()->logLines(), logBefore);
                 EXPECT_EQ(model->recognitionTrouble(), c.trouble);
                 EXPECT_EQ(model->player()->track().has_value(), c.setsTitle);
                 if (c.holdsBackSeconds < 0)

@@ -230,7 +230,7 @@ TEST_F(AppModelStartupTest, UnreadableDataFilesAreKeptAsideAndTheModelStartsEmpt
     }
     EXPECT_EQ(contents(dataPath(QStringLiteral("notes.txt"))), QByteArray("mine"));
     EXPECT_EQ(files.size(), 9) << files.join(u' ').toStdString();
-    EXPECT_FALSE(model->logLines().filter(QStringLiteral("unreadable")).isEmpty()) << model->logLines().join(u'\n').toStdString();
+    EXPECT_FALSE(model->eventLog()->logLines().filter(QStringLiteral("unreadable")).isEmpty()) << model->eventLog()->logLines().join(u'\n').toStdString();
 }
 
 TEST_F(AppModelStartupTest, WithUnreadableFilesAndNoOlderSettingsTheModelStartsEmpty)
@@ -278,7 +278,7 @@ TEST_F(AppModelStartupTest, TheEngineIsWiredWithTheStoredVolume)
     engine->onStreamInfo(info);
     EXPECT_EQ(model->player()->streamInfo(), info);
     engine->onLog(QStringLiteral("Connecting"));
-    EXPECT_TRUE(model->logLines().last().endsWith(QStringLiteral("] Connecting"))) << model->logLines().last().toStdString();
+    EXPECT_TRUE(model->eventLog()->logLines().last().endsWith(QStringLiteral("] Connecting"))) << model->eventLog()->logLines().last().toStdString();
     engine->onRaw(PlaybackEngine::RawTrack{});
     EXPECT_EQ(m_recorder->events.load(), 1);
     m_recorder->onStatus(Recorder::Status{true, std::nullopt, std::nullopt, false});
@@ -332,10 +332,10 @@ TEST_F(AppModelStartupTest, TitleStep)
     EXPECT_EQ(track.count(), 0);
     engine->onTrack(song);
     EXPECT_EQ(model->player()->track(), song);
-    EXPECT_TRUE(model->logLines().last().endsWith(QStringLiteral("] Track: Гурт — Пісня"))) << model->logLines().last().toStdString();
-    const qsizetype lines = model->logLines().size();
+    EXPECT_TRUE(model->eventLog()->logLines().last().endsWith(QStringLiteral("] Track: Гурт — Пісня"))) << model->eventLog()->logLines().last().toStdString();
+    const qsizetype lines = model->eventLog()->logLines().size();
     engine->onTrack(song);
-    EXPECT_EQ(model->logLines().size(), lines) << "the same title logs nothing";
+    EXPECT_EQ(model->eventLog()->logLines().size(), lines) << "the same title logs nothing";
     EXPECT_EQ(track.count(), 1);
 
     // A recognized title stays when the stream sends none.
@@ -344,7 +344,7 @@ TEST_F(AppModelStartupTest, TitleStep)
     EXPECT_EQ(model->player()->track(), song);
     engine->onTrack(TrackInfo{std::nullopt, QStringLiteral("Новини")});
     EXPECT_EQ(model->player()->trackSource(), PlayedTrack::Source::stream);
-    EXPECT_TRUE(model->logLines().last().endsWith(QStringLiteral("] Track: Новини"))) << model->logLines().last().toStdString();
+    EXPECT_TRUE(model->eventLog()->logLines().last().endsWith(QStringLiteral("] Track: Новини"))) << model->eventLog()->logLines().last().toStdString();
     engine->onTrack(std::nullopt);
     EXPECT_EQ(model->player()->track(), std::nullopt);
     EXPECT_EQ(track.count(), 3);

@@ -396,10 +396,10 @@ TEST_F(SystemModel, HotKeysNotificationsAndTheWindowReachTheDispatcher)
 
     // A save from a notification whose title is over only says so.
     ASSERT_TRUE(notifier->onSaveSong);
-    const qsizetype logged = model->logLines().size();
+    const qsizetype logged = model->eventLog()->logLines().size();
     const qsizetype posted = notifier->posts.size();
     notifier->onSaveSong(QStringLiteral("Artist - Title"));
-    EXPECT_EQ(unstampedSince(model->logLines(), logged), QStringList{QStringLiteral("Save song: Artist - Title is over")});
+    EXPECT_EQ(unstampedSince(model->eventLog()->logLines(), logged), QStringList{QStringLiteral("Save song: Artist - Title is over")});
     EXPECT_EQ(notifier->posts.size(), posted);
 
     // Gone with the model: the callbacks do nothing.
@@ -448,13 +448,13 @@ TEST_F(SystemModel, WidgetCommandsAreLoggedAndLookStationsUpByIdentifierOnly)
     };
     for (const Row &row : rows) {
         const qsizetype played = engine->played.size();
-        const qsizetype logged = model->logLines().size();
+        const qsizetype logged = model->eventLog()->logLines().size();
         model->handle(command(row.url));
         // The command's own line comes first; playing may log more after it, never a second command.
-        const QStringList added = unstampedSince(model->logLines(), logged);
+        const QStringList added = unstampedSince(model->eventLog()->logLines(), logged);
         ASSERT_FALSE(added.isEmpty()) << row.url;
         EXPECT_EQ(added.first(), QString::fromUtf8(row.logged)) << row.url;
-        EXPECT_EQ(unstampedStartingWith(model->logLines().mid(logged), QStringLiteral("Widget:")).size(), 1) << row.url;
+        EXPECT_EQ(unstampedStartingWith(model->eventLog()->logLines().mid(logged), QStringLiteral("Widget:")).size(), 1) << row.url;
         if (row.plays) {
             ASSERT_EQ(engine->played.size(), played + 1) << row.url;
             EXPECT_EQ(engine->played.last().id, QLatin1String(row.plays)) << row.url;

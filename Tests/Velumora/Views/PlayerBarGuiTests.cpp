@@ -385,7 +385,7 @@ TEST_F(PlayerBarOnAir, TheSpectrumFollowsTheEnginesMeterWhilePlaying)
 
     model->player()->play(*model->catalog().station(QStringLiteral("roks")));
     ASSERT_TRUE(PeerTools::waitFor([&] { return model->player()->state() == PlaybackState::playing; }, 20000))
-        << model->logLines().join(u'\n').toStdString();
+        << model->eventLog()->logLines().join(u'\n').toStdString();
     // Heard sound lifts the bars off their resting height, and they move from frame to frame.
     const auto describe = [&] {
         QStringList values;
