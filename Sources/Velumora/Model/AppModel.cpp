@@ -35,18 +35,11 @@ const QString recordingFolderKey = QStringLiteral("recordingFolder");
 const QString recordingTemplateKey = QStringLiteral("recordingTemplate");
 const QString splitRecordingsKey = QStringLiteral("splitRecordings");
 const QString recordingFormatKey = QStringLiteral("recordingFormat");
-const QString volumeKey = QStringLiteral("volume");
-const QString outputDeviceKey = QStringLiteral("outputDevice");
-const QString equalizerEnabledKey = QStringLiteral("equalizerEnabled");
-const QString equalizerPresetKey = QStringLiteral("equalizerPreset");
-const QString equalizerGainsKey = QStringLiteral("equalizerGains");
 const QString notifyTracksKey = QStringLiteral("notifyTracks");
 const QString notifyScheduleKey = QStringLiteral("notifySchedule");
 const QString hotKeysKey = QStringLiteral("hotKeys");
 const QString savedStationsKey = QStringLiteral("savedStations");
 const QString favoriteStationIDsKey = QStringLiteral("favoriteStationIDs");
-
-constexpr double defaultVolume = 0.8;
 
 // A data file that holds a JSON array of records, kept as stored.
 Expected<QJsonArray, JsonError> decodeArray(const QJsonValue &json)
@@ -54,25 +47,6 @@ Expected<QJsonArray, JsonError> decodeArray(const QJsonValue &json)
     if (!json.isArray())
         return Unexpected(JsonError{JsonError::Kind::wrongType, QString(), QStringLiteral("not an array")});
     return json.toArray();
-}
-
-// The stored gains when there are exactly ten numbers, each within the equalizer's range; the
-// flat gains otherwise, and when one is not a finite number.
-QList<float> storedGains(const std::optional<QJsonArray> &stored)
-{
-    const QList<float> flat = EqualizerPreset::flat().gainList();
-    if (!stored || std::size_t(stored->size()) != EqualizerPreset::bandCount)
-        return flat;
-    QList<float> gains;
-    for (const QJsonValue &element : *stored) {
-        if (!element.isDouble())
-            return flat;
-        const auto gain = float(element.toDouble());
-        if (!std::isfinite(gain))
-            return flat;
-        gains.append(AppModel::gainRange.clamped(gain));
-    }
-    return gains;
 }
 
 } // namespace
@@ -97,7 +71,7 @@ AppModel::AppModel(StationCatalog catalog, std::shared_ptr<UserDefaults> default
     // The initial values are the members' own; the steps below store what they read directly, so
     // no setting is written back and no side effect runs while the model is made.
     setUpPlayback(services);
-    setUpSoundChoices();
+    m_sound = new Sound(*m_defaults, m_engine.get(), *m_outputDevices, this);
     wireParts();
     if (QCoreApplication *application = QCoreApplication::instance())
         application->installEventFilter(this);
@@ -156,7 +130,7 @@ AppModel::AppModel(StationCatalog catalog, std::shared_ptr<UserDefaults> default
     m_listening->restore(history, stats);
 
     if (m_engine) {
-        m_engine->setUserVolume(outputVolume(m_volume));
+        m_sound->applyVolume();
         wireEngine();
         m_scheduleTimer.setInterval(services.tickInterval);
         connect(&m_scheduleTimer, &QTimer::timeout, this, &AppModel::tick);
@@ -189,12 +163,7 @@ QUrl AppModel::defaultRecordingFolder()
 void AppModel::readSettings()
 {
     const UserDefaults &defaults = *m_defaults;
-    const auto volume = defaults.number(volumeKey);
-    m_volume = volume && std::isfinite(*volume) ? std::clamp(*volume, 0.0, 1.0) : defaultVolume;
-    m_outputID = defaults.string(outputDeviceKey);
-    m_equalizerEnabled = defaults.boolForKey(equalizerEnabledKey);
-    m_equalizerPreset = defaults.string(equalizerPresetKey).value_or(EqualizerPreset::flat().id());
-    m_equalizerGains = storedGains(defaults.array(equalizerGainsKey));
+    m_sound->readSettings();
     m_notifyTracks = defaults.boolForKey(notifyTracksKey);
     m_notifySchedule = defaults.boolForKey(notifyScheduleKey);
     if (const auto data = defaults.data(hotKeysKey))
@@ -407,81 +376,6 @@ void AppModel::setRecordingFormat(RecordingFormat value)
         Q_EMIT recordingFormatChanged();
 }
 
-float AppModel::outputVolume(double volume)
-{
-    return std::isfinite(volume) ? float(std::clamp(volume, 0.0, 1.0)) : float(defaultVolume);
-}
-
-void AppModel::applyVolume()
-{
-    // The output sets its mixer to the user's volume times its current fade factor.
-    if (m_engine)
-        m_engine->setUserVolume(outputVolume(m_volume));
-}
-
-void AppModel::setVolume(double value)
-{
-    // A view, a menu or a script may hand over any number: the engine, the views and the file
-    // see only a volume within range (what is no number reads as the default, as at start).
-    const double volume = std::isfinite(value) ? std::clamp(value, 0.0, 1.0) : defaultVolume;
-    const bool changed = assign(m_volume, volume);
-    applyVolume();
-    m_defaults->set(volumeKey, volume);
-    if (changed)
-        Q_EMIT volumeChanged();
-}
-
-void AppModel::setOutputID(const std::optional<QString> &value)
-{
-    if (!assign(m_outputID, value))
-        return;
-    if (value)
-        m_defaults->set(outputDeviceKey, *value);
-    else
-        m_defaults->remove(outputDeviceKey);
-    applyOutput();
-    Q_EMIT outputIDChanged();
-}
-
-void AppModel::setEqualizerEnabled(bool value)
-{
-    const bool changed = assign(m_equalizerEnabled, value);
-    m_defaults->set(equalizerEnabledKey, value);
-    applyEqualizer();
-    if (changed)
-        Q_EMIT equalizerEnabledChanged();
-}
-
-void AppModel::setEqualizerPreset(const QString &value)
-{
-    const bool changed = assign(m_equalizerPreset, value);
-    m_defaults->set(equalizerPresetKey, value);
-    if (changed)
-        Q_EMIT equalizerPresetChanged();
-}
-
-void AppModel::setEqualizerGains(const QList<float> &value)
-{
-    // Only ten numbers make gains, each within the range the equalizer takes; anything else
-    // leaves the gains as they are.
-    if (std::size_t(value.size()) != EqualizerPreset::bandCount)
-        return;
-    QList<float> clamped;
-    for (float gain : value) {
-        if (!std::isfinite(gain))
-            return;
-        clamped.append(gainRange.clamped(gain));
-    }
-    const bool changed = assign(m_equalizerGains, clamped);
-    QJsonArray gains;
-    for (float gain : std::as_const(m_equalizerGains))
-        gains.append(double(gain));
-    m_defaults->set(equalizerGainsKey, gains);
-    applyEqualizer();
-    if (changed)
-        Q_EMIT equalizerGainsChanged();
-}
-
 void AppModel::setNotifyTracks(bool value)
 {
     const bool changed = assign(m_notifyTracks, value);
@@ -601,18 +495,6 @@ void AppModel::setSchedule(const QJsonArray &value)
 {
     if (assign(m_schedule, value))
         Q_EMIT scheduleChanged();
-}
-
-void AppModel::setOutputs(const QList<OutputDevice> &value)
-{
-    if (assign(m_outputs, value))
-        Q_EMIT outputsChanged();
-}
-
-void AppModel::setSystemOutputName(const std::optional<QString> &value)
-{
-    if (assign(m_systemOutputName, value))
-        Q_EMIT systemOutputNameChanged();
 }
 
 void AppModel::setSleepTimer(const SleepTimer &value)

@@ -20,6 +20,7 @@
 #include "Velumora/Model/Parts/EventLog.h"
 #include "Velumora/Model/Parts/Listening.h"
 #include "Velumora/Model/Parts/Player.h"
+#include "Velumora/Model/Parts/Sound.h"
 #include "Velumora/Model/PlaybackState.h"
 #include "Velumora/Model/Ports/AppModelServices.h"
 #include "Velumora/Model/Ports/PlaybackEngine.h"
@@ -97,6 +98,7 @@ public:
     Q_PROPERTY(Player *player READ player CONSTANT)
     Q_PROPERTY(Listening *listening READ listening CONSTANT)
     Q_PROPERTY(EventLog *eventLog READ eventLog CONSTANT)
+    Q_PROPERTY(Sound *sound READ sound CONSTANT)
     Q_PROPERTY(std::optional<SidebarItem> selection READ selection WRITE setSelection NOTIFY selectionChanged)
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
     Q_PROPERTY(Library library READ library WRITE setLibrary NOTIFY libraryChanged)
@@ -120,13 +122,6 @@ public:
     Q_PROPERTY(QString recordingTemplate READ recordingTemplate WRITE setRecordingTemplate NOTIFY recordingTemplateChanged)
     Q_PROPERTY(bool splitRecordings READ splitRecordings WRITE setSplitRecordings NOTIFY splitRecordingsChanged)
     Q_PROPERTY(RecordingFormat recordingFormat READ recordingFormat WRITE setRecordingFormat NOTIFY recordingFormatChanged)
-    Q_PROPERTY(double volume READ volume WRITE setVolume NOTIFY volumeChanged)
-    Q_PROPERTY(std::optional<QString> outputID READ outputID WRITE setOutputID NOTIFY outputIDChanged)
-    Q_PROPERTY(QList<OutputDevice> outputs READ outputs WRITE setOutputs NOTIFY outputsChanged)
-    Q_PROPERTY(std::optional<QString> systemOutputName READ systemOutputName WRITE setSystemOutputName NOTIFY systemOutputNameChanged)
-    Q_PROPERTY(bool equalizerEnabled READ equalizerEnabled WRITE setEqualizerEnabled NOTIFY equalizerEnabledChanged)
-    Q_PROPERTY(QString equalizerPreset READ equalizerPreset WRITE setEqualizerPreset NOTIFY equalizerPresetChanged)
-    Q_PROPERTY(QList<float> equalizerGains READ equalizerGains WRITE setEqualizerGains NOTIFY equalizerGainsChanged)
     Q_PROPERTY(SleepTimer sleepTimer READ sleepTimer WRITE setSleepTimer NOTIFY sleepTimerChanged)
     Q_PROPERTY(bool notifyTracks READ notifyTracks WRITE setNotifyTracks NOTIFY notifyTracksChanged)
     Q_PROPERTY(bool notifySchedule READ notifySchedule WRITE setNotifySchedule NOTIFY notifyScheduleChanged)
@@ -134,11 +129,6 @@ public:
     Q_PROPERTY(QSet<HotKeyAction> takenHotKeys READ takenHotKeys WRITE setTakenHotKeys NOTIFY takenHotKeysChanged)
     Q_PROPERTY(bool trackJustCopied READ trackJustCopied WRITE setTrackJustCopied NOTIFY trackJustCopiedChanged)
     Q_PROPERTY(bool isBusyRecording READ isBusyRecording NOTIFY isBusyRecordingChanged)
-    // --- sound choices: the two-way bindings the equalizer and output menus choose through ---
-    // "off", or the preset's identifier ("custom" for gains of one's own) while the equalizer is on.
-    Q_PROPERTY(QString equalizerChoice READ equalizerChoice WRITE setEqualizerChoice NOTIFY equalizerChoiceChanged)
-    // The chosen output's identifier; empty for the system's output.
-    Q_PROPERTY(QString outputBinding READ outputBinding WRITE setOutputBinding NOTIFY outputIDChanged)
 
 public:
     using Services = AppModelServices;
@@ -155,8 +145,6 @@ public:
 
     // The user's Music folder (or ~/Music) with the subfolder "Velumora".
     [[nodiscard]] static QUrl defaultRecordingFolder();
-    // The equalizer's gain range of the Sound settings.
-    static constexpr EqualizerPreset::GainRange gainRange = EqualizerPreset::range;
 
     // --- constants ---
     [[nodiscard]] const StationCatalog &catalog() const { return m_catalog; }
@@ -178,6 +166,7 @@ public:
     [[nodiscard]] Player *player() const { return m_player; }
     [[nodiscard]] Listening *listening() const { return m_listening; }
     [[nodiscard]] EventLog *eventLog() const { return m_eventLog; }
+    [[nodiscard]] Sound *sound() const { return m_sound; }
     // The model itself or one of its parts, by type: what a view model follows.
     template <typename Part>
     [[nodiscard]] Part *part()
@@ -190,6 +179,8 @@ public:
             return m_listening;
         else if constexpr (std::is_same_v<Part, EventLog>)
             return m_eventLog;
+        else if constexpr (std::is_same_v<Part, Sound>)
+            return m_sound;
         else
             static_assert(sizeof(Part) == 0, "no such part of the model");
     }
@@ -218,13 +209,6 @@ public:
     [[nodiscard]] const QString &recordingTemplate() const { return m_recordingTemplate; }
     [[nodiscard]] bool splitRecordings() const { return m_splitRecordings; }
     [[nodiscard]] RecordingFormat recordingFormat() const { return m_recordingFormat; }
-    [[nodiscard]] double volume() const { return m_volume; }
-    [[nodiscard]] const std::optional<QString> &outputID() const { return m_outputID; }
-    [[nodiscard]] const QList<OutputDevice> &outputs() const { return m_outputs; }
-    [[nodiscard]] const std::optional<QString> &systemOutputName() const { return m_systemOutputName; }
-    [[nodiscard]] bool equalizerEnabled() const { return m_equalizerEnabled; }
-    [[nodiscard]] const QString &equalizerPreset() const { return m_equalizerPreset; }
-    [[nodiscard]] const QList<float> &equalizerGains() const { return m_equalizerGains; }
     [[nodiscard]] const SleepTimer &sleepTimer() const { return m_sleepTimer; }
     [[nodiscard]] bool notifyTracks() const { return m_notifyTracks; }
     [[nodiscard]] bool notifySchedule() const { return m_notifySchedule; }
@@ -257,13 +241,6 @@ public:
     void setRecordingTemplate(const QString &value);
     void setSplitRecordings(bool value);
     void setRecordingFormat(RecordingFormat value);
-    void setVolume(double value);
-    void setOutputID(const std::optional<QString> &value);
-    void setOutputs(const QList<OutputDevice> &value);
-    void setSystemOutputName(const std::optional<QString> &value);
-    void setEqualizerEnabled(bool value);
-    void setEqualizerPreset(const QString &value);
-    void setEqualizerGains(const QList<float> &value);
     void setSleepTimer(const SleepTimer &value);
     void setNotifyTracks(bool value);
     void setNotifySchedule(bool value);
@@ -278,8 +255,6 @@ public:
     void setWidget(std::shared_ptr<WidgetBridge> widget) { m_widget = std::move(widget); }
     [[nodiscard]] const QDateTime &lastRecognitionAttempt() const { return m_lastRecognitionAttempt; }
     void setLastRecognitionAttempt(const QDateTime &at) { m_lastRecognitionAttempt = at; }
-    [[nodiscard]] bool chosenOutputAvailable() const { return m_chosenOutputAvailable; }
-    void setChosenOutputAvailable(bool available) { m_chosenOutputAvailable = available; }
     [[nodiscard]] NowPlaying *nowPlaying() const { return m_nowPlaying.get(); }
     void setNowPlaying(std::shared_ptr<NowPlaying> nowPlaying) { m_nowPlaying = std::move(nowPlaying); }
     [[nodiscard]] const std::function<void()> &openMainWindow() const { return m_openMainWindow; }
@@ -311,10 +286,6 @@ public:
     void recognizeIfNeeded();
     // Puts a finished recording first in recordings and writes "Recordings.json".
     void addRecording(const QJsonObject &recording);
-    // Opens the chosen output, or the default one when it is gone.
-    void applyOutput();
-    // Hands the equalizer's gains to the engine, or switches it off.
-    void applyEqualizer();
 
     // --- library: edits, favourites, catalog search, import, export, backup and drop ---
     // A folder of none is the top level; an index of none is the end, any other is clamped.
@@ -505,14 +476,6 @@ public:
     // Plays the next (forward) or previous favourite, or featured station without favourites,
     // wrapping at both ends.
     void stepStation(bool forward);
-    // Reads the output devices again; moves the sound to the default output when the chosen
-    // device went away and back to it when it returns.
-    void refreshOutputs();
-    // The preset's gains, and the equalizer on.
-    void choosePreset(const EqualizerPreset &preset);
-    // One band's gain to the nearest half decibel; names the preset those gains match, or
-    // "custom". A band outside the ten, or a gain that is no number, changes nothing.
-    void setGain(float gain, int band);
     // Gives the action the combination (none: takes its combination away); another action with
     // the same combination loses it.
     void setHotKey(const std::optional<HotKey> &key, HotKeyAction action);
@@ -523,17 +486,7 @@ public:
     // A command of a widget button or of the program's URL scheme: logged, then carried out. A
     // station is only ever looked up by its identifier.
     void handle(const WidgetCommand &command);
-    // The preset identifier of gains that match no built-in preset.
-    static constexpr char customPreset[] = "custom";
 
-    // --- sound choices: the menus' bindings of the equalizer and the output (AppModelSoundChoices.cpp) ---
-    [[nodiscard]] QString equalizerChoice() const;
-    // "off" switches the equalizer off and keeps its gains; a built-in preset's identifier chooses
-    // that preset; anything else switches the equalizer on with the gains it has.
-    void setEqualizerChoice(const QString &choice);
-    [[nodiscard]] QString outputBinding() const;
-    // Through setOutputID: empty is the system's output; the value held already changes nothing.
-    void setOutputBinding(const QString &id);
 
     // --- stand-ins for the actions of other parts that the system actions use
     // (AppModelSystemStandIns.cpp); each goes when the real one arrives ---
@@ -570,13 +523,6 @@ Q_SIGNALS:
     void recordingTemplateChanged();
     void splitRecordingsChanged();
     void recordingFormatChanged();
-    void volumeChanged();
-    void outputIDChanged();
-    void outputsChanged();
-    void systemOutputNameChanged();
-    void equalizerEnabledChanged();
-    void equalizerPresetChanged();
-    void equalizerGainsChanged();
     void sleepTimerChanged();
     void notifyTracksChanged();
     void notifyScheduleChanged();
@@ -584,7 +530,6 @@ Q_SIGNALS:
     void takenHotKeysChanged();
     void trackJustCopiedChanged();
     void isBusyRecordingChanged();
-    void equalizerChoiceChanged();
     // The interface language changed and its translations are in: texts made in C++ read again.
     void languageChanged();
 
@@ -610,9 +555,6 @@ private:
     void titleChanged();
     [[nodiscard]] static Library migratedLibrary(const UserDefaults &defaults);
     void tick();
-    // The user's volume as the output takes it: within 0…1, the default for a value that is no number.
-    [[nodiscard]] static float outputVolume(double volume);
-    void applyVolume();
     void applyHotKeys();
     void writeHotKeys();
 
@@ -623,6 +565,7 @@ private:
     // Made once the clock is known.
     Listening *m_listening = nullptr;
     EventLog *m_eventLog = nullptr;
+    Sound *m_sound = nullptr;
 
     const StationCatalog m_catalog;
     const std::shared_ptr<UserDefaults> m_defaults;
@@ -662,13 +605,6 @@ private:
     QString m_recordingTemplate;
     bool m_splitRecordings = true;
     RecordingFormat m_recordingFormat = RecordingFormat::original;
-    double m_volume = 0.8;
-    std::optional<QString> m_outputID;
-    QList<OutputDevice> m_outputs;
-    std::optional<QString> m_systemOutputName;
-    bool m_equalizerEnabled = false;
-    QString m_equalizerPreset = EqualizerPreset::flat().id();
-    QList<float> m_equalizerGains = EqualizerPreset::flat().gainList();
     SleepTimer m_sleepTimer = SleepTimer::off;
     bool m_notifyTracks = false;
     bool m_notifySchedule = false;
@@ -679,7 +615,6 @@ private:
     std::optional<QUuid> m_notifiedPlayID;
     std::shared_ptr<WidgetBridge> m_widget;
     QDateTime m_lastRecognitionAttempt = QDateTime::fromSecsSinceEpoch(-62135596800LL, Qt::UTC);
-    bool m_chosenOutputAvailable = false;
     std::shared_ptr<NowPlaying> m_nowPlaying;
     std::function<void()> m_openMainWindow;
     bool m_mainWindowIsKey = false;
@@ -710,8 +645,6 @@ private:
     mutable bool m_searchIndexBuilt = false;
     // --- playback, event log, history, listening time and sleep timer ---
     void setUpPlayback(const Services &services);
-    // Announces equalizerChoice whenever the switch or the preset changes.
-    void setUpSoundChoices();
     // The station a relaunch resumes for an identifier: the catalog's, else the library's record.
     [[nodiscard]] std::optional<Station> resumableStation(const QString &id) const;
     void stopSleepTicker();

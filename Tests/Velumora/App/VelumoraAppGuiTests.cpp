@@ -406,7 +406,7 @@ TEST_F(Program, SIGTERMQuitsAndWritesTheLibraryThatWaits)
     // A quiet period no test waits for: only the quit can write it.
     auto app = make(std::chrono::hours(1));
     // A setting changed just before: its write waits too.
-    app->model().setVolume(0.35);
+    app->model().sound()->setVolume(0.35);
     Library library = app->model().library();
     library.add(QStringLiteral("one"));
     app->model().setLibrary(library);

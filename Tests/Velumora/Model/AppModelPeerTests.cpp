@@ -61,7 +61,7 @@ TEST_F(AppModelPeerTest, TheModelPlaysAStationAndQuitsWithItsFilesWritten)
     auto store = std::make_shared<LibraryStore>(data.path());
     auto engine = std::make_shared<RadioEnginePlayback>(std::make_unique<RadioEngine>(false));
     auto model = std::make_unique<AppModel>(StationCatalog(), defaults, engine, store);
-    model->setVolume(0.9);
+    model->sound()->setVolume(0.9);
 
     Station station;
     station.id = QStringLiteral("own:peer");
