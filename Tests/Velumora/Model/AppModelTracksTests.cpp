@@ -66,6 +66,39 @@ TEST_F(AppModelTracksTest, TitlesOpenAndCloseEntriesAndTellLastFM)
     EXPECT_GE(nowPlaying->updates, 2);
 }
 
+// What a view that follows the title finds when the player announces it: the title's history
+// entry already open, last title's details gone, the lookup asked, and nothing written yet, since
+// the history's save waits for its quiet period rather than holding the announcement back.
+TEST_F(AppModelTracksTest, AViewFollowingTheTitleFindsItsEntryOpenAndNoWriteInTheWay)
+{
+    makeModel(true, true);
+    play();
+    title(QStringLiteral("Один"), QStringLiteral("Перша пісня"));
+    model->setTrackDetails(detailsWithArtwork());
+    ASSERT_TRUE(eventually([&] { return writesOf(QStringLiteral("History.json")) == 1; }));
+    const int writesBefore = 1;
+
+    struct Seen {
+        QString entryTitle;
+        bool detailsReset = false;
+        qsizetype lookups = 0;
+        int writes = 0;
+    };
+    QList<Seen> seen;
+    QObject::connect(model->player(), &Player::trackChanged, model.get(), [&] {
+        const auto current = model->listening()->history().current();
+        seen.append({current ? current->title : QString(), !model->trackDetails().has_value(), lookup->requests.size(),
+                     writesOf(QStringLiteral("History.json"))});
+    });
+    title(QStringLiteral("Два"), QStringLiteral("Друга пісня"));
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_EQ(seen.first().entryTitle, QStringLiteral("Друга пісня"));
+    EXPECT_TRUE(seen.first().detailsReset);
+    EXPECT_EQ(seen.first().lookups, 2);
+    EXPECT_EQ(seen.first().writes, writesBefore) << "the history is written after the announcement, not before";
+    EXPECT_TRUE(eventually([&] { return writesOf(QStringLiteral("History.json")) == writesBefore + 1; }));
+}
+
 // The program ended while a title ran (a crash, a power cut) and starts again hours later: the
 // entry ends at the last moment the program wrote its files, is handed to Last.fm once with that
 // time, and is not handed over again when the same title reopens it.
