@@ -17,6 +17,11 @@
 #include "Platform/UserDefaults.h"
 #include "Velumora/Audio/OutputDevice.h"
 #include "Velumora/Model/AppSheet.h"
+#include "Velumora/Model/Parts/EventLog.h"
+#include "Velumora/Model/Parts/Listening.h"
+#include "Velumora/Model/Parts/Player.h"
+#include "Velumora/Model/Parts/Sleep.h"
+#include "Velumora/Model/Parts/Sound.h"
 #include "Velumora/Model/PlaybackState.h"
 #include "Velumora/Model/Ports/AppModelServices.h"
 #include "Velumora/Model/Ports/PlaybackEngine.h"
@@ -58,8 +63,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <type_traits>
 
 class CoverImages;
+class DeferredSave;
 class HotKeyCenter;
 class LibraryStore;
 class NowPlaying;
@@ -88,6 +95,12 @@ public:
     // Scheduled recordings in progress, by schedule entry; each runs its own recorder.
     using ScheduledRuns = QHash<QUuid, std::shared_ptr<Recorder>>;
 
+    // The parts, each with its own state and operations.
+    Q_PROPERTY(Player *player READ player CONSTANT)
+    Q_PROPERTY(Listening *listening READ listening CONSTANT)
+    Q_PROPERTY(EventLog *eventLog READ eventLog CONSTANT)
+    Q_PROPERTY(Sound *sound READ sound CONSTANT)
+    Q_PROPERTY(Sleep *sleep READ sleep CONSTANT)
     Q_PROPERTY(std::optional<SidebarItem> selection READ selection WRITE setSelection NOTIFY selectionChanged)
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
     Q_PROPERTY(Library library READ library WRITE setLibrary NOTIFY libraryChanged)
@@ -95,14 +108,8 @@ public:
     Q_PROPERTY(std::optional<AppSheet> sheet READ sheet WRITE setSheet NOTIFY sheetChanged)
     Q_PROPERTY(std::optional<Station> pendingRemoval READ pendingRemoval WRITE setPendingRemoval NOTIFY pendingRemovalChanged)
     Q_PROPERTY(std::optional<QUuid> renamingFolder READ renamingFolder WRITE setRenamingFolder NOTIFY renamingFolderChanged)
-    Q_PROPERTY(std::optional<Station> currentStation READ currentStation WRITE setCurrentStation NOTIFY currentStationChanged)
-    Q_PROPERTY(std::optional<TrackInfo> track READ track WRITE setTrack NOTIFY trackChanged)
-    Q_PROPERTY(PlaybackState state READ state WRITE setState NOTIFY stateChanged)
-    Q_PROPERTY(TrackHistory history READ history WRITE setHistory NOTIFY historyChanged)
-    Q_PROPERTY(ListeningStats stats READ stats WRITE setStats NOTIFY statsChanged)
     Q_PROPERTY(std::optional<TrackDetails> trackDetails READ trackDetails WRITE setTrackDetails NOTIFY trackDetailsChanged)
     Q_PROPERTY(QImage trackCover READ trackCover WRITE setTrackCover NOTIFY trackCoverChanged)
-    Q_PROPERTY(PlayedTrack::Source trackSource READ trackSource WRITE setTrackSource NOTIFY trackSourceChanged)
     Q_PROPERTY(std::optional<RecognitionResult> recognition READ recognition WRITE setRecognition NOTIFY recognitionChanged)
     Q_PROPERTY(bool isRecognizing READ isRecognizing WRITE setIsRecognizing NOTIFY isRecognizingChanged)
     Q_PROPERTY(std::optional<RecognitionTrouble> recognitionTrouble READ recognitionTrouble WRITE setRecognitionTrouble NOTIFY recognitionTroubleChanged)
@@ -119,30 +126,12 @@ public:
     Q_PROPERTY(QString recordingTemplate READ recordingTemplate WRITE setRecordingTemplate NOTIFY recordingTemplateChanged)
     Q_PROPERTY(bool splitRecordings READ splitRecordings WRITE setSplitRecordings NOTIFY splitRecordingsChanged)
     Q_PROPERTY(RecordingFormat recordingFormat READ recordingFormat WRITE setRecordingFormat NOTIFY recordingFormatChanged)
-    Q_PROPERTY(double volume READ volume WRITE setVolume NOTIFY volumeChanged)
-    Q_PROPERTY(std::optional<QString> outputID READ outputID WRITE setOutputID NOTIFY outputIDChanged)
-    Q_PROPERTY(QList<OutputDevice> outputs READ outputs WRITE setOutputs NOTIFY outputsChanged)
-    Q_PROPERTY(std::optional<QString> systemOutputName READ systemOutputName WRITE setSystemOutputName NOTIFY systemOutputNameChanged)
-    Q_PROPERTY(bool equalizerEnabled READ equalizerEnabled WRITE setEqualizerEnabled NOTIFY equalizerEnabledChanged)
-    Q_PROPERTY(QString equalizerPreset READ equalizerPreset WRITE setEqualizerPreset NOTIFY equalizerPresetChanged)
-    Q_PROPERTY(QList<float> equalizerGains READ equalizerGains WRITE setEqualizerGains NOTIFY equalizerGainsChanged)
-    Q_PROPERTY(SleepTimer sleepTimer READ sleepTimer WRITE setSleepTimer NOTIFY sleepTimerChanged)
     Q_PROPERTY(bool notifyTracks READ notifyTracks WRITE setNotifyTracks NOTIFY notifyTracksChanged)
     Q_PROPERTY(bool notifySchedule READ notifySchedule WRITE setNotifySchedule NOTIFY notifyScheduleChanged)
     Q_PROPERTY(HotKeys hotKeys READ hotKeys WRITE setHotKeys NOTIFY hotKeysChanged)
     Q_PROPERTY(QSet<HotKeyAction> takenHotKeys READ takenHotKeys WRITE setTakenHotKeys NOTIFY takenHotKeysChanged)
-    Q_PROPERTY(QList<float> levels READ levels WRITE setLevels NOTIFY levelsChanged)
-    Q_PROPERTY(std::optional<PlaybackEngine::StreamInfo> streamInfo READ streamInfo WRITE setStreamInfo NOTIFY streamInfoChanged)
-    Q_PROPERTY(QStringList logLines READ logLines WRITE setLogLines NOTIFY logLinesChanged)
     Q_PROPERTY(bool trackJustCopied READ trackJustCopied WRITE setTrackJustCopied NOTIFY trackJustCopiedChanged)
     Q_PROPERTY(bool isBusyRecording READ isBusyRecording NOTIFY isBusyRecordingChanged)
-    // --- playback, event log, history, listening time and sleep timer ---
-    Q_PROPERTY(bool canRecord READ canRecord NOTIFY currentStationChanged)
-    // --- sound choices: the two-way bindings the equalizer and output menus choose through ---
-    // "off", or the preset's identifier ("custom" for gains of one's own) while the equalizer is on.
-    Q_PROPERTY(QString equalizerChoice READ equalizerChoice WRITE setEqualizerChoice NOTIFY equalizerChoiceChanged)
-    // The chosen output's identifier; empty for the system's output.
-    Q_PROPERTY(QString outputBinding READ outputBinding WRITE setOutputBinding NOTIFY outputIDChanged)
 
 public:
     using Services = AppModelServices;
@@ -159,8 +148,6 @@ public:
 
     // The user's Music folder (or ~/Music) with the subfolder "Velumora".
     [[nodiscard]] static QUrl defaultRecordingFolder();
-    // The equalizer's gain range of the Sound settings.
-    static constexpr EqualizerPreset::GainRange gainRange = EqualizerPreset::range;
 
     // --- constants ---
     [[nodiscard]] const StationCatalog &catalog() const { return m_catalog; }
@@ -178,6 +165,32 @@ public:
     [[nodiscard]] CoverImages &images() const { return *m_images; }
     [[nodiscard]] QDateTime now() const { return m_now(); }
 
+    // --- parts ---
+    [[nodiscard]] Player *player() const { return m_player; }
+    [[nodiscard]] Listening *listening() const { return m_listening; }
+    [[nodiscard]] EventLog *eventLog() const { return m_eventLog; }
+    [[nodiscard]] Sound *sound() const { return m_sound; }
+    [[nodiscard]] Sleep *sleep() const { return m_sleep; }
+    // The model itself or one of its parts, by type: what a view model follows.
+    template <typename Part>
+    [[nodiscard]] Part *part()
+    {
+        if constexpr (std::is_same_v<Part, AppModel>)
+            return this;
+        else if constexpr (std::is_same_v<Part, Player>)
+            return m_player;
+        else if constexpr (std::is_same_v<Part, Listening>)
+            return m_listening;
+        else if constexpr (std::is_same_v<Part, EventLog>)
+            return m_eventLog;
+        else if constexpr (std::is_same_v<Part, Sound>)
+            return m_sound;
+        else if constexpr (std::is_same_v<Part, Sleep>)
+            return m_sleep;
+        else
+            static_assert(sizeof(Part) == 0, "no such part of the model");
+    }
+
     // --- observed properties ---
     [[nodiscard]] const std::optional<SidebarItem> &selection() const { return m_selection; }
     [[nodiscard]] const QString &searchText() const { return m_searchText; }
@@ -186,14 +199,8 @@ public:
     [[nodiscard]] const std::optional<AppSheet> &sheet() const { return m_sheet; }
     [[nodiscard]] const std::optional<Station> &pendingRemoval() const { return m_pendingRemoval; }
     [[nodiscard]] const std::optional<QUuid> &renamingFolder() const { return m_renamingFolder; }
-    [[nodiscard]] const std::optional<Station> &currentStation() const { return m_currentStation; }
-    [[nodiscard]] const std::optional<TrackInfo> &track() const { return m_track; }
-    [[nodiscard]] const PlaybackState &state() const { return m_state; }
-    [[nodiscard]] const TrackHistory &history() const { return m_history; }
-    [[nodiscard]] const ListeningStats &stats() const { return m_stats; }
     [[nodiscard]] const std::optional<TrackDetails> &trackDetails() const { return m_trackDetails; }
     [[nodiscard]] const QImage &trackCover() const { return m_trackCover; }
-    [[nodiscard]] PlayedTrack::Source trackSource() const { return m_trackSource; }
     [[nodiscard]] const std::optional<RecognitionResult> &recognition() const { return m_recognition; }
     [[nodiscard]] bool isRecognizing() const { return m_isRecognizing; }
     [[nodiscard]] const std::optional<RecognitionTrouble> &recognitionTrouble() const { return m_recognitionTrouble; }
@@ -208,21 +215,10 @@ public:
     [[nodiscard]] const QString &recordingTemplate() const { return m_recordingTemplate; }
     [[nodiscard]] bool splitRecordings() const { return m_splitRecordings; }
     [[nodiscard]] RecordingFormat recordingFormat() const { return m_recordingFormat; }
-    [[nodiscard]] double volume() const { return m_volume; }
-    [[nodiscard]] const std::optional<QString> &outputID() const { return m_outputID; }
-    [[nodiscard]] const QList<OutputDevice> &outputs() const { return m_outputs; }
-    [[nodiscard]] const std::optional<QString> &systemOutputName() const { return m_systemOutputName; }
-    [[nodiscard]] bool equalizerEnabled() const { return m_equalizerEnabled; }
-    [[nodiscard]] const QString &equalizerPreset() const { return m_equalizerPreset; }
-    [[nodiscard]] const QList<float> &equalizerGains() const { return m_equalizerGains; }
-    [[nodiscard]] const SleepTimer &sleepTimer() const { return m_sleepTimer; }
     [[nodiscard]] bool notifyTracks() const { return m_notifyTracks; }
     [[nodiscard]] bool notifySchedule() const { return m_notifySchedule; }
     [[nodiscard]] const HotKeys &hotKeys() const { return m_hotKeys; }
     [[nodiscard]] const QSet<HotKeyAction> &takenHotKeys() const { return m_takenHotKeys; }
-    [[nodiscard]] const QList<float> &levels() const { return m_levels; }
-    [[nodiscard]] const std::optional<PlaybackEngine::StreamInfo> &streamInfo() const { return m_streamInfo; }
-    [[nodiscard]] const QStringList &logLines() const { return m_logLines; }
     [[nodiscard]] bool trackJustCopied() const { return m_trackJustCopied; }
 
     [[nodiscard]] bool isBusyRecording() const;
@@ -234,14 +230,8 @@ public:
     void setSheet(const std::optional<AppSheet> &value);
     void setPendingRemoval(const std::optional<Station> &value);
     void setRenamingFolder(const std::optional<QUuid> &value);
-    void setCurrentStation(const std::optional<Station> &value);
-    void setTrack(const std::optional<TrackInfo> &value);
-    void setState(const PlaybackState &value);
-    void setHistory(const TrackHistory &value);
-    void setStats(const ListeningStats &value);
     void setTrackDetails(const std::optional<TrackDetails> &value);
     void setTrackCover(const QImage &value);
-    void setTrackSource(PlayedTrack::Source value);
     void setRecognition(const std::optional<RecognitionResult> &value);
     void setIsRecognizing(bool value);
     void setRecognitionTrouble(const std::optional<RecognitionTrouble> &value);
@@ -256,36 +246,19 @@ public:
     void setRecordingTemplate(const QString &value);
     void setSplitRecordings(bool value);
     void setRecordingFormat(RecordingFormat value);
-    void setVolume(double value);
-    void setOutputID(const std::optional<QString> &value);
-    void setOutputs(const QList<OutputDevice> &value);
-    void setSystemOutputName(const std::optional<QString> &value);
-    void setEqualizerEnabled(bool value);
-    void setEqualizerPreset(const QString &value);
-    void setEqualizerGains(const QList<float> &value);
-    void setSleepTimer(const SleepTimer &value);
     void setNotifyTracks(bool value);
     void setNotifySchedule(bool value);
     void setHotKeys(const HotKeys &value);
     void setTakenHotKeys(const QSet<HotKeyAction> &value);
-    void setLevels(const QList<float> &value);
-    void setStreamInfo(const std::optional<PlaybackEngine::StreamInfo> &value);
-    void setLogLines(const QStringList &value);
     void setTrackJustCopied(bool value);
 
     // --- not observed ---
-    [[nodiscard]] const std::optional<QUuid> &currentPlayID() const { return m_currentPlayID; }
-    void setCurrentPlayID(const std::optional<QUuid> &id) { m_currentPlayID = id; }
     [[nodiscard]] const std::optional<QUuid> &notifiedPlayID() const { return m_notifiedPlayID; }
     void setNotifiedPlayID(const std::optional<QUuid> &id) { m_notifiedPlayID = id; }
     [[nodiscard]] WidgetBridge *widget() const { return m_widget.get(); }
     void setWidget(std::shared_ptr<WidgetBridge> widget) { m_widget = std::move(widget); }
-    [[nodiscard]] const std::optional<QDateTime> &listeningSince() const { return m_listeningSince; }
-    void setListeningSince(const std::optional<QDateTime> &since) { m_listeningSince = since; }
     [[nodiscard]] const QDateTime &lastRecognitionAttempt() const { return m_lastRecognitionAttempt; }
     void setLastRecognitionAttempt(const QDateTime &at) { m_lastRecognitionAttempt = at; }
-    [[nodiscard]] bool chosenOutputAvailable() const { return m_chosenOutputAvailable; }
-    void setChosenOutputAvailable(bool available) { m_chosenOutputAvailable = available; }
     [[nodiscard]] NowPlaying *nowPlaying() const { return m_nowPlaying.get(); }
     void setNowPlaying(std::shared_ptr<NowPlaying> nowPlaying) { m_nowPlaying = std::move(nowPlaying); }
     [[nodiscard]] const std::function<void()> &openMainWindow() const { return m_openMainWindow; }
@@ -299,6 +272,7 @@ public:
 
     // --- operations ---
 
+
     // Something to write when the program ends (a deferred save of a later part); flush() runs
     // them in the order given.
     void addFlushStep(std::function<void()> step);
@@ -307,24 +281,13 @@ public:
     // end calls it, so that nothing changed before a quit is lost.
     void flush();
 
-    // One line of the event log.
-    void addLog(const QString &line);
 
     // Starts due scheduled recordings and stops those that ended; nothing without an engine.
     void checkSchedule();
-    // Credits the listening time since listeningSince to the statistics; writes them when save.
-    void flushListening(bool save);
-    void endPlayOfEarlierRun();
     // Automatic song recognition when a station sends no titles.
     void recognizeIfNeeded();
     // Puts a finished recording first in recordings and writes "Recordings.json".
     void addRecording(const QJsonObject &recording);
-    // Follows the engine's status.
-    void apply(const PlaybackEngine::Status &status);
-    // Opens the chosen output, or the default one when it is gone.
-    void applyOutput();
-    // Hands the equalizer's gains to the engine, or switches it off.
-    void applyEqualizer();
 
     // --- library: edits, favourites, catalog search, import, export, backup and drop ---
     // A folder of none is the top level; an index of none is the end, any other is clamped.
@@ -422,25 +385,10 @@ public:
         std::chrono::milliseconds afterTrackFade {5000};
     };
     [[nodiscard]] const PlaybackTimings &playbackTimings() const { return m_playbackTimings; }
-    void setPlaybackTimings(const PlaybackTimings &timings) { m_playbackTimings = timings; }
+    void setPlaybackTimings(const PlaybackTimings &timings);
 
-    // The event log keeps this many lines, the newest.
-    static constexpr qsizetype logLimit = 500;
-    // The minutes a sleep timer takes; others are clamped to them.
-    static constexpr int sleepMinutesMin = 1;
-    static constexpr int sleepMinutesMax = 1440;
 
-    // Starts the station; nothing when it already plays or connects.
-    void play(const Station &station);
-    // Pauses active playback, else plays the current station (or the first featured one).
-    Q_INVOKABLE void togglePlayPause();
-    // A catalog station other than the current one, by chance.
-    Q_INVOKABLE void playRandomStation();
-    // Whether the station is the current one (by identifier).
-    [[nodiscard]] bool isCurrent(const Station &station) const;
-    [[nodiscard]] bool canRecord() const { return m_currentStation.has_value(); }
 
-    Q_INVOKABLE void clearLog();
     // Puts the title on the clipboard and sets trackJustCopied for a moment.
     Q_INVOKABLE void copyTrack();
     // Remembers the playing station for the next launch, or forgets it when nothing plays.
@@ -511,43 +459,13 @@ public:
     // Applies a recognition's result to the station it was made for, while it still plays.
     void finishRecognition(const RecognitionResult &result, const QString &stationID, bool manual);
 
-    // Closes the running history entry; finished when the title ran out by itself.
-    void endCurrentPlay(bool finished);
-    // Writes the history after the quiet period, replacing a write still pending.
-    void saveHistory();
-    void removeFromHistory(const QSet<QUuid> &ids);
-    Q_INVOKABLE void clearHistory();
-    Q_INVOKABLE void clearStatistics();
 
-    // Pauses after that many minutes (clamped to 1…1440), the last 30 s fading.
-    Q_INVOKABLE void setSleepTimerMinutes(int minutes);
-    // Pauses once the title on air has changed and the audio queued then has been heard.
-    Q_INVOKABLE void sleepAfterThisTrack();
-    Q_INVOKABLE void cancelSleepTimer();
-    // The volume factor the sleep timer asks for now, 0…1.
-    [[nodiscard]] float sleepFadeFactor() const;
-    // (Re)starts the sleep ticker: every 0.1 s when fast, else every second.
-    void startSleepTicker(bool fast);
-    void tickSleepTimer();
-    // The sleep timer's part of a title change: an after-this-track timer starts its short
-    // fading stop when a title that was there changes or goes.
-    void armSleepTimerAtTitleChange(const std::optional<TrackInfo> &previous);
-    // The running sleep ticker's interval; none when it is not running.
-    [[nodiscard]] std::optional<std::chrono::milliseconds> sleepTickerInterval() const { return m_sleepTickerInterval; }
     // --- system: station stepping, outputs, equalizer, hot keys, the action dispatcher and
     // widget commands (AppModelSystem.cpp) ---
 
     // Plays the next (forward) or previous favourite, or featured station without favourites,
     // wrapping at both ends.
     void stepStation(bool forward);
-    // Reads the output devices again; moves the sound to the default output when the chosen
-    // device went away and back to it when it returns.
-    void refreshOutputs();
-    // The preset's gains, and the equalizer on.
-    void choosePreset(const EqualizerPreset &preset);
-    // One band's gain to the nearest half decibel; names the preset those gains match, or
-    // "custom". A band outside the ten, or a gain that is no number, changes nothing.
-    void setGain(float gain, int band);
     // Gives the action the combination (none: takes its combination away); another action with
     // the same combination loses it.
     void setHotKey(const std::optional<HotKey> &key, HotKeyAction action);
@@ -558,17 +476,7 @@ public:
     // A command of a widget button or of the program's URL scheme: logged, then carried out. A
     // station is only ever looked up by its identifier.
     void handle(const WidgetCommand &command);
-    // The preset identifier of gains that match no built-in preset.
-    static constexpr char customPreset[] = "custom";
 
-    // --- sound choices: the menus' bindings of the equalizer and the output (AppModelSoundChoices.cpp) ---
-    [[nodiscard]] QString equalizerChoice() const;
-    // "off" switches the equalizer off and keeps its gains; a built-in preset's identifier chooses
-    // that preset; anything else switches the equalizer on with the gains it has.
-    void setEqualizerChoice(const QString &choice);
-    [[nodiscard]] QString outputBinding() const;
-    // Through setOutputID: empty is the system's output; the value held already changes nothing.
-    void setOutputBinding(const QString &id);
 
     // --- stand-ins for the actions of other parts that the system actions use
     // (AppModelSystemStandIns.cpp); each goes when the real one arrives ---
@@ -589,14 +497,8 @@ Q_SIGNALS:
     void sheetChanged();
     void pendingRemovalChanged();
     void renamingFolderChanged();
-    void currentStationChanged();
-    void trackChanged();
-    void stateChanged();
-    void historyChanged();
-    void statsChanged();
     void trackDetailsChanged();
     void trackCoverChanged();
-    void trackSourceChanged();
     void recognitionChanged();
     void isRecognizingChanged();
     void recognitionTroubleChanged();
@@ -612,24 +514,12 @@ Q_SIGNALS:
     void recordingTemplateChanged();
     void splitRecordingsChanged();
     void recordingFormatChanged();
-    void volumeChanged();
-    void outputIDChanged();
-    void outputsChanged();
-    void systemOutputNameChanged();
-    void equalizerEnabledChanged();
-    void equalizerPresetChanged();
-    void equalizerGainsChanged();
-    void sleepTimerChanged();
     void notifyTracksChanged();
     void notifyScheduleChanged();
     void hotKeysChanged();
     void takenHotKeysChanged();
-    void levelsChanged();
-    void streamInfoChanged();
-    void logLinesChanged();
     void trackJustCopiedChanged();
     void isBusyRecordingChanged();
-    void equalizerChoiceChanged();
     // The interface language changed and its translations are in: texts made in C++ read again.
     void languageChanged();
 
@@ -648,22 +538,25 @@ private:
 
     void readSettings();
     void readDataFiles();
+    // Joins the parts to each other: what follows a new station, title and playback state.
+    void wireParts();
     void wireEngine();
+    // The details and the desktop's display of a new title.
+    void titleChanged();
     [[nodiscard]] static Library migratedLibrary(const UserDefaults &defaults);
-    // The engine's title report.
-    void titleChanged(const std::optional<TrackInfo> &title);
     void tick();
-    // The user's volume as the output takes it: within 0…1, the default for a value that is no number.
-    [[nodiscard]] static float outputVolume(double volume);
-    void applyVolume();
     void applyHotKeys();
     void writeHotKeys();
 
-    // The title handling that a new title starts, and the playback-state handling.
-    void trackChangedFrom(const std::optional<TrackInfo> &previous);
-    void stateChangedFrom(const PlaybackState &previous);
     // Now Playing, notifications, hot keys, outputs, equalizer and the device watcher.
     void setUpSystem();
+
+    Player *m_player;
+    // Made once the clock is known.
+    Listening *m_listening = nullptr;
+    EventLog *m_eventLog = nullptr;
+    Sound *m_sound = nullptr;
+    Sleep *m_sleep = nullptr;
 
     const StationCatalog m_catalog;
     const std::shared_ptr<UserDefaults> m_defaults;
@@ -687,14 +580,8 @@ private:
     std::optional<AppSheet> m_sheet;
     std::optional<Station> m_pendingRemoval;
     std::optional<QUuid> m_renamingFolder;
-    std::optional<Station> m_currentStation;
-    std::optional<TrackInfo> m_track;
-    PlaybackState m_state = PlaybackState::stopped;
-    TrackHistory m_history;
-    ListeningStats m_stats;
     std::optional<TrackDetails> m_trackDetails;
     QImage m_trackCover;
-    PlayedTrack::Source m_trackSource = PlayedTrack::Source::stream;
     std::optional<RecognitionResult> m_recognition;
     bool m_isRecognizing = false;
     std::optional<RecognitionTrouble> m_recognitionTrouble;
@@ -709,31 +596,15 @@ private:
     QString m_recordingTemplate;
     bool m_splitRecordings = true;
     RecordingFormat m_recordingFormat = RecordingFormat::original;
-    double m_volume = 0.8;
-    std::optional<QString> m_outputID;
-    QList<OutputDevice> m_outputs;
-    std::optional<QString> m_systemOutputName;
-    bool m_equalizerEnabled = false;
-    QString m_equalizerPreset = EqualizerPreset::flat().id();
-    QList<float> m_equalizerGains = EqualizerPreset::flat().gainList();
-    SleepTimer m_sleepTimer = SleepTimer::off;
     bool m_notifyTracks = false;
     bool m_notifySchedule = false;
     HotKeys m_hotKeys;
     QSet<HotKeyAction> m_takenHotKeys;
-    QList<float> m_levels;
-    std::optional<PlaybackEngine::StreamInfo> m_streamInfo;
-    QStringList m_logLines;
     bool m_trackJustCopied = false;
 
-    std::optional<QUuid> m_currentPlayID;
-    // The history entries read at start, which Last.fm had when they ended in that run.
-    QSet<QUuid> m_earlierPlays;
     std::optional<QUuid> m_notifiedPlayID;
     std::shared_ptr<WidgetBridge> m_widget;
-    std::optional<QDateTime> m_listeningSince;
     QDateTime m_lastRecognitionAttempt = QDateTime::fromSecsSinceEpoch(-62135596800LL, Qt::UTC);
-    bool m_chosenOutputAvailable = false;
     std::shared_ptr<NowPlaying> m_nowPlaying;
     std::function<void()> m_openMainWindow;
     bool m_mainWindowIsKey = false;
@@ -764,34 +635,17 @@ private:
     mutable bool m_searchIndexBuilt = false;
     // --- playback, event log, history, listening time and sleep timer ---
     void setUpPlayback(const Services &services);
-    // Announces equalizerChoice whenever the switch or the preset changes.
-    void setUpSoundChoices();
     // The station a relaunch resumes for an identifier: the catalog's, else the library's record.
     [[nodiscard]] std::optional<Station> resumableStation(const QString &id) const;
-    void writePendingHistory();
-    void stopSleepTicker();
-    void scheduleSleepTick(quint64 ticker);
-    // The output's fade factor, on an engine that plays aloud; the output sets its mixer to the
-    // user's volume times it.
-    void setFade(float factor);
 
     ServiceClock *m_clock = nullptr;
     std::function<void(const QString &)> m_copyText;
     std::function<QLocale()> m_locale;
     PlaybackTimings m_playbackTimings;
-    // Each copy, history save and sleep ticker is numbered; a wait that finds a newer number
-    // was cancelled.
+    // Each copy is numbered; a wait that finds a newer number was cancelled.
     quint64 m_copies = 0;
-    quint64 m_historySaves = 0;
-    quint64 m_sleepTickers = 0;
-    // The history the pending save writes; none when no save is waiting.
-    std::optional<TrackHistory> m_unsavedHistory;
-    // Where listeningSince stands on the monotonic clock, which does not run during a suspend.
-    std::optional<std::chrono::milliseconds> m_listeningMark;
-    std::optional<std::chrono::milliseconds> m_sleepTickerInterval;
-    // --- titles, details, notifications and song recognition ---
-    // The history and lookup half of a title change.
-    void metadataTrackChanged();
+    // "Recordings.json", written at once.
+    std::unique_ptr<DeferredSave> m_recordingsSave;
     void detailsFound(const QUuid &playID, const std::optional<TrackDetails> &details);
     void coverFound(const QUuid &playID, const QImage &cover);
     // The picture file of a notification: the cover, else the station's picture.

@@ -1,4 +1,4 @@
-// The event log, the title copy and the station remembered across a relaunch.
+// The title copy and the station remembered across a relaunch.
 
 #include "Velumora/Model/AppModel.h"
 
@@ -12,42 +12,13 @@ const QString resumeKey = QStringLiteral("resumeAfterLanguageRelaunch");
 
 // The locale's short time format with the seconds, which a diagnostic line needs: "HH:mm" becomes
 // "HH:mm:ss", "h:mm AP" becomes "h:mm:ss AP".
-QString logTimeFormat(const QLocale &locale)
-{
-    QString format = locale.timeFormat(QLocale::ShortFormat);
-    if (format.contains(u's'))
-        return format;
-    const qsizetype minutes = format.lastIndexOf(QLatin1String("mm"));
-    if (minutes < 0)
-        return QStringLiteral("HH:mm:ss");
-    format.insert(minutes + 2, QStringLiteral(":ss"));
-    return format;
-}
-
 } // namespace
-
-void AppModel::addLog(const QString &line)
-{
-    const QLocale locale = m_locale();
-    const QString stamp = locale.toString(m_now().toLocalTime().time(), logTimeFormat(locale));
-    QStringList lines = m_logLines;
-    lines.append(u'[' + stamp + QStringLiteral("] ") + line);
-    if (lines.size() > logLimit)
-        lines.remove(0, lines.size() - logLimit);
-    setLogLines(lines);
-}
-
-void AppModel::clearLog()
-{
-    m_logLines.clear();
-    Q_EMIT logLinesChanged();
-}
 
 void AppModel::copyTrack()
 {
-    if (!m_track)
+    if (!m_player->track())
         return;
-    m_copyText(m_track->display());
+    m_copyText(m_player->track()->display());
     setTrackJustCopied(true);
     // A newer copy makes the reset of an older one do nothing, so the flag stays up until the
     // wait after the last copy has passed.
@@ -60,8 +31,8 @@ void AppModel::copyTrack()
 
 void AppModel::rememberStationForRelaunch()
 {
-    if (m_state.isActive() && m_currentStation)
-        m_defaults->setData(resumeKey, QJsonDocument(m_currentStation->toJson()).toJson(QJsonDocument::Compact));
+    if (m_player->state().isActive() && m_player->currentStation())
+        m_defaults->setData(resumeKey, QJsonDocument(m_player->currentStation()->toJson()).toJson(QJsonDocument::Compact));
     else
         m_defaults->remove(resumeKey);
     // The program ends right after: the next start reads it from the file.
@@ -95,5 +66,5 @@ void AppModel::resumeAfterRelaunch()
     if (!remembered)
         return;
     // The current record of the station, when the catalog or the library has one.
-    play(resumableStation(remembered->id).value_or(*remembered));
+    m_player->play(resumableStation(remembered->id).value_or(*remembered));
 }

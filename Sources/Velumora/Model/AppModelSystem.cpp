@@ -2,6 +2,7 @@
 // its fallback, the equalizer, hot keys, the action dispatcher and widget commands.
 
 #include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/Parts/Sound.h"
 
 #include "Platform/SingleInstance.h"
 #include "Velumora/Model/NowPlayingReport.h"
@@ -27,73 +28,12 @@ void AppModel::stepStation(bool forward)
     ids.reserve(pool.size());
     for (const Station &station : std::as_const(pool))
         ids.append(station.id);
-    const std::optional<QString> current = m_currentStation ? std::optional<QString>(m_currentStation->id) : std::nullopt;
+    const std::optional<QString> current = m_player->currentStation() ? std::optional<QString>(m_player->currentStation()->id) : std::nullopt;
     const std::optional<QString> next = StationStep::neighbour(current, ids, forward);
     if (!next)
         return;
     if (const std::optional<Station> found = station(*next))
-        play(*found);
-}
-
-void AppModel::applyOutput()
-{
-    std::optional<OutputDevice> device;
-    if (m_outputID)
-        for (const OutputDevice &candidate : std::as_const(m_outputs))
-            if (candidate.id == *m_outputID) {
-                device = candidate;
-                break;
-            }
-    m_chosenOutputAvailable = device.has_value();
-    if (m_engine)
-        m_engine->setOutput(device);
-}
-
-void AppModel::refreshOutputs()
-{
-    if (!m_engine)
-        return;
-    setOutputs(m_outputDevices->outputs());
-    setSystemOutputName(m_outputDevices->defaultOutputName());
-    if (m_outputID) {
-        const bool present = std::any_of(m_outputs.cbegin(), m_outputs.cend(),
-                                         [&](const OutputDevice &device) { return device.id == *m_outputID; });
-        if (present != m_chosenOutputAvailable)
-            applyOutput();
-    } else if (m_chosenOutputAvailable) {
-        applyOutput();
-    }
-}
-
-void AppModel::applyEqualizer()
-{
-    if (!m_engine || m_engine->isSilent())
-        return;
-    m_engine->setEqualizer(m_equalizerEnabled ? std::optional<QList<float>>(m_equalizerGains) : std::nullopt);
-}
-
-void AppModel::choosePreset(const EqualizerPreset &preset)
-{
-    setEqualizerPreset(preset.id());
-    setEqualizerGains(preset.gainList());
-    setEqualizerEnabled(true);
-}
-
-void AppModel::setGain(float gain, int band)
-{
-    if (band < 0 || band >= m_equalizerGains.size() || !std::isfinite(gain))
-        return;
-    QList<float> gains = m_equalizerGains;
-    // std::round takes halves away from zero: 0.25 dB becomes 0.5, -0.75 becomes -1.
-    gains[band] = gainRange.clamped(std::round(gain * 2.0F) / 2.0F);
-    setEqualizerGains(gains);
-    QString named = QLatin1String(customPreset);
-    for (const EqualizerPreset &preset : EqualizerPreset::all())
-        if (preset.gainList() == gains) {
-            named = preset.id();
-            break;
-        }
-    setEqualizerPreset(named);
+        m_player->play(*found);
 }
 
 void AppModel::setHotKey(const std::optional<HotKey> &key, HotKeyAction action)
@@ -125,9 +65,9 @@ void AppModel::setUpSystem()
     };
     m_nowPlaying->onVolume = [self](double volume) {
         if (self)
-            self->setVolume(volume);
+            self->sound()->setVolume(volume);
     };
-    connect(this, &AppModel::volumeChanged, this, [this] {
+    connect(m_sound, &Sound::volumeChanged, this, [this] {
         if (m_nowPlaying)
             m_nowPlaying->update();
     });
@@ -136,10 +76,10 @@ void AppModel::setUpSystem()
     m_notifier->onSaveSong = [self](const QString &display) {
         if (!self)
             return;
-        if (self->m_track && self->m_track->display() == display && self->canSaveSong())
+        if (self->m_player->track() && self->m_player->track()->display() == display && self->canSaveSong())
             self->saveCurrentSong();
         else
-            self->addLog(QStringLiteral("Save song: ") + display + QStringLiteral(" is over"));
+            self->m_eventLog->addLog(QStringLiteral("Save song: ") + display + QStringLiteral(" is over"));
     };
     m_notifier->onOpen = [self] {
         if (self)
@@ -150,14 +90,14 @@ void AppModel::setUpSystem()
             self->perform(action);
     };
     applyHotKeys();
-    refreshOutputs();
-    if (m_outputID)
-        applyOutput();
-    applyEqualizer();
+    m_sound->refreshOutputs();
+    if (m_sound->outputID())
+        m_sound->applyOutput();
+    m_sound->applyEqualizer();
     // The watcher reports on the main thread.
     m_outputDevices->observe([self] {
         if (self)
-            self->refreshOutputs();
+            self->m_sound->refreshOutputs();
     });
 }
 
@@ -165,7 +105,7 @@ void AppModel::perform(HotKeyAction action)
 {
     switch (action) {
     case HotKeyAction::playPause:
-        togglePlayPause();
+        m_player->togglePlayPause();
         break;
     case HotKeyAction::nextStation:
         stepStation(true);
@@ -181,7 +121,7 @@ void AppModel::perform(HotKeyAction action)
         recognizeSong(true);
         break;
     case HotKeyAction::record:
-        if (canRecord())
+        if (m_player->canRecord())
             toggleRecording();
         break;
     case HotKeyAction::showWindow:
@@ -207,15 +147,15 @@ void AppModel::handle(const WidgetCommand &command)
     QString line = QStringLiteral("Widget: ") + WidgetCommand::actionName(command.action);
     if (command.station)
         line += QLatin1Char(' ') + SingleInstance::printable(*command.station);
-    addLog(line);
+    m_eventLog->addLog(line);
     switch (command.action) {
     case WidgetCommand::Action::toggle:
-        togglePlayPause();
+        m_player->togglePlayPause();
         break;
     case WidgetCommand::Action::play:
         if (command.station)
             if (const std::optional<Station> found = station(*command.station))
-                play(*found);
+                m_player->play(*found);
         break;
     case WidgetCommand::Action::next:
         stepStation(true);

@@ -1,6 +1,8 @@
 #include "Velumora/Model/NowPlayingReport.h"
 
 #include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/Parts/Player.h"
+#include "Velumora/Model/Parts/Sound.h"
 #include "Velumora/Model/Services/LogoBox.h"
 
 #include <QPointer>
@@ -24,15 +26,15 @@ NowPlaying::Status NowPlayingReport::status(const PlaybackState &state)
 NowPlaying::Shown NowPlayingReport::shown(AppModel &model)
 {
     NowPlaying::Shown shown;
-    shown.volume = model.volume();
-    const std::optional<Station> &station = model.currentStation();
+    shown.volume = model.sound()->volume();
+    const std::optional<Station> &station = model.player()->currentStation();
     if (!station)
         return shown;
     shown.hasStation = true;
     shown.stationId = station->id;
-    shown.status = status(model.state());
+    shown.status = status(model.player()->state());
     shown.album = station->name;
-    const std::optional<TrackInfo> &track = model.track();
+    const std::optional<TrackInfo> &track = model.player()->track();
     shown.title = track ? track->title : station->name;
     if (track)
         shown.artist = track->artist.value_or(station->name);
@@ -73,19 +75,19 @@ NowPlaying::Shown NowPlayingReport::shown(AppModel &model)
 
 void NowPlayingReport::perform(AppModel &model, NowPlaying::Command command)
 {
-    const bool active = model.state().isActive();
+    const bool active = model.player()->state().isActive();
     switch (command) {
     case NowPlaying::Command::play:
         if (!active)
-            model.togglePlayPause();
+            model.player()->togglePlayPause();
         break;
     case NowPlaying::Command::pause:
     case NowPlaying::Command::stop:
         if (active)
-            model.togglePlayPause();
+            model.player()->togglePlayPause();
         break;
     case NowPlaying::Command::togglePlayPause:
-        model.togglePlayPause();
+        model.player()->togglePlayPause();
         break;
     case NowPlaying::Command::next:
         model.stepStation(true);

@@ -188,7 +188,7 @@ Window {
                 Accessible.role: Accessible.Button
                 Accessible.name: now.active ? qsTr("Пауза") : qsTr("Слухати")
                 Accessible.onPressAction: clicked()
-                onClicked: root.model.togglePlayPause()
+                onClicked: root.model.player.togglePlayPause()
                 background: Rectangle {
                     radius: 6
                     gradient: Gradient {
@@ -225,7 +225,7 @@ Window {
                 to: 1
                 value: now.volume
                 Accessible.name: qsTr("Гучність")
-                onMoved: root.model.volume = value
+                onMoved: root.model.sound.volume = value
             }
             SymbolIcon { name: "speaker.wave.3.fill"; size: 10; color: Theme.secondary }
             BarButton {

@@ -288,7 +288,7 @@ protected:
     void TearDown() override
     {
         if (app && HasFailure())
-            std::cerr << "The program's log:\n" << app->model().logLines().join(u'\n').toStdString() << '\n';
+            std::cerr << "The program's log:\n" << app->model().eventLog()->logLines().join(u'\n').toStdString() << '\n';
         app.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
@@ -335,7 +335,7 @@ protected:
         parts.catalog = StationCatalog(1, stations);
         parts.systemLanguages = [] { return QStringList{QStringLiteral("uk-UA")}; };
         app = std::make_unique<VelumoraApp>(std::move(parts));
-        ASSERT_TRUE(app->loadScenes()) << app->model().logLines().join(u'\n').toStdString();
+        ASSERT_TRUE(app->loadScenes()) << app->model().eventLog()->logLines().join(u'\n').toStdString();
         app->finishLaunching({});
         ASSERT_TRUE(QTest::qWaitForWindowExposed(app->mainWindow()));
         ASSERT_TRUE(QTest::qWaitForWindowActive(app->mainWindow()));
@@ -406,7 +406,7 @@ protected:
 
     [[nodiscard]] std::optional<QString> currentStationID() const
     {
-        const auto current = app->model().currentStation();
+        const auto current = app->model().player()->currentStation();
         return current ? std::optional<QString>(current->id) : std::nullopt;
     }
 
@@ -502,8 +502,8 @@ TEST_P(ListenerPlaysFrom, AClickPlaysTheStationIntoTheSink)
     ASSERT_TRUE(window);
     ASSERT_NO_FATAL_FAILURE(clickNamed(window, QLatin1String(GetParam().itemPrefix) + idOf(second)));
     ASSERT_EQ(currentStationID(), idOf(second));
-    EXPECT_TRUE(PeerTools::waitFor([&] { return app->model().state() == PlaybackState::playing; }, 20000 * slowdown))
-        << describe(app->model().state());
+    EXPECT_TRUE(PeerTools::waitFor([&] { return app->model().player()->state() == PlaybackState::playing; }, 20000 * slowdown))
+        << describe(app->model().player()->state());
     EXPECT_TRUE(hears(second)) << lastHeard();
 }
 
@@ -519,12 +519,12 @@ TEST_F(Listener, ThePlayerBarsButtonPausesAndResumes)
     ASSERT_NO_FATAL_FAILURE(playFromSidebar(first));
 
     ASSERT_NO_FATAL_FAILURE(clickNamed(main(), QStringLiteral("playButton")));
-    EXPECT_EQ(app->model().state(), PlaybackState::paused);
+    EXPECT_EQ(app->model().player()->state(), PlaybackState::paused);
     EXPECT_TRUE(hearsSilence()) << lastHeard();
 
     ASSERT_NO_FATAL_FAILURE(clickNamed(main(), QStringLiteral("playButton")));
-    EXPECT_TRUE(PeerTools::waitFor([&] { return app->model().state() == PlaybackState::playing; }, 20000 * slowdown))
-        << describe(app->model().state());
+    EXPECT_TRUE(PeerTools::waitFor([&] { return app->model().player()->state() == PlaybackState::playing; }, 20000 * slowdown))
+        << describe(app->model().player()->state());
     EXPECT_EQ(currentStationID(), idOf(first));
     EXPECT_TRUE(hears(first)) << lastHeard();
 }
@@ -671,10 +671,10 @@ protected:
         ASSERT_NO_FATAL_FAILURE(startProgram({first}));
         ASSERT_NO_FATAL_FAILURE(playFromSidebar(first));
         ASSERT_NO_FATAL_FAILURE(clickNamed(main(), QStringLiteral("playButton")));
-        ASSERT_EQ(app->model().state(), PlaybackState::paused);
+        ASSERT_EQ(app->model().player()->state(), PlaybackState::paused);
         // Quiet: the engine has stopped writing.
         QTest::qWait(500);
-        before = app->model().logLines();
+        before = app->model().eventLog()->logLines();
         ASSERT_FALSE(before.isEmpty());
         ASSERT_FALSE(app->logWindow()) << "the event log is made when it first opens";
         ASSERT_NO_FATAL_FAILURE(chooseFromMenu(QStringLiteral("Відтворення"), MenuCommands::eventLog));
@@ -723,21 +723,21 @@ TEST_F(ListenerEventLog, ShowsTheLinesWrittenBeforeItFirstOpened)
         ASSERT_TRUE(Screenshot::save(*shot, QStringLiteral("EventLogFirstOpened")));
     }
     // What it shows it had from the start: no line came after it opened.
-    EXPECT_EQ(app->model().logLines(), before);
+    EXPECT_EQ(app->model().eventLog()->logLines(), before);
 }
 
 TEST_F(ListenerEventLog, CopyAllPutsEveryLineOnTheClipboard)
 {
     QGuiApplication::clipboard()->clear();
     ASSERT_NO_FATAL_FAILURE(clickNamed(window, QStringLiteral("copyAllButton")));
-    EXPECT_TRUE(PeerTools::waitFor([&] { return QGuiApplication::clipboard()->text() == app->model().logLines().join(u'\n'); }, 3000))
+    EXPECT_TRUE(PeerTools::waitFor([&] { return QGuiApplication::clipboard()->text() == app->model().eventLog()->logLines().join(u'\n'); }, 3000))
         << QGuiApplication::clipboard()->text().toStdString();
 }
 
 TEST_F(ListenerEventLog, ClearEmptiesTheLog)
 {
     ASSERT_NO_FATAL_FAILURE(clickNamed(window, QStringLiteral("clearButton")));
-    EXPECT_TRUE(app->model().logLines().isEmpty()) << app->model().logLines().join(u'\n').toStdString();
+    EXPECT_TRUE(app->model().eventLog()->logLines().isEmpty()) << app->model().eventLog()->logLines().join(u'\n').toStdString();
     EXPECT_TRUE(PeerTools::waitFor([&] { return findShown(window, QStringLiteral("logPlaceholder")) != nullptr; }, 3000));
     EXPECT_TRUE(shownLines().isEmpty()) << shownLines().join(u'\n').toStdString();
 }

@@ -126,10 +126,10 @@ TEST_F(Program, TheEventLogShowsTheLinesWrittenBeforeItFirstOpened)
 {
     VELUMORA_SKIP_WITHOUT_X_DISPLAY();
     auto app = make();
-    app->model().addLog(QStringLiteral("Connected to http://127.0.0.1:9/one"));
-    app->model().addLog(QStringLiteral("Stream: MP3 128 kb/s"));
+    app->model().eventLog()->addLog(QStringLiteral("Connected to http://127.0.0.1:9/one"));
+    app->model().eventLog()->addLog(QStringLiteral("Stream: MP3 128 kb/s"));
     ASSERT_TRUE(app->loadScenes());
-    const int written = int(app->model().logLines().size());
+    const int written = int(app->model().eventLog()->logLines().size());
     app->showLogWindow();
     ASSERT_TRUE(app->logWindow());
     QQuickItem *content = app->logWindow()->contentItem();
@@ -386,7 +386,7 @@ TEST_F(Program, TheTraySymbolFollowsThePlaybackState)
     auto app = make();
     EXPECT_EQ(app->trayIcon().symbol(), QStringLiteral("radio"));
     EXPECT_EQ(app->trayIcon().toolTip(), QStringLiteral("Velumora"));
-    app->model().play(station(QStringLiteral("one")));
+    app->model().player()->play(station(QStringLiteral("one")));
     EXPECT_EQ(app->trayIcon().symbol(), QStringLiteral("dot.radiowaves.left.and.right"));
     using Status = PlaybackEngine::Status;
     for (const auto &[status, symbol] : {std::pair{Status(Status::buffering), "dot.radiowaves.left.and.right"},
@@ -396,8 +396,8 @@ TEST_F(Program, TheTraySymbolFollowsThePlaybackState)
         engine->onStatus(status);
         EXPECT_EQ(app->trayIcon().symbol(), QLatin1String(symbol));
     }
-    app->model().togglePlayPause();
-    EXPECT_EQ(app->model().state(), PlaybackState::paused);
+    app->model().player()->togglePlayPause();
+    EXPECT_EQ(app->model().player()->state(), PlaybackState::paused);
     EXPECT_EQ(app->trayIcon().symbol(), QStringLiteral("radio"));
 }
 
@@ -406,7 +406,7 @@ TEST_F(Program, SIGTERMQuitsAndWritesTheLibraryThatWaits)
     // A quiet period no test waits for: only the quit can write it.
     auto app = make(std::chrono::hours(1));
     // A setting changed just before: its write waits too.
-    app->model().setVolume(0.35);
+    app->model().sound()->setVolume(0.35);
     Library library = app->model().library();
     library.add(QStringLiteral("one"));
     app->model().setLibrary(library);

@@ -18,37 +18,37 @@ TEST_F(AppModelLogTest, TheLogKeepsTheNewest500Lines)
 {
     auto model = makeModel(false, false);
     for (int i = 1; i <= 501; ++i)
-        model->addLog(QStringLiteral("line %1").arg(i));
-    ASSERT_EQ(model->logLines().size(), 500);
-    EXPECT_TRUE(model->logLines().first().endsWith(QStringLiteral("] line 2"))) << model->logLines().first().toStdString();
-    EXPECT_TRUE(model->logLines().last().endsWith(QStringLiteral("] line 501")));
+        model->eventLog()->addLog(QStringLiteral("line %1").arg(i));
+    ASSERT_EQ(model->eventLog()->logLines().size(), 500);
+    EXPECT_TRUE(model->eventLog()->logLines().first().endsWith(QStringLiteral("] line 2"))) << model->eventLog()->logLines().first().toStdString();
+    EXPECT_TRUE(model->eventLog()->logLines().last().endsWith(QStringLiteral("] line 501")));
 }
 
 TEST_F(AppModelLogTest, LinesAreStampedWithTheInterfaceLanguagesTimeWithSeconds)
 {
     auto model = makeModel(false, false);
-    model->addLog(QStringLiteral("Station: Альфа"));
+    model->eventLog()->addLog(QStringLiteral("Station: Альфа"));
     const QString expected = u'[' + clock.now().toLocalTime().time().toString(QStringLiteral("HH:mm:ss")) + QStringLiteral("] Station: Альфа");
-    EXPECT_EQ(model->logLines().last(), expected);
+    EXPECT_EQ(model->eventLog()->logLines().last(), expected);
 
     // An English interface: its own short format, with the seconds.
     AppModel::Services english = services();
     english.locale = [] { return QLocale(QLocale::English, QLocale::UnitedStates); };
     AppModel other(StationCatalog(), settings.suite(), nullptr, nullptr, english);
-    other.addLog(QStringLiteral("Paused"));
+    other.eventLog()->addLog(QStringLiteral("Paused"));
     static const QRegularExpression american(QStringLiteral("^\\[\\d{1,2}:\\d{2}:\\d{2}\\s?(AM|PM)\\] Paused$"));
-    EXPECT_TRUE(american.match(other.logLines().last()).hasMatch()) << other.logLines().last().toStdString();
+    EXPECT_TRUE(american.match(other.eventLog()->logLines().last()).hasMatch()) << other.eventLog()->logLines().last().toStdString();
 }
 
 TEST_F(AppModelLogTest, ClearingTheLogAnnouncesItEvenWhenEmpty)
 {
     auto model = makeModel(false, false);
-    QSignalSpy changes(model.get(), &AppModel::logLinesChanged);
-    model->clearLog();
+    QSignalSpy changes(model->eventLog(), &EventLog::logLinesChanged);
+    model->eventLog()->clearLog();
     EXPECT_EQ(changes.count(), 1);
-    model->addLog(QStringLiteral("x"));
-    model->clearLog();
-    EXPECT_TRUE(model->logLines().isEmpty());
+    model->eventLog()->addLog(QStringLiteral("x"));
+    model->eventLog()->clearLog();
+    EXPECT_TRUE(model->eventLog()->logLines().isEmpty());
     EXPECT_EQ(changes.count(), 3);
 }
 
@@ -64,7 +64,7 @@ TEST_F(AppModelLogTest, CopyingWithoutATitleDoesNothing)
 TEST_F(AppModelLogTest, TwoCopiesASecondApartKeepTheFlagUntilTheWaitAfterTheSecond)
 {
     auto model = makeModel(false, false);
-    model->setTrack(TrackInfo{QStringLiteral("Гурт"), QStringLiteral("Пісня")});
+    model->player()->setTrack(TrackInfo{QStringLiteral("Гурт"), QStringLiteral("Пісня")});
     QSignalSpy flag(model.get(), &AppModel::trackJustCopiedChanged);
     model->copyTrack();
     advance(1000ms);
@@ -82,7 +82,7 @@ TEST_F(AppModelLogTest, ThePlayingStationIsResumedAfterARelaunch)
     const Station station = makeStation(QStringLiteral("own:resume"), QStringLiteral("Знову"));
     {
         auto model = makeModel();
-        model->play(station);
+        model->player()->play(station);
         engine->onStatus(PlaybackEngine::Status::playing);
         model->rememberStationForRelaunch();
     }
@@ -92,17 +92,17 @@ TEST_F(AppModelLogTest, ThePlayingStationIsResumedAfterARelaunch)
     model->resumeAfterRelaunch();
     ASSERT_EQ(engine->played.size(), 1);
     EXPECT_EQ(engine->played.first(), station);
-    EXPECT_EQ(model->state(), PlaybackState::connecting);
+    EXPECT_EQ(model->player()->state(), PlaybackState::connecting);
     EXPECT_FALSE(model->defaults().contains(resumeKey)) << "the memory is used once";
 }
 
 TEST_F(AppModelLogTest, APausedStationIsForgotten)
 {
     auto model = makeModel();
-    model->play(makeStation(QStringLiteral("own:a"), QStringLiteral("А")));
+    model->player()->play(makeStation(QStringLiteral("own:a"), QStringLiteral("А")));
     model->rememberStationForRelaunch();
     ASSERT_TRUE(settings.suite()->contains(resumeKey)) << "connecting counts as playing";
-    model->togglePlayPause();
+    model->player()->togglePlayPause();
     model->rememberStationForRelaunch();
     EXPECT_FALSE(settings.suite()->contains(resumeKey));
 }
@@ -143,7 +143,7 @@ TEST_F(AppModelLogTest, TheRelaunchMemoryTakesAStationIdentifierOrTheNewestRecor
             EXPECT_EQ(engine->played.first(), *c.plays) << c.what;
         } else {
             EXPECT_TRUE(engine->played.isEmpty()) << c.what;
-            EXPECT_EQ(model->state(), PlaybackState::stopped) << c.what;
+            EXPECT_EQ(model->player()->state(), PlaybackState::stopped) << c.what;
         }
         EXPECT_FALSE(model->defaults().contains(resumeKey)) << c.what;
     }

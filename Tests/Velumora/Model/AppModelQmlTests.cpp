@@ -23,13 +23,13 @@ TEST(AppModelQmlTest, ViewsReadAndWriteTheModelsProperties)
         import QtQml
         QtObject {
             property QtObject model
-            readonly property string message: model.state.message
-            readonly property bool active: model.state.isActive
-            readonly property int kind: model.state.kind
-            readonly property real volume: model.volume
+            readonly property string message: model.player.state.message
+            readonly property bool active: model.player.state.isActive
+            readonly property int kind: model.player.state.kind
+            readonly property real volume: model.sound.volume
             readonly property string search: model.searchText
-            readonly property bool timerOn: model.sleepTimer.isOn
-            function louder() { model.volume = 0.95 }
+            readonly property bool timerOn: model.sleep.sleepTimer.isOn
+            function louder() { model.sound.volume = 0.95 }
         }
     )",
                       QUrl(QStringLiteral("qrc:/test/Binding.qml")));
@@ -39,19 +39,19 @@ TEST(AppModelQmlTest, ViewsReadAndWriteTheModelsProperties)
 
     EXPECT_DOUBLE_EQ(view->property("volume").toDouble(), 0.8);
     EXPECT_FALSE(view->property("active").toBool());
-    model.setState(PlaybackState::failure(QStringLiteral("Станція не відповідає")));
+    model.player()->setState(PlaybackState::failure(QStringLiteral("Станція не відповідає")));
     model.setSearchText(QStringLiteral("джаз"));
     EXPECT_EQ(view->property("message").toString(), QStringLiteral("Станція не відповідає"));
     EXPECT_EQ(view->property("kind").toInt(), int(PlaybackState::failed));
     EXPECT_EQ(view->property("search").toString(), QStringLiteral("джаз"));
-    model.setState(PlaybackState::buffering);
+    model.player()->setState(PlaybackState::buffering);
     EXPECT_TRUE(view->property("active").toBool());
-    model.setSleepTimer(SleepTimer::afterTrack);
+    model.sleep()->setSleepTimer(SleepTimer::afterTrack);
     EXPECT_TRUE(view->property("timerOn").toBool());
 
-    QSignalSpy volume(&model, &AppModel::volumeChanged);
+    QSignalSpy volume(model.sound(), &Sound::volumeChanged);
     QMetaObject::invokeMethod(view.get(), "louder");
-    EXPECT_DOUBLE_EQ(model.volume(), 0.95);
+    EXPECT_DOUBLE_EQ(model.sound()->volume(), 0.95);
     EXPECT_EQ(volume.count(), 1);
     model.defaults().flush();
     EXPECT_DOUBLE_EQ(file.read().value(QStringLiteral("volume")).toDouble(), 0.95);

@@ -68,8 +68,8 @@ TEST_F(AppModelRecognitionTest, ARecognizedTitleIsCheckedAgainEvery90Seconds)
     play();
     ASSERT_TRUE(tick());
     answerLast(RecognitionResult::foundSong(song(QStringLiteral("Гурт"), QStringLiteral("Пісня"))));
-    ASSERT_TRUE(model->track());
-    EXPECT_EQ(model->trackSource(), PlayedTrack::Source::shazam);
+    ASSERT_TRUE(model->player()->track());
+    EXPECT_EQ(model->player()->trackSource(), PlayedTrack::Source::shazam);
     advance(89s);
     EXPECT_FALSE(tick());
     advance(1s);
@@ -84,8 +84,8 @@ TEST_F(AppModelRecognitionTest, WhenAutomaticRecognitionStaysAway)
     };
     const Case cases[] = {
         {"switched off", [this] { model->setRecognizeAutomatically(false); }},
-        {"connecting", [this] { model->setState(PlaybackState::connecting); }},
-        {"paused", [this] { model->setState(PlaybackState::paused); }},
+        {"connecting", [this] { model->player()->setState(PlaybackState::connecting); }},
+        {"paused", [this] { model->player()->setState(PlaybackState::paused); }},
         {"the station sends titles", [this] { title(QStringLiteral("А"), QStringLiteral("Б")); }},
         // Audio goes to a third party only once the listener set a service up.
         {"no service set up", [this] { recognizer->configured = false; }},
@@ -211,12 +211,12 @@ TEST_F(AppModelRecognitionTest, TheStandInRecognizerSaysNotAvailableAndAutomatic
     ASSERT_TRUE(tick());
     answerLast(*said);
     EXPECT_EQ(model->recognitionTrouble(), RecognitionTrouble::notAllowed);
-    const QStringList lines = model->logLines();
+    const QStringList lines = model->eventLog()->logLines();
     for (int round = 0; round < 10; ++round) {
         advance(30s);
         EXPECT_FALSE(tick());
     }
-    EXPECT_EQ(model->logLines(), lines);
+    EXPECT_EQ(model->eventLog()->logLines(), lines);
 }
 
 // Each result applied to the station it was made for, to a station switched to meanwhile and after
@@ -255,26 +255,26 @@ TEST_F(AppModelRecognitionTest, WhatEachResultDoes)
                 if (situation == Situation::stationSwitched)
                     play(station(QStringLiteral("st.two"), QStringLiteral("Друга")));
                 else if (situation == Situation::stopped)
-                    model->setState(PlaybackState::stopped);
-                const QStringList logBefore = model->logLines();
+                    model->player()->setState(PlaybackState::stopped);
+                const QStringList logBefore = model->eventLog()->logLines();
                 const QDateTime attemptBefore = model->lastRecognitionAttempt();
                 answerLast(c.result);
 
                 EXPECT_FALSE(model->isRecognizing());
                 EXPECT_EQ(model->recognition(), manual ? std::optional<RecognitionResult>(c.result) : std::nullopt);
                 if (situation != Situation::samePlaying) {
-                    EXPECT_EQ(model->logLines(), logBefore);
+                    EXPECT_EQ(model->eventLog()->logLines(), logBefore);
                     EXPECT_FALSE(model->recognitionTrouble());
-                    EXPECT_FALSE(model->track());
+                    EXPECT_FALSE(model->player()->track());
                     EXPECT_EQ(model->lastRecognitionAttempt(), attemptBefore);
                     continue;
                 }
                 if (c.logLine)
                     EXPECT_EQ(lastLogLine(), *c.logLine);
                 else
-                    EXPECT_EQ(model->logLines(), logBefore);
+                    EXPECT_EQ(model->eventLog()->logLines(), logBefore);
                 EXPECT_EQ(model->recognitionTrouble(), c.trouble);
-                EXPECT_EQ(model->track().has_value(), c.setsTitle);
+                EXPECT_EQ(model->player()->track().has_value(), c.setsTitle);
                 if (c.holdsBackSeconds < 0)
                     EXPECT_GT(model->lastRecognitionAttempt(), now.addYears(1000));
                 else
@@ -291,17 +291,17 @@ TEST_F(AppModelRecognitionTest, AMatchBecomesTheTitleWithItsOwnHistoryEntryAndDe
     model->recognizeSong(false);
     const RecognizedSong matched = song(QStringLiteral("Гурт"), QStringLiteral("Пісня"));
     answerLast(RecognitionResult::foundSong(matched));
-    EXPECT_EQ(model->track(), matched.track);
-    EXPECT_EQ(model->trackSource(), PlayedTrack::Source::shazam);
-    ASSERT_EQ(model->history().tracks.size(), 1);
-    const PlayedTrack entry = model->history().tracks.first();
+    EXPECT_EQ(model->player()->track(), matched.track);
+    EXPECT_EQ(model->player()->trackSource(), PlayedTrack::Source::shazam);
+    ASSERT_EQ(model->listening()->history().tracks.size(), 1);
+    const PlayedTrack entry = model->listening()->history().tracks.first();
     EXPECT_EQ(entry.source, PlayedTrack::Source::shazam);
-    EXPECT_EQ(model->currentPlayID(), entry.id);
+    EXPECT_EQ(model->listening()->currentPlayID(), entry.id);
     // The title's own lookup, and one with the recognizer's details.
     ASSERT_EQ(lookup->requests.size(), 2);
     lookup->answer(1, std::nullopt);
     EXPECT_EQ(model->trackDetails(), matched.details);
-    EXPECT_EQ(model->history().tracks.first().details, matched.details);
+    EXPECT_EQ(model->listening()->history().tracks.first().details, matched.details);
     ASSERT_EQ(covers->requests.size(), 1);
     EXPECT_EQ(covers->requests.first().address, matched.details->artwork);
 
@@ -309,12 +309,12 @@ TEST_F(AppModelRecognitionTest, AMatchBecomesTheTitleWithItsOwnHistoryEntryAndDe
     // are looked up again.
     covers->answer(0, filledImage(Qt::red));
     ASSERT_EQ(notifier->posts.size(), 1);
-    QSignalSpy trackChanged(model.get(), &AppModel::trackChanged);
+    QSignalSpy trackChanged(model->player(), &Player::trackChanged);
     model->recognizeSong(true);
     answerLast(RecognitionResult::foundSong(matched));
     EXPECT_EQ(trackChanged.count(), 0);
-    EXPECT_EQ(model->history().tracks.size(), 1);
-    EXPECT_EQ(model->currentPlayID(), entry.id);
+    EXPECT_EQ(model->listening()->history().tracks.size(), 1);
+    EXPECT_EQ(model->listening()->currentPlayID(), entry.id);
     EXPECT_EQ(lookup->requests.size(), 3);
     EXPECT_EQ(scrobbler->playing.size(), 1);
     lookup->answer(2, std::nullopt);
@@ -326,15 +326,15 @@ TEST_F(AppModelRecognitionTest, AStationsOwnTitleIsNeverReplaced)
 {
     play();
     title(QStringLiteral("Свій"), QStringLiteral("Заголовок"));
-    const TrackHistory history = model->history();
+    const TrackHistory history = model->listening()->history();
     EXPECT_FALSE(tick());
     model->recognizeSong(true);
     const RecognitionResult found = RecognitionResult::foundSong(song(QStringLiteral("Гурт"), QStringLiteral("Пісня")));
     answerLast(found);
     EXPECT_EQ(model->recognition(), found);
-    EXPECT_EQ(model->track(), (TrackInfo{QStringLiteral("Свій"), QStringLiteral("Заголовок")}));
-    EXPECT_EQ(model->trackSource(), PlayedTrack::Source::stream);
-    EXPECT_EQ(model->history(), history);
+    EXPECT_EQ(model->player()->track(), (TrackInfo{QStringLiteral("Свій"), QStringLiteral("Заголовок")}));
+    EXPECT_EQ(model->player()->trackSource(), PlayedTrack::Source::stream);
+    EXPECT_EQ(model->listening()->history(), history);
     EXPECT_EQ(lookup->requests.size(), 1) << "only the station title's own lookup";
 }
 
@@ -343,31 +343,31 @@ TEST_F(AppModelRecognitionTest, AnUnmatchedRecognizedTitleIsDroppedOnlyAfter180S
     play();
     model->recognizeSong(false);
     answerLast(RecognitionResult::foundSong(song(QStringLiteral("Гурт"), QStringLiteral("Пісня"))));
-    ASSERT_TRUE(model->track());
+    ASSERT_TRUE(model->player()->track());
 
     advance(180s);
     model->recognizeSong(false);
     answerLast(RecognitionResult::notFound);
-    EXPECT_TRUE(model->track()) << "on for 180 seconds, not more";
-    EXPECT_EQ(model->trackSource(), PlayedTrack::Source::shazam);
+    EXPECT_TRUE(model->player()->track()) << "on for 180 seconds, not more";
+    EXPECT_EQ(model->player()->trackSource(), PlayedTrack::Source::shazam);
 
     advance(1s);
     model->recognizeSong(false);
     answerLast(RecognitionResult::notFound);
-    EXPECT_FALSE(model->track());
-    EXPECT_EQ(model->trackSource(), PlayedTrack::Source::stream);
+    EXPECT_FALSE(model->player()->track());
+    EXPECT_EQ(model->player()->trackSource(), PlayedTrack::Source::stream);
     // Its entry closes as one that ran out.
-    EXPECT_FALSE(model->currentPlayID());
+    EXPECT_FALSE(model->listening()->currentPlayID());
     ASSERT_EQ(scrobbler->ended.size(), 1);
     EXPECT_TRUE(scrobbler->ended.first().second);
-    EXPECT_TRUE(model->history().tracks.first().ended);
+    EXPECT_TRUE(model->listening()->history().tracks.first().ended);
 }
 
 TEST_F(AppModelRecognitionTest, TheUsersRequestWaitsForHeardAudio)
 {
     engine->audio.reset();
-    model->setState(PlaybackState::connecting);
-    model->setCurrentStation(station(QStringLiteral("st.one"), QStringLiteral("Перша")));
+    model->player()->setState(PlaybackState::connecting);
+    model->player()->setCurrentStation(station(QStringLiteral("st.one"), QStringLiteral("Перша")));
     model->recognizeSong(true);
     EXPECT_TRUE(model->isRecognizing());
     EXPECT_TRUE(recognizer->requests.isEmpty());
@@ -408,7 +408,7 @@ TEST_F(AppModelRecognitionTest, TheWaitForSoundEndsWhenTheStationGoes)
 TEST_F(AppModelRecognitionTest, ARequestWhilePausedDoesNothing)
 {
     play();
-    model->setState(PlaybackState::paused);
+    model->player()->setState(PlaybackState::paused);
     model->recognizeSong(true);
     EXPECT_FALSE(model->isRecognizing());
     EXPECT_TRUE(recognizer->requests.isEmpty());
@@ -437,9 +437,9 @@ TEST_F(AppModelRecognitionTest, ARecognitionThatNeverAnswersEndsAsFailedAtTheTim
     EXPECT_TRUE(model->isRecognizing());
     recognizer->answer(0, RecognitionResult::foundSong(song(QStringLiteral("Пізно"), QStringLiteral("Запізно"))));
     EXPECT_TRUE(model->isRecognizing());
-    EXPECT_FALSE(model->track());
+    EXPECT_FALSE(model->player()->track());
     answerLast(RecognitionResult::foundSong(song(QStringLiteral("Гурт"), QStringLiteral("Пісня"))));
-    EXPECT_EQ(model->track(), (TrackInfo{QStringLiteral("Гурт"), QStringLiteral("Пісня")}));
+    EXPECT_EQ(model->player()->track(), (TrackInfo{QStringLiteral("Гурт"), QStringLiteral("Пісня")}));
     // An answer in time is not followed by the time-out's failure.
     runEventsFor(int(shortTimings().recognitionTimeout.count()) + 50);
     EXPECT_FALSE(model->recognitionTrouble());

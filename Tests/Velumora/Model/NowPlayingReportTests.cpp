@@ -3,6 +3,9 @@
 
 #include "Support/QtPrinters.h"
 #include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/Parts/EventLog.h"
+#include "Velumora/Model/Parts/Sound.h"
+#include "Velumora/Model/Parts/Player.h"
 #include "Velumora/Model/ModelFakes.h"
 #include "Velumora/Model/NowPlayingReport.h"
 #include "Velumora/Model/Services/LogoBox.h"
@@ -60,7 +63,7 @@ TEST_F(NowPlayingReportModel, TitleAndArtistFollowTheTrackElseTheStation)
 {
     EXPECT_FALSE(NowPlayingReport::shown(*model).hasStation);
 
-    model->play(station);
+    model->player()->play(station);
     NowPlaying::Shown shown = NowPlayingReport::shown(*model);
     EXPECT_TRUE(shown.hasStation);
     EXPECT_EQ(shown.status, NowPlaying::Status::playing); // connecting already shows playing
@@ -91,20 +94,20 @@ TEST_F(NowPlayingReportModel, TitleAndArtistFollowTheTrackElseTheStation)
 
 TEST_F(NowPlayingReportModel, PlayAndPauseActOnlyWhenTheyChangeSomethingAndToggleAlways)
 {
-    model->play(station);
+    model->player()->play(station);
     NowPlayingReport::perform(*model, NowPlaying::Command::play);
-    EXPECT_TRUE(model->state().isActive());
+    EXPECT_TRUE(model->player()->state().isActive());
     NowPlayingReport::perform(*model, NowPlaying::Command::pause);
-    EXPECT_EQ(model->state(), PlaybackState::paused);
+    EXPECT_EQ(model->player()->state(), PlaybackState::paused);
     NowPlayingReport::perform(*model, NowPlaying::Command::pause);
     NowPlayingReport::perform(*model, NowPlaying::Command::stop);
-    EXPECT_EQ(model->state(), PlaybackState::paused);
+    EXPECT_EQ(model->player()->state(), PlaybackState::paused);
     NowPlayingReport::perform(*model, NowPlaying::Command::togglePlayPause);
-    EXPECT_TRUE(model->state().isActive());
+    EXPECT_TRUE(model->player()->state().isActive());
     NowPlayingReport::perform(*model, NowPlaying::Command::stop);
-    EXPECT_EQ(model->state(), PlaybackState::paused);
+    EXPECT_EQ(model->player()->state(), PlaybackState::paused);
     NowPlayingReport::perform(*model, NowPlaying::Command::togglePlayPause);
-    EXPECT_TRUE(model->state().isActive());
+    EXPECT_TRUE(model->player()->state().isActive());
 }
 
 class CountingNowPlaying final : public NowPlaying {
@@ -118,7 +121,7 @@ TEST_F(NowPlayingReportModel, ALogoThatArrivesIsShownAnew)
     station.logo = QUrl(QStringLiteral("http://127.0.0.1:9/logo.png"));
     auto counting = std::make_shared<CountingNowPlaying>();
     model->setNowPlaying(counting);
-    model->play(station);
+    model->player()->play(station);
     const NowPlaying::Shown before = NowPlayingReport::shown(*model);
     (void)NowPlayingReport::shown(*model); // asked again: still one watch
     LogoBox *box = model->logoBox(station);

@@ -165,19 +165,20 @@ protected:
         const auto json = DataFile::decoded(file.readAll());
         return json ? json->toObject() : QJsonObject();
     }
-    [[nodiscard]] bool fileExists(const QString &name) const { return QFile::exists(QDir(m_data.path()).filePath(name)); }
+    [[nodiscard]] bool fileExists(const QString &name) const { return QFile::exists(dataPath(name)); }
+    [[nodiscard]] QString dataPath(const QString &name) const { return QDir(m_data.path()).filePath(name); }
 
     // A running history entry of the title on the current station, as a title change opens it.
     // The title change opens it and saves the history once the quiet period has passed; that
     // write is let through and forgotten, so tests count what follows.
     void openEntry(AppModel &model, const TrackInfo &title)
     {
-        model.setTrack(title);
-        if (!model.history().current()) {
-            TrackHistory history = model.history();
-            history.begin(title, model.currentStation()->id, model.currentStation()->name, model.now(), model.trackSource(), std::nullopt);
-            model.setHistory(history);
-            model.setCurrentPlayID(model.history().current()->id);
+        model.player()->setTrack(title);
+        if (!model.listening()->history().current()) {
+            TrackHistory history = model.listening()->history();
+            history.begin(title, model.player()->currentStation()->id, model.player()->currentStation()->name, model.now(), model.player()->trackSource(), std::nullopt);
+            model.listening()->setHistory(history);
+            model.listening()->setCurrentPlayID(model.listening()->history().current()->id);
         }
         advance(model.playbackTimings().historySaveDelay);
         QCoreApplication::processEvents();
@@ -188,7 +189,7 @@ protected:
     [[nodiscard]] static double credited(const AppModel &model, const QString &stationID)
     {
         double seconds = 0;
-        for (const auto &day : model.stats().days)
+        for (const auto &day : model.listening()->stats().days)
             seconds += day.value(stationID);
         return seconds;
     }

@@ -124,7 +124,7 @@ protected:
         // The token reaches no log line, no message and no details.
         QStringList everything = serviceLog;
         if (model) {
-            everything += model->logLines();
+            everything += model->eventLog()->logLines();
             if (const auto &result = model->recognition()) {
                 everything += result->message();
                 everything += result->details().value_or(QString());
@@ -243,7 +243,7 @@ TEST_F(RecognitionServiceTest, EachAnswerOfTheServiceToItsResultTroubleAndLogLin
         EXPECT_EQ(model->recognition(), c.expected);
         EXPECT_EQ(model->recognitionTrouble(), c.trouble);
         EXPECT_EQ(lastLogLine(), c.logLine);
-        EXPECT_EQ(model->track().has_value(), c.expected.kind() == RecognitionResult::found);
+        EXPECT_EQ(model->player()->track().has_value(), c.expected.kind() == RecognitionResult::found);
 
         // What reached the stand-in: one form over TLS with the token, the asked-for extras and the
         // clip; the token in the form only, never in the address.

@@ -212,8 +212,8 @@ protected:
     // The station plays, as the engine's reports would make it.
     void play(const Station &playing = station(QStringLiteral("st.one"), QStringLiteral("Перша")))
     {
-        model->setCurrentStation(playing);
-        model->setState(PlaybackState::playing);
+        model->player()->setCurrentStation(playing);
+        model->player()->setState(PlaybackState::playing);
     }
     // The station's own title report.
     void title(const QString &artist, const QString &name) { engine->onTrack(TrackInfo{artist, name}); }
@@ -232,7 +232,7 @@ protected:
     [[nodiscard]] QString lastLogLine() const
     {
         static const QRegularExpression stamp(QStringLiteral("^\\[[^\\]]*\\] "));
-        return model->logLines().isEmpty() ? QString() : QString(model->logLines().last()).remove(stamp);
+        return model->eventLog()->logLines().isEmpty() ? QString() : QString(model->eventLog()->logLines().last()).remove(stamp);
     }
 
     int writesOf(const QString &name) const

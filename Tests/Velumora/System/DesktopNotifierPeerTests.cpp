@@ -6,6 +6,9 @@
 #include "Support/PeerTools.h"
 #include "Support/QtPrinters.h"
 #include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/Parts/EventLog.h"
+#include "Velumora/Model/Parts/Sound.h"
+#include "Velumora/Model/Parts/Player.h"
 #include "Velumora/Model/ModelFakes.h"
 #include "Velumora/System/DesktopNotifier.h"
 #include "VelumoraCore/Localization.h"
@@ -196,15 +199,15 @@ TEST_F(DesktopNotifierPeerTest, TheSaveActionReachesTheModel)
     services.notifier = notifier;
     AppModel model(StationCatalog(), defaults, engine, nullptr, std::move(services));
     const Station station = stationNamed(QStringLiteral("Peer FM"));
-    model.play(station);
+    model.player()->play(station);
     engine->onTrack(trackOf(QStringLiteral("Artist"), QStringLiteral("Song")));
     // The model's own decision to notify depends on the window; post as it does.
-    model.notifier().postTrack(*model.track(), station, std::nullopt, true);
+    model.notifier().postTrack(*model.player()->track(), station, std::nullopt, true);
     ASSERT_TRUE(waitForNotifications(1));
     server->invoke(server->received().last().id, QStringLiteral("save-song"));
     // Saving is not there yet: the model says the song cannot be saved now.
-    ASSERT_TRUE(PeerTools::waitFor([&] { return !model.logLines().filter(QStringLiteral("Save song: Artist — Song")).isEmpty(); }, patience))
-        << model.logLines().join(u'\n').toStdString();
+    ASSERT_TRUE(PeerTools::waitFor([&] { return !model.eventLog()->logLines().filter(QStringLiteral("Save song: Artist — Song")).isEmpty(); }, patience))
+        << model.eventLog()->logLines().join(u'\n').toStdString();
 }
 
 } // namespace

@@ -10,6 +10,9 @@
 #include "Velumora/App/RadioEnginePlayback.h"
 #include "Velumora/Audio/RadioEngine.h"
 #include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/Parts/EventLog.h"
+#include "Velumora/Model/Parts/Sound.h"
+#include "Velumora/Model/Parts/Player.h"
 #include "Velumora/Model/LibraryStore.h"
 #include "Velumora/Model/ModelFakes.h"
 #include "Velumora/Model/Services/NotificationPictures.h"
@@ -135,12 +138,12 @@ TEST_F(MprisBusTest, PlayerctlReadsTheTitleTheMountAnnouncesAndFollowsItsChange)
     auto engine = std::make_shared<RadioEnginePlayback>(std::make_unique<RadioEngine>(false));
     std::unique_ptr<AppModel> model = makeModel(engine);
     const Station station = ownStation(QStringLiteral("own:peer"), QStringLiteral("Peer FM"), icecast.url(QStringLiteral("/live.mp3")));
-    model->play(station);
-    const auto describe = [&] { return (model->logLines().join(u'\n') + u'\n' + icecast.describe() + u'\n' + serviceLog.join(u'\n')).toStdString(); };
-    ASSERT_TRUE(PeerTools::waitFor([&] { return model->state() == PlaybackState::playing; }, patience)) << describe();
+    model->player()->play(station);
+    const auto describe = [&] { return (model->eventLog()->logLines().join(u'\n') + u'\n' + icecast.describe() + u'\n' + serviceLog.join(u'\n')).toStdString(); };
+    ASSERT_TRUE(PeerTools::waitFor([&] { return model->player()->state() == PlaybackState::playing; }, patience)) << describe();
 
     ASSERT_TRUE(icecast.setTitle(QStringLiteral("/live.mp3"), QStringLiteral("Артист - Перша пісня")));
-    ASSERT_TRUE(PeerTools::waitFor([&] { return model->track() && model->track()->title == QStringLiteral("Перша пісня"); }, patience))
+    ASSERT_TRUE(PeerTools::waitFor([&] { return model->player()->track() && model->player()->track()->title == QStringLiteral("Перша пісня"); }, patience))
         << describe();
     Answer title = playerctl({QStringLiteral("metadata"), QStringLiteral("xesam:title")});
     EXPECT_EQ(title.out, QStringLiteral("Перша пісня")) << title.err.toStdString();
@@ -187,37 +190,37 @@ TEST_F(MprisBusTest, PlayerctlCommandsReachTheModel)
     library.add(first.id, std::nullopt, std::nullopt, first);
     library.add(second.id, std::nullopt, std::nullopt, second);
     model->setLibrary(library);
-    model->play(first);
+    model->player()->play(first);
     engine->onStatus(PlaybackEngine::Status::playing);
     ASSERT_EQ(playerctl({QStringLiteral("metadata"), QStringLiteral("xesam:title")}).out, QStringLiteral("First FM"));
 
     Answer answer = playerctl({QStringLiteral("next")});
     EXPECT_EQ(answer.exitCode, 0) << answer.err.toStdString();
-    ASSERT_TRUE(PeerTools::waitFor([&] { return model->currentStation() && model->currentStation()->id == second.id; }, patience));
-    EXPECT_FALSE(model->logLines().filter(QStringLiteral("Station: Second FM")).isEmpty());
+    ASSERT_TRUE(PeerTools::waitFor([&] { return model->player()->currentStation() && model->player()->currentStation()->id == second.id; }, patience));
+    EXPECT_FALSE(model->eventLog()->logLines().filter(QStringLiteral("Station: Second FM")).isEmpty());
     EXPECT_EQ(playerctl({QStringLiteral("metadata"), QStringLiteral("xesam:title")}).out, QStringLiteral("Second FM"));
 
     answer = playerctl({QStringLiteral("previous")});
-    ASSERT_TRUE(PeerTools::waitFor([&] { return model->currentStation() && model->currentStation()->id == first.id; }, patience));
+    ASSERT_TRUE(PeerTools::waitFor([&] { return model->player()->currentStation() && model->player()->currentStation()->id == first.id; }, patience));
 
     answer = playerctl({QStringLiteral("play-pause")});
     EXPECT_EQ(answer.exitCode, 0) << answer.err.toStdString();
-    ASSERT_TRUE(PeerTools::waitFor([&] { return model->state() == PlaybackState::paused; }, patience));
-    EXPECT_FALSE(model->logLines().filter(QStringLiteral("Paused")).isEmpty());
+    ASSERT_TRUE(PeerTools::waitFor([&] { return model->player()->state() == PlaybackState::paused; }, patience));
+    EXPECT_FALSE(model->eventLog()->logLines().filter(QStringLiteral("Paused")).isEmpty());
     EXPECT_EQ(playerctl({QStringLiteral("status")}).out, QStringLiteral("Paused"));
     // Pause while paused does nothing; play resumes.
     playerctl({QStringLiteral("pause")});
-    EXPECT_EQ(model->state(), PlaybackState::paused);
+    EXPECT_EQ(model->player()->state(), PlaybackState::paused);
     playerctl({QStringLiteral("play")});
-    ASSERT_TRUE(PeerTools::waitFor([&] { return model->state().isActive(); }, patience));
+    ASSERT_TRUE(PeerTools::waitFor([&] { return model->player()->state().isActive(); }, patience));
     playerctl({QStringLiteral("stop")});
-    ASSERT_TRUE(PeerTools::waitFor([&] { return model->state() == PlaybackState::paused; }, patience));
+    ASSERT_TRUE(PeerTools::waitFor([&] { return model->player()->state() == PlaybackState::paused; }, patience));
 
     answer = playerctl({QStringLiteral("volume"), QStringLiteral("0.3")});
     EXPECT_EQ(answer.exitCode, 0) << answer.err.toStdString();
-    ASSERT_TRUE(PeerTools::waitFor([&] { return std::abs(model->volume() - 0.3) < 1e-9; }, patience)) << model->volume();
+    ASSERT_TRUE(PeerTools::waitFor([&] { return std::abs(model->sound()->volume() - 0.3) < 1e-9; }, patience)) << model->sound()->volume();
     // The model's own change is shown.
-    model->setVolume(0.55);
+    model->sound()->setVolume(0.55);
     EXPECT_EQ(playerctl({QStringLiteral("volume")}).out.toDouble(), 0.55);
 }
 
@@ -225,7 +228,7 @@ TEST_F(MprisBusTest, CallsWithBadArgumentsAreCheckedAndRaiseShowsTheWindow)
 {
     auto engine = std::make_shared<FakePlaybackEngine>();
     std::unique_ptr<AppModel> model = makeModel(engine);
-    model->setVolume(0.5);
+    model->sound()->setVolume(0.5);
 
     struct VolumeCase {
         const char *name;
@@ -244,7 +247,7 @@ TEST_F(MprisBusTest, CallsWithBadArgumentsAreCheckedAndRaiseShowsTheWindow)
         const QDBusMessage reply = setVolume(c.value);
         EXPECT_EQ(reply.type() == QDBusMessage::ReplyMessage, c.accepted) << reply.errorMessage().toStdString();
         QTest::qWait(50);
-        EXPECT_DOUBLE_EQ(model->volume(), c.expected);
+        EXPECT_DOUBLE_EQ(model->sound()->volume(), c.expected);
     }
 
     // Read-only properties, unknown methods and a position for a track not playing.
@@ -261,7 +264,7 @@ TEST_F(MprisBusTest, CallsWithBadArgumentsAreCheckedAndRaiseShowsTheWindow)
                                                                  QStringLiteral("org.mpris.MediaPlayer2.Player"), QStringLiteral("SetPosition"));
     wrongArguments << QStringLiteral("not a path");
     EXPECT_EQ(call(wrongArguments).errorName(), QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"));
-    EXPECT_EQ(model->state(), PlaybackState::stopped);
+    EXPECT_EQ(model->player()->state(), PlaybackState::stopped);
 
     // Stopped with no station: nothing playing is shown.
     EXPECT_EQ(playerctl({QStringLiteral("status")}).out, QStringLiteral("Stopped"));
@@ -284,7 +287,7 @@ TEST_F(MprisBusTest, ThePictureIsAPrivateFileOfTheStationsOwnPicture)
     QImage picture(64, 64, QImage::Format_RGB32);
     picture.fill(Qt::darkCyan);
     model->setArtwork(picture, station);
-    model->play(station);
+    model->player()->play(station);
 
     const QString art = playerctl({QStringLiteral("metadata"), QStringLiteral("mpris:artUrl")}).out;
     const QUrl url(art);

@@ -82,8 +82,8 @@ protected:
         ViewSetup::prepare(view->engine());
         const auto loaded = view->load(barWindow, modelProperty());
         ASSERT_TRUE(loaded) << loaded.error();
-        model->setCurrentStation(roks());
-        model->setState(PlaybackState::playing);
+        model->player()->setCurrentStation(roks());
+        model->player()->setState(PlaybackState::playing);
     }
     void TearDown() override
     {
@@ -221,7 +221,7 @@ TEST_F(RecognitionPopoverTest, ListeningThenFoundWithItsCoverLinksAndCopy)
 
     const RecognizedSong song = foundSong();
     answer(RecognitionResult::foundSong(song));
-    EXPECT_EQ(model->track(), song.track) << "the station sends no titles: the song is the track on air";
+    EXPECT_EQ(model->player()->track(), song.track) << "the station sends no titles: the song is the track on air";
     model->setTrackCover(coverImage());
     EXPECT_TRUE(shows("foundSong"));
     EXPECT_TRUE(shows("foundCover"));
@@ -294,7 +294,7 @@ TEST_F(RecognitionPopoverTest, WhilePausedTheButtonIsDimAndIgnoresClicks)
     VELUMORA_SKIP_WITHOUT_X_DISPLAY();
     click("recognizeButton");
     answer(RecognitionResult::notFound);
-    model->setState(PlaybackState::paused);
+    model->player()->setState(PlaybackState::paused);
     QCoreApplication::processEvents();
     EXPECT_FALSE(item("recognizeButton")->isEnabled());
     EXPECT_DOUBLE_EQ(item("recognizeButton")->opacity(), 0.35);

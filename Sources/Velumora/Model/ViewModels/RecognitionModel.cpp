@@ -12,8 +12,8 @@ void RecognitionModel::setModel(AppModel *model)
 {
     if (!m_model.follow(model))
         return;
-    m_model.connect({&AppModel::isRecognizingChanged, &AppModel::recognitionChanged, &AppModel::stateChanged,
-                     &AppModel::recognitionConfiguredChanged, &AppModel::trackChanged, &AppModel::trackCoverChanged},
+    m_model.connect({&AppModel::isRecognizingChanged, &AppModel::recognitionChanged, &Player::stateChanged,
+                     &AppModel::recognitionConfiguredChanged, &Player::trackChanged, &AppModel::trackCoverChanged},
                     this, &RecognitionModel::refresh);
     Q_EMIT modelChanged();
     refresh();
@@ -31,7 +31,7 @@ bool RecognitionModel::isRecognizing() const
 
 bool RecognitionModel::active() const
 {
-    return m_model && m_model->state().isActive();
+    return m_model && m_model->player()->state().isActive();
 }
 
 bool RecognitionModel::configured() const
@@ -80,7 +80,7 @@ QString RecognitionModel::message() const
 bool RecognitionModel::hasCover() const
 {
     const RecognizedSong *found = song();
-    return found && m_model->track() == found->track && !m_model->trackCover().isNull();
+    return found && m_model->player()->track() == found->track && !m_model->trackCover().isNull();
 }
 
 QVariant RecognitionModel::coverValue() const
