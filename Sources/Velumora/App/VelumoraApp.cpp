@@ -1,3 +1,4 @@
+#include "Velumora/App/AppModelWidgetSource.h"
 #include "Velumora/App/VelumoraApp.h"
 
 #include "Platform/SingleInstance.h"
@@ -21,6 +22,7 @@
 #include "Velumora/System/DesktopNotifier.h"
 #include "Velumora/Recording/AudioRecorder.h"
 #include "Velumora/System/LastFMScrobbler.h"
+#include "Velumora/System/WidgetFolderBridge.h"
 #include "Velumora/System/LogRelay.h"
 #include "Velumora/System/MprisNowPlaying.h"
 #include "Velumora/System/RecognitionService.h"
@@ -30,6 +32,7 @@
 #include "VelumoraCore/AppIdentity.h"
 #include "VelumoraCore/Localization.h"
 #include "VelumoraCore/WidgetCommand.h"
+#include "VelumoraCore/WidgetShared.h"
 
 #include <QAction>
 #include <QApplication>
@@ -125,6 +128,7 @@ VelumoraApp::Parts VelumoraApp::standardParts()
     // Song recognition: none until the listener gives a token for the service.
     parts.services.recognizer = std::make_shared<RecognitionService>(RecognitionService::withSettings(*parts.defaults, RecognitionService::Options()));
     parts.prompter = std::make_shared<DialogPrompter>();
+    parts.widgetContainer = WidgetShared::container();
     parts.notificationPictures = NotificationPictures::standard();
 
     // The desktop: global keys, notifications and the media controls, on the session bus.
@@ -176,7 +180,20 @@ VelumoraApp::VelumoraApp(Parts parts, QObject *parent)
     AppDelegate::setModel(m_model.get());
     if (m_systemLog)
         m_systemLog->setLog([this](const QString &line) { m_model->eventLog()->addLog(line); });
-    // No desktop widget link on this desktop yet: the model has no widget bridge.
+    // The desktop widget's link: the snapshot it shows and the commands its buttons leave.
+    if (parts.widgetContainer) {
+        WidgetFolderBridge::Options options;
+        options.container = *parts.widgetContainer;
+        options.bus = QDBusConnection::sessionBus();
+        if (std::unique_ptr<WidgetFolderBridge> bridge =
+                WidgetFolderBridge::make(std::make_unique<AppModelWidgetSource>(m_model.get()), std::move(options))) {
+            WidgetFolderBridge *started = bridge.get();
+            m_model->setWidget(std::shared_ptr<WidgetBridge>(std::move(bridge)));
+            started->start();
+        } else {
+            m_model->eventLog()->addLog(QStringLiteral("Widget: the shared folder is not this user's own; no widget link"));
+        }
+    }
     m_printedLines = m_model->eventLog()->logLines().size();
     connect(m_model->eventLog(), &EventLog::logLinesChanged, this, &VelumoraApp::printNewLogLines);
     m_model->setOpenMainWindow([this] { showMainWindow(); });

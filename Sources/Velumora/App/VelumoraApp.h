@@ -64,6 +64,8 @@ public:
         // Where the desktop services (keys, notifications, media controls) log; its lines go to
         // the model's event log once the model is made.
         std::shared_ptr<LogRelay> systemLog;
+        // The shared folder's container of the desktop widget's link; none links no widget.
+        std::optional<QString> widgetContainer;
     };
 
     static constexpr QSize mainWindowSize{1180, 780};

@@ -1,0 +1,133 @@
+#include "Velumora/App/AppModelWidgetSource.h"
+
+#include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/Parts/EventLog.h"
+#include "Velumora/Model/Parts/Player.h"
+#include "Velumora/Model/PlaybackState.h"
+#include "Velumora/Model/Services/LogoBox.h"
+#include "Velumora/Views/ArtworkRenderer.h"
+
+#include <QGuiApplication>
+#include <QPalette>
+
+AppModelWidgetSource::AppModelWidgetSource(AppModel *model) : m_model(model)
+{
+    const auto notify = [this] { changed(); };
+    for (const auto signal : {&Player::stateChanged, &Player::currentStationChanged, &Player::trackChanged})
+        m_connections.append(QObject::connect(model->player(), signal, model, notify));
+    for (const auto signal : {&AppModel::trackCoverChanged, &AppModel::recordingStatusChanged, &AppModel::libraryChanged,
+                              &AppModel::showLogosChanged})
+        m_connections.append(QObject::connect(model, signal, model, notify));
+}
+
+AppModelWidgetSource::~AppModelWidgetSource()
+{
+    for (const QMetaObject::Connection &connection : std::as_const(m_connections))
+        QObject::disconnect(connection);
+    for (const QMetaObject::Connection &connection : std::as_const(m_logoConnections))
+        QObject::disconnect(connection);
+}
+
+void AppModelWidgetSource::changed()
+{
+    if (onChange)
+        onChange();
+}
+
+WidgetSnapshot::State AppModelWidgetSource::snapshotState(int playbackCase)
+{
+    switch (PlaybackState::Case(playbackCase)) {
+    case PlaybackState::connecting:
+    case PlaybackState::buffering:
+        return WidgetSnapshot::State::connecting;
+    case PlaybackState::playing:
+        return WidgetSnapshot::State::playing;
+    case PlaybackState::paused:
+        return WidgetSnapshot::State::paused;
+    case PlaybackState::failed:
+        return WidgetSnapshot::State::failed;
+    case PlaybackState::stopped:
+        break;
+    }
+    return WidgetSnapshot::State::stopped;
+}
+
+WidgetSource::Station AppModelWidgetSource::item(const ::Station &station)
+{
+    Station made{station.id, station.name, m_model->library().artwork.value(station.id), false};
+    if (m_model->showLogos())
+        if (LogoBox *box = m_model->logoBox(station)) {
+            made.logoLoaded = !box->image().isNull();
+            m_logoConnections.append(QObject::connect(box, &LogoBox::imageChanged, m_model.data(), [this] { changed(); }));
+        }
+    return made;
+}
+
+WidgetSource::State AppModelWidgetSource::widgetState()
+{
+    State state;
+    if (!m_model)
+        return state;
+    for (const QMetaObject::Connection &connection : std::as_const(m_logoConnections))
+        QObject::disconnect(connection);
+    m_logoConnections.clear();
+
+    state.state = snapshotState(m_model->player()->state().kind());
+    if (const std::optional<::Station> &current = m_model->player()->currentStation())
+        state.station = item(*current);
+    if (const std::optional<TrackInfo> &track = m_model->player()->track()) {
+        state.title = track->title;
+        state.artist = track->artist;
+    }
+    if (!m_model->trackCover().isNull())
+        if (const std::optional<TrackDetails> &details = m_model->trackDetails(); details && details->artwork)
+            state.coverAddress = details->artwork->toString(QUrl::FullyEncoded);
+    state.isRecording = m_model->recordingStatus().isRecording;
+    // Only the stations the widget lists are looked at, so only their logos start to load.
+    constexpr int listed = 8;
+    const QList<::Station> favorites = m_model->favorites();
+    for (qsizetype i = 0; i < favorites.size() && i < listed; ++i)
+        state.favorites.append(item(favorites.at(i)));
+    if (favorites.isEmpty()) {
+        const QList<::Station> featured = m_model->catalog().featured();
+        for (qsizetype i = 0; i < featured.size() && i < listed; ++i)
+            state.featured.append(item(featured.at(i)));
+    }
+    return state;
+}
+
+QImage AppModelWidgetSource::stationPicture(const QString &stationID)
+{
+    if (!m_model)
+        return {};
+    const std::optional<::Station> station = m_model->station(stationID);
+    if (!station)
+        return {};
+    ArtworkRenderer::Frame frame;
+    frame.size = 80;
+    frame.pixelRatio = 2;
+    const QImage own = m_model->artwork(*station);
+    if (!own.isNull())
+        return ArtworkRenderer::photo(own, frame, QGuiApplication::palette().color(QPalette::Active, QPalette::WindowText));
+    if (m_model->showLogos())
+        if (LogoBox *box = m_model->logoBox(*station); box && !box->image().isNull())
+            return ArtworkRenderer::logo(box->image(), box->fills(), frame);
+    return ArtworkRenderer::generated(ArtworkRenderer::Tile::of(*station), frame);
+}
+
+QImage AppModelWidgetSource::coverPicture()
+{
+    return m_model ? m_model->trackCover() : QImage();
+}
+
+void AppModelWidgetSource::handle(const WidgetCommand &command)
+{
+    if (m_model)
+        m_model->handle(command);
+}
+
+void AppModelWidgetSource::log(const QString &line)
+{
+    if (m_model)
+        m_model->eventLog()->addLog(line);
+}
