@@ -17,6 +17,7 @@
 #include "Velumora/Model/ViewModels/EventLogModel.h"
 #include "Velumora/Model/ViewModels/WindowChromeState.h"
 #include "Velumora/System/LastFMScrobbler.h"
+#include "Velumora/System/RadioBrowserNetworkClient.h"
 #include "Velumora/Views/Appearance.h"
 #include "Velumora/Views/ViewSetup.h"
 #include "Velumora/Views/WindowRequests.h"
@@ -108,6 +109,8 @@ VelumoraApp::Parts VelumoraApp::standardParts()
     parts.services.lookup = std::make_shared<TrackLookupDetails>(parts.trackLookup.get());
     parts.services.images = std::make_shared<ImageCacheCovers>(parts.imageCache.get());
     parts.services.outputDevices = std::make_shared<SystemOutputDevices>();
+    // The station directory: its server addresses and service name may be set in the settings.
+    parts.services.directory = std::make_shared<RadioBrowserNetworkClient>(RadioBrowserNetworkClient::withSettings(*parts.defaults));
     // Last.fm: unavailable in a build without its credentials.
     // Its scrobbling switch is kept in the settings.
     parts.services.makeScrobbler = [defaults = parts.defaults](const std::optional<QString> &queueFile) {

@@ -5,6 +5,7 @@
 #include "Velumora/Model/Ports/PlaybackEngine.h"
 #include "Velumora/Model/Ports/RadioBrowserClient.h"
 #include "Velumora/Model/Services/ServiceClock.h"
+#include "VelumoraCore/Directory/RadioBrowser.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -12,8 +13,6 @@
 #include <QRandomGenerator>
 
 namespace {
-
-const QString directoryPrefix = QStringLiteral("rb:");
 
 // The system clipboard; a program without a GUI (the model's unit tests) has none.
 void copyToClipboard(const QString &text)
@@ -68,8 +67,9 @@ void AppModel::play(const Station &station)
     setFade(sleepFadeFactor());
     m_engine->play(station);
     // The directory counts the plays of its stations; the answer is of no use here.
-    if (m_directory && station.id.startsWith(directoryPrefix) && station.id.size() > directoryPrefix.size())
-        m_directory->click(station.id.mid(directoryPrefix.size()), [](const std::optional<QUrl> &) {});
+    // The client sends only a UUID in canonical form.
+    if (const std::optional<QString> uuid = RadioBrowser::uuid(station); m_directory && uuid && !uuid->isEmpty())
+        m_directory->click(*uuid, [](const std::optional<QUrl> &) {});
 }
 
 void AppModel::togglePlayPause()
