@@ -67,6 +67,7 @@ class Notifier;
 class OutputDevices;
 class PlaybackEngine;
 class RadioBrowserClient;
+class WorldSearch;
 class Recognizer;
 class Scrobbler;
 class TrackDetailsLookup;
@@ -82,12 +83,15 @@ class AppModel final : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The program makes the one model.")
+    Q_MOC_INCLUDE("Velumora/Model/ViewModels/WorldSearch.h")
 
 public:
     using HotKeys = QHash<HotKeyAction, HotKey>;
     // Scheduled recordings in progress, by schedule entry; each runs its own recorder.
     using ScheduledRuns = QHash<QUuid, std::shared_ptr<Recorder>>;
 
+    // The world-wide directory search, for the life of the model.
+    Q_PROPERTY(WorldSearch *world READ world CONSTANT)
     Q_PROPERTY(std::optional<SidebarItem> selection READ selection WRITE setSelection NOTIFY selectionChanged)
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
     Q_PROPERTY(Library library READ library WRITE setLibrary NOTIFY libraryChanged)
@@ -170,6 +174,8 @@ public:
     [[nodiscard]] HotKeyCenter &hotKeyCenter() const { return *m_hotKeyCenter; }
     // None for a model without an engine.
     [[nodiscard]] RadioBrowserClient *directory() const { return m_directory.get(); }
+    // Searches only with a directory client (a model with an engine).
+    [[nodiscard]] WorldSearch *world() const { return m_world; }
     [[nodiscard]] Scrobbler &lastFM() const { return *m_lastFM; }
     [[nodiscard]] Recognizer &recognizer() const { return *m_recognizer; }
     [[nodiscard]] TrackDetailsLookup &lookup() const { return *m_lookup; }
@@ -664,6 +670,7 @@ private:
     std::shared_ptr<HotKeyCenter> m_hotKeyCenter;
     std::shared_ptr<Recorder> m_recorder;
     std::shared_ptr<RadioBrowserClient> m_directory;
+    WorldSearch *m_world = nullptr;
     std::shared_ptr<Scrobbler> m_lastFM;
     std::shared_ptr<Recognizer> m_recognizer;
     std::shared_ptr<TrackDetailsLookup> m_lookup;
