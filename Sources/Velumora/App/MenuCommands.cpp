@@ -75,7 +75,7 @@ const QList<MenuCommands::Entry> &MenuCommands::entries()
 
 MenuCommands::State MenuCommands::stateOf(Command command, const AppModel *model)
 {
-    const bool current = model && model->currentStation().has_value();
+    const bool current = model && model->player()->currentStation().has_value();
     const bool hasStations = model && !model->library().stationIDs().isEmpty();
     switch (command) {
     case about: return {translated(QT_TRANSLATE_NOOP("Velumora", "Про Velumora"))};
@@ -91,7 +91,7 @@ MenuCommands::State MenuCommands::stateOf(Command command, const AppModel *model
     case restoreBackup: return {translated(QT_TRANSLATE_NOOP("Velumora", "Відновити з резервної копії…"))};
     case productPage: return {translated(QT_TRANSLATE_NOOP("Velumora", "Сторінка Velumora в інтернеті"))};
     case playPause: {
-        const bool active = model && model->state().isActive();
+        const bool active = model && model->player()->state().isActive();
         const bool playable = current || (model && !model->catalog().featured().isEmpty());
         return {active ? translated(QT_TRANSLATE_NOOP("Velumora", "Пауза")) : translated(QT_TRANSLATE_NOOP("Velumora", "Слухати")), true, playable};
     }
@@ -99,10 +99,10 @@ MenuCommands::State MenuCommands::stateOf(Command command, const AppModel *model
     case previousStation: return {translated(QT_TRANSLATE_NOOP("Velumora", "Попередня станція")), true, hasStations};
     case randomStation: return {translated(QT_TRANSLATE_NOOP("Velumora", "Випадкова станція"))};
     case favorite: {
-        const bool inLibrary = current && model->library().contains(model->currentStation()->id);
+        const bool inLibrary = current && model->library().contains(model->player()->currentStation()->id);
         return {inLibrary ? translated(QT_TRANSLATE_NOOP("Velumora", "Прибрати з улюблених")) : translated(QT_TRANSLATE_NOOP("Velumora", "Додати в улюблені")), current, current};
     }
-    case copyTrack: return {translated(QT_TRANSLATE_NOOP3("Velumora", "Скопіювати назву треку", "menu")), true, model && model->track().has_value()};
+    case copyTrack: return {translated(QT_TRANSLATE_NOOP3("Velumora", "Скопіювати назву треку", "menu")), true, model && model->player()->track().has_value()};
     case record: {
         const bool recording = model && model->recordingStatus().isRecording;
         const bool available = model && model->recorderAvailable();
@@ -118,7 +118,7 @@ MenuCommands::State MenuCommands::stateOf(Command command, const AppModel *model
                 available ? QString() : AppModel::recorderUnavailableText()};
     }
     case recognize: {
-        const auto kind = model ? model->state().kind() : PlaybackState::stopped;
+        const auto kind = model ? model->player()->state().kind() : PlaybackState::stopped;
         const bool live = kind == PlaybackState::connecting || kind == PlaybackState::buffering || kind == PlaybackState::playing;
         return {translated(QT_TRANSLATE_NOOP3("Velumora", "Що це за пісня?", "menu")), true, live};
     }
@@ -157,8 +157,8 @@ void MenuCommands::setModel(AppModel *model)
 {
     if (!m_model.follow(model))
         return;
-    m_model.connect({&AppModel::currentStationChanged, &AppModel::stateChanged, &AppModel::libraryChanged,
-                     &AppModel::trackChanged, &AppModel::recordingStatusChanged, &AppModel::languageChanged},
+    m_model.connect({&Player::currentStationChanged, &Player::stateChanged, &AppModel::libraryChanged,
+                     &Player::trackChanged, &AppModel::recordingStatusChanged, &AppModel::languageChanged},
                     this, &MenuCommands::refresh);
     refresh();
     Q_EMIT modelChanged();
@@ -253,15 +253,15 @@ bool MenuCommands::perform(Command command, AppModel &model)
     case exportFavorites: model.exportFavorites(); return true;
     case saveBackup: model.saveBackup(); return true;
     case restoreBackup: model.restoreBackup(); return true;
-    case playPause: model.togglePlayPause(); return true;
+    case playPause: model.player()->togglePlayPause(); return true;
     case nextStation: model.stepStation(true); return true;
     case previousStation: model.stepStation(false); return true;
-    case randomStation: model.playRandomStation(); return true;
+    case randomStation: model.player()->playRandomStation(); return true;
     case favorite: {
-        if (!model.currentStation())
+        if (!model.player()->currentStation())
             return false;
         // A copy: the edit may replace the current station.
-        const Station station = *model.currentStation();
+        const Station station = *model.player()->currentStation();
         model.toggleFavorite(station);
         return true;
     }

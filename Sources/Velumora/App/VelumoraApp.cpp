@@ -194,7 +194,7 @@ void VelumoraApp::makeTray()
 {
     m_tray = std::make_unique<TrayIcon>();
     m_tray->iconForSymbol = [](const QString &name) { return Symbol::icon(name); };
-    m_tray->setSymbol(traySymbol(m_model->state()));
+    m_tray->setSymbol(traySymbol(m_model->player()->state()));
     m_tray->setToolTip(QLatin1String(AppIdentity::name));
     m_openAction = new QAction(this);
     m_logAction = new QAction(this);
@@ -205,7 +205,7 @@ void VelumoraApp::makeTray()
     retranslate();
     m_tray->setMenuActions({m_openAction, m_logAction, m_quitAction});
     connect(m_tray.get(), &TrayIcon::clicked, this, &VelumoraApp::togglePanel);
-    connect(m_model.get(), &AppModel::stateChanged, this, [this] { m_tray->setSymbol(traySymbol(m_model->state())); });
+    connect(m_model->player(), &Player::stateChanged, this, [this] { m_tray->setSymbol(traySymbol(m_model->player()->state())); });
 }
 
 void VelumoraApp::retranslate()

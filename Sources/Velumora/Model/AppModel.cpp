@@ -81,6 +81,7 @@ QList<float> storedGains(const std::optional<QJsonArray> &stored)
 AppModel::AppModel(StationCatalog catalog, std::shared_ptr<UserDefaults> defaults, std::shared_ptr<PlaybackEngine> engine,
                    std::shared_ptr<LibraryStore> store, Services services, QObject *parent)
     : QObject(parent),
+      m_player(new Player(*this)),
       m_catalog(std::move(catalog)),
       m_defaults(defaults ? std::move(defaults) : std::make_shared<UserDefaults>(UserDefaults::suitePath())),
       m_engine(std::move(engine)),
@@ -98,6 +99,7 @@ AppModel::AppModel(StationCatalog catalog, std::shared_ptr<UserDefaults> default
     // no setting is written back and no side effect runs while the model is made.
     setUpPlayback(services);
     setUpSoundChoices();
+    wireParts();
     if (QCoreApplication *application = QCoreApplication::instance())
         application->installEventFilter(this);
     const QPointer<AppModel> self(this);
@@ -235,15 +237,15 @@ void AppModel::wireEngine()
     const QPointer<AppModel> self(this);
     m_engine->setOnStatus([self](const PlaybackEngine::Status &status) {
         if (self)
-            self->apply(status);
+            self->m_player->apply(status);
     });
     m_engine->setOnTrack([self](const std::optional<TrackInfo> &title) {
         if (self)
-            self->titleChanged(title);
+            self->m_player->takeTitle(title);
     });
     m_engine->setOnStreamInfo([self](const PlaybackEngine::StreamInfo &info) {
         if (self)
-            self->setStreamInfo(info);
+            self->m_player->setStreamInfo(info);
     });
     m_engine->setOnLog([self](const QString &line) {
         if (self)
@@ -270,27 +272,24 @@ void AppModel::wireEngine()
     };
 }
 
-void AppModel::titleChanged(const std::optional<TrackInfo> &title)
+void AppModel::wireParts()
 {
-    if (!title) {
-        if (!m_track || m_trackSource == PlayedTrack::Source::shazam)
-            return;
-        setTrackSource(PlayedTrack::Source::stream);
-        setTrack(std::nullopt);
-        return;
-    }
-    if (m_track == title)
-        return;
-    setTrackSource(PlayedTrack::Source::stream);
-    setTrack(title);
-    addLog(QStringLiteral("Track: ") + title->display());
+    // A new station shows on the desktop.
+    connect(m_player, &Player::currentStationChanged, this, [this] {
+        if (m_nowPlaying)
+            m_nowPlaying->update();
+    });
+    // A new title: its history entry and details, the desktop's display, then the sleep timer.
+    connect(m_player, &Player::trackChanged, this, &AppModel::titleChanged);
+    // A new state: the desktop's display, the listening time and the running entry.
+    connect(m_player, &Player::stateChanged, this, &AppModel::playbackStateChanged);
 }
 
 void AppModel::tick()
 {
     Q_ASSERT(QThread::currentThread() == thread());
     checkSchedule();
-    if (m_state == PlaybackState::playing)
+    if (m_player->state() == PlaybackState::playing)
         flushListening(m_now().toLocalTime().time().second() < 10);
     recognizeIfNeeded();
 }
@@ -327,33 +326,6 @@ void AppModel::setCollapsedFolders(const QSet<QUuid> &value)
     m_defaults->set(collapsedFoldersKey, texts);
     if (changed)
         Q_EMIT collapsedFoldersChanged();
-}
-
-void AppModel::setCurrentStation(const std::optional<Station> &value)
-{
-    if (!assign(m_currentStation, value))
-        return;
-    if (m_nowPlaying)
-        m_nowPlaying->update();
-    Q_EMIT currentStationChanged();
-}
-
-void AppModel::setTrack(const std::optional<TrackInfo> &value)
-{
-    const std::optional<TrackInfo> previous = m_track;
-    if (!assign(m_track, value))
-        return;
-    trackChangedFrom(previous);
-    Q_EMIT trackChanged();
-}
-
-void AppModel::setState(const PlaybackState &value)
-{
-    const PlaybackState previous = m_state;
-    if (!assign(m_state, value))
-        return;
-    stateChangedFrom(previous);
-    Q_EMIT stateChanged();
 }
 
 void AppModel::setLookUpCovers(bool value)
@@ -609,12 +581,6 @@ void AppModel::setTrackCover(const QImage &value)
         Q_EMIT trackCoverChanged();
 }
 
-void AppModel::setTrackSource(PlayedTrack::Source value)
-{
-    if (assign(m_trackSource, value))
-        Q_EMIT trackSourceChanged();
-}
-
 void AppModel::setRecognition(const std::optional<RecognitionResult> &value)
 {
     if (assign(m_recognition, value))
@@ -667,18 +633,6 @@ void AppModel::setTakenHotKeys(const QSet<HotKeyAction> &value)
 {
     if (assign(m_takenHotKeys, value))
         Q_EMIT takenHotKeysChanged();
-}
-
-void AppModel::setLevels(const QList<float> &value)
-{
-    if (assign(m_levels, value))
-        Q_EMIT levelsChanged();
-}
-
-void AppModel::setStreamInfo(const std::optional<PlaybackEngine::StreamInfo> &value)
-{
-    if (assign(m_streamInfo, value))
-        Q_EMIT streamInfoChanged();
 }
 
 void AppModel::setLogLines(const QStringList &value)

@@ -17,6 +17,7 @@
 #include "Platform/UserDefaults.h"
 #include "Velumora/Audio/OutputDevice.h"
 #include "Velumora/Model/AppSheet.h"
+#include "Velumora/Model/Parts/Player.h"
 #include "Velumora/Model/PlaybackState.h"
 #include "Velumora/Model/Ports/AppModelServices.h"
 #include "Velumora/Model/Ports/PlaybackEngine.h"
@@ -58,8 +59,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <type_traits>
 
 class CoverImages;
+class DeferredSave;
 class HotKeyCenter;
 class LibraryStore;
 class NowPlaying;
@@ -90,6 +93,8 @@ public:
     // Scheduled recordings in progress, by schedule entry; each runs its own recorder.
     using ScheduledRuns = QHash<QUuid, std::shared_ptr<Recorder>>;
 
+    // The parts, each with its own state and operations.
+    Q_PROPERTY(Player *player READ player CONSTANT)
     // The world-wide directory search, for the life of the model.
     Q_PROPERTY(WorldSearch *world READ world CONSTANT)
     Q_PROPERTY(std::optional<SidebarItem> selection READ selection WRITE setSelection NOTIFY selectionChanged)
@@ -99,14 +104,10 @@ public:
     Q_PROPERTY(std::optional<AppSheet> sheet READ sheet WRITE setSheet NOTIFY sheetChanged)
     Q_PROPERTY(std::optional<Station> pendingRemoval READ pendingRemoval WRITE setPendingRemoval NOTIFY pendingRemovalChanged)
     Q_PROPERTY(std::optional<QUuid> renamingFolder READ renamingFolder WRITE setRenamingFolder NOTIFY renamingFolderChanged)
-    Q_PROPERTY(std::optional<Station> currentStation READ currentStation WRITE setCurrentStation NOTIFY currentStationChanged)
-    Q_PROPERTY(std::optional<TrackInfo> track READ track WRITE setTrack NOTIFY trackChanged)
-    Q_PROPERTY(PlaybackState state READ state WRITE setState NOTIFY stateChanged)
     Q_PROPERTY(TrackHistory history READ history WRITE setHistory NOTIFY historyChanged)
     Q_PROPERTY(ListeningStats stats READ stats WRITE setStats NOTIFY statsChanged)
     Q_PROPERTY(std::optional<TrackDetails> trackDetails READ trackDetails WRITE setTrackDetails NOTIFY trackDetailsChanged)
     Q_PROPERTY(QImage trackCover READ trackCover WRITE setTrackCover NOTIFY trackCoverChanged)
-    Q_PROPERTY(PlayedTrack::Source trackSource READ trackSource WRITE setTrackSource NOTIFY trackSourceChanged)
     Q_PROPERTY(std::optional<RecognitionResult> recognition READ recognition WRITE setRecognition NOTIFY recognitionChanged)
     Q_PROPERTY(bool isRecognizing READ isRecognizing WRITE setIsRecognizing NOTIFY isRecognizingChanged)
     Q_PROPERTY(std::optional<RecognitionTrouble> recognitionTrouble READ recognitionTrouble WRITE setRecognitionTrouble NOTIFY recognitionTroubleChanged)
@@ -133,13 +134,9 @@ public:
     Q_PROPERTY(bool notifySchedule READ notifySchedule WRITE setNotifySchedule NOTIFY notifyScheduleChanged)
     Q_PROPERTY(HotKeys hotKeys READ hotKeys WRITE setHotKeys NOTIFY hotKeysChanged)
     Q_PROPERTY(QSet<HotKeyAction> takenHotKeys READ takenHotKeys WRITE setTakenHotKeys NOTIFY takenHotKeysChanged)
-    Q_PROPERTY(QList<float> levels READ levels WRITE setLevels NOTIFY levelsChanged)
-    Q_PROPERTY(std::optional<PlaybackEngine::StreamInfo> streamInfo READ streamInfo WRITE setStreamInfo NOTIFY streamInfoChanged)
     Q_PROPERTY(QStringList logLines READ logLines WRITE setLogLines NOTIFY logLinesChanged)
     Q_PROPERTY(bool trackJustCopied READ trackJustCopied WRITE setTrackJustCopied NOTIFY trackJustCopiedChanged)
     Q_PROPERTY(bool isBusyRecording READ isBusyRecording NOTIFY isBusyRecordingChanged)
-    // --- playback, event log, history, listening time and sleep timer ---
-    Q_PROPERTY(bool canRecord READ canRecord NOTIFY currentStationChanged)
     // --- sound choices: the two-way bindings the equalizer and output menus choose through ---
     // "off", or the preset's identifier ("custom" for gains of one's own) while the equalizer is on.
     Q_PROPERTY(QString equalizerChoice READ equalizerChoice WRITE setEqualizerChoice NOTIFY equalizerChoiceChanged)
@@ -182,6 +179,20 @@ public:
     [[nodiscard]] CoverImages &images() const { return *m_images; }
     [[nodiscard]] QDateTime now() const { return m_now(); }
 
+    // --- parts ---
+    [[nodiscard]] Player *player() const { return m_player; }
+    // The model itself or one of its parts, by type: what a view model follows.
+    template <typename Part>
+    [[nodiscard]] Part *part()
+    {
+        if constexpr (std::is_same_v<Part, AppModel>)
+            return this;
+        else if constexpr (std::is_same_v<Part, Player>)
+            return m_player;
+        else
+            static_assert(sizeof(Part) == 0, "no such part of the model");
+    }
+
     // --- observed properties ---
     [[nodiscard]] const std::optional<SidebarItem> &selection() const { return m_selection; }
     [[nodiscard]] const QString &searchText() const { return m_searchText; }
@@ -190,14 +201,10 @@ public:
     [[nodiscard]] const std::optional<AppSheet> &sheet() const { return m_sheet; }
     [[nodiscard]] const std::optional<Station> &pendingRemoval() const { return m_pendingRemoval; }
     [[nodiscard]] const std::optional<QUuid> &renamingFolder() const { return m_renamingFolder; }
-    [[nodiscard]] const std::optional<Station> &currentStation() const { return m_currentStation; }
-    [[nodiscard]] const std::optional<TrackInfo> &track() const { return m_track; }
-    [[nodiscard]] const PlaybackState &state() const { return m_state; }
     [[nodiscard]] const TrackHistory &history() const { return m_history; }
     [[nodiscard]] const ListeningStats &stats() const { return m_stats; }
     [[nodiscard]] const std::optional<TrackDetails> &trackDetails() const { return m_trackDetails; }
     [[nodiscard]] const QImage &trackCover() const { return m_trackCover; }
-    [[nodiscard]] PlayedTrack::Source trackSource() const { return m_trackSource; }
     [[nodiscard]] const std::optional<RecognitionResult> &recognition() const { return m_recognition; }
     [[nodiscard]] bool isRecognizing() const { return m_isRecognizing; }
     [[nodiscard]] const std::optional<RecognitionTrouble> &recognitionTrouble() const { return m_recognitionTrouble; }
@@ -224,8 +231,6 @@ public:
     [[nodiscard]] bool notifySchedule() const { return m_notifySchedule; }
     [[nodiscard]] const HotKeys &hotKeys() const { return m_hotKeys; }
     [[nodiscard]] const QSet<HotKeyAction> &takenHotKeys() const { return m_takenHotKeys; }
-    [[nodiscard]] const QList<float> &levels() const { return m_levels; }
-    [[nodiscard]] const std::optional<PlaybackEngine::StreamInfo> &streamInfo() const { return m_streamInfo; }
     [[nodiscard]] const QStringList &logLines() const { return m_logLines; }
     [[nodiscard]] bool trackJustCopied() const { return m_trackJustCopied; }
 
@@ -238,14 +243,10 @@ public:
     void setSheet(const std::optional<AppSheet> &value);
     void setPendingRemoval(const std::optional<Station> &value);
     void setRenamingFolder(const std::optional<QUuid> &value);
-    void setCurrentStation(const std::optional<Station> &value);
-    void setTrack(const std::optional<TrackInfo> &value);
-    void setState(const PlaybackState &value);
     void setHistory(const TrackHistory &value);
     void setStats(const ListeningStats &value);
     void setTrackDetails(const std::optional<TrackDetails> &value);
     void setTrackCover(const QImage &value);
-    void setTrackSource(PlayedTrack::Source value);
     void setRecognition(const std::optional<RecognitionResult> &value);
     void setIsRecognizing(bool value);
     void setRecognitionTrouble(const std::optional<RecognitionTrouble> &value);
@@ -272,8 +273,6 @@ public:
     void setNotifySchedule(bool value);
     void setHotKeys(const HotKeys &value);
     void setTakenHotKeys(const QSet<HotKeyAction> &value);
-    void setLevels(const QList<float> &value);
-    void setStreamInfo(const std::optional<PlaybackEngine::StreamInfo> &value);
     void setLogLines(const QStringList &value);
     void setTrackJustCopied(bool value);
 
@@ -303,6 +302,11 @@ public:
 
     // --- operations ---
 
+    // Credits the listening to the station being left; the player calls it before it changes station.
+    void leaveStation();
+    // Hands the sleep timer's fade factor to the output.
+    void applyFade();
+
     // Something to write when the program ends (a deferred save of a later part); flush() runs
     // them in the order given.
     void addFlushStep(std::function<void()> step);
@@ -323,8 +327,6 @@ public:
     void recognizeIfNeeded();
     // Puts a finished recording first in recordings and writes "Recordings.json".
     void addRecording(const QJsonObject &recording);
-    // Follows the engine's status.
-    void apply(const PlaybackEngine::Status &status);
     // Opens the chosen output, or the default one when it is gone.
     void applyOutput();
     // Hands the equalizer's gains to the engine, or switches it off.
@@ -426,7 +428,7 @@ public:
         std::chrono::milliseconds afterTrackFade {5000};
     };
     [[nodiscard]] const PlaybackTimings &playbackTimings() const { return m_playbackTimings; }
-    void setPlaybackTimings(const PlaybackTimings &timings) { m_playbackTimings = timings; }
+    void setPlaybackTimings(const PlaybackTimings &timings);
 
     // The event log keeps this many lines, the newest.
     static constexpr qsizetype logLimit = 500;
@@ -434,15 +436,6 @@ public:
     static constexpr int sleepMinutesMin = 1;
     static constexpr int sleepMinutesMax = 1440;
 
-    // Starts the station; nothing when it already plays or connects.
-    void play(const Station &station);
-    // Pauses active playback, else plays the current station (or the first featured one).
-    Q_INVOKABLE void togglePlayPause();
-    // A catalog station other than the current one, by chance.
-    Q_INVOKABLE void playRandomStation();
-    // Whether the station is the current one (by identifier).
-    [[nodiscard]] bool isCurrent(const Station &station) const;
-    [[nodiscard]] bool canRecord() const { return m_currentStation.has_value(); }
 
     Q_INVOKABLE void clearLog();
     // Puts the title on the clipboard and sets trackJustCopied for a moment.
@@ -587,14 +580,10 @@ Q_SIGNALS:
     void sheetChanged();
     void pendingRemovalChanged();
     void renamingFolderChanged();
-    void currentStationChanged();
-    void trackChanged();
-    void stateChanged();
     void historyChanged();
     void statsChanged();
     void trackDetailsChanged();
     void trackCoverChanged();
-    void trackSourceChanged();
     void recognitionChanged();
     void isRecognizingChanged();
     void recognitionTroubleChanged();
@@ -621,8 +610,6 @@ Q_SIGNALS:
     void notifyScheduleChanged();
     void hotKeysChanged();
     void takenHotKeysChanged();
-    void levelsChanged();
-    void streamInfoChanged();
     void logLinesChanged();
     void trackJustCopiedChanged();
     void isBusyRecordingChanged();
@@ -645,10 +632,13 @@ private:
 
     void readSettings();
     void readDataFiles();
+    // Joins the parts to each other: what follows a new station, title and playback state.
+    void wireParts();
     void wireEngine();
+    // What follows a new title, and a new playback state.
+    void titleChanged();
+    void playbackStateChanged();
     [[nodiscard]] static Library migratedLibrary(const UserDefaults &defaults);
-    // The engine's title report.
-    void titleChanged(const std::optional<TrackInfo> &title);
     void tick();
     // The user's volume as the output takes it: within 0…1, the default for a value that is no number.
     [[nodiscard]] static float outputVolume(double volume);
@@ -656,11 +646,10 @@ private:
     void applyHotKeys();
     void writeHotKeys();
 
-    // The title handling that a new title starts, and the playback-state handling.
-    void trackChangedFrom(const std::optional<TrackInfo> &previous);
-    void stateChangedFrom(const PlaybackState &previous);
     // Now Playing, notifications, hot keys, outputs, equalizer and the device watcher.
     void setUpSystem();
+
+    Player *m_player;
 
     const StationCatalog m_catalog;
     const std::shared_ptr<UserDefaults> m_defaults;
@@ -685,14 +674,10 @@ private:
     std::optional<AppSheet> m_sheet;
     std::optional<Station> m_pendingRemoval;
     std::optional<QUuid> m_renamingFolder;
-    std::optional<Station> m_currentStation;
-    std::optional<TrackInfo> m_track;
-    PlaybackState m_state = PlaybackState::stopped;
     TrackHistory m_history;
     ListeningStats m_stats;
     std::optional<TrackDetails> m_trackDetails;
     QImage m_trackCover;
-    PlayedTrack::Source m_trackSource = PlayedTrack::Source::stream;
     std::optional<RecognitionResult> m_recognition;
     bool m_isRecognizing = false;
     std::optional<RecognitionTrouble> m_recognitionTrouble;
@@ -719,8 +704,6 @@ private:
     bool m_notifySchedule = false;
     HotKeys m_hotKeys;
     QSet<HotKeyAction> m_takenHotKeys;
-    QList<float> m_levels;
-    std::optional<PlaybackEngine::StreamInfo> m_streamInfo;
     QStringList m_logLines;
     bool m_trackJustCopied = false;
 
@@ -766,7 +749,6 @@ private:
     void setUpSoundChoices();
     // The station a relaunch resumes for an identifier: the catalog's, else the library's record.
     [[nodiscard]] std::optional<Station> resumableStation(const QString &id) const;
-    void writePendingHistory();
     void stopSleepTicker();
     void scheduleSleepTick(quint64 ticker);
     // The output's fade factor, on an engine that plays aloud; the output sets its mixer to the
@@ -777,13 +759,14 @@ private:
     std::function<void(const QString &)> m_copyText;
     std::function<QLocale()> m_locale;
     PlaybackTimings m_playbackTimings;
-    // Each copy, history save and sleep ticker is numbered; a wait that finds a newer number
-    // was cancelled.
+    // Each copy and sleep ticker is numbered; a wait that finds a newer number was cancelled.
     quint64 m_copies = 0;
-    quint64 m_historySaves = 0;
     quint64 m_sleepTickers = 0;
-    // The history the pending save writes; none when no save is waiting.
-    std::optional<TrackHistory> m_unsavedHistory;
+    // The data files the model writes besides the library: the history after a quiet period,
+    // the statistics and recordings at once.
+    std::unique_ptr<DeferredSave> m_historySave;
+    std::unique_ptr<DeferredSave> m_statsSave;
+    std::unique_ptr<DeferredSave> m_recordingsSave;
     // Where listeningSince stands on the monotonic clock, which does not run during a suspend.
     std::optional<std::chrono::milliseconds> m_listeningMark;
     std::optional<std::chrono::milliseconds> m_sleepTickerInterval;

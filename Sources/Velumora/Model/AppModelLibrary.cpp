@@ -158,8 +158,8 @@ void AppModel::saveOwnStation(const Station &station, const std::optional<QUuid>
             library.add(station.id, folder, std::nullopt, station);
     });
     // The interface shows the edited station; the running connection stays as it is.
-    if (m_currentStation && m_currentStation->id == station.id)
-        setCurrentStation(station);
+    if (m_player->currentStation() && m_player->currentStation()->id == station.id)
+        m_player->setCurrentStation(station);
 }
 
 QList<Station> AppModel::favorites() const
@@ -193,8 +193,8 @@ std::optional<Station> AppModel::station(const QString &id) const
         return withWebAddresses(*found);
     if (const auto record = m_library.stations.constFind(id); record != m_library.stations.constEnd())
         return withWebAddresses(*record);
-    if (m_currentStation && m_currentStation->id == id)
-        return withWebAddresses(*m_currentStation);
+    if (m_player->currentStation() && m_player->currentStation()->id == id)
+        return withWebAddresses(*m_player->currentStation());
     // The directory's records come from outside.
     if (m_worldStations)
         if (const std::optional<Station> found = m_worldStations(id))

@@ -3,6 +3,7 @@
 
 #include "Velumora/Model/AppModel.h"
 
+#include "Velumora/Model/DeferredSave.h"
 #include "Velumora/Model/LibraryStore.h"
 #include "Velumora/Model/Ports/NowPlaying.h"
 #include "Velumora/Model/Ports/Scrobbler.h"
@@ -12,22 +13,23 @@
 
 #include <algorithm>
 
-void AppModel::stateChangedFrom(const PlaybackState &previous)
+void AppModel::playbackStateChanged()
 {
+    const PlaybackState &previous = m_player->previousState();
     if (m_nowPlaying)
         m_nowPlaying->update();
-    if (m_state == PlaybackState::playing) {
+    if (m_player->state() == PlaybackState::playing) {
         if (!m_listeningSince) {
             m_listeningSince = m_now();
             m_listeningMark = m_clock->monotonic();
         }
-        // Playback resumed by the engine alone (not through play()) while the title is still
+        // Playback resumed by the engine alone (not through m_player->play()) while the title is still
         // shown: its entry runs again, reopened when it ended only a moment ago.
         const bool resumed = previous == PlaybackState::stopped || previous == PlaybackState::paused ||
                              previous.kind() == PlaybackState::failed;
-        if (resumed && !m_history.current() && m_track && m_currentStation) {
+        if (resumed && !m_history.current() && m_player->track() && m_player->currentStation()) {
             TrackHistory history = m_history;
-            history.begin(*m_track, m_currentStation->id, m_currentStation->name, m_now(), m_trackSource, std::nullopt);
+            history.begin(*m_player->track(), m_player->currentStation()->id, m_player->currentStation()->name, m_now(), m_player->trackSource(), std::nullopt);
             if (const auto current = history.current()) {
                 setHistory(history);
                 m_currentPlayID = current->id;
@@ -39,13 +41,13 @@ void AppModel::stateChangedFrom(const PlaybackState &previous)
         m_listeningSince.reset();
         m_listeningMark.reset();
     }
-    if (previous.isActive() && !m_state.isActive())
+    if (previous.isActive() && !m_player->state().isActive())
         endCurrentPlay(false);
 }
 
 void AppModel::flushListening(bool save)
 {
-    if (!m_listeningSince || !m_currentStation)
+    if (!m_listeningSince || !m_player->currentStation())
         return;
     const QDateTime now = m_now();
     const std::chrono::milliseconds mark = m_clock->monotonic();
@@ -54,8 +56,8 @@ void AppModel::flushListening(bool save)
     const qint64 heardMs = m_listeningMark ? (mark - *m_listeningMark).count() : m_listeningSince->msecsTo(now);
     const double seconds = double(std::clamp<qint64>(heardMs, 0, m_playbackTimings.listeningCreditCap.count())) / 1000.0;
     ListeningStats stats = m_stats;
-    stats.add(seconds, m_currentStation->id, m_currentStation->name, now, QTimeZone::systemTimeZone());
-    if (m_state == PlaybackState::playing) {
+    stats.add(seconds, m_player->currentStation()->id, m_player->currentStation()->name, now, QTimeZone::systemTimeZone());
+    if (m_player->state() == PlaybackState::playing) {
         m_listeningSince = now;
         m_listeningMark = mark;
     } else {
@@ -63,8 +65,8 @@ void AppModel::flushListening(bool save)
         m_listeningMark.reset();
     }
     setStats(stats);
-    if (save && m_store)
-        m_store->saveJSON(m_stats.toJson(), QString::fromLatin1(LibraryStore::listeningFile));
+    if (save)
+        m_statsSave->writeNow(m_stats.toJson());
 }
 
 void AppModel::endPlayOfEarlierRun()
@@ -105,25 +107,8 @@ void AppModel::endCurrentPlay(bool finished)
 
 void AppModel::saveHistory()
 {
-    if (!m_store)
-        return;
-    m_unsavedHistory = m_history;
-    const quint64 save = ++m_historySaves;
-    m_clock->after(m_playbackTimings.historySaveDelay, this, [this, save] {
-        if (save == m_historySaves)
-            writePendingHistory();
-    });
-}
-
-void AppModel::writePendingHistory()
-{
-    if (!m_unsavedHistory || !m_store)
-        return;
-    const QJsonObject json = m_unsavedHistory->toJson();
-    m_unsavedHistory.reset();
-    // A wait still pending finds nothing left to write.
-    ++m_historySaves;
-    m_store->saveJSON(json, QString::fromLatin1(LibraryStore::historyFile));
+    // The history is shared, not copied, until it is encoded when the save is written.
+    m_historySave->schedule([history = m_history] { return QJsonValue(history.toJson()); });
 }
 
 void AppModel::removeFromHistory(const QSet<QUuid> &ids)
@@ -150,6 +135,5 @@ void AppModel::clearStatistics()
     ListeningStats stats = m_stats;
     stats.clear();
     setStats(stats);
-    if (m_store)
-        m_store->saveJSON(m_stats.toJson(), QString::fromLatin1(LibraryStore::listeningFile));
+    m_statsSave->writeNow(m_stats.toJson());
 }

@@ -45,9 +45,9 @@ void AppModel::clearLog()
 
 void AppModel::copyTrack()
 {
-    if (!m_track)
+    if (!m_player->track())
         return;
-    m_copyText(m_track->display());
+    m_copyText(m_player->track()->display());
     setTrackJustCopied(true);
     // A newer copy makes the reset of an older one do nothing, so the flag stays up until the
     // wait after the last copy has passed.
@@ -60,8 +60,8 @@ void AppModel::copyTrack()
 
 void AppModel::rememberStationForRelaunch()
 {
-    if (m_state.isActive() && m_currentStation)
-        m_defaults->setData(resumeKey, QJsonDocument(m_currentStation->toJson()).toJson(QJsonDocument::Compact));
+    if (m_player->state().isActive() && m_player->currentStation())
+        m_defaults->setData(resumeKey, QJsonDocument(m_player->currentStation()->toJson()).toJson(QJsonDocument::Compact));
     else
         m_defaults->remove(resumeKey);
     // The program ends right after: the next start reads it from the file.
@@ -95,5 +95,5 @@ void AppModel::resumeAfterRelaunch()
     if (!remembered)
         return;
     // The current record of the station, when the catalog or the library has one.
-    play(resumableStation(remembered->id).value_or(*remembered));
+    m_player->play(resumableStation(remembered->id).value_or(*remembered));
 }

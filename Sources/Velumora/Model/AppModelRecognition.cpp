@@ -23,30 +23,30 @@ const QDateTime distantFuture = QDateTime(QDate(4001, 1, 1), QTime(0, 0), Qt::UT
 
 void AppModel::recognizeIfNeeded()
 {
-    if (!m_recognizeAutomatically || !m_engine || m_state != PlaybackState::playing || m_isRecognizing)
+    if (!m_recognizeAutomatically || !m_engine || m_player->state() != PlaybackState::playing || m_isRecognizing)
         return;
     // The station sends its own titles.
-    if (m_track && m_trackSource != PlayedTrack::Source::shazam)
+    if (m_player->track() && m_player->trackSource() != PlayedTrack::Source::shazam)
         return;
-    const std::chrono::seconds interval = m_track ? m_trackTimings.recognizedInterval : m_trackTimings.untitledInterval;
+    const std::chrono::seconds interval = m_player->track() ? m_trackTimings.recognizedInterval : m_trackTimings.untitledInterval;
     if (m_lastRecognitionAttempt.msecsTo(m_now()) >= std::chrono::milliseconds(interval).count())
         recognizeSong(false);
 }
 
 void AppModel::recognizeSong(bool manual)
 {
-    if (!m_engine || m_isRecognizing || !m_state.isActive() || !m_currentStation)
+    if (!m_engine || m_isRecognizing || !m_player->state().isActive() || !m_player->currentStation())
         return;
     std::optional<SpectrumMeter::RecentAudio> audio;
     if (!m_engine->isSilent())
         audio = m_engine->recentAudio(recognitionSeconds, leastRecognitionSeconds);
     if (audio) {
-        startRecognition(audio->samples, audio->sampleRate, m_currentStation->id, manual);
+        startRecognition(audio->samples, audio->sampleRate, m_player->currentStation()->id, manual);
         return;
     }
     // An automatic attempt leaves the last attempt as it was, so the next tick tries again.
     if (manual)
-        waitForSound(m_currentStation->id);
+        waitForSound(m_player->currentStation()->id);
 }
 
 void AppModel::startRecognition(const QList<float> &samples, double sampleRate, const QString &stationID, bool manual)
@@ -91,7 +91,7 @@ void AppModel::waitForSound(const QString &stationID)
 
 void AppModel::checkForSound(const QString &stationID, std::chrono::steady_clock::time_point deadline)
 {
-    if (!m_currentStation || m_currentStation->id != stationID || !m_state.isActive() || !m_engine) {
+    if (!m_player->currentStation() || m_player->currentStation()->id != stationID || !m_player->state().isActive() || !m_engine) {
         setIsRecognizing(false);
         return;
     }
@@ -116,7 +116,7 @@ void AppModel::finishRecognition(const RecognitionResult &result, const QString 
     setIsRecognizing(false);
     if (manual)
         setRecognition(result);
-    if (!m_currentStation || m_currentStation->id != stationID || !m_state.isActive())
+    if (!m_player->currentStation() || m_player->currentStation()->id != stationID || !m_player->state().isActive())
         return;
 
     switch (result.kind()) {
@@ -127,11 +127,11 @@ void AppModel::finishRecognition(const RecognitionResult &result, const QString 
         addLog(QStringLiteral("Shazam: ") + song.track.display());
         setRecognitionTrouble(std::nullopt);
         // A station's own title is never replaced.
-        if (m_track && m_trackSource != PlayedTrack::Source::shazam)
+        if (m_player->track() && m_player->trackSource() != PlayedTrack::Source::shazam)
             return;
-        if (m_track != song.track) {
-            setTrackSource(PlayedTrack::Source::shazam);
-            setTrack(song.track);
+        if (m_player->track() != song.track) {
+            m_player->setTrackSource(PlayedTrack::Source::shazam);
+            m_player->setTrack(song.track);
         }
         if (m_currentPlayID)
             lookUpDetails(song.track, *m_currentPlayID, song.details);
@@ -150,10 +150,10 @@ void AppModel::finishRecognition(const RecognitionResult &result, const QString 
     case RecognitionResult::notFound: {
         addLog(QStringLiteral("Shazam: no match"));
         const std::optional<PlayedTrack> current = m_history.current();
-        if (m_trackSource == PlayedTrack::Source::shazam && current
+        if (m_player->trackSource() == PlayedTrack::Source::shazam && current
             && current->started.msecsTo(m_now()) > std::chrono::milliseconds(m_trackTimings.unmatchedDrop).count()) {
-            setTrackSource(PlayedTrack::Source::stream);
-            setTrack(std::nullopt);
+            m_player->setTrackSource(PlayedTrack::Source::stream);
+            m_player->setTrack(std::nullopt);
         }
         return;
     }

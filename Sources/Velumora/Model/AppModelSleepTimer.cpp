@@ -48,7 +48,7 @@ void AppModel::sleepAfterThisTrack()
 
 void AppModel::armSleepTimerAtTitleChange(const std::optional<TrackInfo> &previous)
 {
-    if (m_sleepTimer.kind() != SleepTimer::afterTrack || !previous || m_track == previous)
+    if (m_sleepTimer.kind() != SleepTimer::afterTrack || !previous || m_player->track() == previous)
         return;
     // The audio already queued at the change is the end of the title: stop once it is heard.
     double queued = 0;
@@ -122,9 +122,9 @@ void AppModel::tickSleepTimer()
     if (remaining <= 0) {
         stopSleepTicker();
         setSleepTimer(SleepTimer::off);
-        if (m_state.isActive()) {
-            // The fade stays where it ended; the next play() starts at the timer's factor, then 1.
-            setState(PlaybackState::paused);
+        if (m_player->state().isActive()) {
+            // The fade stays where it ended; the next m_player->play() starts at the timer's factor, then 1.
+            m_player->setState(PlaybackState::paused);
             addLog(QStringLiteral("Sleep timer: paused"));
             if (m_engine)
                 m_engine->stop();

@@ -3,7 +3,7 @@
 
 #include "Velumora/Model/AppModel.h"
 
-#include "Velumora/Model/LibraryStore.h"
+#include "Velumora/Model/DeferredSave.h"
 #include "Velumora/Model/Ports/PlaybackEngine.h"
 
 void AppModel::checkSchedule()
@@ -15,6 +15,5 @@ void AppModel::addRecording(const QJsonObject &recording)
     QJsonArray recordings = m_recordings;
     recordings.prepend(recording);
     setRecordings(recordings);
-    if (m_store)
-        m_store->saveJSON(m_recordings, QString::fromLatin1(LibraryStore::recordingsFile));
+    m_recordingsSave->writeNow(m_recordings);
 }

@@ -26,12 +26,12 @@ void AppModel::stepStation(bool forward)
     ids.reserve(pool.size());
     for (const Station &station : std::as_const(pool))
         ids.append(station.id);
-    const std::optional<QString> current = m_currentStation ? std::optional<QString>(m_currentStation->id) : std::nullopt;
+    const std::optional<QString> current = m_player->currentStation() ? std::optional<QString>(m_player->currentStation()->id) : std::nullopt;
     const std::optional<QString> next = StationStep::neighbour(current, ids, forward);
     if (!next)
         return;
     if (const std::optional<Station> found = station(*next))
-        play(*found);
+        m_player->play(*found);
 }
 
 void AppModel::applyOutput()
@@ -121,7 +121,7 @@ void AppModel::setUpSystem()
     m_notifier->onSaveSong = [self](const QString &display) {
         if (!self)
             return;
-        if (self->m_track && self->m_track->display() == display && self->canSaveSong())
+        if (self->m_player->track() && self->m_player->track()->display() == display && self->canSaveSong())
             self->saveCurrentSong();
         else
             self->addLog(QStringLiteral("Save song: ") + display + QStringLiteral(" is over"));
@@ -150,7 +150,7 @@ void AppModel::perform(HotKeyAction action)
 {
     switch (action) {
     case HotKeyAction::playPause:
-        togglePlayPause();
+        m_player->togglePlayPause();
         break;
     case HotKeyAction::nextStation:
         stepStation(true);
@@ -166,7 +166,7 @@ void AppModel::perform(HotKeyAction action)
         recognizeSong(true);
         break;
     case HotKeyAction::record:
-        if (canRecord())
+        if (m_player->canRecord())
             toggleRecording();
         break;
     case HotKeyAction::showWindow:
@@ -195,12 +195,12 @@ void AppModel::handle(const WidgetCommand &command)
     addLog(line);
     switch (command.action) {
     case WidgetCommand::Action::toggle:
-        togglePlayPause();
+        m_player->togglePlayPause();
         break;
     case WidgetCommand::Action::play:
         if (command.station)
             if (const std::optional<Station> found = station(*command.station))
-                play(*found);
+                m_player->play(*found);
         break;
     case WidgetCommand::Action::next:
         stepStation(true);

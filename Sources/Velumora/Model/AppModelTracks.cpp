@@ -60,14 +60,14 @@ void AppModel::setApplicationIsActive(std::function<bool()> isActive)
     m_applicationIsActive = std::move(isActive);
 }
 
-void AppModel::trackChangedFrom(const std::optional<TrackInfo> &previous)
+void AppModel::titleChanged()
 {
     metadataTrackChanged();
     if (m_nowPlaying)
         m_nowPlaying->update();
-    if (m_engine && !m_track)
+    if (m_engine && !m_player->track())
         m_notifier->removeTrackNotifications();
-    armSleepTimerAtTitleChange(previous);
+    armSleepTimerAtTitleChange(m_player->previousTrack());
 }
 
 void AppModel::metadataTrackChanged()
@@ -75,18 +75,18 @@ void AppModel::metadataTrackChanged()
     setTrackDetails(std::nullopt);
     if (!m_trackCover.isNull())
         setTrackCover(QImage());
-    if (!m_currentStation)
+    if (!m_player->currentStation())
         return;
-    if (!m_track) {
+    if (!m_player->track()) {
         endCurrentPlay(true);
         return;
     }
 
-    const TrackInfo track = *m_track;
+    const TrackInfo track = *m_player->track();
     const std::optional<PlayedTrack> previous = m_history.current();
     TrackHistory history = m_history;
     const std::optional<PlayedTrack> begun =
-        history.begin(track, m_currentStation->id, m_currentStation->name, m_now(), m_trackSource, std::nullopt);
+        history.begin(track, m_player->currentStation()->id, m_player->currentStation()->name, m_now(), m_player->trackSource(), std::nullopt);
     setHistory(history);
     // A new entry ended the one that ran; a reopened entry ends nothing.
     if (begun && previous)
@@ -185,9 +185,9 @@ void AppModel::notifyTrackIfNeeded(const QUuid &playID, const QImage &cover)
     // The user is looking at the window.
     if (active && m_mainWindowIsKey)
         return;
-    if (!m_track || !m_currentStation)
+    if (!m_player->track() || !m_player->currentStation())
         return;
-    m_notifier->postTrack(*m_track, *m_currentStation, notificationPicture(cover), m_recorder != nullptr);
+    m_notifier->postTrack(*m_player->track(), *m_player->currentStation(), notificationPicture(cover), m_recorder != nullptr);
 }
 
 std::optional<QString> AppModel::notificationPicture(const QImage &cover)
@@ -213,9 +213,9 @@ std::optional<QString> AppModel::notificationPicture(const QImage &cover)
             return path;
     QImage picture;
     if (m_stationPicture)
-        picture = m_stationPicture(*m_currentStation, notificationPictureSize);
-    else if (m_currentStation->logo)
-        if (LogoBox *box = m_logoBoxes.value(*m_currentStation->logo))
+        picture = m_stationPicture(*m_player->currentStation(), notificationPictureSize);
+    else if (m_player->currentStation()->logo)
+        if (LogoBox *box = m_logoBoxes.value(*m_player->currentStation()->logo))
             picture = box->image();
     return m_notificationPictures->write(picture);
 }

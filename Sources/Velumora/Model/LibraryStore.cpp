@@ -1,6 +1,7 @@
 #include "Velumora/Model/LibraryStore.h"
 
 #include "Velumora/Model/Services/ImageCache.h"
+#include "Velumora/Model/Services/ServiceClock.h"
 #include "VelumoraCore/LibraryExchange/LibraryBackup.h"
 
 #include <QBuffer>
@@ -29,13 +30,10 @@ bool isFileName(const QString &name)
 } // namespace
 
 LibraryStore::LibraryStore(QString folder, std::chrono::milliseconds quietPeriod, QObject *parent)
-    : QObject(parent), m_folder(std::move(folder))
+    : QObject(parent), m_folder(std::move(folder)),
+      // The system clock's waits are precise timers: the quiet period is a lower bound.
+      m_librarySave(this, QLatin1String(libraryFile), quietPeriod, ServiceClock::system(), this)
 {
-    m_saveTimer.setSingleShot(true);
-    // A coarse timer may fire up to 5 % early; the quiet period is a lower bound.
-    m_saveTimer.setTimerType(Qt::PreciseTimer);
-    m_saveTimer.setInterval(quietPeriod);
-    connect(&m_saveTimer, &QTimer::timeout, this, &LibraryStore::writePending);
 }
 
 LibraryStore::~LibraryStore()
@@ -81,15 +79,13 @@ std::optional<Library> LibraryStore::loadLibrary()
 
 void LibraryStore::save(const Library &library)
 {
-    m_pending = library;
-    // Restarting cancels the save that was waiting.
-    m_saveTimer.start();
+    // Each save replaces the one waiting.
+    m_librarySave.schedule([library] { return QJsonValue(library.toJson()); });
 }
 
 void LibraryStore::flush()
 {
-    m_saveTimer.stop();
-    writePending();
+    m_librarySave.flush();
 }
 
 void LibraryStore::saveJSON(const QJsonValue &value, const QString &name)
@@ -174,20 +170,21 @@ DataFile *LibraryStore::dataFile(const QString &name)
     return &found->second;
 }
 
-void LibraryStore::writePending()
-{
-    if (!m_pending)
-        return;
-    const Library library = std::move(*m_pending);
-    m_pending.reset();
-    if (DataFile *file = dataFile(QLatin1String(libraryFile)))
-        (void)write(*file, library.toJson());
-}
-
 bool LibraryStore::write(DataFile &file, const QJsonValue &value)
 {
-    if (!file.writeJson(value))
+    const QString name = QFileInfo(file.name()).fileName();
+    const auto written = file.writeJson(value);
+    if (!written) {
+        // A file that could not be kept aside is logged by the file itself; a folder that stays
+        // unwritable logs once, not on every save.
+        if (written.error() != DataFile::WriteFailure::notKeptAside && !m_failedWrites.contains(name)) {
+            m_failedWrites.insert(name);
+            if (onLog)
+                onLog(QStringLiteral("Could not write %1 in %2").arg(name, m_folder));
+        }
         return false;
+    }
+    m_failedWrites.remove(name);
     Q_EMIT fileWritten(file.name());
     return true;
 }

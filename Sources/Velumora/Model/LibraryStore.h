@@ -2,12 +2,13 @@
 
 // The program's data folder and the writing of its files: the library, saved once a burst of
 // edits has settled; the other JSON data files, written at once; and the station pictures, square
-// PNG files in "Artwork/". Writes are atomic and silent: a failed write leaves the previous file
-// and reports nothing. A file that exists but cannot be read is never overwritten: it is kept
+// PNG files in "Artwork/". Writes are atomic: a failed write leaves the previous file, and is
+// logged once (again only after the file was written in between). A file that exists but cannot be read is never overwritten: it is kept
 // aside under another name before the first write (see DataFile).
 //
 // Main thread only. Destroying the store writes a library save that is still waiting.
 
+#include "Velumora/Model/DeferredSave.h"
 #include "VelumoraCore/DataFile.h"
 #include "VelumoraCore/JsonError.h"
 #include "VelumoraCore/Library.h"
@@ -17,8 +18,8 @@
 #include <QImage>
 #include <QJsonValue>
 #include <QObject>
+#include <QSet>
 #include <QString>
-#include <QTimer>
 
 #include <chrono>
 #include <map>
@@ -59,7 +60,7 @@ public:
     // When the data file of that name was last written; none when there is none.
     [[nodiscard]] std::optional<QDateTime> lastWritten(const QString &name) const;
 
-    // English lines for the event log; the store logs only data files it keeps aside.
+    // English lines for the event log: data files kept aside, and failed writes.
     DataFile::LogHandler onLog;
 
     // --- reading: none for a missing file, or one that cannot be read or decoded (that one is then
@@ -78,7 +79,7 @@ public:
     // Writes "Library.json" once the quiet period has passed without another save; each save
     // replaces the one waiting. Returns at once.
     void save(const Library &library);
-    [[nodiscard]] bool hasPendingSave() const { return m_pending.has_value(); }
+    [[nodiscard]] bool hasPendingSave() const { return m_librarySave.isPending(); }
     // Writes a waiting library save now (the program's end calls it, so no edit is lost).
     void flush();
     // Writes a data file at once, in the shared encoding. A name that is not a single file name
@@ -110,14 +111,13 @@ private:
     // The file of a name in the folder, made on first use so that it remembers a rejected read;
     // none for a name that is not a single file name.
     DataFile *dataFile(const QString &name);
-    void writePending();
     bool write(DataFile &file, const QJsonValue &value);
 
     QString m_folder;
-    QTimer m_saveTimer;
-    // The library the waiting save writes; none when no save is waiting.
-    std::optional<Library> m_pending;
     std::map<QString, DataFile> m_files;
+    // The data files whose last write failed, so that a failure is logged once.
+    QSet<QString> m_failedWrites;
+    DeferredSave m_librarySave;
 };
 
 template <typename Decode>

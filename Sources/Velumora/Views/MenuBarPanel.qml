@@ -189,7 +189,7 @@ Window {
                 Accessible.role: Accessible.Button
                 Accessible.name: now.active ? qsTr("Пауза") : qsTr("Слухати")
                 Accessible.onPressAction: clicked()
-                onClicked: root.model.togglePlayPause()
+                onClicked: root.model.player.togglePlayPause()
                 background: Rectangle {
                     radius: 6
                     gradient: Gradient {

@@ -15,7 +15,7 @@ Item {
     // A spectrum meter of its own; by default the engine's, which the program hands to every view.
     // Without a meter the model's levels feed the spectrum.
     property var meter: null
-    property var fallbackLevels: root.model.levels
+    property var fallbackLevels: root.model.player.levels
 
     readonly property color tint: now.hasTint ? now.tint : Theme.accent
 
@@ -146,7 +146,7 @@ Item {
                     ToolTip.text: Accessible.name
                     ToolTip.delay: 600
                     hoverEnabled: true
-                    onClicked: root.model.togglePlayPause()
+                    onClicked: root.model.player.togglePlayPause()
                     background: Item {
                         // The tint's shadow, 3 points down.
                         Rectangle {

@@ -104,7 +104,7 @@ TEST_F(Delegate, OnlyAddressesThatAreWidgetCommandsReachTheModel)
     const QStringList log = model->logLines();
     delegate.open({QUrl(QStringLiteral("velumora://toggle"))});
     EXPECT_EQ(model->logLines(), log);
-    EXPECT_EQ(model->state(), PlaybackState::connecting) << "not toggled";
+    EXPECT_EQ(model->player()->state(), PlaybackState::connecting) << "not toggled";
 }
 
 TEST_F(Delegate, WithoutAModelTheUpdatePolicyIsLeftAlone)

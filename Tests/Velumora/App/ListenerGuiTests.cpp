@@ -406,7 +406,7 @@ protected:
 
     [[nodiscard]] std::optional<QString> currentStationID() const
     {
-        const auto current = app->model().currentStation();
+        const auto current = app->model().player()->currentStation();
         return current ? std::optional<QString>(current->id) : std::nullopt;
     }
 
@@ -502,8 +502,8 @@ TEST_P(ListenerPlaysFrom, AClickPlaysTheStationIntoTheSink)
     ASSERT_TRUE(window);
     ASSERT_NO_FATAL_FAILURE(clickNamed(window, QLatin1String(GetParam().itemPrefix) + idOf(second)));
     ASSERT_EQ(currentStationID(), idOf(second));
-    EXPECT_TRUE(PeerTools::waitFor([&] { return app->model().state() == PlaybackState::playing; }, 20000 * slowdown))
-        << describe(app->model().state());
+    EXPECT_TRUE(PeerTools::waitFor([&] { return app->model().player()->state() == PlaybackState::playing; }, 20000 * slowdown))
+        << describe(app->model().player()->state());
     EXPECT_TRUE(hears(second)) << lastHeard();
 }
 
@@ -519,12 +519,12 @@ TEST_F(Listener, ThePlayerBarsButtonPausesAndResumes)
     ASSERT_NO_FATAL_FAILURE(playFromSidebar(first));
 
     ASSERT_NO_FATAL_FAILURE(clickNamed(main(), QStringLiteral("playButton")));
-    EXPECT_EQ(app->model().state(), PlaybackState::paused);
+    EXPECT_EQ(app->model().player()->state(), PlaybackState::paused);
     EXPECT_TRUE(hearsSilence()) << lastHeard();
 
     ASSERT_NO_FATAL_FAILURE(clickNamed(main(), QStringLiteral("playButton")));
-    EXPECT_TRUE(PeerTools::waitFor([&] { return app->model().state() == PlaybackState::playing; }, 20000 * slowdown))
-        << describe(app->model().state());
+    EXPECT_TRUE(PeerTools::waitFor([&] { return app->model().player()->state() == PlaybackState::playing; }, 20000 * slowdown))
+        << describe(app->model().player()->state());
     EXPECT_EQ(currentStationID(), idOf(first));
     EXPECT_TRUE(hears(first)) << lastHeard();
 }
@@ -671,7 +671,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(startProgram({first}));
         ASSERT_NO_FATAL_FAILURE(playFromSidebar(first));
         ASSERT_NO_FATAL_FAILURE(clickNamed(main(), QStringLiteral("playButton")));
-        ASSERT_EQ(app->model().state(), PlaybackState::paused);
+        ASSERT_EQ(app->model().player()->state(), PlaybackState::paused);
         // Quiet: the engine has stopped writing.
         QTest::qWait(500);
         before = app->model().logLines();

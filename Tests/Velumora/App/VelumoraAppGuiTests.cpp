@@ -386,7 +386,7 @@ TEST_F(Program, TheTraySymbolFollowsThePlaybackState)
     auto app = make();
     EXPECT_EQ(app->trayIcon().symbol(), QStringLiteral("radio"));
     EXPECT_EQ(app->trayIcon().toolTip(), QStringLiteral("Velumora"));
-    app->model().play(station(QStringLiteral("one")));
+    app->model().player()->play(station(QStringLiteral("one")));
     EXPECT_EQ(app->trayIcon().symbol(), QStringLiteral("dot.radiowaves.left.and.right"));
     using Status = PlaybackEngine::Status;
     for (const auto &[status, symbol] : {std::pair{Status(Status::buffering), "dot.radiowaves.left.and.right"},
@@ -396,8 +396,8 @@ TEST_F(Program, TheTraySymbolFollowsThePlaybackState)
         engine->onStatus(status);
         EXPECT_EQ(app->trayIcon().symbol(), QLatin1String(symbol));
     }
-    app->model().togglePlayPause();
-    EXPECT_EQ(app->model().state(), PlaybackState::paused);
+    app->model().player()->togglePlayPause();
+    EXPECT_EQ(app->model().player()->state(), PlaybackState::paused);
     EXPECT_EQ(app->trayIcon().symbol(), QStringLiteral("radio"));
 }
 

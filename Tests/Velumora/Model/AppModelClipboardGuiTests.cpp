@@ -22,12 +22,12 @@ TEST(AppModelClipboard, CopyingTheTitlePutsItOnTheClipboardAsPlainText)
     model.copyTrack();
     EXPECT_EQ(clipboard->text(), QStringLiteral("before")) << "no title, no copy";
 
-    model.setTrack(TrackInfo{QStringLiteral("Гурт"), QStringLiteral("Пісня")});
+    model.player()->setTrack(TrackInfo{QStringLiteral("Гурт"), QStringLiteral("Пісня")});
     model.copyTrack();
     EXPECT_EQ(clipboard->text(), QStringLiteral("Гурт — Пісня"));
     EXPECT_TRUE(model.trackJustCopied());
 
-    model.setTrack(TrackInfo{std::nullopt, QStringLiteral("Новини")});
+    model.player()->setTrack(TrackInfo{std::nullopt, QStringLiteral("Новини")});
     model.copyTrack();
     EXPECT_EQ(clipboard->text(), QStringLiteral("Новини"));
 }

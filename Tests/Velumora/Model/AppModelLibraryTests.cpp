@@ -186,13 +186,13 @@ TEST_F(AppModelLibraryTest, AnEditedOwnStationStaysInPlaceAndShowsAsTheCurrentOn
     Station own = makeStation(QStringLiteral("own:1"), QStringLiteral("Перша"), QStringLiteral("http://mine.example.com/"));
     m.saveOwnStation(own, folderID(QStringLiteral("F")));
     EXPECT_EQ(tree(), QStringLiteral("a F( b own:1 )"));
-    m.setCurrentStation(own);
+    m.player()->setCurrentStation(own);
 
     own.name = QStringLiteral("Друга");
     m.saveOwnStation(own, std::nullopt);
     EXPECT_EQ(tree(), QStringLiteral("a F( b own:1 )")) << "the folder argument is ignored for a station already there";
     EXPECT_EQ(m.library().stations.value(own.id).name, QStringLiteral("Друга"));
-    EXPECT_EQ(m.currentStation()->name, QStringLiteral("Друга"));
+    EXPECT_EQ(m.player()->currentStation()->name, QStringLiteral("Друга"));
 }
 
 TEST_F(AppModelLibraryTest, StoredRecordsKeepOnlyWebHomepagesAndLogos)

@@ -3,6 +3,7 @@
 
 #include "PlaybackModelHarness.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QTest>
 #include <QTimeZone>
@@ -23,7 +24,7 @@ protected:
     std::unique_ptr<AppModel> playingWithEntry()
     {
         auto model = makeModel();
-        model->play(a);
+        model->player()->play(a);
         engine->onStatus(PlaybackEngine::Status::buffering);
         // The title arrives while the first audio is queued, so the opening's own history write
         // passes before any listening is timed.
@@ -57,7 +58,7 @@ TEST_F(AppModelListeningTest, PausingClosesTheEntryAsNotFinished)
 {
     auto model = playingWithEntry();
     advance(5s);
-    model->togglePlayPause();
+    model->player()->togglePlayPause();
     ASSERT_EQ(model->history().tracks.size(), 1);
     EXPECT_EQ(model->history().tracks.first().ended, clock.now());
     EXPECT_FALSE(model->currentPlayID());
@@ -74,7 +75,7 @@ TEST_F(AppModelListeningTest, ASwitchOfStationClosesTheEntry)
 {
     auto model = playingWithEntry();
     advance(5s);
-    model->play(b);
+    model->player()->play(b);
     ASSERT_EQ(model->history().tracks.size(), 1);
     EXPECT_TRUE(model->history().tracks.first().ended);
     EXPECT_FALSE(model->history().current());
@@ -85,9 +86,9 @@ TEST_F(AppModelListeningTest, ASwitchOfStationClosesTheEntry)
 TEST_F(AppModelListeningTest, AConnectionThatFailsClosesTheEntryAndCreditsNothing)
 {
     auto model = makeModel();
-    model->setCurrentStation(a);
+    model->player()->setCurrentStation(a);
     openEntry(*model, song);
-    model->play(a);
+    model->player()->play(a);
     advance(5s);
     engine->onStatus(PlaybackEngine::Status::failure(QStringLiteral("Немає відповіді")));
     EXPECT_TRUE(model->history().tracks.first().ended);
@@ -99,7 +100,7 @@ TEST_F(AppModelListeningTest, AConnectionThatFailsClosesTheEntryAndCreditsNothin
 TEST_F(AppModelListeningTest, AStationWithoutTitlesIsCountedWithoutEntries)
 {
     auto model = makeModel();
-    model->play(a);
+    model->player()->play(a);
     engine->onStatus(PlaybackEngine::Status::playing);
     advance(8s);
     engine->onStatus(PlaybackEngine::Status::stopped);
@@ -125,8 +126,8 @@ TEST_F(AppModelListeningTest, PlayingAgainStraightAfterAFailureReopensTheTitlesE
     EXPECT_FALSE(model->history().current()->ended);
 
     // Through connecting and buffering no entry is opened here: the title change does that.
-    model->togglePlayPause();
-    model->play(a);
+    model->player()->togglePlayPause();
+    model->player()->play(a);
     engine->onStatus(PlaybackEngine::Status::buffering);
     engine->onStatus(PlaybackEngine::Status::playing);
     EXPECT_FALSE(model->currentPlayID());
@@ -136,7 +137,7 @@ TEST_F(AppModelListeningTest, PlayingAgainStraightAfterAFailureReopensTheTitlesE
 TEST_F(AppModelListeningTest, FiveChangesWithinASecondGiveOneWriteOfTheLast)
 {
     auto model = makeModel();
-    model->setCurrentStation(a);
+    model->player()->setCurrentStation(a);
     for (int i = 1; i <= 5; ++i) {
         TrackHistory history = model->history();
         history.begin(TrackInfo{std::nullopt, QStringLiteral("Пісня %1").arg(i)}, a.id, a.name, clock.now(), PlayedTrack::Source::stream,
@@ -157,10 +158,38 @@ TEST_F(AppModelListeningTest, FiveChangesWithinASecondGiveOneWriteOfTheLast)
     EXPECT_EQ(writesOf(QStringLiteral("History.json")), 1);
 }
 
+TEST_F(AppModelListeningTest, AHistoryThatCannotBeWrittenIsLoggedOnceAndALaterSaveWritesIt)
+{
+    auto model = makeModel();
+    model->player()->setCurrentStation(a);
+    // A folder where the file should be: no write replaces it, not even one of the superuser.
+    const QString file = dataPath(QStringLiteral("History.json"));
+    ASSERT_TRUE(QDir().mkpath(file));
+    model->clearLog();
+    for (int i = 1; i <= 3; ++i) {
+        TrackHistory history = model->history();
+        history.begin(TrackInfo{std::nullopt, QStringLiteral("Пісня %1").arg(i)}, a.id, a.name, clock.now(), PlayedTrack::Source::stream,
+                      std::nullopt);
+        model->setHistory(history);
+        model->saveHistory();
+        advance(model->playbackTimings().historySaveDelay);
+    }
+    EXPECT_EQ(writesOf(QStringLiteral("History.json")), 0);
+    ASSERT_EQ(model->logLines().size(), 1) << model->logLines().join(u'\n').toStdString();
+    EXPECT_TRUE(model->logLines().first().contains(QStringLiteral("History.json")));
+
+    ASSERT_TRUE(QDir(file).removeRecursively());
+    model->saveHistory();
+    advance(model->playbackTimings().historySaveDelay);
+    EXPECT_EQ(writesOf(QStringLiteral("History.json")), 1);
+    EXPECT_EQ(historyOnDisk().size(), 3);
+    EXPECT_EQ(model->logLines().size(), 1) << "a good write logs nothing";
+}
+
 TEST_F(AppModelListeningTest, ASuspendOrAChangedClockCreditsNoListening)
 {
     auto model = makeModel();
-    model->play(a);
+    model->player()->play(a);
     engine->onStatus(PlaybackEngine::Status::playing);
     advance(5s);
     // Asleep for eight hours: the wall clock moved, the monotonic one did not.
@@ -193,7 +222,7 @@ TEST_F(AppModelListeningTest, TheStatisticsAreWrittenOnLeavingPlayingAndAboutOnc
     // The tick writes when the second of the minute is below 10; this starts at 12:00:30.
     clock.shiftWall(30s);
     auto model = makeModel();
-    model->play(a);
+    model->player()->play(a);
     engine->onStatus(PlaybackEngine::Status::playing);
     QSignalSpy stats(model.get(), &AppModel::statsChanged);
     advance(15s, 15s); // second 45
@@ -208,7 +237,7 @@ TEST_F(AppModelListeningTest, TheStatisticsAreWrittenOnLeavingPlayingAndAboutOnc
 
     const int before = writesOf(QStringLiteral("Listening.json"));
     clock.shiftWall(20s); // away from the first seconds of the minute
-    model->togglePlayPause();
+    model->player()->togglePlayPause();
     EXPECT_EQ(writesOf(QStringLiteral("Listening.json")), before + 1);
 }
 
@@ -243,7 +272,7 @@ TEST_F(AppModelListeningTest, ClearingWritesStatisticsAtOnceAndTheHistoryASecond
 TEST_F(AppModelListeningTest, WithoutAStoreNothingIsWrittenOrScheduled)
 {
     auto model = makeModel(true, false);
-    model->setCurrentStation(a);
+    model->player()->setCurrentStation(a);
     openEntry(*model, song);
     model->saveHistory();
     model->clearStatistics();

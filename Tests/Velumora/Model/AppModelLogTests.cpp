@@ -64,7 +64,7 @@ TEST_F(AppModelLogTest, CopyingWithoutATitleDoesNothing)
 TEST_F(AppModelLogTest, TwoCopiesASecondApartKeepTheFlagUntilTheWaitAfterTheSecond)
 {
     auto model = makeModel(false, false);
-    model->setTrack(TrackInfo{QStringLiteral("Гурт"), QStringLiteral("Пісня")});
+    model->player()->setTrack(TrackInfo{QStringLiteral("Гурт"), QStringLiteral("Пісня")});
     QSignalSpy flag(model.get(), &AppModel::trackJustCopiedChanged);
     model->copyTrack();
     advance(1000ms);
@@ -82,7 +82,7 @@ TEST_F(AppModelLogTest, ThePlayingStationIsResumedAfterARelaunch)
     const Station station = makeStation(QStringLiteral("own:resume"), QStringLiteral("Знову"));
     {
         auto model = makeModel();
-        model->play(station);
+        model->player()->play(station);
         engine->onStatus(PlaybackEngine::Status::playing);
         model->rememberStationForRelaunch();
     }
@@ -92,17 +92,17 @@ TEST_F(AppModelLogTest, ThePlayingStationIsResumedAfterARelaunch)
     model->resumeAfterRelaunch();
     ASSERT_EQ(engine->played.size(), 1);
     EXPECT_EQ(engine->played.first(), station);
-    EXPECT_EQ(model->state(), PlaybackState::connecting);
+    EXPECT_EQ(model->player()->state(), PlaybackState::connecting);
     EXPECT_FALSE(model->defaults().contains(resumeKey)) << "the memory is used once";
 }
 
 TEST_F(AppModelLogTest, APausedStationIsForgotten)
 {
     auto model = makeModel();
-    model->play(makeStation(QStringLiteral("own:a"), QStringLiteral("А")));
+    model->player()->play(makeStation(QStringLiteral("own:a"), QStringLiteral("А")));
     model->rememberStationForRelaunch();
     ASSERT_TRUE(settings.suite()->contains(resumeKey)) << "connecting counts as playing";
-    model->togglePlayPause();
+    model->player()->togglePlayPause();
     model->rememberStationForRelaunch();
     EXPECT_FALSE(settings.suite()->contains(resumeKey));
 }
@@ -143,7 +143,7 @@ TEST_F(AppModelLogTest, TheRelaunchMemoryTakesAStationIdentifierOrTheNewestRecor
             EXPECT_EQ(engine->played.first(), *c.plays) << c.what;
         } else {
             EXPECT_TRUE(engine->played.isEmpty()) << c.what;
-            EXPECT_EQ(model->state(), PlaybackState::stopped) << c.what;
+            EXPECT_EQ(model->player()->state(), PlaybackState::stopped) << c.what;
         }
         EXPECT_FALSE(model->defaults().contains(resumeKey)) << c.what;
     }

@@ -71,11 +71,11 @@ TEST_F(AppModelPeerTest, TheModelPlaysAStationAndQuitsWithItsFilesWritten)
     library.add(station.id, std::nullopt, std::nullopt, station);
     store->save(library);
 
-    model->play(station);
-    if (!QTest::qWaitFor([&] { return model->state() == PlaybackState::playing; }, patience))
+    model->player()->play(station);
+    if (!QTest::qWaitFor([&] { return model->player()->state() == PlaybackState::playing; }, patience))
         FAIL() << describe(*model).toStdString();
-    ASSERT_TRUE(model->streamInfo());
-    EXPECT_EQ(model->streamInfo()->url, station.streams.first());
+    ASSERT_TRUE(model->player()->streamInfo());
+    EXPECT_EQ(model->player()->streamInfo()->url, station.streams.first());
     EXPECT_FALSE(model->logLines().filter(QStringLiteral("Decoding MP3")).isEmpty()) << describe(*model).toStdString();
     EXPECT_FLOAT_EQ(engine->userVolume(), 0.9F);
     const auto heard = pulse.record(QStringLiteral("speakers"), 500);

@@ -45,17 +45,17 @@ TEST_F(AppModelPlaybackTest, TheEngineStatusMovesTheStateOnlyOutOfPlaybackThatIs
         for (const PlaybackState &start : starts) {
             engine.reset();
             auto model = makeModel();
-            model->setCurrentStation(a);
-            model->setState(start);
+            model->player()->setCurrentStation(a);
+            model->player()->setState(start);
             const qsizetype lines = model->logLines().size();
-            QSignalSpy changes(model.get(), &AppModel::stateChanged);
+            QSignalSpy changes(model->player(), &Player::stateChanged);
             engine->onStatus(row.status);
             const std::optional<PlaybackState> expected = start == PlaybackState::paused    ? row.whenPaused
                                                           : start == PlaybackState::stopped ? row.whenStopped
                                                                                              : row.otherwise;
             const PlaybackState now = expected.value_or(start);
             const std::string where = (stateName(start) + QStringLiteral(" + ") + row.status.name()).toStdString();
-            EXPECT_EQ(stateName(model->state()), stateName(now)) << where;
+            EXPECT_EQ(stateName(model->player()->state()), stateName(now)) << where;
             EXPECT_EQ(changes.count(), now == start ? 0 : 1) << where << ": an equal state announces nothing";
             EXPECT_EQ(model->logLines().size(), lines) << where << ": reports log nothing here";
             EXPECT_EQ(engine->played.size() + engine->stops, 0) << where;
@@ -66,73 +66,73 @@ TEST_F(AppModelPlaybackTest, TheEngineStatusMovesTheStateOnlyOutOfPlaybackThatIs
 TEST_F(AppModelPlaybackTest, ALatePlayingReportAfterAPauseIsIgnored)
 {
     auto model = makeModel();
-    model->play(a);
+    model->player()->play(a);
     engine->onStatus(PlaybackEngine::Status::connecting);
-    model->togglePlayPause();
-    EXPECT_EQ(model->state(), PlaybackState::paused);
+    model->player()->togglePlayPause();
+    EXPECT_EQ(model->player()->state(), PlaybackState::paused);
     EXPECT_TRUE(model->logLines().last().endsWith(QStringLiteral("] Paused"))) << model->logLines().last().toStdString();
     EXPECT_EQ(engine->stops, 1);
     engine->onStatus(PlaybackEngine::Status::buffering);
     engine->onStatus(PlaybackEngine::Status::playing);
     engine->onStatus(PlaybackEngine::Status::stopped);
-    EXPECT_EQ(model->state(), PlaybackState::paused);
+    EXPECT_EQ(model->player()->state(), PlaybackState::paused);
     EXPECT_FALSE(model->listeningSince());
 }
 
 TEST_F(AppModelPlaybackTest, PlayingTheStationThatPlaysChangesNothing)
 {
     auto model = makeModel();
-    model->play(a);
+    model->player()->play(a);
     engine->onStatus(PlaybackEngine::Status::playing);
     const QStringList log = model->logLines();
-    model->play(a);
+    model->player()->play(a);
     EXPECT_EQ(model->logLines(), log);
     EXPECT_EQ(engine->played.size(), 1);
-    EXPECT_EQ(model->state(), PlaybackState::playing);
+    EXPECT_EQ(model->player()->state(), PlaybackState::playing);
 }
 
 TEST_F(AppModelPlaybackTest, PlayingThePausedStationReconnectsAndKeepsItsTitleAndRecord)
 {
     auto model = makeModel();
-    model->play(a);
+    model->player()->play(a);
     engine->onStatus(PlaybackEngine::Status::playing);
     const TrackInfo song{QStringLiteral("Гурт"), QStringLiteral("Пісня")};
-    model->setTrack(song);
+    model->player()->setTrack(song);
     const PlaybackEngine::StreamInfo info{QUrl(QStringLiteral("http://127.0.0.1/a")), QStringLiteral("MP3"), 128, std::nullopt};
-    model->setStreamInfo(info);
-    model->togglePlayPause();
+    model->player()->setStreamInfo(info);
+    model->player()->togglePlayPause();
 
     Station newer = a;
     newer.streams = {QUrl(QStringLiteral("http://127.0.0.1:9/newer"))};
-    model->play(newer);
-    EXPECT_EQ(model->state(), PlaybackState::connecting);
+    model->player()->play(newer);
+    EXPECT_EQ(model->player()->state(), PlaybackState::connecting);
     EXPECT_TRUE(model->logLines().last().endsWith(QStringLiteral("] Station: Альфа")));
-    EXPECT_EQ(model->currentStation(), a) << "the stored record stays";
+    EXPECT_EQ(model->player()->currentStation(), a) << "the stored record stays";
     ASSERT_EQ(engine->played.size(), 2);
     EXPECT_EQ(engine->played.last(), newer) << "the engine plays the given record";
-    EXPECT_EQ(model->track(), song);
-    EXPECT_EQ(model->streamInfo(), info);
+    EXPECT_EQ(model->player()->track(), song);
+    EXPECT_EQ(model->player()->streamInfo(), info);
 }
 
 TEST_F(AppModelPlaybackTest, PlayingAnotherStationCreditsTheOneLeftAndClearsTheTitle)
 {
     auto model = makeModel();
-    model->play(a);
+    model->player()->play(a);
     engine->onStatus(PlaybackEngine::Status::playing);
-    model->setTrack(TrackInfo{std::nullopt, QStringLiteral("Новини")});
-    model->setStreamInfo(PlaybackEngine::StreamInfo{QUrl(QStringLiteral("http://127.0.0.1/a")), std::nullopt, std::nullopt, std::nullopt});
-    model->setTrackSource(PlayedTrack::Source::shazam);
+    model->player()->setTrack(TrackInfo{std::nullopt, QStringLiteral("Новини")});
+    model->player()->setStreamInfo(PlaybackEngine::StreamInfo{QUrl(QStringLiteral("http://127.0.0.1/a")), std::nullopt, std::nullopt, std::nullopt});
+    model->player()->setTrackSource(PlayedTrack::Source::shazam);
     advance(7s);
 
-    model->play(b);
+    model->player()->play(b);
     EXPECT_DOUBLE_EQ(credited(*model, a.id), 7);
     EXPECT_DOUBLE_EQ(credited(*model, b.id), 0);
     EXPECT_EQ(writesOf(QStringLiteral("Listening.json")), 1);
-    EXPECT_EQ(model->currentStation(), b);
-    EXPECT_EQ(model->track(), std::nullopt);
-    EXPECT_EQ(model->streamInfo(), std::nullopt);
-    EXPECT_EQ(model->trackSource(), PlayedTrack::Source::stream);
-    EXPECT_EQ(model->state(), PlaybackState::connecting);
+    EXPECT_EQ(model->player()->currentStation(), b);
+    EXPECT_EQ(model->player()->track(), std::nullopt);
+    EXPECT_EQ(model->player()->streamInfo(), std::nullopt);
+    EXPECT_EQ(model->player()->trackSource(), PlayedTrack::Source::stream);
+    EXPECT_EQ(model->player()->state(), PlaybackState::connecting);
     EXPECT_FALSE(model->listeningSince());
 
     // The new station counts only from the moment it plays.
@@ -148,23 +148,23 @@ TEST_F(AppModelPlaybackTest, TheToggleResumesTheCurrentStationOrTheFirstFeatured
 {
     const Station featured = makeStation(QStringLiteral("ua.featured"), QStringLiteral("Головна"), true);
     auto model = makeModel(true, true, StationCatalog(1, {makeStation(QStringLiteral("ua.plain"), QStringLiteral("Звичайна")), featured}));
-    model->togglePlayPause();
-    EXPECT_EQ(model->currentStation(), featured);
-    EXPECT_EQ(model->state(), PlaybackState::connecting);
+    model->player()->togglePlayPause();
+    EXPECT_EQ(model->player()->currentStation(), featured);
+    EXPECT_EQ(model->player()->state(), PlaybackState::connecting);
 
     engine->onStatus(PlaybackEngine::Status::failure(QStringLiteral("Немає зв'язку")));
-    model->togglePlayPause();
-    EXPECT_EQ(model->state(), PlaybackState::connecting) << "a failed station is tried again";
+    model->player()->togglePlayPause();
+    EXPECT_EQ(model->player()->state(), PlaybackState::connecting) << "a failed station is tried again";
     EXPECT_EQ(engine->played.size(), 2);
 }
 
 TEST_F(AppModelPlaybackTest, TheToggleWithNothingToPlayDoesNothing)
 {
     auto model = makeModel(true, true, StationCatalog(1, {makeStation(QStringLiteral("ua.plain"), QStringLiteral("Звичайна"))}));
-    QSignalSpy changes(model.get(), &AppModel::stateChanged);
-    model->togglePlayPause();
+    QSignalSpy changes(model->player(), &Player::stateChanged);
+    model->player()->togglePlayPause();
     EXPECT_EQ(changes.count(), 0);
-    EXPECT_FALSE(model->currentStation());
+    EXPECT_FALSE(model->player()->currentStation());
     EXPECT_TRUE(engine->played.isEmpty());
 }
 
@@ -176,23 +176,23 @@ TEST_F(AppModelPlaybackTest, RandomPlayNeverPicksTheCurrentStation)
     auto model = makeModel(true, true, StationCatalog(1, stations));
     QSet<QString> picked;
     for (int i = 0; i < 200; ++i) {
-        const std::optional<Station> before = model->currentStation();
-        model->playRandomStation();
-        ASSERT_TRUE(model->currentStation());
+        const std::optional<Station> before = model->player()->currentStation();
+        model->player()->playRandomStation();
+        ASSERT_TRUE(model->player()->currentStation());
         if (before) {
-            ASSERT_NE(model->currentStation()->id, before->id) << "pick " << i;
+            ASSERT_NE(model->player()->currentStation()->id, before->id) << "pick " << i;
         }
-        picked.insert(model->currentStation()->id);
+        picked.insert(model->player()->currentStation()->id);
     }
     EXPECT_EQ(picked.size(), 3) << "every other station can come up";
 
     // The only catalog station, already current: nothing happens.
     engine.reset();
     auto single = makeModel(true, true, StationCatalog(1, {stations.first()}));
-    single->play(stations.first());
-    single->togglePlayPause();
-    single->playRandomStation();
-    EXPECT_EQ(single->state(), PlaybackState::paused);
+    single->player()->play(stations.first());
+    single->player()->togglePlayPause();
+    single->player()->playRandomStation();
+    EXPECT_EQ(single->player()->state(), PlaybackState::paused);
     EXPECT_EQ(engine->played.size(), 1);
 }
 
@@ -200,39 +200,39 @@ TEST_F(AppModelPlaybackTest, RandomPlayTakesOnlyCatalogStations)
 {
     const Station catalogStation = makeStation(QStringLiteral("ua.only"), QStringLiteral("Єдина"));
     auto model = makeModel(true, true, StationCatalog(1, {catalogStation}));
-    model->play(a); // a library station, not in the catalog
+    model->player()->play(a); // a library station, not in the catalog
     for (int i = 0; i < 20; ++i) {
-        model->playRandomStation();
-        EXPECT_EQ(model->currentStation(), catalogStation);
+        model->player()->playRandomStation();
+        EXPECT_EQ(model->player()->currentStation(), catalogStation);
     }
 }
 
 TEST_F(AppModelPlaybackTest, DirectoryStationsReportTheirPlay)
 {
     auto model = makeModel();
-    model->play(makeStation(QStringLiteral("rb:9617a958-0601-11e8-ae97-52543be04c81"), QStringLiteral("Каталог")));
-    model->play(a);
-    model->play(makeStation(QStringLiteral("rb:"), QStringLiteral("Порожня")));
+    model->player()->play(makeStation(QStringLiteral("rb:9617a958-0601-11e8-ae97-52543be04c81"), QStringLiteral("Каталог")));
+    model->player()->play(a);
+    model->player()->play(makeStation(QStringLiteral("rb:"), QStringLiteral("Порожня")));
     EXPECT_EQ(directory->clicked, QStringList{QStringLiteral("9617a958-0601-11e8-ae97-52543be04c81")});
 }
 
 TEST_F(AppModelPlaybackTest, AModelWithoutAnEngineOnlyConnects)
 {
     auto model = makeModel(false);
-    model->play(a);
-    EXPECT_EQ(model->currentStation(), a);
-    EXPECT_EQ(model->state(), PlaybackState::connecting);
+    model->player()->play(a);
+    EXPECT_EQ(model->player()->currentStation(), a);
+    EXPECT_EQ(model->player()->state(), PlaybackState::connecting);
     EXPECT_TRUE(model->logLines().isEmpty());
-    EXPECT_TRUE(model->isCurrent(makeStation(a.id, QStringLiteral("Інша назва"))));
-    EXPECT_FALSE(model->isCurrent(b));
-    EXPECT_TRUE(model->canRecord());
+    EXPECT_TRUE(model->player()->isCurrent(makeStation(a.id, QStringLiteral("Інша назва"))));
+    EXPECT_FALSE(model->player()->isCurrent(b));
+    EXPECT_TRUE(model->player()->canRecord());
 }
 
 TEST_F(AppModelPlaybackTest, PlaybackStartsAtTheSleepTimersFade)
 {
     auto model = makeModel();
     model->setSleepTimer(SleepTimer::untilTime(model->now().addSecs(15), 30));
-    model->play(a);
+    model->player()->play(a);
     ASSERT_FALSE(engine->fades.isEmpty());
     EXPECT_FLOAT_EQ(engine->fades.last(), 0.25F);
 
@@ -243,7 +243,7 @@ TEST_F(AppModelPlaybackTest, PlaybackStartsAtTheSleepTimersFade)
     engine = silent;
     auto quiet = makeModel();
     quiet->setSleepTimer(SleepTimer::untilTime(quiet->now().addSecs(15), 30));
-    quiet->play(a);
+    quiet->player()->play(a);
     EXPECT_TRUE(silent->fades.isEmpty());
     EXPECT_EQ(silent->played.size(), 1);
 }

@@ -23,9 +23,9 @@ TEST(AppModelQmlTest, ViewsReadAndWriteTheModelsProperties)
         import QtQml
         QtObject {
             property QtObject model
-            readonly property string message: model.state.message
-            readonly property bool active: model.state.isActive
-            readonly property int kind: model.state.kind
+            readonly property string message: model.player.state.message
+            readonly property bool active: model.player.state.isActive
+            readonly property int kind: model.player.state.kind
             readonly property real volume: model.volume
             readonly property string search: model.searchText
             readonly property bool timerOn: model.sleepTimer.isOn
@@ -39,12 +39,12 @@ TEST(AppModelQmlTest, ViewsReadAndWriteTheModelsProperties)
 
     EXPECT_DOUBLE_EQ(view->property("volume").toDouble(), 0.8);
     EXPECT_FALSE(view->property("active").toBool());
-    model.setState(PlaybackState::failure(QStringLiteral("Станція не відповідає")));
+    model.player()->setState(PlaybackState::failure(QStringLiteral("Станція не відповідає")));
     model.setSearchText(QStringLiteral("джаз"));
     EXPECT_EQ(view->property("message").toString(), QStringLiteral("Станція не відповідає"));
     EXPECT_EQ(view->property("kind").toInt(), int(PlaybackState::failed));
     EXPECT_EQ(view->property("search").toString(), QStringLiteral("джаз"));
-    model.setState(PlaybackState::buffering);
+    model.player()->setState(PlaybackState::buffering);
     EXPECT_TRUE(view->property("active").toBool());
     model.setSleepTimer(SleepTimer::afterTrack);
     EXPECT_TRUE(view->property("timerOn").toBool());

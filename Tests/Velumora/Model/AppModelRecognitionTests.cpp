@@ -68,8 +68,8 @@ TEST_F(AppModelRecognitionTest, ARecognizedTitleIsCheckedAgainEvery90Seconds)
     play();
     ASSERT_TRUE(tick());
     answerLast(RecognitionResult::foundSong(song(QStringLiteral("Гурт"), QStringLiteral("Пісня"))));
-    ASSERT_TRUE(model->track());
-    EXPECT_EQ(model->trackSource(), PlayedTrack::Source::shazam);
+    ASSERT_TRUE(model->player()->track());
+    EXPECT_EQ(model->player()->trackSource(), PlayedTrack::Source::shazam);
     advance(89s);
     EXPECT_FALSE(tick());
     advance(1s);
@@ -84,8 +84,8 @@ TEST_F(AppModelRecognitionTest, WhenAutomaticRecognitionStaysAway)
     };
     const Case cases[] = {
         {"switched off", [this] { model->setRecognizeAutomatically(false); }},
-        {"connecting", [this] { model->setState(PlaybackState::connecting); }},
-        {"paused", [this] { model->setState(PlaybackState::paused); }},
+        {"connecting", [this] { model->player()->setState(PlaybackState::connecting); }},
+        {"paused", [this] { model->player()->setState(PlaybackState::paused); }},
         {"the station sends titles", [this] { title(QStringLiteral("А"), QStringLiteral("Б")); }},
     };
     for (const Case &c : cases) {
@@ -216,7 +216,7 @@ TEST_F(AppModelRecognitionTest, WhatEachResultDoes)
                 if (situation == Situation::stationSwitched)
                     play(station(QStringLiteral("st.two"), QStringLiteral("Друга")));
                 else if (situation == Situation::stopped)
-                    model->setState(PlaybackState::stopped);
+                    model->player()->setState(PlaybackState::stopped);
                 const QStringList logBefore = model->logLines();
                 const QDateTime attemptBefore = model->lastRecognitionAttempt();
                 answerLast(c.result);
@@ -226,7 +226,7 @@ TEST_F(AppModelRecognitionTest, WhatEachResultDoes)
                 if (situation != Situation::samePlaying) {
                     EXPECT_EQ(model->logLines(), logBefore);
                     EXPECT_FALSE(model->recognitionTrouble());
-                    EXPECT_FALSE(model->track());
+                    EXPECT_FALSE(model->player()->track());
                     EXPECT_EQ(model->lastRecognitionAttempt(), attemptBefore);
                     continue;
                 }
@@ -235,7 +235,7 @@ TEST_F(AppModelRecognitionTest, WhatEachResultDoes)
                 else
                     EXPECT_EQ(model->logLines(), logBefore);
                 EXPECT_EQ(model->recognitionTrouble(), c.trouble);
-                EXPECT_EQ(model->track().has_value(), c.setsTitle);
+                EXPECT_EQ(model->player()->track().has_value(), c.setsTitle);
                 if (c.holdsBackSeconds < 0)
                     EXPECT_GT(model->lastRecognitionAttempt(), now.addYears(1000));
                 else
@@ -252,8 +252,8 @@ TEST_F(AppModelRecognitionTest, AMatchBecomesTheTitleWithItsOwnHistoryEntryAndDe
     model->recognizeSong(false);
     const RecognizedSong matched = song(QStringLiteral("Гурт"), QStringLiteral("Пісня"));
     answerLast(RecognitionResult::foundSong(matched));
-    EXPECT_EQ(model->track(), matched.track);
-    EXPECT_EQ(model->trackSource(), PlayedTrack::Source::shazam);
+    EXPECT_EQ(model->player()->track(), matched.track);
+    EXPECT_EQ(model->player()->trackSource(), PlayedTrack::Source::shazam);
     ASSERT_EQ(model->history().tracks.size(), 1);
     const PlayedTrack entry = model->history().tracks.first();
     EXPECT_EQ(entry.source, PlayedTrack::Source::shazam);
@@ -270,7 +270,7 @@ TEST_F(AppModelRecognitionTest, AMatchBecomesTheTitleWithItsOwnHistoryEntryAndDe
     // are looked up again.
     covers->answer(0, filledImage(Qt::red));
     ASSERT_EQ(notifier->posts.size(), 1);
-    QSignalSpy trackChanged(model.get(), &AppModel::trackChanged);
+    QSignalSpy trackChanged(model->player(), &Player::trackChanged);
     model->recognizeSong(true);
     answerLast(RecognitionResult::foundSong(matched));
     EXPECT_EQ(trackChanged.count(), 0);
@@ -293,8 +293,8 @@ TEST_F(AppModelRecognitionTest, AStationsOwnTitleIsNeverReplaced)
     const RecognitionResult found = RecognitionResult::foundSong(song(QStringLiteral("Гурт"), QStringLiteral("Пісня")));
     answerLast(found);
     EXPECT_EQ(model->recognition(), found);
-    EXPECT_EQ(model->track(), (TrackInfo{QStringLiteral("Свій"), QStringLiteral("Заголовок")}));
-    EXPECT_EQ(model->trackSource(), PlayedTrack::Source::stream);
+    EXPECT_EQ(model->player()->track(), (TrackInfo{QStringLiteral("Свій"), QStringLiteral("Заголовок")}));
+    EXPECT_EQ(model->player()->trackSource(), PlayedTrack::Source::stream);
     EXPECT_EQ(model->history(), history);
     EXPECT_EQ(lookup->requests.size(), 1) << "only the station title's own lookup";
 }
@@ -304,19 +304,19 @@ TEST_F(AppModelRecognitionTest, AnUnmatchedRecognizedTitleIsDroppedOnlyAfter180S
     play();
     model->recognizeSong(false);
     answerLast(RecognitionResult::foundSong(song(QStringLiteral("Гурт"), QStringLiteral("Пісня"))));
-    ASSERT_TRUE(model->track());
+    ASSERT_TRUE(model->player()->track());
 
     advance(180s);
     model->recognizeSong(false);
     answerLast(RecognitionResult::notFound);
-    EXPECT_TRUE(model->track()) << "on for 180 seconds, not more";
-    EXPECT_EQ(model->trackSource(), PlayedTrack::Source::shazam);
+    EXPECT_TRUE(model->player()->track()) << "on for 180 seconds, not more";
+    EXPECT_EQ(model->player()->trackSource(), PlayedTrack::Source::shazam);
 
     advance(1s);
     model->recognizeSong(false);
     answerLast(RecognitionResult::notFound);
-    EXPECT_FALSE(model->track());
-    EXPECT_EQ(model->trackSource(), PlayedTrack::Source::stream);
+    EXPECT_FALSE(model->player()->track());
+    EXPECT_EQ(model->player()->trackSource(), PlayedTrack::Source::stream);
     // Its entry closes as one that ran out.
     EXPECT_FALSE(model->currentPlayID());
     ASSERT_EQ(scrobbler->ended.size(), 1);
@@ -327,8 +327,8 @@ TEST_F(AppModelRecognitionTest, AnUnmatchedRecognizedTitleIsDroppedOnlyAfter180S
 TEST_F(AppModelRecognitionTest, TheUsersRequestWaitsForHeardAudio)
 {
     engine->audio.reset();
-    model->setState(PlaybackState::connecting);
-    model->setCurrentStation(station(QStringLiteral("st.one"), QStringLiteral("Перша")));
+    model->player()->setState(PlaybackState::connecting);
+    model->player()->setCurrentStation(station(QStringLiteral("st.one"), QStringLiteral("Перша")));
     model->recognizeSong(true);
     EXPECT_TRUE(model->isRecognizing());
     EXPECT_TRUE(recognizer->requests.isEmpty());
@@ -369,7 +369,7 @@ TEST_F(AppModelRecognitionTest, TheWaitForSoundEndsWhenTheStationGoes)
 TEST_F(AppModelRecognitionTest, ARequestWhilePausedDoesNothing)
 {
     play();
-    model->setState(PlaybackState::paused);
+    model->player()->setState(PlaybackState::paused);
     model->recognizeSong(true);
     EXPECT_FALSE(model->isRecognizing());
     EXPECT_TRUE(recognizer->requests.isEmpty());
@@ -398,9 +398,9 @@ TEST_F(AppModelRecognitionTest, ARecognitionThatNeverAnswersEndsAsFailedAtTheTim
     EXPECT_TRUE(model->isRecognizing());
     recognizer->answer(0, RecognitionResult::foundSong(song(QStringLiteral("Пізно"), QStringLiteral("Запізно"))));
     EXPECT_TRUE(model->isRecognizing());
-    EXPECT_FALSE(model->track());
+    EXPECT_FALSE(model->player()->track());
     answerLast(RecognitionResult::foundSong(song(QStringLiteral("Гурт"), QStringLiteral("Пісня"))));
-    EXPECT_EQ(model->track(), (TrackInfo{QStringLiteral("Гурт"), QStringLiteral("Пісня")}));
+    EXPECT_EQ(model->player()->track(), (TrackInfo{QStringLiteral("Гурт"), QStringLiteral("Пісня")}));
     // An answer in time is not followed by the time-out's failure.
     runEventsFor(int(shortTimings().recognitionTimeout.count()) + 50);
     EXPECT_FALSE(model->recognitionTrouble());

@@ -212,9 +212,9 @@ TEST(AppModelSettingsTest, FirstStartValues)
     EXPECT_FALSE(model->notifyTracks());
     EXPECT_FALSE(model->notifySchedule());
     EXPECT_TRUE(model->hotKeys().isEmpty());
-    EXPECT_EQ(model->state(), PlaybackState::stopped);
+    EXPECT_EQ(model->player()->state(), PlaybackState::stopped);
     EXPECT_EQ(model->sleepTimer(), SleepTimer::off);
-    EXPECT_EQ(model->trackSource(), PlayedTrack::Source::stream);
+    EXPECT_EQ(model->player()->trackSource(), PlayedTrack::Source::stream);
     EXPECT_TRUE(model->library().items.isEmpty());
     EXPECT_EQ(model->library().version, 1);
     EXPECT_FALSE(QFile::exists(file.path())) << "nothing is written at start";
@@ -434,28 +434,28 @@ TEST(AppModelSettingsTest, ChangeTestsOfStationTitleAndState)
 {
     SettingsFile file;
     auto model = modelWith(file);
-    QSignalSpy station(model.get(), &AppModel::currentStationChanged);
-    QSignalSpy track(model.get(), &AppModel::trackChanged);
-    QSignalSpy state(model.get(), &AppModel::stateChanged);
+    QSignalSpy station(model->player(), &Player::currentStationChanged);
+    QSignalSpy track(model->player(), &Player::trackChanged);
+    QSignalSpy state(model->player(), &Player::stateChanged);
 
     Station radio;
     radio.id = QStringLiteral("own:1");
     radio.name = QStringLiteral("Один");
-    model->setCurrentStation(radio);
-    model->setCurrentStation(radio);
+    model->player()->setCurrentStation(radio);
+    model->player()->setCurrentStation(radio);
     radio.name = QStringLiteral("Два");
-    model->setCurrentStation(radio);
+    model->player()->setCurrentStation(radio);
     EXPECT_EQ(station.count(), 2);
 
-    model->setTrack(TrackInfo{QStringLiteral("A"), QStringLiteral("Song")});
-    model->setTrack(TrackInfo{QStringLiteral("A"), QStringLiteral("Song")});
-    model->setTrack(TrackInfo{QStringLiteral("B"), QStringLiteral("Song")});
-    model->setTrack(TrackInfo{std::nullopt, QStringLiteral("Song")});
+    model->player()->setTrack(TrackInfo{QStringLiteral("A"), QStringLiteral("Song")});
+    model->player()->setTrack(TrackInfo{QStringLiteral("A"), QStringLiteral("Song")});
+    model->player()->setTrack(TrackInfo{QStringLiteral("B"), QStringLiteral("Song")});
+    model->player()->setTrack(TrackInfo{std::nullopt, QStringLiteral("Song")});
     EXPECT_EQ(track.count(), 3);
 
-    model->setState(PlaybackState::failure(QStringLiteral("one")));
-    model->setState(PlaybackState::failure(QStringLiteral("one")));
-    model->setState(PlaybackState::failure(QStringLiteral("two")));
+    model->player()->setState(PlaybackState::failure(QStringLiteral("one")));
+    model->player()->setState(PlaybackState::failure(QStringLiteral("one")));
+    model->player()->setState(PlaybackState::failure(QStringLiteral("two")));
     EXPECT_EQ(state.count(), 2);
 }
 

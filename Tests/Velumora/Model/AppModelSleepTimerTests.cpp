@@ -17,7 +17,7 @@ protected:
     std::unique_ptr<AppModel> playing()
     {
         auto model = makeModel();
-        model->play(a);
+        model->player()->play(a);
         engine->onStatus(PlaybackEngine::Status::playing);
         return model;
     }
@@ -45,10 +45,10 @@ TEST_F(AppModelSleepTimerTest, ThirtyMinutesFadeOverTheLastThirtySecondsThenPaus
     EXPECT_FLOAT_EQ(engine->fadeFactor(), 0.25F);
 
     advance(14900ms);
-    EXPECT_EQ(model->state(), PlaybackState::playing);
+    EXPECT_EQ(model->player()->state(), PlaybackState::playing);
     EXPECT_LT(engine->fadeFactor(), 0.001F);
     advance(100ms);
-    EXPECT_EQ(model->state(), PlaybackState::paused);
+    EXPECT_EQ(model->player()->state(), PlaybackState::paused);
     EXPECT_TRUE(model->logLines().last().endsWith(QStringLiteral("] Sleep timer: paused")));
     EXPECT_EQ(model->sleepTimer(), SleepTimer::off);
     EXPECT_EQ(model->sleepTickerInterval(), std::nullopt);
@@ -56,7 +56,7 @@ TEST_F(AppModelSleepTimerTest, ThirtyMinutesFadeOverTheLastThirtySecondsThenPaus
     EXPECT_EQ(clock.pendingWaits(), 0) << "the ticker is gone";
 
     // Playing again starts at full volume.
-    model->play(a);
+    model->player()->play(a);
     EXPECT_FLOAT_EQ(engine->fadeFactor(), 1.0F);
 }
 
@@ -83,11 +83,11 @@ TEST_F(AppModelSleepTimerTest, AfterThisTrackWaitsForTheQueuedAudioOfTheTitleCha
     EXPECT_EQ(model->sleepTickerInterval(), std::nullopt) << "nothing to drive while waiting";
 
     // The first title of a station that had none does not end the wait.
-    model->setTrack(TrackInfo{QStringLiteral("Гурт"), QStringLiteral("Перша")});
+    model->player()->setTrack(TrackInfo{QStringLiteral("Гурт"), QStringLiteral("Перша")});
     EXPECT_EQ(model->sleepTimer(), SleepTimer::afterTrack);
 
     engine->queued = 12;
-    model->setTrack(TrackInfo{QStringLiteral("Гурт"), QStringLiteral("Друга")});
+    model->player()->setTrack(TrackInfo{QStringLiteral("Гурт"), QStringLiteral("Друга")});
     EXPECT_EQ(model->sleepTimer(), SleepTimer::untilTime(clock.now().addSecs(12), 5));
     EXPECT_EQ(model->sleepTickerInterval(), 100ms);
     advance(7s);
@@ -95,9 +95,9 @@ TEST_F(AppModelSleepTimerTest, AfterThisTrackWaitsForTheQueuedAudioOfTheTitleCha
     advance(2500ms);
     EXPECT_NEAR(engine->fadeFactor(), 0.25F, 1e-5);
     advance(2400ms);
-    EXPECT_EQ(model->state(), PlaybackState::playing);
+    EXPECT_EQ(model->player()->state(), PlaybackState::playing);
     advance(100ms);
-    EXPECT_EQ(model->state(), PlaybackState::paused);
+    EXPECT_EQ(model->player()->state(), PlaybackState::paused);
 }
 
 TEST_F(AppModelSleepTimerTest, AfterThisTrackWaitsAtLeastTwoSecondsAllOfThemFading)
@@ -115,10 +115,10 @@ TEST_F(AppModelSleepTimerTest, AfterThisTrackWaitsAtLeastTwoSecondsAllOfThemFadi
         engine->silent = c.silent;
         engine->queued = c.queued;
         auto model = playing();
-        model->setTrack(TrackInfo{std::nullopt, QStringLiteral("Перша")});
+        model->player()->setTrack(TrackInfo{std::nullopt, QStringLiteral("Перша")});
         model->sleepAfterThisTrack();
         // The title going counts as a change.
-        model->setTrack(std::nullopt);
+        model->player()->setTrack(std::nullopt);
         EXPECT_EQ(model->sleepTimer(), SleepTimer::untilTime(clock.now().addSecs(2), 2)) << c.what;
         advance(1s);
         if (c.silent) {
@@ -127,7 +127,7 @@ TEST_F(AppModelSleepTimerTest, AfterThisTrackWaitsAtLeastTwoSecondsAllOfThemFadi
             EXPECT_NEAR(engine->fadeFactor(), 0.25F, 1e-5) << c.what;
         }
         advance(1s);
-        EXPECT_EQ(model->state(), PlaybackState::paused) << c.what;
+        EXPECT_EQ(model->player()->state(), PlaybackState::paused) << c.what;
     }
 }
 
@@ -137,7 +137,7 @@ TEST_F(AppModelSleepTimerTest, ATimerThatEndsWhenNothingPlaysOnlySwitchesOff)
     model->setSleepTimerMinutes(1);
     advance(45s, 1s);
     EXPECT_LT(engine->fadeFactor(), 1.0F);
-    model->togglePlayPause();
+    model->player()->togglePlayPause();
     const qsizetype lines = model->logLines().size();
     advance(15s);
     EXPECT_EQ(model->sleepTimer(), SleepTimer::off);
@@ -157,7 +157,7 @@ TEST_F(AppModelSleepTimerTest, CancellingOrANewTimerRestoresFullVolumeAtOnce)
     EXPECT_EQ(model->sleepTimer(), SleepTimer::off);
     EXPECT_EQ(model->sleepTickerInterval(), std::nullopt);
     advance(20s);
-    EXPECT_EQ(model->state(), PlaybackState::playing);
+    EXPECT_EQ(model->player()->state(), PlaybackState::playing);
 
     model->setSleepTimerMinutes(1);
     advance(50s, 1s);
@@ -168,17 +168,17 @@ TEST_F(AppModelSleepTimerTest, CancellingOrANewTimerRestoresFullVolumeAtOnce)
     model->sleepAfterThisTrack();
     EXPECT_EQ(model->sleepTickerInterval(), std::nullopt);
     advance(10min, 10s);
-    EXPECT_EQ(model->state(), PlaybackState::playing);
+    EXPECT_EQ(model->player()->state(), PlaybackState::playing);
 }
 
 TEST_F(AppModelSleepTimerTest, WithoutAnEngineTheTimerStillPauses)
 {
     auto model = makeModel(false);
-    model->setCurrentStation(a);
-    model->setState(PlaybackState::playing);
+    model->player()->setCurrentStation(a);
+    model->player()->setState(PlaybackState::playing);
     model->setSleepTimerMinutes(1);
     advance(60s, 1s);
-    EXPECT_EQ(model->state(), PlaybackState::paused);
+    EXPECT_EQ(model->player()->state(), PlaybackState::paused);
     EXPECT_EQ(model->sleepTimer(), SleepTimer::off);
 }
 

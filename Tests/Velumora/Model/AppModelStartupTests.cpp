@@ -211,10 +211,10 @@ TEST_F(AppModelStartupTest, UnreadableDataFilesAreKeptAsideAndTheModelStartsEmpt
     // Each data file is written once by the operation that owns it; the library by the start.
     model->addRecording(QJsonObject{{QStringLiteral("file"), QStringLiteral("a.mp3")}});
     Station radio = station(QStringLiteral("own:b"), QStringLiteral("Бі"));
-    model->setCurrentStation(radio);
-    model->setState(PlaybackState::playing);
+    model->player()->setCurrentStation(radio);
+    model->player()->setState(PlaybackState::playing);
     m_now = m_now.addSecs(30);
-    model->setState(PlaybackState::paused);
+    model->player()->setState(PlaybackState::paused);
 
     const QStringList files = dataFiles();
     for (const QString &name : {QStringLiteral("Library.json"), QStringLiteral("Recordings.json"), QStringLiteral("Listening.json")}) {
@@ -269,14 +269,14 @@ TEST_F(AppModelStartupTest, TheEngineIsWiredWithTheStoredVolume)
     EXPECT_TRUE(model->isTicking());
 
     // Reports move a player that was started.
-    model->play(station(QStringLiteral("own:a"), QStringLiteral("А")));
+    model->player()->play(station(QStringLiteral("own:a"), QStringLiteral("А")));
     engine->onStatus(PlaybackEngine::Status::buffering);
-    EXPECT_EQ(model->state(), PlaybackState::buffering);
+    EXPECT_EQ(model->player()->state(), PlaybackState::buffering);
     engine->onStatus(PlaybackEngine::Status::failure(QStringLiteral("Немає відповіді")));
-    EXPECT_EQ(model->state(), PlaybackState::failure(QStringLiteral("Немає відповіді")));
+    EXPECT_EQ(model->player()->state(), PlaybackState::failure(QStringLiteral("Немає відповіді")));
     const PlaybackEngine::StreamInfo info{QUrl(QStringLiteral("http://127.0.0.1/m")), QStringLiteral("MP3"), 128, QStringLiteral("S")};
     engine->onStreamInfo(info);
-    EXPECT_EQ(model->streamInfo(), info);
+    EXPECT_EQ(model->player()->streamInfo(), info);
     engine->onLog(QStringLiteral("Connecting"));
     EXPECT_TRUE(model->logLines().last().endsWith(QStringLiteral("] Connecting"))) << model->logLines().last().toStdString();
     engine->onRaw(PlaybackEngine::RawTrack{});
@@ -304,7 +304,7 @@ TEST_F(AppModelStartupTest, TheTickCreditsListeningAndWritesItAboutOnceAMinute)
 {
     auto engine = std::make_shared<FakePlaybackEngine>();
     auto model = makeModel(engine, makeStore());
-    model->play(station(QStringLiteral("own:a"), QStringLiteral("А")));
+    model->player()->play(station(QStringLiteral("own:a"), QStringLiteral("А")));
     engine->onStatus(PlaybackEngine::Status::playing);
     QSignalSpy stats(model.get(), &AppModel::statsChanged);
 
@@ -325,13 +325,13 @@ TEST_F(AppModelStartupTest, TitleStep)
 {
     auto engine = std::make_shared<FakePlaybackEngine>();
     auto model = makeModel(engine, nullptr);
-    QSignalSpy track(model.get(), &AppModel::trackChanged);
+    QSignalSpy track(model->player(), &Player::trackChanged);
     const TrackInfo song{QStringLiteral("Гурт"), QStringLiteral("Пісня")};
 
     engine->onTrack(std::nullopt);
     EXPECT_EQ(track.count(), 0);
     engine->onTrack(song);
-    EXPECT_EQ(model->track(), song);
+    EXPECT_EQ(model->player()->track(), song);
     EXPECT_TRUE(model->logLines().last().endsWith(QStringLiteral("] Track: Гурт — Пісня"))) << model->logLines().last().toStdString();
     const qsizetype lines = model->logLines().size();
     engine->onTrack(song);
@@ -339,14 +339,14 @@ TEST_F(AppModelStartupTest, TitleStep)
     EXPECT_EQ(track.count(), 1);
 
     // A recognized title stays when the stream sends none.
-    model->setTrackSource(PlayedTrack::Source::shazam);
+    model->player()->setTrackSource(PlayedTrack::Source::shazam);
     engine->onTrack(std::nullopt);
-    EXPECT_EQ(model->track(), song);
+    EXPECT_EQ(model->player()->track(), song);
     engine->onTrack(TrackInfo{std::nullopt, QStringLiteral("Новини")});
-    EXPECT_EQ(model->trackSource(), PlayedTrack::Source::stream);
+    EXPECT_EQ(model->player()->trackSource(), PlayedTrack::Source::stream);
     EXPECT_TRUE(model->logLines().last().endsWith(QStringLiteral("] Track: Новини"))) << model->logLines().last().toStdString();
     engine->onTrack(std::nullopt);
-    EXPECT_EQ(model->track(), std::nullopt);
+    EXPECT_EQ(model->player()->track(), std::nullopt);
     EXPECT_EQ(track.count(), 3);
 }
 

@@ -120,7 +120,7 @@ TEST_F(SystemModel, SteppingRunsThroughTheFavouritesBothWaysAndWraps)
         model->stepStation(step.forward);
         ASSERT_FALSE(playedIDs().isEmpty());
         EXPECT_EQ(playedIDs().last(), QLatin1String(step.plays)) << (step.forward ? "forward" : "back");
-        EXPECT_EQ(model->currentStation()->id, QLatin1String(step.plays));
+        EXPECT_EQ(model->player()->currentStation()->id, QLatin1String(step.plays));
     }
 }
 
@@ -382,9 +382,9 @@ TEST_F(SystemModel, HotKeysNotificationsAndTheWindowReachTheDispatcher)
     hotKeys->onAction(HotKeyAction::nextStation);
     EXPECT_EQ(playedIDs(), QStringList{QStringLiteral("f1")});
     hotKeys->onAction(HotKeyAction::playPause);
-    EXPECT_EQ(model->state(), PlaybackState::paused);
+    EXPECT_EQ(model->player()->state(), PlaybackState::paused);
     hotKeys->onAction(HotKeyAction::playPause);
-    EXPECT_EQ(model->state(), PlaybackState::connecting);
+    EXPECT_EQ(model->player()->state(), PlaybackState::connecting);
     hotKeys->onAction(HotKeyAction::previousStation);
     EXPECT_EQ(playedIDs().last(), QStringLiteral("f2"));
 
@@ -462,7 +462,7 @@ TEST_F(SystemModel, WidgetCommandsAreLoggedAndLookStationsUpByIdentifierOnly)
             EXPECT_EQ(engine->played.size(), played) << row.url;
         }
     }
-    EXPECT_EQ(model->state(), PlaybackState::paused) << "toggle paused";
+    EXPECT_EQ(model->player()->state(), PlaybackState::paused) << "toggle paused";
     EXPECT_EQ(opened, 1);
 }
 

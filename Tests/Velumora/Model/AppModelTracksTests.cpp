@@ -355,11 +355,11 @@ TEST_F(AppModelTracksTest, AModelWithoutAnEngineLooksNothingUpAndPostsNothing)
     makeModel(false);
     model->setNotifyTracks(true);
     play();
-    model->setTrack(TrackInfo{QStringLiteral("Один"), QStringLiteral("Пісня")});
+    model->player()->setTrack(TrackInfo{QStringLiteral("Один"), QStringLiteral("Пісня")});
     EXPECT_EQ(model->history().tracks.size(), 1) << "the history still follows the title";
     EXPECT_TRUE(lookup->requests.isEmpty());
     EXPECT_TRUE(notifier->posts.isEmpty());
-    model->setTrack(std::nullopt);
+    model->player()->setTrack(std::nullopt);
     EXPECT_EQ(notifier->removals, 0);
 }
 
@@ -368,7 +368,7 @@ TEST_F(AppModelTracksTest, WithoutAStationATitleOnlyClearsDetailsAndCover)
     makeModel();
     model->setTrackDetails(detailsWithArtwork());
     model->setTrackCover(filledImage(Qt::red));
-    model->setTrack(TrackInfo{QStringLiteral("Один"), QStringLiteral("Пісня")});
+    model->player()->setTrack(TrackInfo{QStringLiteral("Один"), QStringLiteral("Пісня")});
     EXPECT_FALSE(model->trackDetails());
     EXPECT_TRUE(model->trackCover().isNull());
     EXPECT_TRUE(model->history().tracks.isEmpty());

@@ -64,8 +64,8 @@ TEST_F(LastFMScrobblerTest, AModelsTitlesAreAnnouncedAndScrobbled)
     Station station;
     station.id = QStringLiteral("st.one");
     station.name = QStringLiteral("Перша");
-    model->setCurrentStation(station);
-    model->setState(PlaybackState::playing);
+    model->player()->setCurrentStation(station);
+    model->player()->setState(PlaybackState::playing);
 
     engine->onTrack(TrackInfo{QStringLiteral("Гурт"), QStringLiteral("Перша пісня")});
     ASSERT_TRUE(service.waitForCalls(QStringLiteral("track.updateNowPlaying"), 1));

@@ -211,12 +211,12 @@ TEST_F(LibraryRows, TheStationOnAirIsMarkedAndPlaysOnlyWhilePlaying)
 {
     make(QStringLiteral("hit top a F( b )"));
     QSignalSpy changed(rows.get(), &QAbstractItemModel::dataChanged);
-    model->setCurrentStation(catalog().station(QStringLiteral("b")));
-    model->setState(PlaybackState::connecting);
+    model->player()->setCurrentStation(catalog().station(QStringLiteral("b")));
+    model->player()->setState(PlaybackState::connecting);
     ASSERT_EQ(rows->rows().at(4).stationID, QStringLiteral("b"));
     EXPECT_TRUE(rows->rows().at(4).current);
     EXPECT_FALSE(rows->rows().at(4).playing);
-    model->setState(PlaybackState::playing);
+    model->player()->setState(PlaybackState::playing);
     EXPECT_TRUE(rows->rows().at(4).playing);
     EXPECT_FALSE(rows->rows().at(2).current);
     EXPECT_EQ(changed.count(), 2);

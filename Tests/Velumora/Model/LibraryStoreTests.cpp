@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <unistd.h>
 #include <chrono>
 #include <functional>
 #include <iostream>
@@ -410,6 +411,57 @@ TEST_F(LibraryStoreTest, AnUnreadableDataFileIsKeptAsideByteForByteAndNothingEls
     }
     if (skipped)
         std::cout << "[   INFO   ] " << skipped << " damages that this user cannot make were left out (the superuser reads any file)\n";
+}
+
+TEST_F(LibraryStoreTest, AFailedWriteIsLoggedOnceAndALaterGoodWriteWorks)
+{
+    // What keeps the folder from being written, and what gives it back. A read-only folder stops
+    // every user but the superuser; a file in the folder's place stops the superuser too.
+    const struct {
+        const char *what;
+        bool superuserToo;
+        std::function<bool(const QString &folder)> block;
+        std::function<bool(const QString &folder)> unblock;
+    } obstacles[] = {
+        {"read-only folder", false,
+         [](const QString &folder) { return QDir().mkpath(folder) && QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner); },
+         [](const QString &folder) { return QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner); }},
+        {"file in the folder's place", true, [](const QString &folder) { return writeBytes(folder, "in the way"); },
+         [](const QString &folder) { return QFile::remove(folder); }},
+    };
+    const struct {
+        const char *what;
+        std::function<void(LibraryStore &, int)> write;
+        const char *file;
+    } writes[] = {
+        {"library", [](LibraryStore &store, int n) { store.save(numbered(n)); store.flush(); }, "Library.json"},
+        {"data file", [](LibraryStore &store, int n) { store.saveJSON(QJsonObject{{"n", n}}, QStringLiteral("History.json")); }, "History.json"},
+    };
+    for (const auto &obstacle : obstacles) {
+        if (!obstacle.superuserToo && geteuid() == 0)
+            continue;
+        for (const auto &w : writes) {
+            SCOPED_TRACE(std::string(obstacle.what) + ", " + w.what);
+            QTemporaryDir base;
+            const QString folder = QDir(base.path()).filePath(QStringLiteral("Velumora"));
+            ASSERT_TRUE(obstacle.block(folder));
+            LibraryStore store(folder, 1ms);
+            QStringList log;
+            store.onLog = [&log](const QString &line) { log.append(line); };
+            QSignalSpy spy(&store, &LibraryStore::fileWritten);
+            for (int n = 1; n <= 3; ++n)
+                w.write(store, n);
+            EXPECT_EQ(spy.count(), 0);
+            ASSERT_EQ(log.size(), 1) << log.join(u'\n').toStdString();
+            EXPECT_TRUE(log.first().contains(QString::fromUtf8(w.file))) << log.first().toStdString();
+
+            ASSERT_TRUE(obstacle.unblock(folder));
+            w.write(store, 4);
+            EXPECT_EQ(spy.count(), 1);
+            EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath(QString::fromUtf8(w.file))));
+            EXPECT_EQ(log.size(), 1) << "a good write logs nothing";
+        }
+    }
 }
 
 TEST_F(LibraryStoreTest, ALibraryOfTheCurrentVersionIsReadAndNotKeptAside)

@@ -206,30 +206,30 @@ INSTANTIATE_TEST_SUITE_P(
     Table, MenuStates,
     testing::Values(
         MenuCase {"listenWithFeatured", nothing, MenuCommands::playPause, true, true, QStringLiteral("Слухати")},
-        MenuCase {"pauseWhilePlaying", [](AppModel &m) { m.setCurrentStation(current()); m.setState(PlaybackState::playing); },
+        MenuCase {"pauseWhilePlaying", [](AppModel &m) { m.player()->setCurrentStation(current()); m.player()->setState(PlaybackState::playing); },
                   MenuCommands::playPause, true, true, QStringLiteral("Пауза")},
-        MenuCase {"pauseWhileConnecting", [](AppModel &m) { m.setCurrentStation(current()); m.setState(PlaybackState::connecting); },
+        MenuCase {"pauseWhileConnecting", [](AppModel &m) { m.player()->setCurrentStation(current()); m.player()->setState(PlaybackState::connecting); },
                   MenuCommands::playPause, true, true, QStringLiteral("Пауза")},
-        MenuCase {"listenWhenPaused", [](AppModel &m) { m.setCurrentStation(current()); m.setState(PlaybackState::paused); },
+        MenuCase {"listenWhenPaused", [](AppModel &m) { m.player()->setCurrentStation(current()); m.player()->setState(PlaybackState::paused); },
                   MenuCommands::playPause, true, true, QStringLiteral("Слухати")},
         MenuCase {"nextWithStations", nothing, MenuCommands::nextStation, true, true, {}},
         MenuCase {"nextWithoutStations", [](AppModel &m) { m.setLibrary(Library()); }, MenuCommands::nextStation, true, false, {}},
         MenuCase {"previousWithoutStations", [](AppModel &m) { m.setLibrary(Library()); }, MenuCommands::previousStation, true, false, {}},
         MenuCase {"randomAlways", [](AppModel &m) { m.setLibrary(Library()); }, MenuCommands::randomStation, true, true, {}},
         MenuCase {"favoriteHiddenWithoutStation", nothing, MenuCommands::favorite, false, false, {}},
-        MenuCase {"favoriteRemovesALibraryStation", [](AppModel &m) { m.setCurrentStation(current()); }, MenuCommands::favorite, true, true,
+        MenuCase {"favoriteRemovesALibraryStation", [](AppModel &m) { m.player()->setCurrentStation(current()); }, MenuCommands::favorite, true, true,
                   QStringLiteral("Прибрати з улюблених")},
-        MenuCase {"favoriteAddsAnotherStation", [](AppModel &m) { m.setCurrentStation(stranger()); }, MenuCommands::favorite, true, true,
+        MenuCase {"favoriteAddsAnotherStation", [](AppModel &m) { m.player()->setCurrentStation(stranger()); }, MenuCommands::favorite, true, true,
                   QStringLiteral("Додати в улюблені")},
         MenuCase {"copyWithoutTrack", nothing, MenuCommands::copyTrack, true, false, {}},
-        MenuCase {"copyWithTrack", [](AppModel &m) { m.setTrack(TrackInfo {QStringLiteral("Океан Ельзи"), QStringLiteral("Обійми")}); },
+        MenuCase {"copyWithTrack", [](AppModel &m) { m.player()->setTrack(TrackInfo {QStringLiteral("Океан Ельзи"), QStringLiteral("Обійми")}); },
                   MenuCommands::copyTrack, true, true, {}},
         MenuCase {"recordWithoutStation", nothing, MenuCommands::record, true, false, QStringLiteral("Записувати ефір")},
         // The recorder is a stand-in that records nothing: its commands stay disabled.
-        MenuCase {"recordWithStation", [](AppModel &m) { m.setCurrentStation(current()); }, MenuCommands::record, true, false, {}},
+        MenuCase {"recordWithStation", [](AppModel &m) { m.player()->setCurrentStation(current()); }, MenuCommands::record, true, false, {}},
         MenuCase {"stopRecording",
                   [](AppModel &m) {
-                      m.setCurrentStation(current());
+                      m.player()->setCurrentStation(current());
                       Recorder::Status s;
                       s.isRecording = true;
                       m.setRecordingStatus(s);
@@ -237,20 +237,20 @@ INSTANTIATE_TEST_SUITE_P(
                   MenuCommands::record, true, false, QStringLiteral("Зупинити запис")},
         MenuCase {"saveSongNotWhileRecording",
                   [](AppModel &m) {
-                      m.setCurrentStation(current());
+                      m.player()->setCurrentStation(current());
                       Recorder::Status s;
                       s.isRecording = true;
                       m.setRecordingStatus(s);
                   },
                   MenuCommands::saveSong, true, false, {}},
         MenuCase {"saveSongWithoutStation", nothing, MenuCommands::saveSong, true, false, {}},
-        MenuCase {"recognizeWhileConnecting", [](AppModel &m) { m.setCurrentStation(current()); m.setState(PlaybackState::connecting); },
+        MenuCase {"recognizeWhileConnecting", [](AppModel &m) { m.player()->setCurrentStation(current()); m.player()->setState(PlaybackState::connecting); },
                   MenuCommands::recognize, true, true, {}},
-        MenuCase {"recognizeWhileBuffering", [](AppModel &m) { m.setCurrentStation(current()); m.setState(PlaybackState::buffering); },
+        MenuCase {"recognizeWhileBuffering", [](AppModel &m) { m.player()->setCurrentStation(current()); m.player()->setState(PlaybackState::buffering); },
                   MenuCommands::recognize, true, true, {}},
-        MenuCase {"noRecognitionWhilePaused", [](AppModel &m) { m.setCurrentStation(current()); m.setState(PlaybackState::paused); },
+        MenuCase {"noRecognitionWhilePaused", [](AppModel &m) { m.player()->setCurrentStation(current()); m.player()->setState(PlaybackState::paused); },
                   MenuCommands::recognize, true, false, {}},
-        MenuCase {"noRecognitionWhenFailed", [](AppModel &m) { m.setState(PlaybackState::failure(QStringLiteral("немає"))); },
+        MenuCase {"noRecognitionWhenFailed", [](AppModel &m) { m.player()->setState(PlaybackState::failure(QStringLiteral("немає"))); },
                   MenuCommands::recognize, true, false, {}},
         MenuCase {"eventLogAlways", nothing, MenuCommands::eventLog, true, true, {}},
         MenuCase {"openURLAlways", nothing, MenuCommands::openURL, true, true, {}},
@@ -261,7 +261,7 @@ TEST(MenuCommandsTest, ListenIsDisabledWithoutAStationOrAFeaturedOne)
 {
     Harness h(false);
     EXPECT_FALSE(MenuCommands::stateOf(MenuCommands::playPause, h.model.get()).enabled);
-    h.model->setCurrentStation(current());
+    h.model->player()->setCurrentStation(current());
     EXPECT_TRUE(MenuCommands::stateOf(MenuCommands::playPause, h.model.get()).enabled);
 }
 
@@ -271,7 +271,7 @@ TEST(MenuCommandsTest, AnnouncesOnlyTheRowsThatChange)
     MenuCommands commands;
     commands.setModel(h.model.get());
     QSignalSpy changed(&commands, &QAbstractItemModel::dataChanged);
-    h.model->setCurrentStation(current());
+    h.model->player()->setCurrentStation(current());
     // The shown favourite item only: record and save song wait for the recorder.
     EXPECT_EQ(changed.count(), 1);
     changed.clear();

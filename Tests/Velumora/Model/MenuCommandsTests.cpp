@@ -77,8 +77,8 @@ TEST_P(MenuTrigger, ReachesTheModel)
 
 void playing(Commands &t, const QString &id)
 {
-    t.model->play(catalogStation(id));
-    t.model->setState(PlaybackState::playing);
+    t.model->player()->play(catalogStation(id));
+    t.model->player()->setState(PlaybackState::playing);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
         TriggerCase {"listenPlaysTheFirstFeatured", MenuCommands::playPause, {},
                      [](Commands &t) { EXPECT_EQ(t.lastPlayed(), QStringLiteral("ua.promin")); }},
         TriggerCase {"pausePauses", MenuCommands::playPause, [](Commands &t) { playing(t, QStringLiteral("ua.kultura")); },
-                     [](Commands &t) { EXPECT_FALSE(t.model->state().isActive()); }},
+                     [](Commands &t) { EXPECT_FALSE(t.model->player()->state().isActive()); }},
         TriggerCase {"nextStation", MenuCommands::nextStation, [](Commands &t) { playing(t, QStringLiteral("ua.promin")); },
                      [](Commands &t) { EXPECT_EQ(t.lastPlayed(), QStringLiteral("ua.kultura")); }},
         TriggerCase {"previousStationWraps", MenuCommands::previousStation, [](Commands &t) { playing(t, QStringLiteral("ua.promin")); },
@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
         TriggerCase {"copyTrack", MenuCommands::copyTrack,
                      [](Commands &t) {
                          playing(t, QStringLiteral("ua.kultura"));
-                         t.model->setTrack(TrackInfo {QStringLiteral("Океан Ельзи"), QStringLiteral("Обійми")});
+                         t.model->player()->setTrack(TrackInfo {QStringLiteral("Океан Ельзи"), QStringLiteral("Обійми")});
                      },
                      [](Commands &t) {
                          EXPECT_EQ(t.copied, QStringLiteral("Океан Ельзи — Обійми"));
@@ -221,8 +221,8 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusedCase {"favoriteWithoutStation", MenuCommands::favorite, {}},
                     RefusedCase {"recognizeWhilePaused", MenuCommands::recognize,
                                  [](Commands &t) {
-                                     t.model->play(catalogStation(QStringLiteral("ua.promin")));
-                                     t.model->setState(PlaybackState::paused);
+                                     t.model->player()->play(catalogStation(QStringLiteral("ua.promin")));
+                                     t.model->player()->setState(PlaybackState::paused);
                                  }},
                     // The recorder is a stand-in that records nothing.
                     RefusedCase {"recordWithTheStandInRecorder", MenuCommands::record,
@@ -230,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusedCase {"saveSongWithTheStandInRecorder", MenuCommands::saveSong,
                                  [](Commands &t) {
                                      playing(t, QStringLiteral("ua.promin"));
-                                     t.model->setTrack(TrackInfo {QStringLiteral("Океан Ельзи"), QStringLiteral("Обійми")});
+                                     t.model->player()->setTrack(TrackInfo {QStringLiteral("Океан Ельзи"), QStringLiteral("Обійми")});
                                  }},
                     RefusedCase {"nextWithoutStations", MenuCommands::nextStation,
                                  [](Commands &t) {

@@ -165,17 +165,18 @@ protected:
         const auto json = DataFile::decoded(file.readAll());
         return json ? json->toObject() : QJsonObject();
     }
-    [[nodiscard]] bool fileExists(const QString &name) const { return QFile::exists(QDir(m_data.path()).filePath(name)); }
+    [[nodiscard]] bool fileExists(const QString &name) const { return QFile::exists(dataPath(name)); }
+    [[nodiscard]] QString dataPath(const QString &name) const { return QDir(m_data.path()).filePath(name); }
 
     // A running history entry of the title on the current station, as a title change opens it.
     // The title change opens it and saves the history once the quiet period has passed; that
     // write is let through and forgotten, so tests count what follows.
     void openEntry(AppModel &model, const TrackInfo &title)
     {
-        model.setTrack(title);
+        model.player()->setTrack(title);
         if (!model.history().current()) {
             TrackHistory history = model.history();
-            history.begin(title, model.currentStation()->id, model.currentStation()->name, model.now(), model.trackSource(), std::nullopt);
+            history.begin(title, model.player()->currentStation()->id, model.player()->currentStation()->name, model.now(), model.player()->trackSource(), std::nullopt);
             model.setHistory(history);
             model.setCurrentPlayID(model.history().current()->id);
         }

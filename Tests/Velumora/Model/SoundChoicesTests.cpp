@@ -193,7 +193,7 @@ TEST_F(SoundChoicesModel, ChoosingASleepEntrySetsTheTimer)
     choices.choose(afterTrack);
     QCoreApplication::processEvents();
     EXPECT_EQ(model->sleepTimer().kind(), SleepTimer::until) << "disabled without a track";
-    model->setTrack(TrackInfo{QStringLiteral("Океан Ельзи"), QStringLiteral("Обійми")});
+    model->player()->setTrack(TrackInfo{QStringLiteral("Океан Ельзи"), QStringLiteral("Обійми")});
     EXPECT_TRUE(choices.choices().at(afterTrack).enabled);
     choices.choose(afterTrack);
     QCoreApplication::processEvents();

@@ -105,8 +105,8 @@ TEST_F(StationMenuActions, ItemsActOnTheStation)
 {
     items.setStationID(QStringLiteral("ua.kultura"));
     items.play();
-    ASSERT_TRUE(h.model->currentStation());
-    EXPECT_EQ(h.model->currentStation()->id, QStringLiteral("ua.kultura"));
+    ASSERT_TRUE(h.model->player()->currentStation());
+    EXPECT_EQ(h.model->player()->currentStation()->id, QStringLiteral("ua.kultura"));
 
     items.copyStreamAddress();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("http://127.0.0.1:9/ua.kultura"));

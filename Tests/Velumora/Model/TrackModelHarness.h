@@ -195,8 +195,8 @@ protected:
     // The station plays, as the engine's reports would make it.
     void play(const Station &playing = station(QStringLiteral("st.one"), QStringLiteral("Перша")))
     {
-        model->setCurrentStation(playing);
-        model->setState(PlaybackState::playing);
+        model->player()->setCurrentStation(playing);
+        model->player()->setState(PlaybackState::playing);
     }
     // The station's own title report.
     void title(const QString &artist, const QString &name) { engine->onTrack(TrackInfo{artist, name}); }

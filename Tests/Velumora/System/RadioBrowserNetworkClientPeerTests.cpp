@@ -380,17 +380,17 @@ TEST_F(RadioBrowserClickPeer, APlayIsReportedOnce)
     s.directory = client;
     AppModel model(StationCatalog(), settings.suite(), engine, nullptr, s);
     const Station station = makeStation(QStringLiteral("rb:9617a958-0601-11e8-ae97-52543be04c81"), QStringLiteral("Каталог"));
-    model.play(station);
-    model.play(station); // already playing: the same play
+    model.player()->play(station);
+    model.player()->play(station); // already playing: the same play
     ASSERT_TRUE(server.waitForRequests(1));
     PeerTools::waitFor([] { return false; }, 300);
     ASSERT_EQ(server.requestCount(), 1);
     EXPECT_EQ(server.requests()[0].target, QByteArray("/json/url/9617a958-0601-11e8-ae97-52543be04c81"));
 
-    model.togglePlayPause(); // pause
-    model.togglePlayPause(); // a new play
+    model.player()->togglePlayPause(); // pause
+    model.player()->togglePlayPause(); // a new play
     ASSERT_TRUE(server.waitForRequests(2));
-    model.play(makeStation(QStringLiteral("rb:not-a-uuid/../x"), QStringLiteral("Чужа")));
+    model.player()->play(makeStation(QStringLiteral("rb:not-a-uuid/../x"), QStringLiteral("Чужа")));
     PeerTools::waitFor([] { return false; }, 300);
     EXPECT_EQ(server.requestCount(), 2) << "an identifier that is no UUID is never sent";
 }

@@ -90,9 +90,9 @@ void PrintTo(const WindowCase &shown, std::ostream *out) { *out << shown.label; 
 
 void playing(AppModel &model)
 {
-    model.setCurrentStation(*model.catalog().station(QStringLiteral("ua.kultura")));
-    model.setState(PlaybackState::playing);
-    model.setTrack(TrackInfo{QStringLiteral("Океан Ельзи"), QStringLiteral("Обійми")});
+    model.player()->setCurrentStation(*model.catalog().station(QStringLiteral("ua.kultura")));
+    model.player()->setState(PlaybackState::playing);
+    model.player()->setTrack(TrackInfo{QStringLiteral("Океан Ельзи"), QStringLiteral("Обійми")});
 }
 
 const WindowCase windowCases[] = {
@@ -226,19 +226,19 @@ void PrintTo(const PressCase &press, std::ostream *out) { *out << press.label; }
 const PressCase pressCases[] = {
     {"LibraryCardPlays", "MainWindow.qml", [](AppModel &model) { model.setSelection(SidebarItem::favorites); }, QAccessible::Button,
      "Радіо Культура",
-     [](AppModel &model, QQuickWindow &) { return model.currentStation() && model.currentStation()->id == QStringLiteral("ua.kultura"); }},
+     [](AppModel &model, QQuickWindow &) { return model.player()->currentStation() && model.player()->currentStation()->id == QStringLiteral("ua.kultura"); }},
     {"RandomStationPlays", "MainWindow.qml", [](AppModel &) {}, QAccessible::Button, "Випадкова станція",
-     [](AppModel &model, QQuickWindow &) { return model.currentStation().has_value(); }},
+     [](AppModel &model, QQuickWindow &) { return model.player()->currentStation().has_value(); }},
     {"OpenURLOpensTheSheet", "MainWindow.qml", [](AppModel &) {}, QAccessible::Button, "Відкрити URL (Ctrl+L)",
      [](AppModel &model, QQuickWindow &) { return model.sheet().has_value(); }},
     {"PanelStationPlays", "MenuBarPanel.qml", [](AppModel &) {}, QAccessible::Button, "Джаз Київ",
-     [](AppModel &model, QQuickWindow &) { return model.currentStation() && model.currentStation()->id == QStringLiteral("ua.jazz"); }},
+     [](AppModel &model, QQuickWindow &) { return model.player()->currentStation() && model.player()->currentStation()->id == QStringLiteral("ua.jazz"); }},
     {"PanelPlayPauses", "MenuBarPanel.qml", playing, QAccessible::Button, "Пауза",
-     [](AppModel &model, QQuickWindow &) { return model.state() != PlaybackState::playing; }},
+     [](AppModel &model, QQuickWindow &) { return model.player()->state() != PlaybackState::playing; }},
     {"SidebarAddOpensItsMenu", "MainWindow.qml", [](AppModel &) {}, QAccessible::ButtonMenu, "Додати",
      [](AppModel &, QQuickWindow &window) { return shows(window.contentItem(), QStringLiteral("newFolderItem")); }},
     {"PlayerBarPlayPauses", "MainWindow.qml", playing, QAccessible::Button, "Пауза",
-     [](AppModel &model, QQuickWindow &) { return model.state() != PlaybackState::playing; }},
+     [](AppModel &model, QQuickWindow &) { return model.player()->state() != PlaybackState::playing; }},
 };
 
 class AccessiblePress : public AccessibleWindow, public testing::WithParamInterface<PressCase> {};

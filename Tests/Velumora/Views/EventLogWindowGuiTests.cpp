@@ -121,7 +121,7 @@ TEST_F(EventLogWindowTest, ScreenshotsWithProblemLines)
     info.url = QUrl(QStringLiteral("http://listener:pa55@127.0.0.1:8000/roks-hd"));
     info.format = QStringLiteral("MP3");
     info.bitrate = 192;
-    model->setStreamInfo(info);
+    model->player()->setStreamInfo(info);
     for (bool dark : {false, true}) {
         setDark(dark);
         ScreenshotView view(QSize(720, 440));

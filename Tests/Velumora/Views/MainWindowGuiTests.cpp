@@ -232,8 +232,8 @@ TEST_F(MainWindowView, MenuItemsFollowTheModel)
     EXPECT_FALSE(copy->property("enabled").toBool());
     EXPECT_FALSE(favourite->property("visible").toBool());
 
-    h.model->setTrack(TrackInfo {QStringLiteral("Kalush"), QStringLiteral("Стефанія")});
-    h.model->setCurrentStation(h.model->catalog().station(QStringLiteral("pl.trojka")));
+    h.model->player()->setTrack(TrackInfo {QStringLiteral("Kalush"), QStringLiteral("Стефанія")});
+    h.model->player()->setCurrentStation(h.model->catalog().station(QStringLiteral("pl.trojka")));
     EXPECT_TRUE(copy->property("enabled").toBool());
     EXPECT_TRUE(favourite->property("visible").toBool());
     EXPECT_EQ(favourite->property("text").toString(), QStringLiteral("Додати в улюблені"));
@@ -262,8 +262,8 @@ class MainWindowShortcut : public MainWindowView, public testing::WithParamInter
 TEST_P(MainWindowShortcut, ReachesTheModel)
 {
     const ShortcutCase &c = GetParam();
-    h.model->play(*h.model->catalog().station(QStringLiteral("ua.promin")));
-    h.model->setState(PlaybackState::playing);
+    h.model->player()->play(*h.model->catalog().station(QStringLiteral("ua.promin")));
+    h.model->player()->setState(PlaybackState::playing);
     QTest::keyClick(window.get(), c.key, c.modifiers);
     QCoreApplication::processEvents();
     c.check(h);
@@ -380,7 +380,7 @@ TEST_P(SidebarRowPlays, AClickPlaysTheRowsStation)
     ASSERT_EQ(h.engine->played.size(), 1);
     EXPECT_EQ(h.engine->played.at(0).id, id);
     EXPECT_EQ(h.engine->played.at(0), *h.model->station(id)) << "the one look-up's record, with its addresses checked";
-    EXPECT_EQ(h.model->currentStation()->id, id);
+    EXPECT_EQ(h.model->player()->currentStation()->id, id);
 }
 
 INSTANTIATE_TEST_SUITE_P(MainWindowView, SidebarRowPlays,
@@ -395,14 +395,14 @@ INSTANTIATE_TEST_SUITE_P(MainWindowView, SidebarRowPlays,
 TEST_F(MainWindowView, OnlyTheCurrentStationsRowShowsBarsMovingOnlyWhilePlaying)
 {
     EXPECT_FALSE(item(QStringLiteral("nowPlayingBars")));
-    h.model->setCurrentStation(h.model->catalog().station(QStringLiteral("ua.jazz")));
-    h.model->setState(PlaybackState::buffering);
+    h.model->player()->setCurrentStation(h.model->catalog().station(QStringLiteral("ua.jazz")));
+    h.model->player()->setState(PlaybackState::buffering);
     EXPECT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("stationRow-ua.jazz"))->property("current").toBool(); }));
     QQuickItem *bars = find(item(QStringLiteral("stationRow-ua.jazz")), QStringLiteral("nowPlayingBars"));
     ASSERT_TRUE(bars);
     EXPECT_FALSE(find(item(QStringLiteral("stationRow-ua.promin")), QStringLiteral("nowPlayingBars")));
     EXPECT_FALSE(bars->property("active").toBool()) << "still while buffering";
-    h.model->setState(PlaybackState::playing);
+    h.model->player()->setState(PlaybackState::playing);
     EXPECT_TRUE(bars->property("active").toBool());
     // The row at depth 1 indents its picture by 14.
     QQuickItem *inside = item(QStringLiteral("stationRow-ua.jazz"));

@@ -56,8 +56,8 @@ TEST_P(MainWindowScreenshot, Library)
     QGuiApplication::setPalette(Appearance::palette(dark, palette));
 
     MainWindowFixture::Harness h;
-    h.model->setCurrentStation(h.model->catalog().station(QStringLiteral("ua.kultura")));
-    h.model->setState(PlaybackState::playing);
+    h.model->player()->setCurrentStation(h.model->catalog().station(QStringLiteral("ua.kultura")));
+    h.model->player()->setState(PlaybackState::playing);
     h.model->setSelection(SidebarItem::favorites);
 
     ScreenshotView view(QSize(1180, 780));

@@ -52,19 +52,19 @@ TEST_F(MenuBarPanelTest, NowPlayingBlockFollowsTheModel)
     ViewSetup::prepare(view.engine());
     ASSERT_TRUE(view.load(panelUrl, modelProperty()));
     ASSERT_TRUE(view.take(QStringLiteral("MenuBarPanelFollows")));
-    model->setCurrentStation(roks());
-    model->setState(PlaybackState::buffering);
+    model->player()->setCurrentStation(roks());
+    model->player()->setState(PlaybackState::buffering);
     EXPECT_EQ(item(view, QStringLiteral("panelTitle"))->property("text").toString(), QStringLiteral("Радіо Рокс"));
     EXPECT_EQ(item(view, QStringLiteral("panelSubtitle"))->property("text").toString(), subtitle(roks()));
     EXPECT_FALSE(item(view, QStringLiteral("panelCopy"))->isVisible()) << "no track, no copy button";
     EXPECT_EQ(item(view, QStringLiteral("panelPlaySymbol"))->property("name").toString(), QStringLiteral("pause.fill"));
-    model->setTrack(TrackInfo{QStringLiteral("Океан Ельзи"), QStringLiteral("Обійми")});
+    model->player()->setTrack(TrackInfo{QStringLiteral("Океан Ельзи"), QStringLiteral("Обійми")});
     EXPECT_EQ(item(view, QStringLiteral("panelTitle"))->property("text").toString(), QStringLiteral("Обійми"));
     EXPECT_EQ(item(view, QStringLiteral("panelSubtitle"))->property("text").toString(), QStringLiteral("Океан Ельзи · Радіо Рокс"));
     EXPECT_TRUE(item(view, QStringLiteral("panelCopy"))->isVisible());
     model->setTrackJustCopied(true);
     EXPECT_EQ(item(view, QStringLiteral("panelCopy"))->property("symbol").toString(), QStringLiteral("checkmark"));
-    model->setState(PlaybackState::paused);
+    model->player()->setState(PlaybackState::paused);
     EXPECT_EQ(item(view, QStringLiteral("panelPlaySymbol"))->property("name").toString(), QStringLiteral("play.fill"));
     model->setSleepTimer(SleepTimer::afterTrack);
     EXPECT_EQ(item(view, QStringLiteral("panelSleep"))->property("symbol").toString(), QStringLiteral("moon.zzz.fill"));
@@ -75,8 +75,8 @@ TEST_F(MenuBarPanelTest, NowPlayingBlockFollowsTheModel)
 TEST_F(MenuBarPanelTest, TheSleepMenuIsOneTitledSection)
 {
     VELUMORA_SKIP_WITHOUT_X_DISPLAY();
-    model->setCurrentStation(roks());
-    model->setState(PlaybackState::playing);
+    model->player()->setCurrentStation(roks());
+    model->player()->setState(PlaybackState::playing);
     ScreenshotView view(QSize(320, 600));
     ViewSetup::prepare(view.engine());
     ASSERT_TRUE(view.load(panelUrl, modelProperty()));
@@ -123,10 +123,10 @@ TEST_F(MenuBarPanelTest, ARowPlaysItsStationAndTheButtonsAct)
     click(QStringLiteral("panelStation-nrj"));
     ASSERT_EQ(engine->played.size(), 1);
     EXPECT_EQ(engine->played.last().id, QStringLiteral("nrj"));
-    ASSERT_TRUE(model->currentStation());
-    EXPECT_EQ(model->currentStation()->id, QStringLiteral("nrj"));
+    ASSERT_TRUE(model->player()->currentStation());
+    EXPECT_EQ(model->player()->currentStation()->id, QStringLiteral("nrj"));
 
-    model->setState(PlaybackState::playing);
+    model->player()->setState(PlaybackState::playing);
     ASSERT_TRUE(view.take(QStringLiteral("MenuBarPanelPlaying")));
     QQuickItem *record = item(view, QStringLiteral("panelRecord"));
     ASSERT_TRUE(record);
@@ -137,15 +137,15 @@ TEST_F(MenuBarPanelTest, ARowPlaysItsStationAndTheButtonsAct)
     click(QStringLiteral("panelRecognize"));
     EXPECT_TRUE(model->isRecognizing());
     click(QStringLiteral("panelPlay"));
-    EXPECT_FALSE(model->state().isActive()) << "pauses";
+    EXPECT_FALSE(model->player()->state().isActive()) << "pauses";
 }
 
 TEST_F(MenuBarPanelTest, Screenshots)
 {
     VELUMORA_SKIP_WITHOUT_X_DISPLAY();
-    model->setCurrentStation(roks());
-    model->setTrack(TrackInfo{QStringLiteral("Океан Ельзи"), QStringLiteral("Там, де нас нема — довга назва пісні, що займає два рядки")});
-    model->setState(PlaybackState::playing);
+    model->player()->setCurrentStation(roks());
+    model->player()->setTrack(TrackInfo{QStringLiteral("Океан Ельзи"), QStringLiteral("Там, де нас нема — довга назва пісні, що займає два рядки")});
+    model->player()->setState(PlaybackState::playing);
     for (bool dark : {false, true}) {
         setDark(dark);
         ScreenshotView view(QSize(320, 600));

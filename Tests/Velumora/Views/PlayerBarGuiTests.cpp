@@ -90,8 +90,8 @@ TEST_F(PlayerBarTest, StatesInTextsSymbolsAndButtons)
     EXPECT_TRUE(item(view, "playButton")->isEnabled());
     EXPECT_EQ(item(view, "playSymbol")->property("name").toString(), QStringLiteral("play.fill"));
 
-    model->setCurrentStation(roks());
-    model->setState(PlaybackState::connecting);
+    model->player()->setCurrentStation(roks());
+    model->player()->setState(PlaybackState::connecting);
     EXPECT_EQ(text(view, "primaryLine"), QStringLiteral("Радіо Рокс"));
     EXPECT_EQ(text(view, "secondaryLine"), QStringLiteral("Підключення до Радіо Рокс…"));
     EXPECT_EQ(item(view, "playSymbol")->property("name").toString(), QStringLiteral("pause.fill"));
@@ -100,8 +100,8 @@ TEST_F(PlayerBarTest, StatesInTextsSymbolsAndButtons)
     EXPECT_EQ(item(view, "recordButton")->property("whyDisabled").toString(), AppModel::recorderUnavailableText());
     EXPECT_DOUBLE_EQ(item(view, "playerLevels")->opacity(), 0.35);
 
-    model->setTrack(TrackInfo{QStringLiteral("Океан Ельзи"), QStringLiteral("Обійми <b>мене</b>")});
-    model->setState(PlaybackState::playing);
+    model->player()->setTrack(TrackInfo{QStringLiteral("Океан Ельзи"), QStringLiteral("Обійми <b>мене</b>")});
+    model->player()->setState(PlaybackState::playing);
     EXPECT_EQ(text(view, "primaryLine"), QStringLiteral("Обійми <b>мене</b>"));
     EXPECT_EQ(item(view, "primaryLine")->property("textFormat").toInt(), 0) << "plain text";
     EXPECT_EQ(text(view, "secondaryLine"), QStringLiteral("Океан Ельзи · Радіо Рокс"));
@@ -116,12 +116,12 @@ TEST_F(PlayerBarTest, StatesInTextsSymbolsAndButtons)
     model->setLibrary(library);
     EXPECT_EQ(symbol(view, "favoriteButton"), QStringLiteral("star.fill"));
 
-    model->setState(PlaybackState::paused);
+    model->player()->setState(PlaybackState::paused);
     EXPECT_EQ(text(view, "secondaryLine"), QStringLiteral("Пауза · Радіо Рокс"));
     EXPECT_EQ(item(view, "playSymbol")->property("name").toString(), QStringLiteral("play.fill"));
     EXPECT_DOUBLE_EQ(item(view, "playerLevels")->opacity(), 0.35);
 
-    model->setState(PlaybackState::failure(QStringLiteral("Станція не відповідає")));
+    model->player()->setState(PlaybackState::failure(QStringLiteral("Станція не відповідає")));
     EXPECT_EQ(text(view, "secondaryLine"), QStringLiteral("Станція не відповідає"));
 
     model->setVolume(0);
@@ -179,16 +179,16 @@ TEST_F(PlayerBarTest, SpectrumFramesRunWhilePlayingAndSettleAfterAPauseButNotWhi
     ASSERT_TRUE(levels);
     levels->setSettlingTime(std::chrono::milliseconds(300));
 
-    model->setCurrentStation(roks());
-    model->setState(PlaybackState::connecting);
+    model->player()->setCurrentStation(roks());
+    model->player()->setState(PlaybackState::connecting);
     QTest::qWait(50);
     EXPECT_FALSE(levels->running()) << "no frames while only connecting";
 
-    model->setState(PlaybackState::playing);
+    model->player()->setState(PlaybackState::playing);
     EXPECT_TRUE(levels->running());
     EXPECT_TRUE(PeerTools::waitFor([&] { return !levels->levels().isEmpty(); }, 2000));
 
-    model->setState(PlaybackState::paused);
+    model->player()->setState(PlaybackState::paused);
     QTest::qWait(100);
     EXPECT_TRUE(levels->running()) << "settling after the pause";
     EXPECT_TRUE(PeerTools::waitFor([&] { return !levels->running(); }, 2000));
@@ -214,12 +214,12 @@ TEST_F(PlayerBarTest, ButtonsActOnTheModel)
     click("playButton");
     ASSERT_FALSE(engine->played.isEmpty());
     EXPECT_EQ(engine->played.last().id, model->catalog().featured().first().id);
-    model->setState(PlaybackState::playing);
+    model->player()->setState(PlaybackState::playing);
     click("playButton");
-    EXPECT_FALSE(model->state().isActive()) << "pauses";
+    EXPECT_FALSE(model->player()->state().isActive()) << "pauses";
 
-    model->play(roks());
-    model->setState(PlaybackState::playing);
+    model->player()->play(roks());
+    model->player()->setState(PlaybackState::playing);
     ASSERT_FALSE(model->library().contains(roks().id));
     click("favoriteButton");
     EXPECT_TRUE(model->library().contains(roks().id)) << "the star adds the station";
@@ -252,8 +252,8 @@ TEST_F(PlayerBarTest, TheSavingPulseAndTheSpectrumStopWhileTheWindowIsHidden)
     appearance->setOwnReduceMotion(false);
     LiveLevels *levels = feedLevels(view);
     ASSERT_TRUE(levels);
-    model->setCurrentStation(roks());
-    model->setState(PlaybackState::playing);
+    model->player()->setCurrentStation(roks());
+    model->player()->setState(PlaybackState::playing);
     Recorder::Status recording;
     recording.isRecording = true;
     recording.isSavingSong = true;
@@ -278,9 +278,9 @@ TEST_F(PlayerBarTest, Screenshots)
     for (bool dark : {false, true}) {
         setDark(dark);
         const QString suffix = dark ? QStringLiteral("Dark") : QString();
-        model->setCurrentStation(std::nullopt);
-        model->setTrack(std::nullopt);
-        model->setState(PlaybackState::stopped);
+        model->player()->setCurrentStation(std::nullopt);
+        model->player()->setTrack(std::nullopt);
+        model->player()->setState(PlaybackState::stopped);
         ScreenshotView view(QSize(1000, 100));
         ViewSetup::prepare(view.engine());
         const auto loaded = view.load(barWindow, modelProperty());
@@ -295,13 +295,13 @@ TEST_F(PlayerBarTest, Screenshots)
         const QPoint centre = play->mapToScene(QPointF(6, 6)).toPoint();
         EXPECT_LT(Screenshot::distance(shot->pixelColor(centre), QGuiApplication::palette().color(QPalette::Highlight)), 40);
 
-        model->setCurrentStation(roks());
-        model->setState(PlaybackState::connecting);
+        model->player()->setCurrentStation(roks());
+        model->player()->setState(PlaybackState::connecting);
         QMetaObject::invokeMethod(view.root(), "nudge");
         ASSERT_TRUE(view.take(QStringLiteral("PlayerBarConnecting") + suffix));
 
-        model->setTrack(TrackInfo{QStringLiteral("Океан Ельзи"), QStringLiteral("Обійми")});
-        model->setState(PlaybackState::playing);
+        model->player()->setTrack(TrackInfo{QStringLiteral("Океан Ельзи"), QStringLiteral("Обійми")});
+        model->player()->setState(PlaybackState::playing);
         QTest::qWait(120);
         QMetaObject::invokeMethod(view.root(), "nudge");
         shot = view.take(QStringLiteral("PlayerBarPlaying") + suffix);
@@ -313,10 +313,10 @@ TEST_F(PlayerBarTest, Screenshots)
         const QColor tint = QColor::fromHsvF(float(StationPalette(roks().id).hue), 0.7F, 0.85F);
         EXPECT_LT(Screenshot::distance(shot->pixelColor(band), tint), 60);
 
-        model->setState(PlaybackState::paused);
+        model->player()->setState(PlaybackState::paused);
         QMetaObject::invokeMethod(view.root(), "nudge");
         ASSERT_TRUE(view.take(QStringLiteral("PlayerBarPaused") + suffix));
-        model->setState(PlaybackState::failure(QStringLiteral("Станція не відповідає: з’єднання відхилено")));
+        model->player()->setState(PlaybackState::failure(QStringLiteral("Станція не відповідає: з’єднання відхилено")));
         QMetaObject::invokeMethod(view.root(), "nudge");
         ASSERT_TRUE(view.take(QStringLiteral("PlayerBarFailed") + suffix));
     }
@@ -383,8 +383,8 @@ TEST_F(PlayerBarOnAir, TheSpectrumFollowsTheEnginesMeterWhilePlaying)
     ASSERT_TRUE(view.take(QStringLiteral("PlayerBarOnAirStopped")));
     ASSERT_TRUE(icecast.setTitle(QStringLiteral("/live.mp3"), QStringLiteral("Океан Ельзи - Обійми")));
 
-    model->play(*model->catalog().station(QStringLiteral("roks")));
-    ASSERT_TRUE(PeerTools::waitFor([&] { return model->state() == PlaybackState::playing; }, 20000))
+    model->player()->play(*model->catalog().station(QStringLiteral("roks")));
+    ASSERT_TRUE(PeerTools::waitFor([&] { return model->player()->state() == PlaybackState::playing; }, 20000))
         << model->logLines().join(u'\n').toStdString();
     // Heard sound lifts the bars off their resting height, and they move from frame to frame.
     const auto describe = [&] {
@@ -402,7 +402,7 @@ TEST_F(PlayerBarOnAir, TheSpectrumFollowsTheEnginesMeterWhilePlaying)
     const QList<float> first = levels->levels();
     EXPECT_TRUE(PeerTools::waitFor([&] { return levels->levels() != first; }, 2000)) << "the spectrum stands still";
     EXPECT_EQ(spectrum->property("levels").value<QList<float>>().size(), 22);
-    PeerTools::waitFor([&] { return model->track().has_value(); }, 5000);
+    PeerTools::waitFor([&] { return model->player()->track().has_value(); }, 5000);
     QTest::qWait(300);
     const auto shot = view.take(QStringLiteral("PlayerBarOnAir"));
     ASSERT_TRUE(shot) << shot.error();
@@ -416,7 +416,7 @@ TEST_F(PlayerBarOnAir, TheSpectrumFollowsTheEnginesMeterWhilePlaying)
             raised += Screenshot::distance(shot->pixelColor(x, y), card) > 30 ? 1 : 0;
     EXPECT_GT(raised, 0) << "the spectrum is drawn at rest";
 
-    model->togglePlayPause();
+    model->player()->togglePlayPause();
     EXPECT_TRUE(PeerTools::waitFor([&] { return !levels->running(); }, 3000)) << "frames stop after settling";
 }
 

@@ -11,7 +11,7 @@ void EventLogModel::setModel(AppModel *model)
     if (!m_model.follow(model))
         return;
     m_model.connect({&AppModel::logLinesChanged}, this, &EventLogModel::follow);
-    m_model.connect({&AppModel::streamInfoChanged}, this, &EventLogModel::streamSummaryChanged);
+    m_model.connect({&Player::streamInfoChanged}, this, &EventLogModel::streamSummaryChanged);
     Q_EMIT modelChanged();
     follow();
     Q_EMIT streamSummaryChanged();
@@ -43,9 +43,9 @@ void EventLogModel::follow()
 
 QString EventLogModel::streamSummary() const
 {
-    if (!m_model || !m_model->streamInfo())
+    if (!m_model || !m_model->player()->streamInfo())
         return {};
-    return summary(*m_model->streamInfo());
+    return summary(*m_model->player()->streamInfo());
 }
 
 int EventLogModel::rowCount(const QModelIndex &parent) const

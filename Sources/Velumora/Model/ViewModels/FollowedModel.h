@@ -7,7 +7,7 @@
 //
 //     if (!m_model.follow(model))
 //         return;
-//     m_model.connect({&AppModel::libraryChanged, &AppModel::stateChanged}, this, &Rows::refresh);
+//     m_model.connect({&AppModel::libraryChanged, &Player::stateChanged}, this, &Rows::refresh);
 //     refresh();
 //     Q_EMIT modelChanged();
 
@@ -16,13 +16,32 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
 #include <initializer_list>
+#include <type_traits>
 
 class AppModel;
 
 class FollowedModel {
 public:
-    using Signal = void (AppModel::*)();
+    // A signal of the model or of one of its parts (AppModel::part names them).
+    class Signal {
+    public:
+        template <typename Part>
+        Signal(void (Part::*signal)())
+            : m_connect([signal](auto *model, const QObject *receiver, std::function<void()> call) {
+                  return QObject::connect(model->template part<Part>(), signal, receiver, std::move(call));
+              })
+        {
+        }
+        QMetaObject::Connection connect(AppModel *model, const QObject *receiver, std::function<void()> call) const
+        {
+            return m_connect(model, receiver, std::move(call));
+        }
+
+    private:
+        std::function<QMetaObject::Connection(AppModel *, const QObject *, std::function<void()>)> m_connect;
+    };
 
     FollowedModel() = default;
     FollowedModel(const FollowedModel &) = delete;
@@ -47,9 +66,17 @@ public:
     template <typename Receiver, typename Slot>
     void connect(const QList<Signal> &signals, const Receiver *receiver, Slot slot)
     {
-        if (AppModel *model = get())
-            for (const Signal signal : signals)
-                m_connections.append(QObject::connect(model, signal, receiver, slot));
+        AppModel *model = get();
+        if (!model)
+            return;
+        auto *object = const_cast<Receiver *>(receiver);
+        for (const Signal &signal : signals)
+            m_connections.append(signal.connect(model, receiver, [object, slot] {
+                if constexpr (std::is_member_function_pointer_v<Slot>)
+                    (object->*slot)();
+                else
+                    slot();
+            }));
     }
 
 private:

@@ -35,8 +35,8 @@ std::optional<Station> station(const Model &model, const QString &id)
             return found;
         if (auto record = model.library().stations.constFind(id); record != model.library().stations.constEnd())
             return *record;
-        if (model.currentStation() && model.currentStation()->id == id)
-            return model.currentStation();
+        if (model.player()->currentStation() && model.player()->currentStation()->id == id)
+            return model.player()->currentStation();
         return std::nullopt;
     }
 }
@@ -141,17 +141,17 @@ void importPlaylists(Model &model)
 template <typename Model = AppModel>
 void play(Model &model, const Station &station)
 {
-    if constexpr (requires { model.play(station); })
-        model.play(station);
+    if constexpr (requires { model.player()->play(station); })
+        model.player()->play(station);
 }
 
 template <typename Model = AppModel>
 bool isCurrent(const Model &model, const Station &station)
 {
-    if constexpr (requires { { model.isCurrent(station) } -> std::same_as<bool>; })
-        return model.isCurrent(station);
+    if constexpr (requires { { model.player()->isCurrent(station) } -> std::same_as<bool>; })
+        return model.player()->isCurrent(station);
     else
-        return model.currentStation() && model.currentStation()->id == station.id;
+        return model.player()->currentStation() && model.player()->currentStation()->id == station.id;
 }
 
 } // namespace LibraryOperations

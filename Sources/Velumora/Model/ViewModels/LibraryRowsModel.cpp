@@ -25,8 +25,8 @@ void LibraryRowsModel::setModel(AppModel *model)
     if (!m_model.follow(model))
         return;
     m_model.connect({&AppModel::libraryChanged, &AppModel::collapsedFoldersChanged, &AppModel::renamingFolderChanged,
-                     &AppModel::selectionChanged, &AppModel::searchTextChanged, &AppModel::currentStationChanged,
-                     &AppModel::stateChanged},
+                     &AppModel::selectionChanged, &AppModel::searchTextChanged, &Player::currentStationChanged,
+                     &Player::stateChanged},
                     this, &LibraryRowsModel::refresh);
     refresh();
     Q_EMIT modelChanged();
@@ -78,7 +78,7 @@ QHash<int, QByteArray> LibraryRowsModel::roleNames() const
 void LibraryRowsModel::markCurrent(Row &row, const Station &station) const
 {
     row.current = LibraryOperations::isCurrent(*m_model, station);
-    row.playing = row.current && m_model->state().kind() == PlaybackState::playing;
+    row.playing = row.current && m_model->player()->state().kind() == PlaybackState::playing;
 }
 
 QString LibraryRowsModel::uniqueKey(const QString &identity, QHash<QString, int> &seen)

@@ -12,8 +12,8 @@ void MainViewModel::setModel(AppModel *model)
         return;
     m_model.connect({&AppModel::sheetChanged}, this, &MainViewModel::sheetChanged);
     m_model.connect({&AppModel::pendingRemovalChanged, &AppModel::languageChanged}, this, &MainViewModel::pendingRemovalChanged);
-    m_model.connect({&AppModel::currentStationChanged}, this, &MainViewModel::currentStationChanged);
-    m_model.connect({&AppModel::stateChanged}, this, &MainViewModel::stateChanged);
+    m_model.connect({&Player::currentStationChanged}, this, &MainViewModel::currentStationChanged);
+    m_model.connect({&Player::stateChanged}, this, &MainViewModel::stateChanged);
     Q_EMIT modelChanged();
     Q_EMIT sheetChanged();
     Q_EMIT pendingRemovalChanged();
@@ -23,12 +23,12 @@ void MainViewModel::setModel(AppModel *model)
 
 bool MainViewModel::isPlaying() const
 {
-    return m_model && m_model->state().kind() == PlaybackState::playing;
+    return m_model && m_model->player()->state().kind() == PlaybackState::playing;
 }
 
 QString MainViewModel::currentStationID() const
 {
-    return m_model && m_model->currentStation() ? m_model->currentStation()->id : QString();
+    return m_model && m_model->player()->currentStation() ? m_model->player()->currentStation()->id : QString();
 }
 
 QString MainViewModel::sheetID() const
@@ -82,5 +82,5 @@ void MainViewModel::cancelRemoval()
 void MainViewModel::playRandomStation()
 {
     if (m_model)
-        m_model->playRandomStation();
+        m_model->player()->playRandomStation();
 }

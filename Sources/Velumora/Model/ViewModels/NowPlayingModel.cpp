@@ -14,7 +14,7 @@ void NowPlayingModel::setModel(AppModel *model)
 {
     if (!m_model.follow(model))
         return;
-    m_model.connect({&AppModel::currentStationChanged, &AppModel::trackChanged, &AppModel::stateChanged,
+    m_model.connect({&Player::currentStationChanged, &Player::trackChanged, &Player::stateChanged,
                      &AppModel::libraryChanged, &AppModel::recordingStatusChanged, &AppModel::volumeChanged,
                      &AppModel::sleepTimerChanged, &AppModel::outputsChanged, &AppModel::outputIDChanged,
                      &AppModel::trackCoverChanged, &AppModel::trackJustCopiedChanged, &AppModel::languageChanged},
@@ -45,24 +45,24 @@ bool NowPlayingModel::clockShows() const
 
 bool NowPlayingModel::hasStation() const
 {
-    return m_model && m_model->currentStation();
+    return m_model && m_model->player()->currentStation();
 }
 
 QString NowPlayingModel::stationId() const
 {
-    return hasStation() ? m_model->currentStation()->id : QString();
+    return hasStation() ? m_model->player()->currentStation()->id : QString();
 }
 
 QString NowPlayingModel::stationName() const
 {
-    return hasStation() ? m_model->currentStation()->name : QString();
+    return hasStation() ? m_model->player()->currentStation()->name : QString();
 }
 
 QVariantMap NowPlayingModel::station() const
 {
     if (!hasStation())
         return {};
-    const Station &station = *m_model->currentStation();
+    const Station &station = *m_model->player()->currentStation();
     return artworkStation(station.id, station.name, station.tags);
 }
 
@@ -73,14 +73,14 @@ QVariantMap NowPlayingModel::artworkStation(const QString &id, const QString &na
 
 bool NowPlayingModel::hasTrack() const
 {
-    return m_model && m_model->track();
+    return m_model && m_model->player()->track();
 }
 
 QString NowPlayingModel::primaryLine() const
 {
     if (!m_model)
         return NowPlayingText::primaryLine(std::nullopt, std::nullopt);
-    return NowPlayingText::primaryLine(m_model->currentStation(), m_model->track());
+    return NowPlayingText::primaryLine(m_model->player()->currentStation(), m_model->player()->track());
 }
 
 QString NowPlayingModel::secondaryLine() const
@@ -89,19 +89,19 @@ QString NowPlayingModel::secondaryLine() const
         return QCoreApplication::translate("Velumora", "Скопійовано");
     if (!m_model)
         return NowPlayingText::secondaryLine(PlaybackState::stopped, std::nullopt, std::nullopt);
-    return NowPlayingText::secondaryLine(m_model->state(), m_model->currentStation(), m_model->track());
+    return NowPlayingText::secondaryLine(m_model->player()->state(), m_model->player()->currentStation(), m_model->player()->track());
 }
 
 QString NowPlayingModel::panelTitle() const
 {
-    return hasStation() ? NowPlayingText::panelTitle(*m_model->currentStation(), m_model->track()) : QString();
+    return hasStation() ? NowPlayingText::panelTitle(*m_model->player()->currentStation(), m_model->player()->track()) : QString();
 }
 
 QString NowPlayingModel::panelSubtitle() const
 {
     if (trackJustCopied())
         return QCoreApplication::translate("Velumora", "Скопійовано");
-    return hasStation() ? NowPlayingText::panelSubtitle(*m_model->currentStation(), m_model->track()) : QString();
+    return hasStation() ? NowPlayingText::panelSubtitle(*m_model->player()->currentStation(), m_model->player()->track()) : QString();
 }
 
 bool NowPlayingModel::trackJustCopied() const
@@ -111,32 +111,32 @@ bool NowPlayingModel::trackJustCopied() const
 
 int NowPlayingModel::stateKind() const
 {
-    return m_model ? int(m_model->state().kind()) : int(PlaybackState::stopped);
+    return m_model ? int(m_model->player()->state().kind()) : int(PlaybackState::stopped);
 }
 
 bool NowPlayingModel::active() const
 {
-    return m_model && m_model->state().isActive();
+    return m_model && m_model->player()->state().isActive();
 }
 
 bool NowPlayingModel::playing() const
 {
-    return m_model && m_model->state().kind() == PlaybackState::playing;
+    return m_model && m_model->player()->state().kind() == PlaybackState::playing;
 }
 
 bool NowPlayingModel::live() const
 {
-    return m_model && (m_model->state().kind() == PlaybackState::playing || m_model->state().kind() == PlaybackState::buffering);
+    return m_model && (m_model->player()->state().kind() == PlaybackState::playing || m_model->player()->state().kind() == PlaybackState::buffering);
 }
 
 QColor NowPlayingModel::tint() const
 {
-    return m_model ? NowPlayingText::tint(m_model->currentStation()) : QColor();
+    return m_model ? NowPlayingText::tint(m_model->player()->currentStation()) : QColor();
 }
 
 bool NowPlayingModel::isFavorite() const
 {
-    return hasStation() && m_model->library().contains(m_model->currentStation()->id);
+    return hasStation() && m_model->library().contains(m_model->player()->currentStation()->id);
 }
 
 bool NowPlayingModel::canRecord() const
@@ -233,7 +233,7 @@ QImage NowPlayingModel::cover() const
 
 bool NowPlayingModel::isCurrentStation(const QString &id) const
 {
-    return hasStation() && m_model->currentStation()->id == id;
+    return hasStation() && m_model->player()->currentStation()->id == id;
 }
 
 void NowPlayingModel::toggleFavorite()
@@ -241,7 +241,7 @@ void NowPlayingModel::toggleFavorite()
     if (!hasStation())
         return;
     // A copy: the edit may replace the current station.
-    const Station station = *m_model->currentStation();
+    const Station station = *m_model->player()->currentStation();
     m_model->toggleFavorite(station);
 }
 

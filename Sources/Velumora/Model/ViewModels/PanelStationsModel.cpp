@@ -59,7 +59,7 @@ void PanelStationsModel::play(const QString &stationID)
         return;
     for (const Station &station : std::as_const(m_stations))
         if (station.id == stationID) {
-            m_model->play(station);
+            m_model->player()->play(station);
             return;
         }
 }

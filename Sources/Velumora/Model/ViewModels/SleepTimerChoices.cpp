@@ -45,7 +45,7 @@ QList<MenuChoices::Choice> SleepTimerChoices::entries(const SleepTimer &timer, b
 
 QList<MenuChoices::Choice> SleepTimerChoices::build(const AppModel &model) const
 {
-    return entries(model.sleepTimer(), model.track().has_value());
+    return entries(model.sleepTimer(), model.player()->track().has_value());
 }
 
 void SleepTimerChoices::take(AppModel &model, const QVariant &tag)
@@ -61,5 +61,5 @@ void SleepTimerChoices::take(AppModel &model, const QVariant &tag)
 
 QList<FollowedModel::Signal> SleepTimerChoices::watched() const
 {
-    return {&AppModel::sleepTimerChanged, &AppModel::trackChanged};
+    return {&AppModel::sleepTimerChanged, &Player::trackChanged};
 }

@@ -141,7 +141,7 @@ bool StationMenuItems::hasHomepage() const
 void StationMenuItems::play()
 {
     if (const auto found = station())
-        m_model->play(*found);
+        m_model->player()->play(*found);
 }
 
 void StationMenuItems::edit()

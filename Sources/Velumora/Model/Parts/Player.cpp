@@ -1,0 +1,166 @@
+#include "Velumora/Model/Parts/Player.h"
+
+#include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/Ports/RadioBrowserClient.h"
+#include "VelumoraCore/Directory/RadioBrowser.h"
+
+#include <QRandomGenerator>
+
+namespace {
+
+template <typename T>
+bool assign(T &field, const T &value)
+{
+    const bool changed = !(field == value);
+    field = value;
+    return changed;
+}
+
+} // namespace
+
+Player::Player(AppModel &model) : QObject(&model), m_model(model) {}
+
+void Player::setCurrentStation(const std::optional<Station> &value)
+{
+    if (assign(m_currentStation, value))
+        Q_EMIT currentStationChanged();
+}
+
+void Player::setTrack(const std::optional<TrackInfo> &value)
+{
+    if (m_track == value)
+        return;
+    m_previousTrack = std::exchange(m_track, value);
+    Q_EMIT trackChanged();
+}
+
+void Player::setState(const PlaybackState &value)
+{
+    if (m_state == value)
+        return;
+    m_previousState = std::exchange(m_state, value);
+    Q_EMIT stateChanged();
+}
+
+void Player::setTrackSource(PlayedTrack::Source value)
+{
+    if (assign(m_trackSource, value))
+        Q_EMIT trackSourceChanged();
+}
+
+void Player::setStreamInfo(const std::optional<PlaybackEngine::StreamInfo> &value)
+{
+    if (assign(m_streamInfo, value))
+        Q_EMIT streamInfoChanged();
+}
+
+void Player::setLevels(const QList<float> &value)
+{
+    if (assign(m_levels, value))
+        Q_EMIT levelsChanged();
+}
+
+bool Player::isCurrent(const Station &station) const
+{
+    return m_currentStation && m_currentStation->id == station.id;
+}
+
+void Player::play(const Station &station)
+{
+    if (isCurrent(station) && m_state.isActive())
+        return;
+    if (!isCurrent(station)) {
+        // The seconds heard so far belong to the station being left.
+        m_model.leaveStation();
+        setCurrentStation(station);
+        setTrackSource(PlayedTrack::Source::stream);
+        setTrack(std::nullopt);
+        setStreamInfo(std::nullopt);
+    }
+    setState(PlaybackState::connecting);
+    PlaybackEngine *engine = m_model.engine();
+    if (!engine)
+        return;
+    m_model.addLog(QStringLiteral("Station: ") + station.name);
+    m_model.applyFade();
+    engine->play(station);
+    // The directory counts the plays of its stations; the answer is of no use here.
+    // The client sends only a UUID in canonical form.
+    if (RadioBrowserClient *directory = m_model.directory())
+        if (const std::optional<QString> uuid = RadioBrowser::uuid(station); uuid && !uuid->isEmpty())
+            directory->click(*uuid, [](const std::optional<QUrl> &) {});
+}
+
+void Player::togglePlayPause()
+{
+    if (m_state.isActive()) {
+        setState(PlaybackState::paused);
+        m_model.addLog(QStringLiteral("Paused"));
+        // The engine's stopped report that follows is ignored: the state is paused.
+        if (PlaybackEngine *engine = m_model.engine())
+            engine->stop();
+        return;
+    }
+    std::optional<Station> station = m_currentStation;
+    if (!station) {
+        const QList<Station> featured = m_model.catalog().featured();
+        if (!featured.isEmpty())
+            station = featured.first();
+    }
+    if (station)
+        play(*station);
+}
+
+void Player::playRandomStation()
+{
+    QList<Station> candidates;
+    for (const Station &station : m_model.catalog().stations())
+        if (!isCurrent(station))
+            candidates.append(station);
+    if (candidates.isEmpty())
+        return;
+    play(candidates.at(qsizetype(QRandomGenerator::system()->bounded(quint32(candidates.size())))));
+}
+
+void Player::apply(const PlaybackEngine::Status &status)
+{
+    // A late report from the engine's queue never brings a paused or stopped player back: only
+    // play() leaves those states.
+    if (m_state == PlaybackState::paused)
+        return;
+    if (m_state == PlaybackState::stopped && status.kind() != PlaybackEngine::Status::stopped)
+        return;
+    switch (status.kind()) {
+    case PlaybackEngine::Status::stopped:
+        setState(PlaybackState::stopped);
+        break;
+    case PlaybackEngine::Status::connecting:
+        setState(PlaybackState::connecting);
+        break;
+    case PlaybackEngine::Status::buffering:
+        setState(PlaybackState::buffering);
+        break;
+    case PlaybackEngine::Status::playing:
+        setState(PlaybackState::playing);
+        break;
+    case PlaybackEngine::Status::failed:
+        setState(PlaybackState::failure(status.message()));
+        break;
+    }
+}
+
+void Player::takeTitle(const std::optional<TrackInfo> &title)
+{
+    if (!title) {
+        if (!m_track || m_trackSource == PlayedTrack::Source::shazam)
+            return;
+        setTrackSource(PlayedTrack::Source::stream);
+        setTrack(std::nullopt);
+        return;
+    }
+    if (m_track == title)
+        return;
+    setTrackSource(PlayedTrack::Source::stream);
+    setTrack(title);
+    m_model.addLog(QStringLiteral("Track: ") + title->display());
+}
