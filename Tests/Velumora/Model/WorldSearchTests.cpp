@@ -83,7 +83,7 @@ protected:
         world.start();
         ASSERT_EQ(directory->searches.size(), 1);
         directory->answer(0, page(0, 60));
-        ASSERT_EQ(world.phase(), WorldSearch::Phase::loaded);
+        ASSERT_EQ(world.phase(), WorldSearch::Phase::Loaded);
     }
     static void wait(std::chrono::milliseconds time) { QTest::qWait(int(time.count())); }
 
@@ -99,7 +99,7 @@ TEST_F(WorldSearchTest, StartSearchesOnceAndLoadsTheFilterLists)
     world.start();
     ASSERT_EQ(directory->searches.size(), 1);
     EXPECT_EQ(directory->searches[0].query, (RadioBrowser::Query {QStringLiteral("before"), {}, {}, {}, 0, 60}));
-    EXPECT_EQ(world.phase(), WorldSearch::Phase::loading);
+    EXPECT_EQ(world.phase(), WorldSearch::Phase::Loading);
     ASSERT_TRUE(directory->countriesDone);
     directory->countriesDone(QList<RadioBrowser::Country> {{QStringLiteral("Ukraine"), QStringLiteral("UA"), 900},
                                                             {QStringLiteral("Empty"), QStringLiteral("EM"), 0},
@@ -121,7 +121,7 @@ TEST_F(WorldSearchTest, WithoutAClientNothingHappens)
     alone.setText(QStringLiteral("x"));
     alone.retry();
     alone.loadMore();
-    EXPECT_EQ(alone.phase(), WorldSearch::Phase::idle);
+    EXPECT_EQ(alone.phase(), WorldSearch::Phase::Idle);
 }
 
 TEST_F(WorldSearchTest, TypingSearchesOnceAfterTheQuietPeriod)
@@ -129,7 +129,7 @@ TEST_F(WorldSearchTest, TypingSearchesOnceAfterTheQuietPeriod)
     startLoaded();
     QElapsedTimer typed;
     world.setText(QStringLiteral("j"));
-    EXPECT_EQ(world.phase(), WorldSearch::Phase::loading) << "loading from the first keystroke";
+    EXPECT_EQ(world.phase(), WorldSearch::Phase::Loading) << "loading from the first keystroke";
     EXPECT_EQ(world.stations().size(), 60) << "the previous results stay meanwhile";
     wait(100ms);
     world.setText(QStringLiteral("ja"));
@@ -157,10 +157,10 @@ TEST_F(WorldSearchTest, FiltersSearchAtOnceAndANewSearchCancelsTheOld)
     EXPECT_TRUE(directory->searches[1].cancelled);
     EXPECT_EQ(directory->searches[2].query.countryCode, std::nullopt) << "all countries is none";
     directory->answer(1, page(100, 5)); // late answer of the cancelled one
-    EXPECT_EQ(world.phase(), WorldSearch::Phase::loading);
+    EXPECT_EQ(world.phase(), WorldSearch::Phase::Loading);
     EXPECT_EQ(world.stations().first().id, directoryStation(0).id);
     directory->answer(2, page(200, 59));
-    EXPECT_EQ(world.phase(), WorldSearch::Phase::loaded);
+    EXPECT_EQ(world.phase(), WorldSearch::Phase::Loaded);
     EXPECT_EQ(world.stations().first().id, directoryStation(200).id);
     EXPECT_FALSE(world.canLoadMore()) << "59 records: no further page";
 
@@ -240,7 +240,7 @@ TEST_F(WorldSearchTest, AFailedSearchShowsTheMessageAndRetries)
     startLoaded();
     world.retry();
     directory->answer(1, std::nullopt);
-    EXPECT_EQ(world.phase(), WorldSearch::Phase::failed);
+    EXPECT_EQ(world.phase(), WorldSearch::Phase::Failed);
     EXPECT_EQ(world.message(), QStringLiteral("Radio Browser не відповідає"));
     EXPECT_TRUE(world.stations().isEmpty());
     EXPECT_FALSE(world.canLoadMore());
@@ -248,7 +248,7 @@ TEST_F(WorldSearchTest, AFailedSearchShowsTheMessageAndRetries)
     EXPECT_EQ(directory->searches.size(), 2) << "no page after a failure";
     world.retry();
     ASSERT_EQ(directory->searches.size(), 3);
-    EXPECT_EQ(world.phase(), WorldSearch::Phase::loading);
+    EXPECT_EQ(world.phase(), WorldSearch::Phase::Loading);
 }
 
 TEST_F(WorldSearchTest, AFailedPageChangesNothingButCanBeAskedAgain)
@@ -257,7 +257,7 @@ TEST_F(WorldSearchTest, AFailedPageChangesNothingButCanBeAskedAgain)
     world.loadMore();
     directory->answer(1, std::nullopt);
     EXPECT_FALSE(world.isLoadingMore());
-    EXPECT_EQ(world.phase(), WorldSearch::Phase::loaded);
+    EXPECT_EQ(world.phase(), WorldSearch::Phase::Loaded);
     EXPECT_EQ(world.stations().size(), 60);
     EXPECT_TRUE(world.canLoadMore());
     world.loadMore();

@@ -90,7 +90,7 @@ void WorldSearch::scheduleSearch(bool quiet)
     cancelJob();
     m_pending = RadioBrowser::Query {m_text, m_countryCode, m_tag, std::nullopt, 0, RadioBrowser::Query::pageSize};
     m_job = Job::search;
-    setPhase(Phase::loading);
+    setPhase(Phase::Loading);
     setIsLoadingMore(false);
     if (quiet)
         m_quiet.start();
@@ -113,11 +113,11 @@ void WorldSearch::sendSearch()
             m_query = query;
             setStations(page->stations);
             setCanLoadMore(page->fetched == query.limit);
-            setPhase(Phase::loaded);
+            setPhase(Phase::Loaded);
         } else {
             setStations({});
             setCanLoadMore(false);
-            setPhase(Phase::failed, QCoreApplication::translate("Velumora", "Radio Browser не відповідає"));
+            setPhase(Phase::Failed, QCoreApplication::translate("Velumora", "Radio Browser не відповідає"));
         }
     });
     // An answer given within the call has already emptied the slot.
@@ -129,7 +129,7 @@ void WorldSearch::loadMore()
 {
     // While a search is pending its results are the ones that count: a page of the old query
     // would be appended to them.
-    if (!m_canLoadMore || m_isLoadingMore || !m_client || m_job != Job::none || m_phase != Phase::loaded)
+    if (!m_canLoadMore || m_isLoadingMore || !m_client || m_job != Job::none || m_phase != Phase::Loaded)
         return;
     setIsLoadingMore(true);
     const RadioBrowser::Query next = m_query.next();

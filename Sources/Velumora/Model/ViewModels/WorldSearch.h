@@ -41,7 +41,8 @@ class WorldSearch : public QObject {
     Q_PROPERTY(WorldFiltersModel *genreChoices READ genreChoices CONSTANT)
 
 public:
-    enum class Phase { idle, loading, loaded, failed };
+    // Capitalised: QML reads them as WorldSearch.Loading …
+    enum class Phase { Idle, Loading, Loaded, Failed };
     Q_ENUM(Phase)
 
     static constexpr std::chrono::milliseconds quietPeriod {450};
@@ -123,7 +124,7 @@ private:
     QString m_text;
     std::optional<QString> m_countryCode;
     std::optional<QString> m_tag;
-    Phase m_phase = Phase::idle;
+    Phase m_phase = Phase::Idle;
     QString m_message;
     bool m_canLoadMore = false;
     bool m_isLoadingMore = false;
