@@ -140,18 +140,26 @@ void RadioBrowserNetworkClient::log(const QString &line) const
         qCInfo(directoryLog).noquote() << line;
 }
 
+std::optional<RadioBrowserClient::Page> RadioBrowserNetworkClient::decodePage(const QByteArray &body)
+{
+    auto list = RadioBrowser::decodeList<RadioBrowser::Record>(body);
+    if (!list)
+        return std::nullopt;
+    Page page;
+    page.fetched = list->received;
+    for (const RadioBrowser::Record &record : std::as_const(list->records))
+        if (std::optional<Station> station = RadioBrowser::station(record))
+            page.stations.append(std::move(*station));
+    return page;
+}
+
 RadioBrowserClient::Ticket RadioBrowserNetworkClient::search(const RadioBrowser::Query &query, Done<Page> done)
 {
     return get(QLatin1String(RadioBrowser::Query::path), query.items(), std::nullopt, true,
                [done](const QByteArray &body) {
-                   auto list = RadioBrowser::decodeList<RadioBrowser::Record>(body);
-                   if (!list)
+                   const std::optional<Page> page = decodePage(body);
+                   if (!page)
                        return false;
-                   Page page;
-                   page.fetched = list->received;
-                   for (const RadioBrowser::Record &record : std::as_const(list->records))
-                       if (std::optional<Station> station = RadioBrowser::station(record))
-                           page.stations.append(std::move(*station));
                    if (done)
                        done(page);
                    return true;

@@ -63,6 +63,10 @@ public:
     // https with a host, or plain http to a loopback host.
     [[nodiscard]] static bool acceptableAddress(const QUrl &address);
 
+    // A search reply as its page: the records that decode made stations, the unplayable left
+    // out, every record counted; none when the reply is not a list.
+    [[nodiscard]] static std::optional<Page> decodePage(const QByteArray &body);
+
     // Prunes the cache folder; sends nothing yet.
     explicit RadioBrowserNetworkClient(Options options = standardOptions(), QObject *parent = nullptr);
     ~RadioBrowserNetworkClient() override;
