@@ -4,7 +4,7 @@
 // whole round over a loopback stand-in of the directory, the request included.
 
 #include "Support/HttpFixture.h"
-#include "Velumora/Model/ViewModels/WorldSearch.h"
+#include "Velumora/Model/Parts/WorldSearch.h"
 #include "Velumora/System/RadioBrowserNetworkClient.h"
 
 #include <benchmark/benchmark.h>

@@ -6,6 +6,8 @@
 # - Nothing outside Platform/ includes Platform/Internal/.
 # - The model (Velumora/Model/) includes nothing of the shell (App/) or the views (Views/), and of
 #   the engine (Audio/) only its reports, its outputs and its meter.
+# - Within the model, only the view models (Model/ViewModels/) include view models: the root, its
+#   parts (Model/Parts/), ports and services sit below what the views bind to.
 # - The engine (Velumora/Audio/) includes nothing of the model or the shell.
 # - The system services (Velumora/System/) include of the model only its ports (Model/Ports/).
 # - Nothing in the program calls by name (QMetaObject::invokeMethod with a method's name, Q_ARG):
@@ -84,6 +86,8 @@ foreach(file IN LISTS program_files)
                 list(APPEND broken "${shown}: ${name} is above the model")
             elseif(name MATCHES "^\"Velumora/Audio/" AND NOT name MATCHES "${model_audio_pattern}")
                 list(APPEND broken "${shown}: ${name} is inside the engine")
+            elseif(name MATCHES "^\"Velumora/Model/ViewModels/" AND NOT shown MATCHES "^Velumora/Model/ViewModels/")
+                list(APPEND broken "${shown}: ${name} is a view model above the parts")
             endif()
         elseif(shown MATCHES "^Velumora/Audio/")
             if(name MATCHES "^\"Velumora/(Model|App|Views)/")

@@ -55,7 +55,7 @@ void AppDelegate::didFinishLaunching(const QStringList &arguments, DockIconPolic
     };
     m_updater.log = [weak](const QString &line) {
         if (weak)
-            weak->addLog(line);
+            weak->eventLog()->addLog(line);
     };
     m_updater.start();
 }

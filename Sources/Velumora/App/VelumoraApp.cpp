@@ -78,9 +78,9 @@ int VelumoraApp::main(QApplication &application)
     const SceneBackend::Choice backend = SceneBackend::apply();
     VelumoraApp app(standardParts());
     for (const QString &line : std::as_const(earlyLog))
-        app.model().addLog(line);
-    app.model().addLog(backend.logLine);
-    instance.onLog = [&app](const QString &line) { app.model().addLog(line); };
+        app.model().eventLog()->addLog(line);
+    app.model().eventLog()->addLog(backend.logLine);
+    instance.onLog = [&app](const QString &line) { app.model().eventLog()->addLog(line); };
     // What later starts handed over while this one started up comes now.
     instance.setReceiver([&app](const QStringList &handed) { app.receive(handed); });
     // SIGTERM and SIGINT quit as the menu does: everything pending is written.
@@ -155,8 +155,8 @@ VelumoraApp::VelumoraApp(Parts parts, QObject *parent)
         m_model->setNotificationPictures(std::move(parts.notificationPictures));
     AppDelegate::setModel(m_model.get());
     // No desktop widget link on this desktop yet: the model has no widget bridge.
-    m_printedLines = m_model->logLines().size();
-    connect(m_model.get(), &AppModel::logLinesChanged, this, &VelumoraApp::printNewLogLines);
+    m_printedLines = m_model->eventLog()->logLines().size();
+    connect(m_model->eventLog(), &EventLog::logLinesChanged, this, &VelumoraApp::printNewLogLines);
     m_model->setOpenMainWindow([this] { showMainWindow(); });
 
     m_delegate = std::make_unique<AppDelegate>(AppUpdater::shared());
@@ -173,7 +173,7 @@ VelumoraApp::VelumoraApp(Parts parts, QObject *parent)
     // last window ends it.
     hooks.keepRunningInTray = [] { return true; };
     hooks.trayAvailable = [this] { return TrayIcon::isAvailable() && m_tray->isVisible(); };
-    hooks.log = [this](const QString &line) { m_model->addLog(line); };
+    hooks.log = [this](const QString &line) { m_model->eventLog()->addLog(line); };
     m_policy = std::make_unique<DockIconPolicy>(std::move(hooks));
 
     if (QCoreApplication *application = QCoreApplication::instance())
@@ -226,12 +226,12 @@ QQuickWindow *VelumoraApp::loadWindow(const char *file)
     m_engine->load(QUrl(QLatin1String(file)));
     const QList<QObject *> roots = m_engine->rootObjects();
     if (roots.size() <= before) {
-        m_model->addLog(QStringLiteral("Window: %1 did not load").arg(QLatin1String(file)));
+        m_model->eventLog()->addLog(QStringLiteral("Window: %1 did not load").arg(QLatin1String(file)));
         return nullptr;
     }
     auto *window = qobject_cast<QQuickWindow *>(roots.last());
     if (!window)
-        m_model->addLog(QStringLiteral("Window: %1 is no window").arg(QLatin1String(file)));
+        m_model->eventLog()->addLog(QStringLiteral("Window: %1 is no window").arg(QLatin1String(file)));
     return window;
 }
 
@@ -327,13 +327,13 @@ bool VelumoraApp::switchLanguage(const std::optional<QString> &code)
         return false;
     installLocale(m_language->current());
     retranslate();
-    m_model->addLog(QStringLiteral("Interface language: %1 instead of %2").arg(m_language->current(), before));
+    m_model->eventLog()->addLog(QStringLiteral("Interface language: %1 instead of %2").arg(m_language->current(), before));
     return true;
 }
 
 void VelumoraApp::printNewLogLines()
 {
-    const QStringList &lines = m_model->logLines();
+    const QStringList &lines = m_model->eventLog()->logLines();
     if (!lines.isEmpty() && (lines.size() > m_printedLines || lines.last() != m_lastPrinted))
         printLine(lines.last());
     m_printedLines = lines.size();

@@ -8,7 +8,7 @@
 #include "Velumora/Model/Ports/OutputDevices.h"
 #include "Velumora/Model/Ports/PlaybackEngine.h"
 #include "Velumora/Model/Ports/RadioBrowserClient.h"
-#include "Velumora/Model/ViewModels/WorldSearch.h"
+#include "Velumora/Model/Parts/WorldSearch.h"
 #include "Velumora/Model/Ports/Recognizer.h"
 #include "Velumora/Model/Ports/Scrobbler.h"
 #include "Velumora/Model/Ports/TrackDetailsLookup.h"
@@ -36,18 +36,11 @@ const QString recordingFolderKey = QStringLiteral("recordingFolder");
 const QString recordingTemplateKey = QStringLiteral("recordingTemplate");
 const QString splitRecordingsKey = QStringLiteral("splitRecordings");
 const QString recordingFormatKey = QStringLiteral("recordingFormat");
-const QString volumeKey = QStringLiteral("volume");
-const QString outputDeviceKey = QStringLiteral("outputDevice");
-const QString equalizerEnabledKey = QStringLiteral("equalizerEnabled");
-const QString equalizerPresetKey = QStringLiteral("equalizerPreset");
-const QString equalizerGainsKey = QStringLiteral("equalizerGains");
 const QString notifyTracksKey = QStringLiteral("notifyTracks");
 const QString notifyScheduleKey = QStringLiteral("notifySchedule");
 const QString hotKeysKey = QStringLiteral("hotKeys");
 const QString savedStationsKey = QStringLiteral("savedStations");
 const QString favoriteStationIDsKey = QStringLiteral("favoriteStationIDs");
-
-constexpr double defaultVolume = 0.8;
 
 // A data file that holds a JSON array of records, kept as stored.
 Expected<QJsonArray, JsonError> decodeArray(const QJsonValue &json)
@@ -55,25 +48,6 @@ Expected<QJsonArray, JsonError> decodeArray(const QJsonValue &json)
     if (!json.isArray())
         return Unexpected(JsonError{JsonError::Kind::wrongType, QString(), QStringLiteral("not an array")});
     return json.toArray();
-}
-
-// The stored gains when there are exactly ten numbers, each within the equalizer's range; the
-// flat gains otherwise, and when one is not a finite number.
-QList<float> storedGains(const std::optional<QJsonArray> &stored)
-{
-    const QList<float> flat = EqualizerPreset::flat().gainList();
-    if (!stored || std::size_t(stored->size()) != EqualizerPreset::bandCount)
-        return flat;
-    QList<float> gains;
-    for (const QJsonValue &element : *stored) {
-        if (!element.isDouble())
-            return flat;
-        const auto gain = float(element.toDouble());
-        if (!std::isfinite(gain))
-            return flat;
-        gains.append(AppModel::gainRange.clamped(gain));
-    }
-    return gains;
 }
 
 } // namespace
@@ -98,7 +72,7 @@ AppModel::AppModel(StationCatalog catalog, std::shared_ptr<UserDefaults> default
     // The initial values are the members' own; the steps below store what they read directly, so
     // no setting is written back and no side effect runs while the model is made.
     setUpPlayback(services);
-    setUpSoundChoices();
+    m_sound = new Sound(*m_defaults, m_engine.get(), *m_outputDevices, this);
     wireParts();
     if (QCoreApplication *application = QCoreApplication::instance())
         application->installEventFilter(this);
@@ -106,7 +80,7 @@ AppModel::AppModel(StationCatalog catalog, std::shared_ptr<UserDefaults> default
     if (m_store)
         m_store->onLog = [self](const QString &line) {
             if (self)
-                self->addLog(line);
+                self->m_eventLog->addLog(line);
         };
 
     // The library, or the one the older settings describe.
@@ -144,9 +118,11 @@ AppModel::AppModel(StationCatalog catalog, std::shared_ptr<UserDefaults> default
 
     readSettings();
 
+    TrackHistory history;
+    ListeningStats stats;
     if (m_store) {
-        m_history = m_store->loadJSON(QString::fromLatin1(LibraryStore::historyFile), TrackHistory::fromJson).value_or(TrackHistory());
-        m_stats = m_store->loadJSON(QString::fromLatin1(LibraryStore::listeningFile), ListeningStats::fromJson).value_or(ListeningStats());
+        history = m_store->loadJSON(QString::fromLatin1(LibraryStore::historyFile), TrackHistory::fromJson).value_or(TrackHistory());
+        stats = m_store->loadJSON(QString::fromLatin1(LibraryStore::listeningFile), ListeningStats::fromJson).value_or(ListeningStats());
     }
 
     std::optional<QString> queueFile;
@@ -155,10 +131,10 @@ AppModel::AppModel(StationCatalog catalog, std::shared_ptr<UserDefaults> default
     m_lastFM = services.makeScrobbler ? services.makeScrobbler(queueFile) : nullptr;
     if (!m_lastFM)
         m_lastFM = std::make_shared<Scrobbler>();
-    endPlayOfEarlierRun();
+    m_listening->restore(history, stats);
 
     if (m_engine) {
-        m_engine->setUserVolume(outputVolume(m_volume));
+        m_sound->applyVolume();
         wireEngine();
         m_scheduleTimer.setInterval(services.tickInterval);
         connect(&m_scheduleTimer, &QTimer::timeout, this, &AppModel::tick);
@@ -191,12 +167,7 @@ QUrl AppModel::defaultRecordingFolder()
 void AppModel::readSettings()
 {
     const UserDefaults &defaults = *m_defaults;
-    const auto volume = defaults.number(volumeKey);
-    m_volume = volume && std::isfinite(*volume) ? std::clamp(*volume, 0.0, 1.0) : defaultVolume;
-    m_outputID = defaults.string(outputDeviceKey);
-    m_equalizerEnabled = defaults.boolForKey(equalizerEnabledKey);
-    m_equalizerPreset = defaults.string(equalizerPresetKey).value_or(EqualizerPreset::flat().id());
-    m_equalizerGains = storedGains(defaults.array(equalizerGainsKey));
+    m_sound->readSettings();
     m_notifyTracks = defaults.boolForKey(notifyTracksKey);
     m_notifySchedule = defaults.boolForKey(notifyScheduleKey);
     if (const auto data = defaults.data(hotKeysKey))
@@ -249,7 +220,7 @@ void AppModel::wireEngine()
     });
     m_engine->setOnLog([self](const QString &line) {
         if (self)
-            self->addLog(line);
+            self->m_eventLog->addLog(line);
     });
     if (!m_recorder)
         return;
@@ -268,7 +239,7 @@ void AppModel::wireEngine()
     };
     m_recorder->onLog = [self](const QString &line) {
         if (self)
-            self->addLog(line);
+            self->m_eventLog->addLog(line);
     };
 }
 
@@ -279,10 +250,16 @@ void AppModel::wireParts()
         if (m_nowPlaying)
             m_nowPlaying->update();
     });
-    // A new title: its history entry and details, the desktop's display, then the sleep timer.
+    // A new title: its history entry first, then its details, the desktop's display and the
+    // sleep timer, each reading the title from the player.
+    connect(m_player, &Player::trackChanged, m_listening, &Listening::titleChanged);
     connect(m_player, &Player::trackChanged, this, &AppModel::titleChanged);
-    // A new state: the desktop's display, the listening time and the running entry.
-    connect(m_player, &Player::stateChanged, this, &AppModel::playbackStateChanged);
+    // A new state: the desktop's display, then the listening time and the running entry.
+    connect(m_player, &Player::stateChanged, this, [this] {
+        if (m_nowPlaying)
+            m_nowPlaying->update();
+    });
+    connect(m_player, &Player::stateChanged, m_listening, &Listening::stateChanged);
 }
 
 void AppModel::tick()
@@ -290,7 +267,7 @@ void AppModel::tick()
     Q_ASSERT(QThread::currentThread() == thread());
     checkSchedule();
     if (m_player->state() == PlaybackState::playing)
-        flushListening(m_now().toLocalTime().time().second() < 10);
+        m_listening->flushListening(m_now().toLocalTime().time().second() < 10);
     recognizeIfNeeded();
 }
 
@@ -302,7 +279,7 @@ void AppModel::addFlushStep(std::function<void()> step)
 void AppModel::flush()
 {
     // The listening heard up to now is credited and written, not left for the next tick.
-    flushListening(true);
+    m_listening->flushListening(true);
     for (const auto &step : std::as_const(m_flushSteps))
         step();
     if (m_store)
@@ -403,81 +380,6 @@ void AppModel::setRecordingFormat(RecordingFormat value)
         Q_EMIT recordingFormatChanged();
 }
 
-float AppModel::outputVolume(double volume)
-{
-    return std::isfinite(volume) ? float(std::clamp(volume, 0.0, 1.0)) : float(defaultVolume);
-}
-
-void AppModel::applyVolume()
-{
-    // The output sets its mixer to the user's volume times its current fade factor.
-    if (m_engine)
-        m_engine->setUserVolume(outputVolume(m_volume));
-}
-
-void AppModel::setVolume(double value)
-{
-    // A view, a menu or a script may hand over any number: the engine, the views and the file
-    // see only a volume within range (what is no number reads as the default, as at start).
-    const double volume = std::isfinite(value) ? std::clamp(value, 0.0, 1.0) : defaultVolume;
-    const bool changed = assign(m_volume, volume);
-    applyVolume();
-    m_defaults->set(volumeKey, volume);
-    if (changed)
-        Q_EMIT volumeChanged();
-}
-
-void AppModel::setOutputID(const std::optional<QString> &value)
-{
-    if (!assign(m_outputID, value))
-        return;
-    if (value)
-        m_defaults->set(outputDeviceKey, *value);
-    else
-        m_defaults->remove(outputDeviceKey);
-    applyOutput();
-    Q_EMIT outputIDChanged();
-}
-
-void AppModel::setEqualizerEnabled(bool value)
-{
-    const bool changed = assign(m_equalizerEnabled, value);
-    m_defaults->set(equalizerEnabledKey, value);
-    applyEqualizer();
-    if (changed)
-        Q_EMIT equalizerEnabledChanged();
-}
-
-void AppModel::setEqualizerPreset(const QString &value)
-{
-    const bool changed = assign(m_equalizerPreset, value);
-    m_defaults->set(equalizerPresetKey, value);
-    if (changed)
-        Q_EMIT equalizerPresetChanged();
-}
-
-void AppModel::setEqualizerGains(const QList<float> &value)
-{
-    // Only ten numbers make gains, each within the range the equalizer takes; anything else
-    // leaves the gains as they are.
-    if (std::size_t(value.size()) != EqualizerPreset::bandCount)
-        return;
-    QList<float> clamped;
-    for (float gain : value) {
-        if (!std::isfinite(gain))
-            return;
-        clamped.append(gainRange.clamped(gain));
-    }
-    const bool changed = assign(m_equalizerGains, clamped);
-    QJsonArray gains;
-    for (float gain : std::as_const(m_equalizerGains))
-        gains.append(double(gain));
-    m_defaults->set(equalizerGainsKey, gains);
-    applyEqualizer();
-    if (changed)
-        Q_EMIT equalizerGainsChanged();
-}
-
 void AppModel::setNotifyTracks(bool value)
 {
     const bool changed = assign(m_notifyTracks, value);
@@ -554,18 +456,6 @@ void AppModel::setRenamingFolder(const std::optional<QUuid> &value)
         Q_EMIT renamingFolderChanged();
 }
 
-void AppModel::setHistory(const TrackHistory &value)
-{
-    m_history = value;
-    Q_EMIT historyChanged();
-}
-
-void AppModel::setStats(const ListeningStats &value)
-{
-    m_stats = value;
-    Q_EMIT statsChanged();
-}
-
 void AppModel::setTrackDetails(const std::optional<TrackDetails> &value)
 {
     if (assign(m_trackDetails, value))
@@ -611,18 +501,6 @@ void AppModel::setSchedule(const QJsonArray &value)
         Q_EMIT scheduleChanged();
 }
 
-void AppModel::setOutputs(const QList<OutputDevice> &value)
-{
-    if (assign(m_outputs, value))
-        Q_EMIT outputsChanged();
-}
-
-void AppModel::setSystemOutputName(const std::optional<QString> &value)
-{
-    if (assign(m_systemOutputName, value))
-        Q_EMIT systemOutputNameChanged();
-}
-
 void AppModel::setSleepTimer(const SleepTimer &value)
 {
     if (assign(m_sleepTimer, value))
@@ -633,12 +511,6 @@ void AppModel::setTakenHotKeys(const QSet<HotKeyAction> &value)
 {
     if (assign(m_takenHotKeys, value))
         Q_EMIT takenHotKeysChanged();
-}
-
-void AppModel::setLogLines(const QStringList &value)
-{
-    if (assign(m_logLines, value))
-        Q_EMIT logLinesChanged();
 }
 
 void AppModel::setTrackJustCopied(bool value)

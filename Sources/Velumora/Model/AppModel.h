@@ -17,7 +17,10 @@
 #include "Platform/UserDefaults.h"
 #include "Velumora/Audio/OutputDevice.h"
 #include "Velumora/Model/AppSheet.h"
+#include "Velumora/Model/Parts/EventLog.h"
+#include "Velumora/Model/Parts/Listening.h"
 #include "Velumora/Model/Parts/Player.h"
+#include "Velumora/Model/Parts/Sound.h"
 #include "Velumora/Model/PlaybackState.h"
 #include "Velumora/Model/Ports/AppModelServices.h"
 #include "Velumora/Model/Ports/PlaybackEngine.h"
@@ -86,7 +89,7 @@ class AppModel final : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The program makes the one model.")
-    Q_MOC_INCLUDE("Velumora/Model/ViewModels/WorldSearch.h")
+    Q_MOC_INCLUDE("Velumora/Model/Parts/WorldSearch.h")
 
 public:
     using HotKeys = QHash<HotKeyAction, HotKey>;
@@ -95,6 +98,9 @@ public:
 
     // The parts, each with its own state and operations.
     Q_PROPERTY(Player *player READ player CONSTANT)
+    Q_PROPERTY(Listening *listening READ listening CONSTANT)
+    Q_PROPERTY(EventLog *eventLog READ eventLog CONSTANT)
+    Q_PROPERTY(Sound *sound READ sound CONSTANT)
     // The world-wide directory search, for the life of the model.
     Q_PROPERTY(WorldSearch *world READ world CONSTANT)
     Q_PROPERTY(std::optional<SidebarItem> selection READ selection WRITE setSelection NOTIFY selectionChanged)
@@ -104,8 +110,6 @@ public:
     Q_PROPERTY(std::optional<AppSheet> sheet READ sheet WRITE setSheet NOTIFY sheetChanged)
     Q_PROPERTY(std::optional<Station> pendingRemoval READ pendingRemoval WRITE setPendingRemoval NOTIFY pendingRemovalChanged)
     Q_PROPERTY(std::optional<QUuid> renamingFolder READ renamingFolder WRITE setRenamingFolder NOTIFY renamingFolderChanged)
-    Q_PROPERTY(TrackHistory history READ history WRITE setHistory NOTIFY historyChanged)
-    Q_PROPERTY(ListeningStats stats READ stats WRITE setStats NOTIFY statsChanged)
     Q_PROPERTY(std::optional<TrackDetails> trackDetails READ trackDetails WRITE setTrackDetails NOTIFY trackDetailsChanged)
     Q_PROPERTY(QImage trackCover READ trackCover WRITE setTrackCover NOTIFY trackCoverChanged)
     Q_PROPERTY(std::optional<RecognitionResult> recognition READ recognition WRITE setRecognition NOTIFY recognitionChanged)
@@ -122,26 +126,13 @@ public:
     Q_PROPERTY(QString recordingTemplate READ recordingTemplate WRITE setRecordingTemplate NOTIFY recordingTemplateChanged)
     Q_PROPERTY(bool splitRecordings READ splitRecordings WRITE setSplitRecordings NOTIFY splitRecordingsChanged)
     Q_PROPERTY(RecordingFormat recordingFormat READ recordingFormat WRITE setRecordingFormat NOTIFY recordingFormatChanged)
-    Q_PROPERTY(double volume READ volume WRITE setVolume NOTIFY volumeChanged)
-    Q_PROPERTY(std::optional<QString> outputID READ outputID WRITE setOutputID NOTIFY outputIDChanged)
-    Q_PROPERTY(QList<OutputDevice> outputs READ outputs WRITE setOutputs NOTIFY outputsChanged)
-    Q_PROPERTY(std::optional<QString> systemOutputName READ systemOutputName WRITE setSystemOutputName NOTIFY systemOutputNameChanged)
-    Q_PROPERTY(bool equalizerEnabled READ equalizerEnabled WRITE setEqualizerEnabled NOTIFY equalizerEnabledChanged)
-    Q_PROPERTY(QString equalizerPreset READ equalizerPreset WRITE setEqualizerPreset NOTIFY equalizerPresetChanged)
-    Q_PROPERTY(QList<float> equalizerGains READ equalizerGains WRITE setEqualizerGains NOTIFY equalizerGainsChanged)
     Q_PROPERTY(SleepTimer sleepTimer READ sleepTimer WRITE setSleepTimer NOTIFY sleepTimerChanged)
     Q_PROPERTY(bool notifyTracks READ notifyTracks WRITE setNotifyTracks NOTIFY notifyTracksChanged)
     Q_PROPERTY(bool notifySchedule READ notifySchedule WRITE setNotifySchedule NOTIFY notifyScheduleChanged)
     Q_PROPERTY(HotKeys hotKeys READ hotKeys WRITE setHotKeys NOTIFY hotKeysChanged)
     Q_PROPERTY(QSet<HotKeyAction> takenHotKeys READ takenHotKeys WRITE setTakenHotKeys NOTIFY takenHotKeysChanged)
-    Q_PROPERTY(QStringList logLines READ logLines WRITE setLogLines NOTIFY logLinesChanged)
     Q_PROPERTY(bool trackJustCopied READ trackJustCopied WRITE setTrackJustCopied NOTIFY trackJustCopiedChanged)
     Q_PROPERTY(bool isBusyRecording READ isBusyRecording NOTIFY isBusyRecordingChanged)
-    // --- sound choices: the two-way bindings the equalizer and output menus choose through ---
-    // "off", or the preset's identifier ("custom" for gains of one's own) while the equalizer is on.
-    Q_PROPERTY(QString equalizerChoice READ equalizerChoice WRITE setEqualizerChoice NOTIFY equalizerChoiceChanged)
-    // The chosen output's identifier; empty for the system's output.
-    Q_PROPERTY(QString outputBinding READ outputBinding WRITE setOutputBinding NOTIFY outputIDChanged)
 
 public:
     using Services = AppModelServices;
@@ -158,8 +149,6 @@ public:
 
     // The user's Music folder (or ~/Music) with the subfolder "Velumora".
     [[nodiscard]] static QUrl defaultRecordingFolder();
-    // The equalizer's gain range of the Sound settings.
-    static constexpr EqualizerPreset::GainRange gainRange = EqualizerPreset::range;
 
     // --- constants ---
     [[nodiscard]] const StationCatalog &catalog() const { return m_catalog; }
@@ -181,6 +170,9 @@ public:
 
     // --- parts ---
     [[nodiscard]] Player *player() const { return m_player; }
+    [[nodiscard]] Listening *listening() const { return m_listening; }
+    [[nodiscard]] EventLog *eventLog() const { return m_eventLog; }
+    [[nodiscard]] Sound *sound() const { return m_sound; }
     // The model itself or one of its parts, by type: what a view model follows.
     template <typename Part>
     [[nodiscard]] Part *part()
@@ -189,6 +181,12 @@ public:
             return this;
         else if constexpr (std::is_same_v<Part, Player>)
             return m_player;
+        else if constexpr (std::is_same_v<Part, Listening>)
+            return m_listening;
+        else if constexpr (std::is_same_v<Part, EventLog>)
+            return m_eventLog;
+        else if constexpr (std::is_same_v<Part, Sound>)
+            return m_sound;
         else
             static_assert(sizeof(Part) == 0, "no such part of the model");
     }
@@ -201,8 +199,6 @@ public:
     [[nodiscard]] const std::optional<AppSheet> &sheet() const { return m_sheet; }
     [[nodiscard]] const std::optional<Station> &pendingRemoval() const { return m_pendingRemoval; }
     [[nodiscard]] const std::optional<QUuid> &renamingFolder() const { return m_renamingFolder; }
-    [[nodiscard]] const TrackHistory &history() const { return m_history; }
-    [[nodiscard]] const ListeningStats &stats() const { return m_stats; }
     [[nodiscard]] const std::optional<TrackDetails> &trackDetails() const { return m_trackDetails; }
     [[nodiscard]] const QImage &trackCover() const { return m_trackCover; }
     [[nodiscard]] const std::optional<RecognitionResult> &recognition() const { return m_recognition; }
@@ -219,19 +215,11 @@ public:
     [[nodiscard]] const QString &recordingTemplate() const { return m_recordingTemplate; }
     [[nodiscard]] bool splitRecordings() const { return m_splitRecordings; }
     [[nodiscard]] RecordingFormat recordingFormat() const { return m_recordingFormat; }
-    [[nodiscard]] double volume() const { return m_volume; }
-    [[nodiscard]] const std::optional<QString> &outputID() const { return m_outputID; }
-    [[nodiscard]] const QList<OutputDevice> &outputs() const { return m_outputs; }
-    [[nodiscard]] const std::optional<QString> &systemOutputName() const { return m_systemOutputName; }
-    [[nodiscard]] bool equalizerEnabled() const { return m_equalizerEnabled; }
-    [[nodiscard]] const QString &equalizerPreset() const { return m_equalizerPreset; }
-    [[nodiscard]] const QList<float> &equalizerGains() const { return m_equalizerGains; }
     [[nodiscard]] const SleepTimer &sleepTimer() const { return m_sleepTimer; }
     [[nodiscard]] bool notifyTracks() const { return m_notifyTracks; }
     [[nodiscard]] bool notifySchedule() const { return m_notifySchedule; }
     [[nodiscard]] const HotKeys &hotKeys() const { return m_hotKeys; }
     [[nodiscard]] const QSet<HotKeyAction> &takenHotKeys() const { return m_takenHotKeys; }
-    [[nodiscard]] const QStringList &logLines() const { return m_logLines; }
     [[nodiscard]] bool trackJustCopied() const { return m_trackJustCopied; }
 
     [[nodiscard]] bool isBusyRecording() const;
@@ -243,8 +231,6 @@ public:
     void setSheet(const std::optional<AppSheet> &value);
     void setPendingRemoval(const std::optional<Station> &value);
     void setRenamingFolder(const std::optional<QUuid> &value);
-    void setHistory(const TrackHistory &value);
-    void setStats(const ListeningStats &value);
     void setTrackDetails(const std::optional<TrackDetails> &value);
     void setTrackCover(const QImage &value);
     void setRecognition(const std::optional<RecognitionResult> &value);
@@ -261,34 +247,20 @@ public:
     void setRecordingTemplate(const QString &value);
     void setSplitRecordings(bool value);
     void setRecordingFormat(RecordingFormat value);
-    void setVolume(double value);
-    void setOutputID(const std::optional<QString> &value);
-    void setOutputs(const QList<OutputDevice> &value);
-    void setSystemOutputName(const std::optional<QString> &value);
-    void setEqualizerEnabled(bool value);
-    void setEqualizerPreset(const QString &value);
-    void setEqualizerGains(const QList<float> &value);
     void setSleepTimer(const SleepTimer &value);
     void setNotifyTracks(bool value);
     void setNotifySchedule(bool value);
     void setHotKeys(const HotKeys &value);
     void setTakenHotKeys(const QSet<HotKeyAction> &value);
-    void setLogLines(const QStringList &value);
     void setTrackJustCopied(bool value);
 
     // --- not observed ---
-    [[nodiscard]] const std::optional<QUuid> &currentPlayID() const { return m_currentPlayID; }
-    void setCurrentPlayID(const std::optional<QUuid> &id) { m_currentPlayID = id; }
     [[nodiscard]] const std::optional<QUuid> &notifiedPlayID() const { return m_notifiedPlayID; }
     void setNotifiedPlayID(const std::optional<QUuid> &id) { m_notifiedPlayID = id; }
     [[nodiscard]] WidgetBridge *widget() const { return m_widget.get(); }
     void setWidget(std::shared_ptr<WidgetBridge> widget) { m_widget = std::move(widget); }
-    [[nodiscard]] const std::optional<QDateTime> &listeningSince() const { return m_listeningSince; }
-    void setListeningSince(const std::optional<QDateTime> &since) { m_listeningSince = since; }
     [[nodiscard]] const QDateTime &lastRecognitionAttempt() const { return m_lastRecognitionAttempt; }
     void setLastRecognitionAttempt(const QDateTime &at) { m_lastRecognitionAttempt = at; }
-    [[nodiscard]] bool chosenOutputAvailable() const { return m_chosenOutputAvailable; }
-    void setChosenOutputAvailable(bool available) { m_chosenOutputAvailable = available; }
     [[nodiscard]] NowPlaying *nowPlaying() const { return m_nowPlaying.get(); }
     void setNowPlaying(std::shared_ptr<NowPlaying> nowPlaying) { m_nowPlaying = std::move(nowPlaying); }
     [[nodiscard]] const std::function<void()> &openMainWindow() const { return m_openMainWindow; }
@@ -302,8 +274,6 @@ public:
 
     // --- operations ---
 
-    // Credits the listening to the station being left; the player calls it before it changes station.
-    void leaveStation();
     // Hands the sleep timer's fade factor to the output.
     void applyFade();
 
@@ -315,22 +285,13 @@ public:
     // end calls it, so that nothing changed before a quit is lost.
     void flush();
 
-    // One line of the event log.
-    void addLog(const QString &line);
 
     // Starts due scheduled recordings and stops those that ended; nothing without an engine.
     void checkSchedule();
-    // Credits the listening time since listeningSince to the statistics; writes them when save.
-    void flushListening(bool save);
-    void endPlayOfEarlierRun();
     // Automatic song recognition when a station sends no titles.
     void recognizeIfNeeded();
     // Puts a finished recording first in recordings and writes "Recordings.json".
     void addRecording(const QJsonObject &recording);
-    // Opens the chosen output, or the default one when it is gone.
-    void applyOutput();
-    // Hands the equalizer's gains to the engine, or switches it off.
-    void applyEqualizer();
 
     // --- library: edits, favourites, catalog search, import, export, backup and drop ---
     // A folder of none is the top level; an index of none is the end, any other is clamped.
@@ -430,14 +391,11 @@ public:
     [[nodiscard]] const PlaybackTimings &playbackTimings() const { return m_playbackTimings; }
     void setPlaybackTimings(const PlaybackTimings &timings);
 
-    // The event log keeps this many lines, the newest.
-    static constexpr qsizetype logLimit = 500;
     // The minutes a sleep timer takes; others are clamped to them.
     static constexpr int sleepMinutesMin = 1;
     static constexpr int sleepMinutesMax = 1440;
 
 
-    Q_INVOKABLE void clearLog();
     // Puts the title on the clipboard and sets trackJustCopied for a moment.
     Q_INVOKABLE void copyTrack();
     // Remembers the playing station for the next launch, or forgets it when nothing plays.
@@ -502,13 +460,6 @@ public:
     // Applies a recognition's result to the station it was made for, while it still plays.
     void finishRecognition(const RecognitionResult &result, const QString &stationID, bool manual);
 
-    // Closes the running history entry; finished when the title ran out by itself.
-    void endCurrentPlay(bool finished);
-    // Writes the history after the quiet period, replacing a write still pending.
-    void saveHistory();
-    void removeFromHistory(const QSet<QUuid> &ids);
-    Q_INVOKABLE void clearHistory();
-    Q_INVOKABLE void clearStatistics();
 
     // Pauses after that many minutes (clamped to 1…1440), the last 30 s fading.
     Q_INVOKABLE void setSleepTimerMinutes(int minutes);
@@ -531,14 +482,6 @@ public:
     // Plays the next (forward) or previous favourite, or featured station without favourites,
     // wrapping at both ends.
     void stepStation(bool forward);
-    // Reads the output devices again; moves the sound to the default output when the chosen
-    // device went away and back to it when it returns.
-    void refreshOutputs();
-    // The preset's gains, and the equalizer on.
-    void choosePreset(const EqualizerPreset &preset);
-    // One band's gain to the nearest half decibel; names the preset those gains match, or
-    // "custom". A band outside the ten, or a gain that is no number, changes nothing.
-    void setGain(float gain, int band);
     // Gives the action the combination (none: takes its combination away); another action with
     // the same combination loses it.
     void setHotKey(const std::optional<HotKey> &key, HotKeyAction action);
@@ -549,17 +492,7 @@ public:
     // A command of a widget button or of the program's URL scheme: logged, then carried out. A
     // station is only ever looked up by its identifier.
     void handle(const WidgetCommand &command);
-    // The preset identifier of gains that match no built-in preset.
-    static constexpr char customPreset[] = "custom";
 
-    // --- sound choices: the menus' bindings of the equalizer and the output (AppModelSoundChoices.cpp) ---
-    [[nodiscard]] QString equalizerChoice() const;
-    // "off" switches the equalizer off and keeps its gains; a built-in preset's identifier chooses
-    // that preset; anything else switches the equalizer on with the gains it has.
-    void setEqualizerChoice(const QString &choice);
-    [[nodiscard]] QString outputBinding() const;
-    // Through setOutputID: empty is the system's output; the value held already changes nothing.
-    void setOutputBinding(const QString &id);
 
     // --- stand-ins for the actions of other parts that the system actions use
     // (AppModelSystemStandIns.cpp); each goes when the real one arrives ---
@@ -580,8 +513,6 @@ Q_SIGNALS:
     void sheetChanged();
     void pendingRemovalChanged();
     void renamingFolderChanged();
-    void historyChanged();
-    void statsChanged();
     void trackDetailsChanged();
     void trackCoverChanged();
     void recognitionChanged();
@@ -598,22 +529,13 @@ Q_SIGNALS:
     void recordingTemplateChanged();
     void splitRecordingsChanged();
     void recordingFormatChanged();
-    void volumeChanged();
-    void outputIDChanged();
-    void outputsChanged();
-    void systemOutputNameChanged();
-    void equalizerEnabledChanged();
-    void equalizerPresetChanged();
-    void equalizerGainsChanged();
     void sleepTimerChanged();
     void notifyTracksChanged();
     void notifyScheduleChanged();
     void hotKeysChanged();
     void takenHotKeysChanged();
-    void logLinesChanged();
     void trackJustCopiedChanged();
     void isBusyRecordingChanged();
-    void equalizerChoiceChanged();
     // The interface language changed and its translations are in: texts made in C++ read again.
     void languageChanged();
 
@@ -635,14 +557,10 @@ private:
     // Joins the parts to each other: what follows a new station, title and playback state.
     void wireParts();
     void wireEngine();
-    // What follows a new title, and a new playback state.
+    // The details, the desktop's display and the sleep timer's part of a new title.
     void titleChanged();
-    void playbackStateChanged();
     [[nodiscard]] static Library migratedLibrary(const UserDefaults &defaults);
     void tick();
-    // The user's volume as the output takes it: within 0…1, the default for a value that is no number.
-    [[nodiscard]] static float outputVolume(double volume);
-    void applyVolume();
     void applyHotKeys();
     void writeHotKeys();
 
@@ -650,6 +568,10 @@ private:
     void setUpSystem();
 
     Player *m_player;
+    // Made once the clock is known.
+    Listening *m_listening = nullptr;
+    EventLog *m_eventLog = nullptr;
+    Sound *m_sound = nullptr;
 
     const StationCatalog m_catalog;
     const std::shared_ptr<UserDefaults> m_defaults;
@@ -674,8 +596,6 @@ private:
     std::optional<AppSheet> m_sheet;
     std::optional<Station> m_pendingRemoval;
     std::optional<QUuid> m_renamingFolder;
-    TrackHistory m_history;
-    ListeningStats m_stats;
     std::optional<TrackDetails> m_trackDetails;
     QImage m_trackCover;
     std::optional<RecognitionResult> m_recognition;
@@ -692,29 +612,16 @@ private:
     QString m_recordingTemplate;
     bool m_splitRecordings = true;
     RecordingFormat m_recordingFormat = RecordingFormat::original;
-    double m_volume = 0.8;
-    std::optional<QString> m_outputID;
-    QList<OutputDevice> m_outputs;
-    std::optional<QString> m_systemOutputName;
-    bool m_equalizerEnabled = false;
-    QString m_equalizerPreset = EqualizerPreset::flat().id();
-    QList<float> m_equalizerGains = EqualizerPreset::flat().gainList();
     SleepTimer m_sleepTimer = SleepTimer::off;
     bool m_notifyTracks = false;
     bool m_notifySchedule = false;
     HotKeys m_hotKeys;
     QSet<HotKeyAction> m_takenHotKeys;
-    QStringList m_logLines;
     bool m_trackJustCopied = false;
 
-    std::optional<QUuid> m_currentPlayID;
-    // The history entries read at start, which Last.fm had when they ended in that run.
-    QSet<QUuid> m_earlierPlays;
     std::optional<QUuid> m_notifiedPlayID;
     std::shared_ptr<WidgetBridge> m_widget;
-    std::optional<QDateTime> m_listeningSince;
     QDateTime m_lastRecognitionAttempt = QDateTime::fromSecsSinceEpoch(-62135596800LL, Qt::UTC);
-    bool m_chosenOutputAvailable = false;
     std::shared_ptr<NowPlaying> m_nowPlaying;
     std::function<void()> m_openMainWindow;
     bool m_mainWindowIsKey = false;
@@ -745,8 +652,6 @@ private:
     mutable bool m_searchIndexBuilt = false;
     // --- playback, event log, history, listening time and sleep timer ---
     void setUpPlayback(const Services &services);
-    // Announces equalizerChoice whenever the switch or the preset changes.
-    void setUpSoundChoices();
     // The station a relaunch resumes for an identifier: the catalog's, else the library's record.
     [[nodiscard]] std::optional<Station> resumableStation(const QString &id) const;
     void stopSleepTicker();
@@ -762,17 +667,9 @@ private:
     // Each copy and sleep ticker is numbered; a wait that finds a newer number was cancelled.
     quint64 m_copies = 0;
     quint64 m_sleepTickers = 0;
-    // The data files the model writes besides the library: the history after a quiet period,
-    // the statistics and recordings at once.
-    std::unique_ptr<DeferredSave> m_historySave;
-    std::unique_ptr<DeferredSave> m_statsSave;
+    // "Recordings.json", written at once.
     std::unique_ptr<DeferredSave> m_recordingsSave;
-    // Where listeningSince stands on the monotonic clock, which does not run during a suspend.
-    std::optional<std::chrono::milliseconds> m_listeningMark;
     std::optional<std::chrono::milliseconds> m_sleepTickerInterval;
-    // --- titles, details, notifications and song recognition ---
-    // The history and lookup half of a title change.
-    void metadataTrackChanged();
     void detailsFound(const QUuid &playID, const std::optional<TrackDetails> &details);
     void coverFound(const QUuid &playID, const QImage &cover);
     // The picture file of a notification: the cover, else the station's picture.

@@ -28,29 +28,18 @@ void copyToClipboard(const QString &text)
 void AppModel::setUpPlayback(const Services &services)
 {
     m_clock = services.clock ? services.clock : &ServiceClock::system();
-    m_historySave = std::make_unique<DeferredSave>(m_store.get(), QString::fromLatin1(LibraryStore::historyFile),
-                                                   m_playbackTimings.historySaveDelay, *m_clock, this);
-    m_statsSave = std::make_unique<DeferredSave>(m_store.get(), QString::fromLatin1(LibraryStore::listeningFile),
-                                                 std::chrono::milliseconds(0), *m_clock, this);
+    m_listening = new Listening(*this, *m_clock);
     m_recordingsSave = std::make_unique<DeferredSave>(m_store.get(), QString::fromLatin1(LibraryStore::recordingsFile),
                                                       std::chrono::milliseconds(0), *m_clock, this);
     m_copyText = services.copyText ? services.copyText : copyToClipboard;
     m_locale = services.locale ? services.locale : [] { return QLocale(); };
+    m_eventLog = new EventLog([this] { return m_now(); }, [this] { return m_locale(); }, this);
     // flush() credits the listening first; then the running entry ends, and the history is
     // written at once rather than a second later, when the program is gone.
     addFlushStep([this] {
-        endCurrentPlay(false);
-        m_historySave->flush();
+        m_listening->endCurrentPlay(false);
+        m_listening->flushHistory();
     });
-}
-
-void AppModel::leaveStation()
-{
-    if (!m_listeningSince)
-        return;
-    flushListening(true);
-    m_listeningSince.reset();
-    m_listeningMark.reset();
 }
 
 void AppModel::applyFade()
@@ -61,6 +50,6 @@ void AppModel::applyFade()
 void AppModel::setPlaybackTimings(const PlaybackTimings &timings)
 {
     m_playbackTimings = timings;
-    m_historySave->setDelay(timings.historySaveDelay);
+    m_listening->setHistorySaveDelay(timings.historySaveDelay);
 }
 

@@ -124,7 +124,7 @@ void AppModel::finishRecognition(const RecognitionResult &result, const QString 
         if (!result.song())
             return;
         const RecognizedSong &song = *result.song();
-        addLog(QStringLiteral("Shazam: ") + song.track.display());
+        m_eventLog->addLog(QStringLiteral("Shazam: ") + song.track.display());
         setRecognitionTrouble(std::nullopt);
         // A station's own title is never replaced.
         if (m_player->track() && m_player->trackSource() != PlayedTrack::Source::shazam)
@@ -133,23 +133,23 @@ void AppModel::finishRecognition(const RecognitionResult &result, const QString 
             m_player->setTrackSource(PlayedTrack::Source::shazam);
             m_player->setTrack(song.track);
         }
-        if (m_currentPlayID)
-            lookUpDetails(song.track, *m_currentPlayID, song.details);
+        if (m_listening->currentPlayID())
+            lookUpDetails(song.track, *m_listening->currentPlayID(), song.details);
         return;
     }
     case RecognitionResult::notAllowed:
-        addLog(QStringLiteral("Shazam refuses this build: ") + result.details().value_or(QString()));
+        m_eventLog->addLog(QStringLiteral("Shazam refuses this build: ") + result.details().value_or(QString()));
         setRecognitionTrouble(RecognitionTrouble::notAllowed);
         m_lastRecognitionAttempt = distantFuture;
         return;
     case RecognitionResult::failed:
-        addLog(QStringLiteral("Shazam failed: ") + result.details().value_or(result.message()));
+        m_eventLog->addLog(QStringLiteral("Shazam failed: ") + result.details().value_or(result.message()));
         setRecognitionTrouble(RecognitionTrouble::failing);
         m_lastRecognitionAttempt = m_now().addSecs(m_trackTimings.failureBackOff.count());
         return;
     case RecognitionResult::notFound: {
-        addLog(QStringLiteral("Shazam: no match"));
-        const std::optional<PlayedTrack> current = m_history.current();
+        m_eventLog->addLog(QStringLiteral("Shazam: no match"));
+        const std::optional<PlayedTrack> current = m_listening->history().current();
         if (m_player->trackSource() == PlayedTrack::Source::shazam && current
             && current->started.msecsTo(m_now()) > std::chrono::milliseconds(m_trackTimings.unmatchedDrop).count()) {
             m_player->setTrackSource(PlayedTrack::Source::stream);

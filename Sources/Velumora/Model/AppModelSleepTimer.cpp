@@ -34,7 +34,7 @@ void AppModel::setSleepTimerMinutes(int minutes)
     setSleepTimer(SleepTimer::untilTime(m_now().addSecs(qint64(clamped) * 60), seconds(m_playbackTimings.sleepFade)));
     setFade(1);
     startSleepTicker(false);
-    addLog(QStringLiteral("Sleep timer: ") + QString::number(clamped) + QStringLiteral(" min"));
+    m_eventLog->addLog(QStringLiteral("Sleep timer: ") + QString::number(clamped) + QStringLiteral(" min"));
 }
 
 void AppModel::sleepAfterThisTrack()
@@ -43,7 +43,7 @@ void AppModel::sleepAfterThisTrack()
     setFade(1);
     // Nothing to drive while waiting for the title to change.
     stopSleepTicker();
-    addLog(QStringLiteral("Sleep timer: after this track"));
+    m_eventLog->addLog(QStringLiteral("Sleep timer: after this track"));
 }
 
 void AppModel::armSleepTimerAtTitleChange(const std::optional<TrackInfo> &previous)
@@ -125,7 +125,7 @@ void AppModel::tickSleepTimer()
         if (m_player->state().isActive()) {
             // The fade stays where it ended; the next m_player->play() starts at the timer's factor, then 1.
             m_player->setState(PlaybackState::paused);
-            addLog(QStringLiteral("Sleep timer: paused"));
+            m_eventLog->addLog(QStringLiteral("Sleep timer: paused"));
             if (m_engine)
                 m_engine->stop();
         } else {

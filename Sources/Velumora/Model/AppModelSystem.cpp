@@ -34,67 +34,6 @@ void AppModel::stepStation(bool forward)
         m_player->play(*found);
 }
 
-void AppModel::applyOutput()
-{
-    std::optional<OutputDevice> device;
-    if (m_outputID)
-        for (const OutputDevice &candidate : std::as_const(m_outputs))
-            if (candidate.id == *m_outputID) {
-                device = candidate;
-                break;
-            }
-    m_chosenOutputAvailable = device.has_value();
-    if (m_engine)
-        m_engine->setOutput(device);
-}
-
-void AppModel::refreshOutputs()
-{
-    if (!m_engine)
-        return;
-    setOutputs(m_outputDevices->outputs());
-    setSystemOutputName(m_outputDevices->defaultOutputName());
-    if (m_outputID) {
-        const bool present = std::any_of(m_outputs.cbegin(), m_outputs.cend(),
-                                         [&](const OutputDevice &device) { return device.id == *m_outputID; });
-        if (present != m_chosenOutputAvailable)
-            applyOutput();
-    } else if (m_chosenOutputAvailable) {
-        applyOutput();
-    }
-}
-
-void AppModel::applyEqualizer()
-{
-    if (!m_engine || m_engine->isSilent())
-        return;
-    m_engine->setEqualizer(m_equalizerEnabled ? std::optional<QList<float>>(m_equalizerGains) : std::nullopt);
-}
-
-void AppModel::choosePreset(const EqualizerPreset &preset)
-{
-    setEqualizerPreset(preset.id());
-    setEqualizerGains(preset.gainList());
-    setEqualizerEnabled(true);
-}
-
-void AppModel::setGain(float gain, int band)
-{
-    if (band < 0 || band >= m_equalizerGains.size() || !std::isfinite(gain))
-        return;
-    QList<float> gains = m_equalizerGains;
-    // std::round takes halves away from zero: 0.25 dB becomes 0.5, -0.75 becomes -1.
-    gains[band] = gainRange.clamped(std::round(gain * 2.0F) / 2.0F);
-    setEqualizerGains(gains);
-    QString named = QLatin1String(customPreset);
-    for (const EqualizerPreset &preset : EqualizerPreset::all())
-        if (preset.gainList() == gains) {
-            named = preset.id();
-            break;
-        }
-    setEqualizerPreset(named);
-}
-
 void AppModel::setHotKey(const std::optional<HotKey> &key, HotKeyAction action)
 {
     HotKeys keys = m_hotKeys;
@@ -124,7 +63,7 @@ void AppModel::setUpSystem()
         if (self->m_player->track() && self->m_player->track()->display() == display && self->canSaveSong())
             self->saveCurrentSong();
         else
-            self->addLog(QStringLiteral("Save song: ") + display + QStringLiteral(" is over"));
+            self->m_eventLog->addLog(QStringLiteral("Save song: ") + display + QStringLiteral(" is over"));
     };
     m_notifier->onOpen = [self] {
         if (self)
@@ -135,14 +74,14 @@ void AppModel::setUpSystem()
             self->perform(action);
     };
     applyHotKeys();
-    refreshOutputs();
-    if (m_outputID)
-        applyOutput();
-    applyEqualizer();
+    m_sound->refreshOutputs();
+    if (m_sound->outputID())
+        m_sound->applyOutput();
+    m_sound->applyEqualizer();
     // The watcher reports on the main thread.
     m_outputDevices->observe([self] {
         if (self)
-            self->refreshOutputs();
+            self->m_sound->refreshOutputs();
     });
 }
 
@@ -192,7 +131,7 @@ void AppModel::handle(const WidgetCommand &command)
     QString line = QStringLiteral("Widget: ") + WidgetCommand::actionName(command.action);
     if (command.station)
         line += QLatin1Char(' ') + SingleInstance::printable(*command.station);
-    addLog(line);
+    m_eventLog->addLog(line);
     switch (command.action) {
     case WidgetCommand::Action::toggle:
         m_player->togglePlayPause();

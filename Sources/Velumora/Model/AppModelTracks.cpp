@@ -35,14 +35,6 @@ std::optional<TrackDetails> merged(const std::optional<TrackDetails> &known, con
     return details;
 }
 
-bool hasEntry(const TrackHistory &history, const QUuid &id)
-{
-    for (const PlayedTrack &track : history.tracks)
-        if (track.id == id)
-            return true;
-    return false;
-}
-
 } // namespace
 
 void AppModel::setNotificationPictures(std::shared_ptr<NotificationPictures> pictures)
@@ -62,49 +54,20 @@ void AppModel::setApplicationIsActive(std::function<bool()> isActive)
 
 void AppModel::titleChanged()
 {
-    metadataTrackChanged();
+    setTrackDetails(std::nullopt);
+    if (!m_trackCover.isNull())
+        setTrackCover(QImage());
+    // The history has opened the title's entry by now; a reopened entry keeps what was found before.
+    const std::optional<PlayedTrack> current = m_listening->history().current();
+    if (m_player->currentStation() && m_player->track() && current && m_listening->currentPlayID() == current->id) {
+        setTrackDetails(current->details);
+        lookUpDetails(*m_player->track(), current->id, current->details);
+    }
     if (m_nowPlaying)
         m_nowPlaying->update();
     if (m_engine && !m_player->track())
         m_notifier->removeTrackNotifications();
     armSleepTimerAtTitleChange(m_player->previousTrack());
-}
-
-void AppModel::metadataTrackChanged()
-{
-    setTrackDetails(std::nullopt);
-    if (!m_trackCover.isNull())
-        setTrackCover(QImage());
-    if (!m_player->currentStation())
-        return;
-    if (!m_player->track()) {
-        endCurrentPlay(true);
-        return;
-    }
-
-    const TrackInfo track = *m_player->track();
-    const std::optional<PlayedTrack> previous = m_history.current();
-    TrackHistory history = m_history;
-    const std::optional<PlayedTrack> begun =
-        history.begin(track, m_player->currentStation()->id, m_player->currentStation()->name, m_now(), m_player->trackSource(), std::nullopt);
-    setHistory(history);
-    // A new entry ended the one that ran; a reopened entry ends nothing.
-    if (begun && previous)
-        for (const PlayedTrack &entry : std::as_const(m_history.tracks))
-            if (entry.id == previous->id) {
-                m_lastFM->trackEnded(entry, true);
-                break;
-            }
-
-    const std::optional<PlayedTrack> current = m_history.current();
-    if (!current)
-        return;
-    m_currentPlayID = current->id;
-    // A reopened entry keeps what was found before.
-    setTrackDetails(current->details);
-    saveHistory();
-    m_lastFM->nowPlaying(*current);
-    lookUpDetails(track, current->id, current->details);
 }
 
 void AppModel::lookUpDetails(const TrackInfo &track, const QUuid &playID, const std::optional<TrackDetails> &known)
@@ -138,13 +101,8 @@ void AppModel::detailsFound(const QUuid &playID, const std::optional<TrackDetail
         return;
     }
     // The entry keeps its details even when another title is on by now.
-    if (hasEntry(m_history, playID)) {
-        TrackHistory history = m_history;
-        history.setDetails(*details, playID);
-        setHistory(history);
-        saveHistory();
-    }
-    if (m_currentPlayID != playID)
+    m_listening->setDetails(*details, playID);
+    if (m_listening->currentPlayID() != playID)
         return;
     setTrackDetails(details);
     if (!details->artwork) {
@@ -163,7 +121,7 @@ void AppModel::detailsFound(const QUuid &playID, const std::optional<TrackDetail
 
 void AppModel::coverFound(const QUuid &playID, const QImage &cover)
 {
-    if (m_currentPlayID != playID)
+    if (m_listening->currentPlayID() != playID)
         return;
     setTrackCover(cover);
     if (m_nowPlaying)
@@ -173,7 +131,7 @@ void AppModel::coverFound(const QUuid &playID, const QImage &cover)
 
 void AppModel::notifyTrackIfNeeded(const QUuid &playID, const QImage &cover)
 {
-    if (m_currentPlayID != playID || m_notifiedPlayID == playID)
+    if (m_listening->currentPlayID() != playID || m_notifiedPlayID == playID)
         return;
     // The decision for this play is taken here, whether or not a notification follows.
     m_notifiedPlayID = playID;
@@ -197,7 +155,7 @@ std::optional<QString> AppModel::notificationPicture(const QImage &cover)
         const QPointer<AppModel> self(this);
         m_notificationPictures->onLog = [self](const QString &line) {
             if (self)
-                self->addLog(line);
+                self->m_eventLog->addLog(line);
         };
     }
     if (!m_picturesClearedAtQuit) {

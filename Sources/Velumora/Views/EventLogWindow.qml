@@ -184,7 +184,7 @@ Window {
                 objectName: "clearButton"
                 text: qsTr("Очистити")
                 enabled: log.count > 0
-                onClicked: root.model.logLines = []
+                onClicked: root.model.eventLog.logLines = []
             }
         }
     }

@@ -226,7 +226,7 @@ Window {
                 to: 1
                 value: now.volume
                 Accessible.name: qsTr("Гучність")
-                onMoved: root.model.volume = value
+                onMoved: root.model.sound.volume = value
             }
             SymbolIcon { name: "speaker.wave.3.fill"; size: 10; color: Theme.secondary }
             BarButton {

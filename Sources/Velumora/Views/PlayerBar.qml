@@ -288,7 +288,7 @@ Item {
                     value: now.volume
                     live: true
                     Accessible.name: qsTr("Гучність")
-                    onMoved: root.model.volume = value
+                    onMoved: root.model.sound.volume = value
                 }
             }
 

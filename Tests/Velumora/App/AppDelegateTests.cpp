@@ -78,9 +78,9 @@ TEST_F(Delegate, TheUpdatePolicyCountsEveryKindOfRecording)
 
     updater.willRelaunch();
     EXPECT_EQ(model->defaults().boolean(QLatin1String(AppDelegate::relaunchedForUpdateKey)), true);
-    const qsizetype logged = model->logLines().size();
+    const qsizetype logged = model->eventLog()->logLines().size();
     updater.log(QStringLiteral("updates: test line"));
-    EXPECT_EQ(unstampedSince(model->logLines(), logged), QStringList{QStringLiteral("updates: test line")});
+    EXPECT_EQ(unstampedSince(model->eventLog()->logLines(), logged), QStringList{QStringLiteral("updates: test line")});
 
     // Gone with the model.
     model.reset();
@@ -94,16 +94,16 @@ TEST_F(Delegate, OnlyAddressesThatAreWidgetCommandsReachTheModel)
                             QStringLiteral("velumora://dance"), QStringLiteral("velumora://play"),
                             QStringLiteral("VELUMORA://PLAY?station=tuned"), QStringLiteral("/home/user/velumora://next")});
     // Playing logs lines of its own after the widget's; the widget's comes first and is the only one.
-    ASSERT_FALSE(model->logLines().isEmpty());
-    EXPECT_EQ(unstamped(model->logLines().first()), QStringLiteral("Widget: play tuned"));
-    EXPECT_EQ(unstampedStartingWith(model->logLines(), QStringLiteral("Widget:")), QStringList{QStringLiteral("Widget: play tuned")});
+    ASSERT_FALSE(model->eventLog()->logLines().isEmpty());
+    EXPECT_EQ(unstamped(model->eventLog()->logLines().first()), QStringLiteral("Widget: play tuned"));
+    EXPECT_EQ(unstampedStartingWith(model->eventLog()->logLines(), QStringLiteral("Widget:")), QStringList{QStringLiteral("Widget: play tuned")});
     ASSERT_EQ(engine->played.size(), 1);
     EXPECT_EQ(engine->played[0].id, QStringLiteral("tuned"));
 
     AppDelegate::setModel(nullptr);
-    const QStringList log = model->logLines();
+    const QStringList log = model->eventLog()->logLines();
     delegate.open({QUrl(QStringLiteral("velumora://toggle"))});
-    EXPECT_EQ(model->logLines(), log);
+    EXPECT_EQ(model->eventLog()->logLines(), log);
     EXPECT_EQ(model->player()->state(), PlaybackState::connecting) << "not toggled";
 }
 

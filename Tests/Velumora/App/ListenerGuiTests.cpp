@@ -288,7 +288,7 @@ protected:
     void TearDown() override
     {
         if (app && HasFailure())
-            std::cerr << "The program's log:\n" << app->model().logLines().join(u'\n').toStdString() << '\n';
+            std::cerr << "The program's log:\n" << app->model().eventLog()->logLines().join(u'\n').toStdString() << '\n';
         app.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
@@ -335,7 +335,7 @@ protected:
         parts.catalog = StationCatalog(1, stations);
         parts.systemLanguages = [] { return QStringList{QStringLiteral("uk-UA")}; };
         app = std::make_unique<VelumoraApp>(std::move(parts));
-        ASSERT_TRUE(app->loadScenes()) << app->model().logLines().join(u'\n').toStdString();
+        ASSERT_TRUE(app->loadScenes()) << app->model().eventLog()->logLines().join(u'\n').toStdString();
         app->finishLaunching({});
         ASSERT_TRUE(QTest::qWaitForWindowExposed(app->mainWindow()));
         ASSERT_TRUE(QTest::qWaitForWindowActive(app->mainWindow()));
@@ -674,7 +674,7 @@ protected:
         ASSERT_EQ(app->model().player()->state(), PlaybackState::paused);
         // Quiet: the engine has stopped writing.
         QTest::qWait(500);
-        before = app->model().logLines();
+        before = app->model().eventLog()->logLines();
         ASSERT_FALSE(before.isEmpty());
         ASSERT_FALSE(app->logWindow()) << "the event log is made when it first opens";
         ASSERT_NO_FATAL_FAILURE(chooseFromMenu(QStringLiteral("Відтворення"), MenuCommands::eventLog));
@@ -723,21 +723,21 @@ TEST_F(ListenerEventLog, ShowsTheLinesWrittenBeforeItFirstOpened)
         ASSERT_TRUE(Screenshot::save(*shot, QStringLiteral("EventLogFirstOpened")));
     }
     // What it shows it had from the start: no line came after it opened.
-    EXPECT_EQ(app->model().logLines(), before);
+    EXPECT_EQ(app->model().eventLog()->logLines(), before);
 }
 
 TEST_F(ListenerEventLog, CopyAllPutsEveryLineOnTheClipboard)
 {
     QGuiApplication::clipboard()->clear();
     ASSERT_NO_FATAL_FAILURE(clickNamed(window, QStringLiteral("copyAllButton")));
-    EXPECT_TRUE(PeerTools::waitFor([&] { return QGuiApplication::clipboard()->text() == app->model().logLines().join(u'\n'); }, 3000))
+    EXPECT_TRUE(PeerTools::waitFor([&] { return QGuiApplication::clipboard()->text() == app->model().eventLog()->logLines().join(u'\n'); }, 3000))
         << QGuiApplication::clipboard()->text().toStdString();
 }
 
 TEST_F(ListenerEventLog, ClearEmptiesTheLog)
 {
     ASSERT_NO_FATAL_FAILURE(clickNamed(window, QStringLiteral("clearButton")));
-    EXPECT_TRUE(app->model().logLines().isEmpty()) << app->model().logLines().join(u'\n').toStdString();
+    EXPECT_TRUE(app->model().eventLog()->logLines().isEmpty()) << app->model().eventLog()->logLines().join(u'\n').toStdString();
     EXPECT_TRUE(PeerTools::waitFor([&] { return findShown(window, QStringLiteral("logPlaceholder")) != nullptr; }, 3000));
     EXPECT_TRUE(shownLines().isEmpty()) << shownLines().join(u'\n').toStdString();
 }

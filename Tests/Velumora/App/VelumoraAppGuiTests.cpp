@@ -126,10 +126,10 @@ TEST_F(Program, TheEventLogShowsTheLinesWrittenBeforeItFirstOpened)
 {
     VELUMORA_SKIP_WITHOUT_X_DISPLAY();
     auto app = make();
-    app->model().addLog(QStringLiteral("Connected to http://127.0.0.1:9/one"));
-    app->model().addLog(QStringLiteral("Stream: MP3 128 kb/s"));
+    app->model().eventLog()->addLog(QStringLiteral("Connected to http://127.0.0.1:9/one"));
+    app->model().eventLog()->addLog(QStringLiteral("Stream: MP3 128 kb/s"));
     ASSERT_TRUE(app->loadScenes());
-    const int written = int(app->model().logLines().size());
+    const int written = int(app->model().eventLog()->logLines().size());
     app->showLogWindow();
     ASSERT_TRUE(app->logWindow());
     QQuickItem *content = app->logWindow()->contentItem();
@@ -406,7 +406,7 @@ TEST_F(Program, SIGTERMQuitsAndWritesTheLibraryThatWaits)
     // A quiet period no test waits for: only the quit can write it.
     auto app = make(std::chrono::hours(1));
     // A setting changed just before: its write waits too.
-    app->model().setVolume(0.35);
+    app->model().sound()->setVolume(0.35);
     Library library = app->model().library();
     library.add(QStringLiteral("one"));
     app->model().setLibrary(library);

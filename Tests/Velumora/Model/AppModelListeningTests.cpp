@@ -38,7 +38,7 @@ protected:
 TEST_F(AppModelListeningTest, ADropoutKeepsTheEntryAndCountsNoRefilling)
 {
     auto model = playingWithEntry();
-    const QUuid entry = *model->currentPlayID();
+    const QUuid entry = *model->listening()->currentPlayID();
     advance(4s);
     engine->onStatus(PlaybackEngine::Status::buffering);
     EXPECT_DOUBLE_EQ(credited(*model, a.id), 4);
@@ -46,11 +46,11 @@ TEST_F(AppModelListeningTest, ADropoutKeepsTheEntryAndCountsNoRefilling)
     advance(3s);
     engine->onStatus(PlaybackEngine::Status::playing);
     advance(2s);
-    model->flushListening(false);
+    model->listening()->flushListening(false);
     EXPECT_DOUBLE_EQ(credited(*model, a.id), 6) << "the 3 s of refilling are not counted";
-    ASSERT_EQ(model->history().tracks.size(), 1);
-    EXPECT_FALSE(model->history().tracks.first().ended);
-    EXPECT_EQ(model->currentPlayID(), entry);
+    ASSERT_EQ(model->listening()->history().tracks.size(), 1);
+    EXPECT_FALSE(model->listening()->history().tracks.first().ended);
+    EXPECT_EQ(model->listening()->currentPlayID(), entry);
     EXPECT_TRUE(scrobbler->ended.isEmpty());
 }
 
@@ -59,9 +59,9 @@ TEST_F(AppModelListeningTest, PausingClosesTheEntryAsNotFinished)
     auto model = playingWithEntry();
     advance(5s);
     model->player()->togglePlayPause();
-    ASSERT_EQ(model->history().tracks.size(), 1);
-    EXPECT_EQ(model->history().tracks.first().ended, clock.now());
-    EXPECT_FALSE(model->currentPlayID());
+    ASSERT_EQ(model->listening()->history().tracks.size(), 1);
+    EXPECT_EQ(model->listening()->history().tracks.first().ended, clock.now());
+    EXPECT_FALSE(model->listening()->currentPlayID());
     ASSERT_EQ(scrobbler->ended.size(), 1);
     EXPECT_EQ(scrobbler->ended.first().first.title, song.title);
     EXPECT_FALSE(scrobbler->ended.first().second);
@@ -76,10 +76,10 @@ TEST_F(AppModelListeningTest, ASwitchOfStationClosesTheEntry)
     auto model = playingWithEntry();
     advance(5s);
     model->player()->play(b);
-    ASSERT_EQ(model->history().tracks.size(), 1);
-    EXPECT_TRUE(model->history().tracks.first().ended);
-    EXPECT_FALSE(model->history().current());
-    EXPECT_FALSE(model->currentPlayID());
+    ASSERT_EQ(model->listening()->history().tracks.size(), 1);
+    EXPECT_TRUE(model->listening()->history().tracks.first().ended);
+    EXPECT_FALSE(model->listening()->history().current());
+    EXPECT_FALSE(model->listening()->currentPlayID());
     EXPECT_EQ(scrobbler->ended.size(), 1);
 }
 
@@ -91,7 +91,7 @@ TEST_F(AppModelListeningTest, AConnectionThatFailsClosesTheEntryAndCreditsNothin
     model->player()->play(a);
     advance(5s);
     engine->onStatus(PlaybackEngine::Status::failure(QStringLiteral("Немає відповіді")));
-    EXPECT_TRUE(model->history().tracks.first().ended);
+    EXPECT_TRUE(model->listening()->history().tracks.first().ended);
     EXPECT_DOUBLE_EQ(credited(*model, a.id), 0);
     ASSERT_EQ(scrobbler->ended.size(), 1);
     EXPECT_FALSE(scrobbler->ended.first().second);
@@ -105,7 +105,7 @@ TEST_F(AppModelListeningTest, AStationWithoutTitlesIsCountedWithoutEntries)
     advance(8s);
     engine->onStatus(PlaybackEngine::Status::stopped);
     EXPECT_DOUBLE_EQ(credited(*model, a.id), 8);
-    EXPECT_TRUE(model->history().tracks.isEmpty());
+    EXPECT_TRUE(model->listening()->history().tracks.isEmpty());
     EXPECT_TRUE(scrobbler->ended.isEmpty());
     advance(2s);
     EXPECT_EQ(writesOf(QStringLiteral("History.json")), 0);
@@ -114,24 +114,24 @@ TEST_F(AppModelListeningTest, AStationWithoutTitlesIsCountedWithoutEntries)
 TEST_F(AppModelListeningTest, PlayingAgainStraightAfterAFailureReopensTheTitlesEntry)
 {
     auto model = playingWithEntry();
-    const QUuid entry = *model->currentPlayID();
+    const QUuid entry = *model->listening()->currentPlayID();
     engine->onStatus(PlaybackEngine::Status::failure(QStringLiteral("Обрив")));
-    EXPECT_FALSE(model->currentPlayID());
+    EXPECT_FALSE(model->listening()->currentPlayID());
     advance(10s);
     // The engine recovered by itself, the title still shown.
     engine->onStatus(PlaybackEngine::Status::playing);
-    ASSERT_EQ(model->history().tracks.size(), 1) << "the same title a moment later is the same play";
-    EXPECT_EQ(model->currentPlayID(), entry);
-    EXPECT_EQ(model->history().current()->id, entry);
-    EXPECT_FALSE(model->history().current()->ended);
+    ASSERT_EQ(model->listening()->history().tracks.size(), 1) << "the same title a moment later is the same play";
+    EXPECT_EQ(model->listening()->currentPlayID(), entry);
+    EXPECT_EQ(model->listening()->history().current()->id, entry);
+    EXPECT_FALSE(model->listening()->history().current()->ended);
 
     // Through connecting and buffering no entry is opened here: the title change does that.
     model->player()->togglePlayPause();
     model->player()->play(a);
     engine->onStatus(PlaybackEngine::Status::buffering);
     engine->onStatus(PlaybackEngine::Status::playing);
-    EXPECT_FALSE(model->currentPlayID());
-    EXPECT_FALSE(model->history().current());
+    EXPECT_FALSE(model->listening()->currentPlayID());
+    EXPECT_FALSE(model->listening()->history().current());
 }
 
 TEST_F(AppModelListeningTest, FiveChangesWithinASecondGiveOneWriteOfTheLast)
@@ -139,11 +139,11 @@ TEST_F(AppModelListeningTest, FiveChangesWithinASecondGiveOneWriteOfTheLast)
     auto model = makeModel();
     model->player()->setCurrentStation(a);
     for (int i = 1; i <= 5; ++i) {
-        TrackHistory history = model->history();
+        TrackHistory history = model->listening()->history();
         history.begin(TrackInfo{std::nullopt, QStringLiteral("Пісня %1").arg(i)}, a.id, a.name, clock.now(), PlayedTrack::Source::stream,
                       std::nullopt);
-        model->setHistory(history);
-        model->saveHistory();
+        model->listening()->setHistory(history);
+        model->listening()->saveHistory();
         advance(200ms, 200ms);
     }
     EXPECT_EQ(writesOf(QStringLiteral("History.json")), 0);
@@ -165,25 +165,25 @@ TEST_F(AppModelListeningTest, AHistoryThatCannotBeWrittenIsLoggedOnceAndALaterSa
     // A folder where the file should be: no write replaces it, not even one of the superuser.
     const QString file = dataPath(QStringLiteral("History.json"));
     ASSERT_TRUE(QDir().mkpath(file));
-    model->clearLog();
+    model->eventLog()->clearLog();
     for (int i = 1; i <= 3; ++i) {
-        TrackHistory history = model->history();
+        TrackHistory history = model->listening()->history();
         history.begin(TrackInfo{std::nullopt, QStringLiteral("Пісня %1").arg(i)}, a.id, a.name, clock.now(), PlayedTrack::Source::stream,
                       std::nullopt);
-        model->setHistory(history);
-        model->saveHistory();
+        model->listening()->setHistory(history);
+        model->listening()->saveHistory();
         advance(model->playbackTimings().historySaveDelay);
     }
     EXPECT_EQ(writesOf(QStringLiteral("History.json")), 0);
-    ASSERT_EQ(model->logLines().size(), 1) << model->logLines().join(u'\n').toStdString();
-    EXPECT_TRUE(model->logLines().first().contains(QStringLiteral("History.json")));
+    ASSERT_EQ(model->eventLog()->logLines().size(), 1) << model->eventLog()->logLines().join(u'\n').toStdString();
+    EXPECT_TRUE(model->eventLog()->logLines().first().contains(QStringLiteral("History.json")));
 
     ASSERT_TRUE(QDir(file).removeRecursively());
-    model->saveHistory();
+    model->listening()->saveHistory();
     advance(model->playbackTimings().historySaveDelay);
     EXPECT_EQ(writesOf(QStringLiteral("History.json")), 1);
     EXPECT_EQ(historyOnDisk().size(), 3);
-    EXPECT_EQ(model->logLines().size(), 1) << "a good write logs nothing";
+    EXPECT_EQ(model->eventLog()->logLines().size(), 1) << "a good write logs nothing";
 }
 
 TEST_F(AppModelListeningTest, ASuspendOrAChangedClockCreditsNoListening)
@@ -194,18 +194,18 @@ TEST_F(AppModelListeningTest, ASuspendOrAChangedClockCreditsNoListening)
     advance(5s);
     // Asleep for eight hours: the wall clock moved, the monotonic one did not.
     clock.shiftWall(std::chrono::hours(8));
-    model->flushListening(false);
+    model->listening()->flushListening(false);
     EXPECT_DOUBLE_EQ(credited(*model, a.id), 5);
 
     // The clock set back by an hour takes nothing away and adds nothing.
     advance(3s);
     clock.shiftWall(-std::chrono::hours(1));
-    model->flushListening(false);
+    model->listening()->flushListening(false);
     EXPECT_DOUBLE_EQ(credited(*model, a.id), 8);
 
     // A main thread stalled for an hour credits no more than one credit's cap.
     clock.advance(std::chrono::hours(1));
-    model->flushListening(false);
+    model->listening()->flushListening(false);
     EXPECT_DOUBLE_EQ(credited(*model, a.id), 28);
 }
 
@@ -224,7 +224,7 @@ TEST_F(AppModelListeningTest, TheStatisticsAreWrittenOnLeavingPlayingAndAboutOnc
     auto model = makeModel();
     model->player()->play(a);
     engine->onStatus(PlaybackEngine::Status::playing);
-    QSignalSpy stats(model.get(), &AppModel::statsChanged);
+    QSignalSpy stats(model->listening(), &Listening::statsChanged);
     advance(15s, 15s); // second 45
     ASSERT_TRUE(stats.wait(1000));
     EXPECT_DOUBLE_EQ(credited(*model, a.id), 15);
@@ -244,9 +244,9 @@ TEST_F(AppModelListeningTest, TheStatisticsAreWrittenOnLeavingPlayingAndAboutOnc
 TEST_F(AppModelListeningTest, RemovingTheEntryOnAirForgetsThePlay)
 {
     auto model = playingWithEntry();
-    model->removeFromHistory({*model->currentPlayID()});
-    EXPECT_FALSE(model->currentPlayID());
-    EXPECT_TRUE(model->history().tracks.isEmpty());
+    model->listening()->removeFromHistory({*model->listening()->currentPlayID()});
+    EXPECT_FALSE(model->listening()->currentPlayID());
+    EXPECT_TRUE(model->listening()->history().tracks.isEmpty());
     advance(1s);
     EXPECT_EQ(writesOf(QStringLiteral("History.json")), 1);
 }
@@ -255,14 +255,14 @@ TEST_F(AppModelListeningTest, ClearingWritesStatisticsAtOnceAndTheHistoryASecond
 {
     auto model = playingWithEntry();
     advance(4s);
-    model->flushListening(false);
-    model->clearStatistics();
-    EXPECT_TRUE(model->stats().days.isEmpty());
+    model->listening()->flushListening(false);
+    model->listening()->clearStatistics();
+    EXPECT_TRUE(model->listening()->stats().days.isEmpty());
     EXPECT_EQ(writesOf(QStringLiteral("Listening.json")), 1);
     EXPECT_TRUE(fileJson(QStringLiteral("Listening.json")).value(QStringLiteral("days")).toObject().isEmpty());
 
-    model->clearHistory();
-    EXPECT_FALSE(model->currentPlayID());
+    model->listening()->clearHistory();
+    EXPECT_FALSE(model->listening()->currentPlayID());
     EXPECT_EQ(writesOf(QStringLiteral("History.json")), 0);
     advance(1s);
     EXPECT_EQ(writesOf(QStringLiteral("History.json")), 1);
@@ -274,8 +274,8 @@ TEST_F(AppModelListeningTest, WithoutAStoreNothingIsWrittenOrScheduled)
     auto model = makeModel(true, false);
     model->player()->setCurrentStation(a);
     openEntry(*model, song);
-    model->saveHistory();
-    model->clearStatistics();
+    model->listening()->saveHistory();
+    model->listening()->clearStatistics();
     EXPECT_EQ(clock.pendingWaits(), 0);
 }
 
@@ -291,7 +291,7 @@ TEST_F(AppModelListeningTest, AQuitCreditsTheListeningAndEndsTheEntryBeforeWriti
     const QJsonArray tracks = historyOnDisk();
     ASSERT_EQ(tracks.size(), 1) << "the history is written at once, not a second later";
     EXPECT_TRUE(tracks.first().toObject().contains(QStringLiteral("ended")));
-    EXPECT_FALSE(model->currentPlayID());
+    EXPECT_FALSE(model->listening()->currentPlayID());
     ASSERT_EQ(scrobbler->ended.size(), 1);
     EXPECT_FALSE(scrobbler->ended.first().second);
     // The wait of the save that flush wrote finds nothing left.

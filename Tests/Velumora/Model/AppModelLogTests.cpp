@@ -18,37 +18,37 @@ TEST_F(AppModelLogTest, TheLogKeepsTheNewest500Lines)
 {
     auto model = makeModel(false, false);
     for (int i = 1; i <= 501; ++i)
-        model->addLog(QStringLiteral("line %1").arg(i));
-    ASSERT_EQ(model->logLines().size(), 500);
-    EXPECT_TRUE(model->logLines().first().endsWith(QStringLiteral("] line 2"))) << model->logLines().first().toStdString();
-    EXPECT_TRUE(model->logLines().last().endsWith(QStringLiteral("] line 501")));
+        model->eventLog()->addLog(QStringLiteral("line %1").arg(i));
+    ASSERT_EQ(model->eventLog()->logLines().size(), 500);
+    EXPECT_TRUE(model->eventLog()->logLines().first().endsWith(QStringLiteral("] line 2"))) << model->eventLog()->logLines().first().toStdString();
+    EXPECT_TRUE(model->eventLog()->logLines().last().endsWith(QStringLiteral("] line 501")));
 }
 
 TEST_F(AppModelLogTest, LinesAreStampedWithTheInterfaceLanguagesTimeWithSeconds)
 {
     auto model = makeModel(false, false);
-    model->addLog(QStringLiteral("Station: Альфа"));
+    model->eventLog()->addLog(QStringLiteral("Station: Альфа"));
     const QString expected = u'[' + clock.now().toLocalTime().time().toString(QStringLiteral("HH:mm:ss")) + QStringLiteral("] Station: Альфа");
-    EXPECT_EQ(model->logLines().last(), expected);
+    EXPECT_EQ(model->eventLog()->logLines().last(), expected);
 
     // An English interface: its own short format, with the seconds.
     AppModel::Services english = services();
     english.locale = [] { return QLocale(QLocale::English, QLocale::UnitedStates); };
     AppModel other(StationCatalog(), settings.suite(), nullptr, nullptr, english);
-    other.addLog(QStringLiteral("Paused"));
+    other.eventLog()->addLog(QStringLiteral("Paused"));
     static const QRegularExpression american(QStringLiteral("^\\[\\d{1,2}:\\d{2}:\\d{2}\\s?(AM|PM)\\] Paused$"));
-    EXPECT_TRUE(american.match(other.logLines().last()).hasMatch()) << other.logLines().last().toStdString();
+    EXPECT_TRUE(american.match(other.eventLog()->logLines().last()).hasMatch()) << other.eventLog()->logLines().last().toStdString();
 }
 
 TEST_F(AppModelLogTest, ClearingTheLogAnnouncesItEvenWhenEmpty)
 {
     auto model = makeModel(false, false);
-    QSignalSpy changes(model.get(), &AppModel::logLinesChanged);
-    model->clearLog();
+    QSignalSpy changes(model->eventLog(), &EventLog::logLinesChanged);
+    model->eventLog()->clearLog();
     EXPECT_EQ(changes.count(), 1);
-    model->addLog(QStringLiteral("x"));
-    model->clearLog();
-    EXPECT_TRUE(model->logLines().isEmpty());
+    model->eventLog()->addLog(QStringLiteral("x"));
+    model->eventLog()->clearLog();
+    EXPECT_TRUE(model->eventLog()->logLines().isEmpty());
     EXPECT_EQ(changes.count(), 3);
 }
 

@@ -29,30 +29,30 @@ TEST(AppModelOutputs, AnUnpluggedChoiceFallsBackToTheDefaultAndReturns)
     AppModel::Services services;
     services.outputDevices = std::make_shared<SystemOutputDevices>();
     AppModel model(StationCatalog(), settings.suite(), engine, nullptr, std::move(services));
-    ASSERT_EQ(model.outputs().size(), 2) << pulse.describe().toStdString();
-    EXPECT_EQ(model.systemOutputName(), QStringLiteral("Колонки"));
+    ASSERT_EQ(model.sound()->outputs().size(), 2) << pulse.describe().toStdString();
+    EXPECT_EQ(model.sound()->systemOutputName(), QStringLiteral("Колонки"));
 
-    model.setOutputID(QStringLiteral("usb"));
+    model.sound()->setOutputID(QStringLiteral("usb"));
     ASSERT_FALSE(engine->outputs.isEmpty());
     ASSERT_TRUE(engine->outputs.last());
     EXPECT_EQ(engine->outputs.last()->id, QStringLiteral("usb"));
-    EXPECT_TRUE(model.chosenOutputAvailable());
+    EXPECT_TRUE(model.sound()->chosenOutputAvailable());
 
     ASSERT_TRUE(pulse.removeSink(QStringLiteral("usb")));
-    ASSERT_TRUE(PeerTools::waitFor([&] { return !model.chosenOutputAvailable(); }, timeoutMs)) << pulse.describe().toStdString();
+    ASSERT_TRUE(PeerTools::waitFor([&] { return !model.sound()->chosenOutputAvailable(); }, timeoutMs)) << pulse.describe().toStdString();
     EXPECT_EQ(engine->outputs.last(), std::nullopt) << "the default output takes the sound";
-    EXPECT_EQ(model.outputs().size(), 1);
-    EXPECT_EQ(model.outputID(), QStringLiteral("usb"));
+    EXPECT_EQ(model.sound()->outputs().size(), 1);
+    EXPECT_EQ(model.sound()->outputID(), QStringLiteral("usb"));
 
     ASSERT_TRUE(pulse.addSink(PulseServer::Sink(QStringLiteral("usb"), QStringLiteral("USB Headset"))));
-    ASSERT_TRUE(PeerTools::waitFor([&] { return model.chosenOutputAvailable(); }, timeoutMs)) << pulse.describe().toStdString();
+    ASSERT_TRUE(PeerTools::waitFor([&] { return model.sound()->chosenOutputAvailable(); }, timeoutMs)) << pulse.describe().toStdString();
     ASSERT_TRUE(engine->outputs.last());
     EXPECT_EQ(engine->outputs.last()->id, QStringLiteral("usb"));
 
     // A new default is followed by its name only.
     const qsizetype applied = engine->outputs.size();
     ASSERT_TRUE(pulse.setDefaultSink(QStringLiteral("usb")));
-    ASSERT_TRUE(PeerTools::waitFor([&] { return model.systemOutputName() == QStringLiteral("USB Headset"); }, timeoutMs));
+    ASSERT_TRUE(PeerTools::waitFor([&] { return model.sound()->systemOutputName() == QStringLiteral("USB Headset"); }, timeoutMs));
     EXPECT_EQ(engine->outputs.size(), applied);
 }
 

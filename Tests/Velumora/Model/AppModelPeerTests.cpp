@@ -46,7 +46,7 @@ protected:
         ASSERT_TRUE(data.isValid() && config.isValid());
     }
 
-    QString describe(const AppModel &model) const { return model.logLines().join(u'\n') + u'\n' + icecast.describe() + u'\n' + pulse.describe(); }
+    QString describe(const AppModel &model) const { return model.eventLog()->logLines().join(u'\n') + u'\n' + icecast.describe() + u'\n' + pulse.describe(); }
 
     IcecastServer icecast;
     PulseServer pulse{{{QStringLiteral("speakers")}}};
@@ -61,7 +61,7 @@ TEST_F(AppModelPeerTest, TheModelPlaysAStationAndQuitsWithItsFilesWritten)
     auto store = std::make_shared<LibraryStore>(data.path());
     auto engine = std::make_shared<RadioEnginePlayback>(std::make_unique<RadioEngine>(false));
     auto model = std::make_unique<AppModel>(StationCatalog(), defaults, engine, store);
-    model->setVolume(0.9);
+    model->sound()->setVolume(0.9);
 
     Station station;
     station.id = QStringLiteral("own:peer");
@@ -76,7 +76,7 @@ TEST_F(AppModelPeerTest, TheModelPlaysAStationAndQuitsWithItsFilesWritten)
         FAIL() << describe(*model).toStdString();
     ASSERT_TRUE(model->player()->streamInfo());
     EXPECT_EQ(model->player()->streamInfo()->url, station.streams.first());
-    EXPECT_FALSE(model->logLines().filter(QStringLiteral("Decoding MP3")).isEmpty()) << describe(*model).toStdString();
+    EXPECT_FALSE(model->eventLog()->logLines().filter(QStringLiteral("Decoding MP3")).isEmpty()) << describe(*model).toStdString();
     EXPECT_FLOAT_EQ(engine->userVolume(), 0.9F);
     const auto heard = pulse.record(QStringLiteral("speakers"), 500);
     ASSERT_TRUE(heard) << heard.error();

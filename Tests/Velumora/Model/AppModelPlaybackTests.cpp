@@ -47,7 +47,7 @@ TEST_F(AppModelPlaybackTest, TheEngineStatusMovesTheStateOnlyOutOfPlaybackThatIs
             auto model = makeModel();
             model->player()->setCurrentStation(a);
             model->player()->setState(start);
-            const qsizetype lines = model->logLines().size();
+            const qsizetype lines = model->eventLog()->logLines().size();
             QSignalSpy changes(model->player(), &Player::stateChanged);
             engine->onStatus(row.status);
             const std::optional<PlaybackState> expected = start == PlaybackState::paused    ? row.whenPaused
@@ -57,7 +57,7 @@ TEST_F(AppModelPlaybackTest, TheEngineStatusMovesTheStateOnlyOutOfPlaybackThatIs
             const std::string where = (stateName(start) + QStringLiteral(" + ") + row.status.name()).toStdString();
             EXPECT_EQ(stateName(model->player()->state()), stateName(now)) << where;
             EXPECT_EQ(changes.count(), now == start ? 0 : 1) << where << ": an equal state announces nothing";
-            EXPECT_EQ(model->logLines().size(), lines) << where << ": reports log nothing here";
+            EXPECT_EQ(model->eventLog()->logLines().size(), lines) << where << ": reports log nothing here";
             EXPECT_EQ(engine->played.size() + engine->stops, 0) << where;
         }
     }
@@ -70,13 +70,13 @@ TEST_F(AppModelPlaybackTest, ALatePlayingReportAfterAPauseIsIgnored)
     engine->onStatus(PlaybackEngine::Status::connecting);
     model->player()->togglePlayPause();
     EXPECT_EQ(model->player()->state(), PlaybackState::paused);
-    EXPECT_TRUE(model->logLines().last().endsWith(QStringLiteral("] Paused"))) << model->logLines().last().toStdString();
+    EXPECT_TRUE(model->eventLog()->logLines().last().endsWith(QStringLiteral("] Paused"))) << model->eventLog()->logLines().last().toStdString();
     EXPECT_EQ(engine->stops, 1);
     engine->onStatus(PlaybackEngine::Status::buffering);
     engine->onStatus(PlaybackEngine::Status::playing);
     engine->onStatus(PlaybackEngine::Status::stopped);
     EXPECT_EQ(model->player()->state(), PlaybackState::paused);
-    EXPECT_FALSE(model->listeningSince());
+    EXPECT_FALSE(model->listening()->listeningSince());
 }
 
 TEST_F(AppModelPlaybackTest, PlayingTheStationThatPlaysChangesNothing)
@@ -84,9 +84,9 @@ TEST_F(AppModelPlaybackTest, PlayingTheStationThatPlaysChangesNothing)
     auto model = makeModel();
     model->player()->play(a);
     engine->onStatus(PlaybackEngine::Status::playing);
-    const QStringList log = model->logLines();
+    const QStringList log = model->eventLog()->logLines();
     model->player()->play(a);
-    EXPECT_EQ(model->logLines(), log);
+    EXPECT_EQ(model->eventLog()->logLines(), log);
     EXPECT_EQ(engine->played.size(), 1);
     EXPECT_EQ(model->player()->state(), PlaybackState::playing);
 }
@@ -106,7 +106,7 @@ TEST_F(AppModelPlaybackTest, PlayingThePausedStationReconnectsAndKeepsItsTitleAn
     newer.streams = {QUrl(QStringLiteral("http://127.0.0.1:9/newer"))};
     model->player()->play(newer);
     EXPECT_EQ(model->player()->state(), PlaybackState::connecting);
-    EXPECT_TRUE(model->logLines().last().endsWith(QStringLiteral("] Station: Альфа")));
+    EXPECT_TRUE(model->eventLog()->logLines().last().endsWith(QStringLiteral("] Station: Альфа")));
     EXPECT_EQ(model->player()->currentStation(), a) << "the stored record stays";
     ASSERT_EQ(engine->played.size(), 2);
     EXPECT_EQ(engine->played.last(), newer) << "the engine plays the given record";
@@ -133,13 +133,13 @@ TEST_F(AppModelPlaybackTest, PlayingAnotherStationCreditsTheOneLeftAndClearsTheT
     EXPECT_EQ(model->player()->streamInfo(), std::nullopt);
     EXPECT_EQ(model->player()->trackSource(), PlayedTrack::Source::stream);
     EXPECT_EQ(model->player()->state(), PlaybackState::connecting);
-    EXPECT_FALSE(model->listeningSince());
+    EXPECT_FALSE(model->listening()->listeningSince());
 
     // The new station counts only from the moment it plays.
     advance(3s);
     engine->onStatus(PlaybackEngine::Status::playing);
     advance(2s);
-    model->flushListening(false);
+    model->listening()->flushListening(false);
     EXPECT_DOUBLE_EQ(credited(*model, b.id), 2);
     EXPECT_DOUBLE_EQ(credited(*model, a.id), 7);
 }
@@ -222,7 +222,7 @@ TEST_F(AppModelPlaybackTest, AModelWithoutAnEngineOnlyConnects)
     model->player()->play(a);
     EXPECT_EQ(model->player()->currentStation(), a);
     EXPECT_EQ(model->player()->state(), PlaybackState::connecting);
-    EXPECT_TRUE(model->logLines().isEmpty());
+    EXPECT_TRUE(model->eventLog()->logLines().isEmpty());
     EXPECT_TRUE(model->player()->isCurrent(makeStation(a.id, QStringLiteral("Інша назва"))));
     EXPECT_FALSE(model->player()->isCurrent(b));
     EXPECT_TRUE(model->player()->canRecord());

@@ -26,10 +26,10 @@ TEST(AppModelQmlTest, ViewsReadAndWriteTheModelsProperties)
             readonly property string message: model.player.state.message
             readonly property bool active: model.player.state.isActive
             readonly property int kind: model.player.state.kind
-            readonly property real volume: model.volume
+            readonly property real volume: model.sound.volume
             readonly property string search: model.searchText
             readonly property bool timerOn: model.sleepTimer.isOn
-            function louder() { model.volume = 0.95 }
+            function louder() { model.sound.volume = 0.95 }
         }
     )",
                       QUrl(QStringLiteral("qrc:/test/Binding.qml")));
@@ -49,9 +49,9 @@ TEST(AppModelQmlTest, ViewsReadAndWriteTheModelsProperties)
     model.setSleepTimer(SleepTimer::afterTrack);
     EXPECT_TRUE(view->property("timerOn").toBool());
 
-    QSignalSpy volume(&model, &AppModel::volumeChanged);
+    QSignalSpy volume(model.sound(), &Sound::volumeChanged);
     QMetaObject::invokeMethod(view.get(), "louder");
-    EXPECT_DOUBLE_EQ(model.volume(), 0.95);
+    EXPECT_DOUBLE_EQ(model.sound()->volume(), 0.95);
     EXPECT_EQ(volume.count(), 1);
     model.defaults().flush();
     EXPECT_DOUBLE_EQ(file.read().value(QStringLiteral("volume")).toDouble(), 0.95);

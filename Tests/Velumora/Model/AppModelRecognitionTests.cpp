@@ -172,12 +172,12 @@ TEST_F(AppModelRecognitionTest, TheStandInRecognizerSaysNotAvailableAndAutomatic
     ASSERT_TRUE(tick());
     answerLast(*said);
     EXPECT_EQ(model->recognitionTrouble(), RecognitionTrouble::notAllowed);
-    const QStringList lines = model->logLines();
+    const QStringList lines = model->eventLog()->logLines();
     for (int round = 0; round < 10; ++round) {
         advance(30s);
         EXPECT_FALSE(tick());
     }
-    EXPECT_EQ(model->logLines(), lines);
+    EXPECT_EQ(model->eventLog()->logLines(), lines);
 }
 
 // Each result applied to the station it was made for, to a station switched to meanwhile and after
@@ -217,14 +217,14 @@ TEST_F(AppModelRecognitionTest, WhatEachResultDoes)
                     play(station(QStringLiteral("st.two"), QStringLiteral("Друга")));
                 else if (situation == Situation::stopped)
                     model->player()->setState(PlaybackState::stopped);
-                const QStringList logBefore = model->logLines();
+                const QStringList logBefore = model->eventLog()->logLines();
                 const QDateTime attemptBefore = model->lastRecognitionAttempt();
                 answerLast(c.result);
 
                 EXPECT_FALSE(model->isRecognizing());
                 EXPECT_EQ(model->recognition(), manual ? std::optional<RecognitionResult>(c.result) : std::nullopt);
                 if (situation != Situation::samePlaying) {
-                    EXPECT_EQ(model->logLines(), logBefore);
+                    EXPECT_EQ(model->eventLog()->logLines(), logBefore);
                     EXPECT_FALSE(model->recognitionTrouble());
                     EXPECT_FALSE(model->player()->track());
                     EXPECT_EQ(model->lastRecognitionAttempt(), attemptBefore);
@@ -233,7 +233,7 @@ TEST_F(AppModelRecognitionTest, WhatEachResultDoes)
                 if (c.logLine)
                     EXPECT_EQ(lastLogLine(), *c.logLine);
                 else
-                    EXPECT_EQ(model->logLines(), logBefore);
+                    EXPECT_EQ(model->eventLog()->logLines(), logBefore);
                 EXPECT_EQ(model->recognitionTrouble(), c.trouble);
                 EXPECT_EQ(model->player()->track().has_value(), c.setsTitle);
                 if (c.holdsBackSeconds < 0)
@@ -254,15 +254,15 @@ TEST_F(AppModelRecognitionTest, AMatchBecomesTheTitleWithItsOwnHistoryEntryAndDe
     answerLast(RecognitionResult::foundSong(matched));
     EXPECT_EQ(model->player()->track(), matched.track);
     EXPECT_EQ(model->player()->trackSource(), PlayedTrack::Source::shazam);
-    ASSERT_EQ(model->history().tracks.size(), 1);
-    const PlayedTrack entry = model->history().tracks.first();
+    ASSERT_EQ(model->listening()->history().tracks.size(), 1);
+    const PlayedTrack entry = model->listening()->history().tracks.first();
     EXPECT_EQ(entry.source, PlayedTrack::Source::shazam);
-    EXPECT_EQ(model->currentPlayID(), entry.id);
+    EXPECT_EQ(model->listening()->currentPlayID(), entry.id);
     // The title's own lookup, and one with the recognizer's details.
     ASSERT_EQ(lookup->requests.size(), 2);
     lookup->answer(1, std::nullopt);
     EXPECT_EQ(model->trackDetails(), matched.details);
-    EXPECT_EQ(model->history().tracks.first().details, matched.details);
+    EXPECT_EQ(model->listening()->history().tracks.first().details, matched.details);
     ASSERT_EQ(covers->requests.size(), 1);
     EXPECT_EQ(covers->requests.first().address, matched.details->artwork);
 
@@ -274,8 +274,8 @@ TEST_F(AppModelRecognitionTest, AMatchBecomesTheTitleWithItsOwnHistoryEntryAndDe
     model->recognizeSong(true);
     answerLast(RecognitionResult::foundSong(matched));
     EXPECT_EQ(trackChanged.count(), 0);
-    EXPECT_EQ(model->history().tracks.size(), 1);
-    EXPECT_EQ(model->currentPlayID(), entry.id);
+    EXPECT_EQ(model->listening()->history().tracks.size(), 1);
+    EXPECT_EQ(model->listening()->currentPlayID(), entry.id);
     EXPECT_EQ(lookup->requests.size(), 3);
     EXPECT_EQ(scrobbler->playing.size(), 1);
     lookup->answer(2, std::nullopt);
@@ -287,7 +287,7 @@ TEST_F(AppModelRecognitionTest, AStationsOwnTitleIsNeverReplaced)
 {
     play();
     title(QStringLiteral("Свій"), QStringLiteral("Заголовок"));
-    const TrackHistory history = model->history();
+    const TrackHistory history = model->listening()->history();
     EXPECT_FALSE(tick());
     model->recognizeSong(true);
     const RecognitionResult found = RecognitionResult::foundSong(song(QStringLiteral("Гурт"), QStringLiteral("Пісня")));
@@ -295,7 +295,7 @@ TEST_F(AppModelRecognitionTest, AStationsOwnTitleIsNeverReplaced)
     EXPECT_EQ(model->recognition(), found);
     EXPECT_EQ(model->player()->track(), (TrackInfo{QStringLiteral("Свій"), QStringLiteral("Заголовок")}));
     EXPECT_EQ(model->player()->trackSource(), PlayedTrack::Source::stream);
-    EXPECT_EQ(model->history(), history);
+    EXPECT_EQ(model->listening()->history(), history);
     EXPECT_EQ(lookup->requests.size(), 1) << "only the station title's own lookup";
 }
 
@@ -318,10 +318,10 @@ TEST_F(AppModelRecognitionTest, AnUnmatchedRecognizedTitleIsDroppedOnlyAfter180S
     EXPECT_FALSE(model->player()->track());
     EXPECT_EQ(model->player()->trackSource(), PlayedTrack::Source::stream);
     // Its entry closes as one that ran out.
-    EXPECT_FALSE(model->currentPlayID());
+    EXPECT_FALSE(model->listening()->currentPlayID());
     ASSERT_EQ(scrobbler->ended.size(), 1);
     EXPECT_TRUE(scrobbler->ended.first().second);
-    EXPECT_TRUE(model->history().tracks.first().ended);
+    EXPECT_TRUE(model->listening()->history().tracks.first().ended);
 }
 
 TEST_F(AppModelRecognitionTest, TheUsersRequestWaitsForHeardAudio)

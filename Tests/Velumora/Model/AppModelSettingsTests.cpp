@@ -2,6 +2,7 @@
 
 #include "Support/QtPrinters.h"
 #include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/ViewModels/FollowedModel.h"
 #include "VelumoraCore/LibraryFolder.h"
 #include "VelumoraCore/Recording/RecordingName.h"
 
@@ -70,7 +71,7 @@ TEST(AppModelSettingsTest, EveryKeyAndStoredValueGivesItsStartValue)
         };
     };
     // The loose reading: numbers and the texts "true"/"yes" count.
-    const auto loose = [](const char *key, bool (AppModel::*get)() const) {
+    const auto loose = [](const char *key, std::function<bool(const AppModel &)> get) {
         const QString k = QString::fromLatin1(key);
         QList<StartCase> cases;
         const struct {
@@ -83,7 +84,7 @@ TEST(AppModelSettingsTest, EveryKeyAndStoredValueGivesItsStartValue)
         };
         for (const auto &row : rows)
             cases.append({"loose Boolean", k, row.stored, [=](const AppModel &m) {
-                              EXPECT_EQ((m.*get)(), row.value) << key << " " << QJsonDocument(QJsonArray{row.stored.value_or(QJsonValue())}).toJson(QJsonDocument::Compact).toStdString();
+                              EXPECT_EQ(get(m), row.value) << key << " " << QJsonDocument(QJsonArray{row.stored.value_or(QJsonValue())}).toJson(QJsonDocument::Compact).toStdString();
                           }});
         return cases;
     };
@@ -113,37 +114,37 @@ TEST(AppModelSettingsTest, EveryKeyAndStoredValueGivesItsStartValue)
         {"format: FLAC", "recordingFormat", QJsonValue("FLAC"), [](const AppModel &m) { EXPECT_EQ(m.recordingFormat(), RecordingFormat::original); }},
         {"format: number", "recordingFormat", QJsonValue(2), [](const AppModel &m) { EXPECT_EQ(m.recordingFormat(), RecordingFormat::original); }},
 
-        {"volume: absent", "volume", std::nullopt, [](const AppModel &m) { EXPECT_DOUBLE_EQ(m.volume(), 0.8); }},
-        {"volume: 0.3", "volume", QJsonValue(0.3), [](const AppModel &m) { EXPECT_DOUBLE_EQ(m.volume(), 0.3); }},
-        {"volume: 0", "volume", QJsonValue(0), [](const AppModel &m) { EXPECT_DOUBLE_EQ(m.volume(), 0.0); }},
-        {"volume: text", "volume", QJsonValue("0.3"), [](const AppModel &m) { EXPECT_DOUBLE_EQ(m.volume(), 0.8); }},
-        {"volume: Boolean", "volume", QJsonValue(true), [](const AppModel &m) { EXPECT_DOUBLE_EQ(m.volume(), 0.8); }},
-        {"volume: null", "volume", QJsonValue(QJsonValue::Null), [](const AppModel &m) { EXPECT_DOUBLE_EQ(m.volume(), 0.8); }},
-        {"volume: above", "volume", QJsonValue(7.0), [](const AppModel &m) { EXPECT_DOUBLE_EQ(m.volume(), 1.0); }},
-        {"volume: below", "volume", QJsonValue(-2.5), [](const AppModel &m) { EXPECT_DOUBLE_EQ(m.volume(), 0.0); }},
+        {"volume: absent", "volume", std::nullopt, [](const AppModel &m) { EXPECT_DOUBLE_EQ(m.sound()->volume(), 0.8); }},
+        {"volume: 0.3", "volume", QJsonValue(0.3), [](const AppModel &m) { EXPECT_DOUBLE_EQ(m.sound()->volume(), 0.3); }},
+        {"volume: 0", "volume", QJsonValue(0), [](const AppModel &m) { EXPECT_DOUBLE_EQ(m.sound()->volume(), 0.0); }},
+        {"volume: text", "volume", QJsonValue("0.3"), [](const AppModel &m) { EXPECT_DOUBLE_EQ(m.sound()->volume(), 0.8); }},
+        {"volume: Boolean", "volume", QJsonValue(true), [](const AppModel &m) { EXPECT_DOUBLE_EQ(m.sound()->volume(), 0.8); }},
+        {"volume: null", "volume", QJsonValue(QJsonValue::Null), [](const AppModel &m) { EXPECT_DOUBLE_EQ(m.sound()->volume(), 0.8); }},
+        {"volume: above", "volume", QJsonValue(7.0), [](const AppModel &m) { EXPECT_DOUBLE_EQ(m.sound()->volume(), 1.0); }},
+        {"volume: below", "volume", QJsonValue(-2.5), [](const AppModel &m) { EXPECT_DOUBLE_EQ(m.sound()->volume(), 0.0); }},
 
-        {"output: absent", "outputDevice", std::nullopt, [](const AppModel &m) { EXPECT_EQ(m.outputID(), std::nullopt); }},
+        {"output: absent", "outputDevice", std::nullopt, [](const AppModel &m) { EXPECT_EQ(m.sound()->outputID(), std::nullopt); }},
         {"output: sink", "outputDevice", QJsonValue("alsa_output.usb"),
-         [](const AppModel &m) { EXPECT_EQ(m.outputID(), QStringLiteral("alsa_output.usb")); }},
-        {"output: number", "outputDevice", QJsonValue(3), [](const AppModel &m) { EXPECT_EQ(m.outputID(), std::nullopt); }},
+         [](const AppModel &m) { EXPECT_EQ(m.sound()->outputID(), QStringLiteral("alsa_output.usb")); }},
+        {"output: number", "outputDevice", QJsonValue(3), [](const AppModel &m) { EXPECT_EQ(m.sound()->outputID(), std::nullopt); }},
 
-        {"preset: absent", "equalizerPreset", std::nullopt, [](const AppModel &m) { EXPECT_EQ(m.equalizerPreset(), QStringLiteral("flat")); }},
-        {"preset: rock", "equalizerPreset", QJsonValue("rock"), [](const AppModel &m) { EXPECT_EQ(m.equalizerPreset(), QStringLiteral("rock")); }},
-        {"preset: number", "equalizerPreset", QJsonValue(4), [](const AppModel &m) { EXPECT_EQ(m.equalizerPreset(), QStringLiteral("flat")); }},
+        {"preset: absent", "equalizerPreset", std::nullopt, [](const AppModel &m) { EXPECT_EQ(m.sound()->equalizerPreset(), QStringLiteral("flat")); }},
+        {"preset: rock", "equalizerPreset", QJsonValue("rock"), [](const AppModel &m) { EXPECT_EQ(m.sound()->equalizerPreset(), QStringLiteral("rock")); }},
+        {"preset: number", "equalizerPreset", QJsonValue(4), [](const AppModel &m) { EXPECT_EQ(m.sound()->equalizerPreset(), QStringLiteral("flat")); }},
 
-        {"gains: absent", "equalizerGains", std::nullopt, [=](const AppModel &m) { EXPECT_EQ(m.equalizerGains(), flat); }},
+        {"gains: absent", "equalizerGains", std::nullopt, [=](const AppModel &m) { EXPECT_EQ(m.sound()->equalizerGains(), flat); }},
         {"gains: ten", "equalizerGains", numbers({-12, -9, -6, -3, 0, 1, 2, 3, 4, 12}),
-         [=](const AppModel &m) { EXPECT_EQ(m.equalizerGains(), ramp); }},
-        {"gains: nine", "equalizerGains", numbers({1, 2, 3, 4, 5, 6, 7, 8, 9}), [=](const AppModel &m) { EXPECT_EQ(m.equalizerGains(), flat); }},
+         [=](const AppModel &m) { EXPECT_EQ(m.sound()->equalizerGains(), ramp); }},
+        {"gains: nine", "equalizerGains", numbers({1, 2, 3, 4, 5, 6, 7, 8, 9}), [=](const AppModel &m) { EXPECT_EQ(m.sound()->equalizerGains(), flat); }},
         {"gains: eleven", "equalizerGains", numbers({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}),
-         [=](const AppModel &m) { EXPECT_EQ(m.equalizerGains(), flat); }},
+         [=](const AppModel &m) { EXPECT_EQ(m.sound()->equalizerGains(), flat); }},
         {"gains: a text among ten", "equalizerGains", QJsonArray{1, 2, 3, 4, "5", 6, 7, 8, 9, 10},
-         [=](const AppModel &m) { EXPECT_EQ(m.equalizerGains(), flat); }},
-        {"gains: text", "equalizerGains", QJsonValue("0,0"), [=](const AppModel &m) { EXPECT_EQ(m.equalizerGains(), flat); }},
+         [=](const AppModel &m) { EXPECT_EQ(m.sound()->equalizerGains(), flat); }},
+        {"gains: text", "equalizerGains", QJsonValue("0,0"), [=](const AppModel &m) { EXPECT_EQ(m.sound()->equalizerGains(), flat); }},
         {"gains: out of range", "equalizerGains", numbers({40, -40, 0, 0, 0, 0, 0, 0, 0, 12.5}),
-         [=](const AppModel &m) { EXPECT_EQ(m.equalizerGains(), floats({12, -12, 0, 0, 0, 0, 0, 0, 0, 12})); }},
+         [=](const AppModel &m) { EXPECT_EQ(m.sound()->equalizerGains(), floats({12, -12, 0, 0, 0, 0, 0, 0, 0, 12})); }},
         {"gains: beyond a float", "equalizerGains", numbers({1e300, 0, 0, 0, 0, 0, 0, 0, 0, 0}),
-         [=](const AppModel &m) { EXPECT_EQ(m.equalizerGains(), flat); }},
+         [=](const AppModel &m) { EXPECT_EQ(m.sound()->equalizerGains(), flat); }},
 
         {"hot keys: absent", "hotKeys", std::nullopt, [](const AppModel &m) { EXPECT_TRUE(m.hotKeys().isEmpty()); }},
         {"hot keys: one action and one unknown", "hotKeys",
@@ -170,7 +171,7 @@ TEST(AppModelSettingsTest, EveryKeyAndStoredValueGivesItsStartValue)
     cases += boolean("showLogos", true, &AppModel::showLogos);
     cases += boolean("recognizeAutomatically", true, &AppModel::recognizeAutomatically);
     cases += boolean("splitRecordings", true, &AppModel::splitRecordings);
-    cases += loose("equalizerEnabled", &AppModel::equalizerEnabled);
+    cases += loose("equalizerEnabled", [](const AppModel &m) { return m.sound()->equalizerEnabled(); });
     cases += loose("notifyTracks", &AppModel::notifyTracks);
     cases += loose("notifySchedule", &AppModel::notifySchedule);
 
@@ -200,12 +201,12 @@ TEST(AppModelSettingsTest, FirstStartValues)
     SettingsFile file;
     auto model = modelWith(file);
     EXPECT_EQ(model->selection(), SidebarItem(SidebarItem::home));
-    EXPECT_DOUBLE_EQ(model->volume(), 0.8);
+    EXPECT_DOUBLE_EQ(model->sound()->volume(), 0.8);
     EXPECT_TRUE(model->splitRecordings());
     EXPECT_EQ(model->recordingFormat(), RecordingFormat::original);
-    EXPECT_FALSE(model->equalizerEnabled());
-    EXPECT_EQ(model->equalizerPreset(), QStringLiteral("flat"));
-    EXPECT_EQ(model->equalizerGains(), QList<float>(10, 0.0F));
+    EXPECT_FALSE(model->sound()->equalizerEnabled());
+    EXPECT_EQ(model->sound()->equalizerPreset(), QStringLiteral("flat"));
+    EXPECT_EQ(model->sound()->equalizerGains(), QList<float>(10, 0.0F));
     EXPECT_TRUE(model->showLogos());
     EXPECT_TRUE(model->lookUpCovers());
     EXPECT_TRUE(model->recognizeAutomatically());
@@ -225,7 +226,8 @@ struct SettingCase {
     const char *key;
     std::function<void(AppModel &)> assignSame;
     std::function<void(AppModel &)> assignOther;
-    void (AppModel::*signal)();
+    // Of the model or of the part that holds the setting.
+    FollowedModel::Signal signal;
     std::function<QJsonValue(AppModel &)> stored; // what the key must hold afterwards
 };
 
@@ -259,19 +261,19 @@ TEST(AppModelSettingsTest, AnEqualAssignmentAnnouncesNothingButIsWritten)
         {"recordingFormat", [](AppModel &m) { m.setRecordingFormat(m.recordingFormat()); },
          [](AppModel &m) { m.setRecordingFormat(RecordingFormat::aac); }, &AppModel::recordingFormatChanged,
          [](AppModel &m) { return QJsonValue(RecordingFormats::rawValue(m.recordingFormat())); }},
-        {"volume", [](AppModel &m) { m.setVolume(m.volume()); }, [](AppModel &m) { m.setVolume(0.25); }, &AppModel::volumeChanged,
-         [](AppModel &m) { return QJsonValue(m.volume()); }},
-        {"equalizerEnabled", [](AppModel &m) { m.setEqualizerEnabled(m.equalizerEnabled()); },
-         [](AppModel &m) { m.setEqualizerEnabled(true); }, &AppModel::equalizerEnabledChanged,
-         [](AppModel &m) { return QJsonValue(m.equalizerEnabled()); }},
-        {"equalizerPreset", [](AppModel &m) { m.setEqualizerPreset(m.equalizerPreset()); },
-         [](AppModel &m) { m.setEqualizerPreset(QStringLiteral("jazz")); }, &AppModel::equalizerPresetChanged,
-         [](AppModel &m) { return QJsonValue(m.equalizerPreset()); }},
-        {"equalizerGains", [](AppModel &m) { m.setEqualizerGains(m.equalizerGains()); },
-         [](AppModel &m) { m.setEqualizerGains(QList<float>(10, 1.5F)); }, &AppModel::equalizerGainsChanged,
+        {"volume", [](AppModel &m) { m.sound()->setVolume(m.sound()->volume()); }, [](AppModel &m) { m.sound()->setVolume(0.25); }, &Sound::volumeChanged,
+         [](AppModel &m) { return QJsonValue(m.sound()->volume()); }},
+        {"equalizerEnabled", [](AppModel &m) { m.sound()->setEqualizerEnabled(m.sound()->equalizerEnabled()); },
+         [](AppModel &m) { m.sound()->setEqualizerEnabled(true); }, &Sound::equalizerEnabledChanged,
+         [](AppModel &m) { return QJsonValue(m.sound()->equalizerEnabled()); }},
+        {"equalizerPreset", [](AppModel &m) { m.sound()->setEqualizerPreset(m.sound()->equalizerPreset()); },
+         [](AppModel &m) { m.sound()->setEqualizerPreset(QStringLiteral("jazz")); }, &Sound::equalizerPresetChanged,
+         [](AppModel &m) { return QJsonValue(m.sound()->equalizerPreset()); }},
+        {"equalizerGains", [](AppModel &m) { m.sound()->setEqualizerGains(m.sound()->equalizerGains()); },
+         [](AppModel &m) { m.sound()->setEqualizerGains(QList<float>(10, 1.5F)); }, &Sound::equalizerGainsChanged,
          [](AppModel &m) {
              QJsonArray a;
-             for (float g : m.equalizerGains())
+             for (float g : m.sound()->equalizerGains())
                  a.append(double(g));
              return QJsonValue(a);
          }},
@@ -287,15 +289,16 @@ TEST(AppModelSettingsTest, AnEqualAssignmentAnnouncesNothingButIsWritten)
         SCOPED_TRACE(c.key);
         SettingsFile file;
         auto model = modelWith(file);
-        QSignalSpy spy(model.get(), c.signal);
+        int announced = 0;
+        c.signal.connect(model.get(), model.get(), [&announced] { ++announced; });
 
         c.assignSame(*model);
-        EXPECT_EQ(spy.count(), 0);
+        EXPECT_EQ(announced, 0);
         model->defaults().flush();
         EXPECT_EQ(file.read().value(QString::fromLatin1(c.key)), c.stored(*model));
 
         c.assignOther(*model);
-        EXPECT_EQ(spy.count(), 1);
+        EXPECT_EQ(announced, 1);
         model->defaults().flush();
         EXPECT_EQ(file.read().value(QString::fromLatin1(c.key)), c.stored(*model));
         // Written for good: a new suite on the same file reads the new value.
@@ -309,20 +312,20 @@ TEST(AppModelSettingsTest, OutputIsWrittenOnlyOnChange)
     SettingsFile file;
     file.write({{QStringLiteral("outputDevice"), QStringLiteral("sink-a")}});
     auto model = modelWith(file);
-    QSignalSpy spy(model.get(), &AppModel::outputIDChanged);
+    QSignalSpy spy(model->sound(), &Sound::outputIDChanged);
 
-    model->setOutputID(QStringLiteral("sink-a"));
+    model->sound()->setOutputID(QStringLiteral("sink-a"));
     EXPECT_EQ(spy.count(), 0);
     EXPECT_EQ(file.suite()->writeCount(), 0);
     EXPECT_EQ(model->defaults().writeCount(), 0);
 
-    model->setOutputID(std::nullopt);
+    model->sound()->setOutputID(std::nullopt);
     EXPECT_EQ(spy.count(), 1);
     model->defaults().flush();
     EXPECT_FALSE(file.read().contains(QStringLiteral("outputDevice")));
     EXPECT_EQ(model->defaults().writeCount(), 1);
 
-    model->setOutputID(QStringLiteral("sink-b"));
+    model->sound()->setOutputID(QStringLiteral("sink-b"));
     model->defaults().flush();
     EXPECT_EQ(file.read().value(QStringLiteral("outputDevice")), QJsonValue(QStringLiteral("sink-b")));
 }
@@ -335,10 +338,10 @@ TEST(AppModelSettingsTest, VolumeReachesTheEngineOnEveryAssignmentWithinRange)
     auto model = modelWith(file, engine);
     ASSERT_EQ(engine->volumes, QList<float>{1.0F}) << "the start applies the clamped volume";
 
-    model->setVolume(1.0);
-    model->setVolume(0.5);
-    model->setVolume(-3);
-    model->setVolume(std::numeric_limits<double>::quiet_NaN());
+    model->sound()->setVolume(1.0);
+    model->sound()->setVolume(0.5);
+    model->sound()->setVolume(-3);
+    model->sound()->setVolume(std::numeric_limits<double>::quiet_NaN());
     EXPECT_EQ(engine->volumes, (QList<float>{1.0F, 1.0F, 0.5F, 0.0F, 0.8F}));
 }
 
@@ -381,7 +384,7 @@ TEST(AppModelSettingsTest, AModelWithoutAnEngineWritesSettingsButRegistersNothin
     services.hotKeyCenter = center;
     auto model = modelWith(file, nullptr, services);
     model->setHotKeys({{HotKeyAction::playPause, HotKey{1, 0}}});
-    model->setVolume(0.1);
+    model->sound()->setVolume(0.1);
     EXPECT_EQ(center->applied, 0);
     EXPECT_TRUE(center->keys().isEmpty());
     model->defaults().flush();
@@ -402,7 +405,7 @@ TEST(AppModelSettingsTest, ADragIsWrittenOnceAndAQuitOrTheModelsEndWritesWhatWai
         SettingsFile file;
         auto model = modelWith(file);
         for (int step = 1; step <= 50; ++step)
-            model->setVolume(step / 100.0);
+            model->sound()->setVolume(step / 100.0);
         model->setNotifyTracks(true);
         EXPECT_LE(model->defaults().writeCount(), 1);
         const int written = model->defaults().writeCount();
@@ -420,11 +423,11 @@ TEST(AppModelSettingsTest, SheetHistoryAndStatisticsAnnounceEveryAssignment)
     SettingsFile file;
     auto model = modelWith(file);
     QSignalSpy sheet(model.get(), &AppModel::sheetChanged);
-    QSignalSpy history(model.get(), &AppModel::historyChanged);
-    QSignalSpy stats(model.get(), &AppModel::statsChanged);
+    QSignalSpy history(model->listening(), &Listening::historyChanged);
+    QSignalSpy stats(model->listening(), &Listening::statsChanged);
     model->setSheet(std::nullopt);
-    model->setHistory(model->history());
-    model->setStats(model->stats());
+    model->listening()->setHistory(model->listening()->history());
+    model->listening()->setStats(model->listening()->stats());
     EXPECT_EQ(sheet.count(), 1);
     EXPECT_EQ(history.count(), 1);
     EXPECT_EQ(stats.count(), 1);

@@ -29,7 +29,7 @@ TEST_F(AppModelSleepTimerTest, ThirtyMinutesFadeOverTheLastThirtySecondsThenPaus
     auto model = playing();
     model->setSleepTimerMinutes(30);
     EXPECT_EQ(model->sleepTimer(), SleepTimer::untilTime(clock.now().addSecs(1800), 30));
-    EXPECT_TRUE(model->logLines().last().endsWith(QStringLiteral("] Sleep timer: 30 min")));
+    EXPECT_TRUE(model->eventLog()->logLines().last().endsWith(QStringLiteral("] Sleep timer: 30 min")));
     EXPECT_EQ(model->sleepTickerInterval(), 1000ms);
 
     advance(1800s - 32s, 1s);
@@ -49,7 +49,7 @@ TEST_F(AppModelSleepTimerTest, ThirtyMinutesFadeOverTheLastThirtySecondsThenPaus
     EXPECT_LT(engine->fadeFactor(), 0.001F);
     advance(100ms);
     EXPECT_EQ(model->player()->state(), PlaybackState::paused);
-    EXPECT_TRUE(model->logLines().last().endsWith(QStringLiteral("] Sleep timer: paused")));
+    EXPECT_TRUE(model->eventLog()->logLines().last().endsWith(QStringLiteral("] Sleep timer: paused")));
     EXPECT_EQ(model->sleepTimer(), SleepTimer::off);
     EXPECT_EQ(model->sleepTickerInterval(), std::nullopt);
     EXPECT_EQ(engine->stops, 1);
@@ -70,7 +70,7 @@ TEST_F(AppModelSleepTimerTest, MinutesAreClampedToADay)
     for (const auto &c : cases) {
         model->setSleepTimerMinutes(c.minutes);
         EXPECT_EQ(model->sleepTimer().end(), clock.now().addSecs(qint64(c.taken) * 60)) << c.minutes;
-        EXPECT_TRUE(model->logLines().last().endsWith(QStringLiteral("] Sleep timer: %1 min").arg(c.taken))) << c.minutes;
+        EXPECT_TRUE(model->eventLog()->logLines().last().endsWith(QStringLiteral("] Sleep timer: %1 min").arg(c.taken))) << c.minutes;
     }
 }
 
@@ -79,7 +79,7 @@ TEST_F(AppModelSleepTimerTest, AfterThisTrackWaitsForTheQueuedAudioOfTheTitleCha
     auto model = playing();
     model->sleepAfterThisTrack();
     EXPECT_EQ(model->sleepTimer(), SleepTimer::afterTrack);
-    EXPECT_TRUE(model->logLines().last().endsWith(QStringLiteral("] Sleep timer: after this track")));
+    EXPECT_TRUE(model->eventLog()->logLines().last().endsWith(QStringLiteral("] Sleep timer: after this track")));
     EXPECT_EQ(model->sleepTickerInterval(), std::nullopt) << "nothing to drive while waiting";
 
     // The first title of a station that had none does not end the wait.
@@ -138,11 +138,11 @@ TEST_F(AppModelSleepTimerTest, ATimerThatEndsWhenNothingPlaysOnlySwitchesOff)
     advance(45s, 1s);
     EXPECT_LT(engine->fadeFactor(), 1.0F);
     model->player()->togglePlayPause();
-    const qsizetype lines = model->logLines().size();
+    const qsizetype lines = model->eventLog()->logLines().size();
     advance(15s);
     EXPECT_EQ(model->sleepTimer(), SleepTimer::off);
     EXPECT_FLOAT_EQ(engine->fadeFactor(), 1.0F);
-    EXPECT_EQ(model->logLines().size(), lines);
+    EXPECT_EQ(model->eventLog()->logLines().size(), lines);
     EXPECT_EQ(engine->stops, 1) << "only the pause stopped the engine";
 }
 

@@ -151,20 +151,20 @@ TEST_F(SystemModel, AChosenOutputFallsBackToTheDefaultAndReturns)
     devices->plug(QStringLiteral("usb"));
     devices->defaultName = QStringLiteral("speakers device");
     auto model = make();
-    EXPECT_EQ(model->systemOutputName(), QStringLiteral("speakers device"));
-    EXPECT_EQ(model->outputs().size(), 2);
+    EXPECT_EQ(model->sound()->systemOutputName(), QStringLiteral("speakers device"));
+    EXPECT_EQ(model->sound()->outputs().size(), 2);
 
-    model->setOutputID(QStringLiteral("usb"));
+    model->sound()->setOutputID(QStringLiteral("usb"));
     ASSERT_FALSE(engine->outputs.isEmpty());
     EXPECT_EQ(engine->outputs.last()->id, QStringLiteral("usb"));
-    EXPECT_TRUE(model->chosenOutputAvailable());
+    EXPECT_TRUE(model->sound()->chosenOutputAvailable());
 
     const qsizetype before = engine->outputs.size();
     devices->unplug(QStringLiteral("usb"));
     ASSERT_EQ(engine->outputs.size(), before + 1);
     EXPECT_EQ(engine->outputs.last(), std::nullopt) << "the default output takes the sound";
-    EXPECT_FALSE(model->chosenOutputAvailable());
-    EXPECT_EQ(model->outputID(), QStringLiteral("usb")) << "the choice is kept";
+    EXPECT_FALSE(model->sound()->chosenOutputAvailable());
+    EXPECT_EQ(model->sound()->outputID(), QStringLiteral("usb")) << "the choice is kept";
 
     // Another device coming changes nothing for the sound.
     devices->plug(QStringLiteral("hdmi"));
@@ -173,23 +173,23 @@ TEST_F(SystemModel, AChosenOutputFallsBackToTheDefaultAndReturns)
     devices->plug(QStringLiteral("usb"));
     ASSERT_EQ(engine->outputs.size(), before + 2);
     EXPECT_EQ(engine->outputs.last()->id, QStringLiteral("usb"));
-    EXPECT_TRUE(model->chosenOutputAvailable());
+    EXPECT_TRUE(model->sound()->chosenOutputAvailable());
 
     // Back to the system's output.
-    model->setOutputID(std::nullopt);
+    model->sound()->setOutputID(std::nullopt);
     EXPECT_EQ(engine->outputs.last(), std::nullopt);
-    EXPECT_FALSE(model->chosenOutputAvailable());
+    EXPECT_FALSE(model->sound()->chosenOutputAvailable());
 }
 
 TEST_F(SystemModel, WithoutAChoiceDeviceChangesOnlyRefreshTheList)
 {
     auto model = make();
     const qsizetype before = engine->outputs.size();
-    QSignalSpy outputs(model.get(), &AppModel::outputsChanged);
+    QSignalSpy outputs(model->sound(), &Sound::outputsChanged);
     devices->defaultName = QStringLiteral("desk device");
     devices->plug(QStringLiteral("desk"));
     EXPECT_EQ(outputs.count(), 1);
-    EXPECT_EQ(model->systemOutputName(), QStringLiteral("desk device"));
+    EXPECT_EQ(model->sound()->systemOutputName(), QStringLiteral("desk device"));
     devices->unplug(QStringLiteral("desk"));
     EXPECT_EQ(engine->outputs.size(), before);
 }
@@ -201,7 +201,7 @@ TEST_F(SystemModel, AStoredChoiceIsAppliedAtStart)
     auto model = make();
     ASSERT_FALSE(engine->outputs.isEmpty());
     EXPECT_EQ(engine->outputs.last()->id, QStringLiteral("usb"));
-    EXPECT_TRUE(model->chosenOutputAvailable());
+    EXPECT_TRUE(model->sound()->chosenOutputAvailable());
 }
 
 TEST_F(SystemModel, GainsGoToTheNearestHalfDecibelAndNameTheirPreset)
@@ -212,53 +212,53 @@ TEST_F(SystemModel, GainsGoToTheNearestHalfDecibelAndNameTheirPreset)
         float stored;
     } const rounding[] = {{0.26F, 0.5F}, {0.24F, 0.0F}, {-0.75F, -1.0F}, {0.25F, 0.5F}, {-0.25F, -0.5F}, {3.74F, 3.5F}, {-12.0F, -12.0F}};
     for (const Case &row : rounding) {
-        model->setGain(row.gain, 3);
-        EXPECT_FLOAT_EQ(model->equalizerGains().at(3), row.stored) << row.gain;
-        EXPECT_EQ(model->equalizerPreset(), row.stored == 0.0F ? QStringLiteral("flat") : QStringLiteral("custom")) << row.gain;
+        model->sound()->setGain(row.gain, 3);
+        EXPECT_FLOAT_EQ(model->sound()->equalizerGains().at(3), row.stored) << row.gain;
+        EXPECT_EQ(model->sound()->equalizerPreset(), row.stored == 0.0F ? QStringLiteral("flat") : QStringLiteral("custom")) << row.gain;
     }
-    EXPECT_FALSE(model->equalizerEnabled()) << "a band's gain does not switch the equalizer on";
+    EXPECT_FALSE(model->sound()->equalizerEnabled()) << "a band's gain does not switch the equalizer on";
 
     // Bringing every band to a built-in preset's gains names that preset.
     const EqualizerPreset rock = *EqualizerPreset::preset(QStringLiteral("rock"));
     for (int band = 0; band < 10; ++band)
-        model->setGain(rock.gains()[std::size_t(band)], band);
-    EXPECT_EQ(model->equalizerPreset(), QStringLiteral("rock"));
-    model->setGain(0.1F, 0); // 5 → 0: nothing matches
-    EXPECT_EQ(model->equalizerPreset(), QStringLiteral("custom"));
+        model->sound()->setGain(rock.gains()[std::size_t(band)], band);
+    EXPECT_EQ(model->sound()->equalizerPreset(), QStringLiteral("rock"));
+    model->sound()->setGain(0.1F, 0); // 5 → 0: nothing matches
+    EXPECT_EQ(model->sound()->equalizerPreset(), QStringLiteral("custom"));
 
     // Bands outside the ten and gains that are no number change nothing.
-    const QList<float> gains = model->equalizerGains();
+    const QList<float> gains = model->sound()->equalizerGains();
     for (const auto &[gain, band] : {std::pair{1.0F, -1}, std::pair{1.0F, 10},
                                      std::pair{std::numeric_limits<float>::quiet_NaN(), 2},
                                      std::pair{std::numeric_limits<float>::infinity(), 2}})
-        model->setGain(gain, band);
-    EXPECT_EQ(model->equalizerGains(), gains);
+        model->sound()->setGain(gain, band);
+    EXPECT_EQ(model->sound()->equalizerGains(), gains);
 }
 
 // Whatever path a value takes to the model (a setter, a view writing the property, a band's
 // slider), the model, the engine and the settings file hold it within its range.
 TEST_F(SystemModel, VolumeAndGainsOutOfRangeAreClampedOnEveryPath)
 {
-    const float top = AppModel::gainRange.upperBound;
-    const float bottom = AppModel::gainRange.lowerBound;
+    const float top = Sound::gainRange.upperBound;
+    const float bottom = Sound::gainRange.lowerBound;
     const struct VolumeCase {
         const char *path;
         double assigned;
         double held;
         std::function<void(AppModel &, double)> assign;
     } volumes[] = {
-        {"setter above", 7.5, 1.0, [](AppModel &m, double v) { m.setVolume(v); }},
-        {"setter below", -0.5, 0.0, [](AppModel &m, double v) { m.setVolume(v); }},
-        {"property above", 3.0, 1.0, [](AppModel &m, double v) { m.setProperty("volume", v); }},
-        {"property below", -2.0, 0.0, [](AppModel &m, double v) { m.setProperty("volume", v); }},
-        {"property inside", 0.4, 0.4, [](AppModel &m, double v) { m.setProperty("volume", v); }},
+        {"setter above", 7.5, 1.0, [](AppModel &m, double v) { m.sound()->setVolume(v); }},
+        {"setter below", -0.5, 0.0, [](AppModel &m, double v) { m.sound()->setVolume(v); }},
+        {"property above", 3.0, 1.0, [](AppModel &m, double v) { m.sound()->setProperty("volume", v); }},
+        {"property below", -2.0, 0.0, [](AppModel &m, double v) { m.sound()->setProperty("volume", v); }},
+        {"property inside", 0.4, 0.4, [](AppModel &m, double v) { m.sound()->setProperty("volume", v); }},
     };
     for (const VolumeCase &c : volumes) {
         SCOPED_TRACE(c.path);
         settings.write({});
         auto model = make();
         c.assign(*model, c.assigned);
-        EXPECT_DOUBLE_EQ(model->volume(), c.held);
+        EXPECT_DOUBLE_EQ(model->sound()->volume(), c.held);
         ASSERT_FALSE(engine->volumes.isEmpty());
         EXPECT_FLOAT_EQ(engine->volumes.last(), float(c.held));
         model->defaults().flush();
@@ -280,17 +280,17 @@ TEST_F(SystemModel, VolumeAndGainsOutOfRangeAreClampedOnEveryPath)
         std::function<void(AppModel &)> assign;
         QList<float> held;
     } gains[] = {
-        {"setter", [&](AppModel &m) { m.setEqualizerGains(wild); }, tamed},
-        {"property", [&](AppModel &m) { m.setProperty("equalizerGains", QVariant::fromValue(wild)); }, tamed},
-        {"one band", [](AppModel &m) { m.setGain(30.0F, 3); }, oneBand},
+        {"setter", [&](AppModel &m) { m.sound()->setEqualizerGains(wild); }, tamed},
+        {"property", [&](AppModel &m) { m.sound()->setProperty("equalizerGains", QVariant::fromValue(wild)); }, tamed},
+        {"one band", [](AppModel &m) { m.sound()->setGain(30.0F, 3); }, oneBand},
     };
     for (const GainCase &c : gains) {
         SCOPED_TRACE(c.path);
         settings.write({});
         auto model = make();
-        model->setEqualizerEnabled(true);
+        model->sound()->setEqualizerEnabled(true);
         c.assign(*model);
-        EXPECT_EQ(model->equalizerGains(), c.held);
+        EXPECT_EQ(model->sound()->equalizerGains(), c.held);
         ASSERT_FALSE(engine->equalizers.isEmpty());
         EXPECT_EQ(engine->equalizers.last(), std::optional<QList<float>>(c.held));
         model->defaults().flush();
@@ -302,12 +302,12 @@ TEST_F(SystemModel, VolumeAndGainsOutOfRangeAreClampedOnEveryPath)
 
     // A list that is not ten numbers reaches neither the engine nor the file.
     auto model = make();
-    model->setEqualizerEnabled(true);
+    model->sound()->setEqualizerEnabled(true);
     const qsizetype applied = engine->equalizers.size();
-    const QList<float> before = model->equalizerGains();
+    const QList<float> before = model->sound()->equalizerGains();
     for (const QList<float> &broken : {QList<float>(3, 1.0F), QList<float>(10, std::numeric_limits<float>::quiet_NaN())})
-        model->setEqualizerGains(broken);
-    EXPECT_EQ(model->equalizerGains(), before);
+        model->sound()->setEqualizerGains(broken);
+    EXPECT_EQ(model->sound()->equalizerGains(), before);
     EXPECT_EQ(engine->equalizers.size(), applied);
 }
 
@@ -315,14 +315,14 @@ TEST_F(SystemModel, ChoosingAPresetSwitchesTheEqualizerOnWithItsGains)
 {
     auto model = make();
     for (const EqualizerPreset &preset : EqualizerPreset::all()) {
-        model->choosePreset(preset);
-        EXPECT_EQ(model->equalizerPreset(), preset.id());
-        EXPECT_EQ(model->equalizerGains(), preset.gainList());
-        EXPECT_TRUE(model->equalizerEnabled());
+        model->sound()->choosePreset(preset);
+        EXPECT_EQ(model->sound()->equalizerPreset(), preset.id());
+        EXPECT_EQ(model->sound()->equalizerGains(), preset.gainList());
+        EXPECT_TRUE(model->sound()->equalizerEnabled());
         ASSERT_TRUE(engine->equalizers.last());
         EXPECT_EQ(*engine->equalizers.last(), preset.gainList());
     }
-    model->setEqualizerEnabled(false);
+    model->sound()->setEqualizerEnabled(false);
     EXPECT_EQ(engine->equalizers.last(), std::nullopt);
 }
 
@@ -396,10 +396,10 @@ TEST_F(SystemModel, HotKeysNotificationsAndTheWindowReachTheDispatcher)
 
     // A save from a notification whose title is over only says so.
     ASSERT_TRUE(notifier->onSaveSong);
-    const qsizetype logged = model->logLines().size();
+    const qsizetype logged = model->eventLog()->logLines().size();
     const qsizetype posted = notifier->posts.size();
     notifier->onSaveSong(QStringLiteral("Artist - Title"));
-    EXPECT_EQ(unstampedSince(model->logLines(), logged), QStringList{QStringLiteral("Save song: Artist - Title is over")});
+    EXPECT_EQ(unstampedSince(model->eventLog()->logLines(), logged), QStringList{QStringLiteral("Save song: Artist - Title is over")});
     EXPECT_EQ(notifier->posts.size(), posted);
 
     // Gone with the model: the callbacks do nothing.
@@ -448,13 +448,13 @@ TEST_F(SystemModel, WidgetCommandsAreLoggedAndLookStationsUpByIdentifierOnly)
     };
     for (const Row &row : rows) {
         const qsizetype played = engine->played.size();
-        const qsizetype logged = model->logLines().size();
+        const qsizetype logged = model->eventLog()->logLines().size();
         model->handle(command(row.url));
         // The command's own line comes first; playing may log more after it, never a second command.
-        const QStringList added = unstampedSince(model->logLines(), logged);
+        const QStringList added = unstampedSince(model->eventLog()->logLines(), logged);
         ASSERT_FALSE(added.isEmpty()) << row.url;
         EXPECT_EQ(added.first(), QString::fromUtf8(row.logged)) << row.url;
-        EXPECT_EQ(unstampedStartingWith(model->logLines().mid(logged), QStringLiteral("Widget:")).size(), 1) << row.url;
+        EXPECT_EQ(unstampedStartingWith(model->eventLog()->logLines().mid(logged), QStringLiteral("Widget:")).size(), 1) << row.url;
         if (row.plays) {
             ASSERT_EQ(engine->played.size(), played + 1) << row.url;
             EXPECT_EQ(engine->played.last().id, QLatin1String(row.plays)) << row.url;

@@ -39,9 +39,9 @@ TEST_F(AppModelTracksTest, TitlesOpenAndCloseEntriesAndTellLastFM)
     makeModel();
     play();
     title(QStringLiteral("Один"), QStringLiteral("Перша пісня"));
-    ASSERT_EQ(model->history().tracks.size(), 1);
-    const PlayedTrack first = model->history().tracks.first();
-    EXPECT_EQ(model->currentPlayID(), first.id);
+    ASSERT_EQ(model->listening()->history().tracks.size(), 1);
+    const PlayedTrack first = model->listening()->history().tracks.first();
+    EXPECT_EQ(model->listening()->currentPlayID(), first.id);
     EXPECT_EQ(first.stationID, QStringLiteral("st.one"));
     EXPECT_EQ(first.stationName, QStringLiteral("Перша"));
     EXPECT_EQ(first.started, now);
@@ -54,9 +54,9 @@ TEST_F(AppModelTracksTest, TitlesOpenAndCloseEntriesAndTellLastFM)
 
     advance(200s);
     title(QStringLiteral("Два"), QStringLiteral("Друга пісня"));
-    ASSERT_EQ(model->history().tracks.size(), 2);
-    const PlayedTrack second = model->history().tracks.first();
-    EXPECT_EQ(model->currentPlayID(), second.id);
+    ASSERT_EQ(model->listening()->history().tracks.size(), 2);
+    const PlayedTrack second = model->listening()->history().tracks.first();
+    EXPECT_EQ(model->listening()->currentPlayID(), second.id);
     // The entry that ended goes to Last.fm with its end, as one that ran out by itself.
     ASSERT_EQ(scrobbler->ended.size(), 1);
     EXPECT_EQ(scrobbler->ended.first().first.id, first.id);
@@ -64,6 +64,39 @@ TEST_F(AppModelTracksTest, TitlesOpenAndCloseEntriesAndTellLastFM)
     EXPECT_TRUE(scrobbler->ended.first().second);
     EXPECT_EQ(scrobbler->playing.last().id, second.id);
     EXPECT_GE(nowPlaying->updates, 2);
+}
+
+// What a view that follows the title finds when the player announces it: the title's history
+// entry already open, last title's details gone, the lookup asked, and nothing written yet, since
+// the history's save waits for its quiet period rather than holding the announcement back.
+TEST_F(AppModelTracksTest, AViewFollowingTheTitleFindsItsEntryOpenAndNoWriteInTheWay)
+{
+    makeModel(true, true);
+    play();
+    title(QStringLiteral("Один"), QStringLiteral("Перша пісня"));
+    model->setTrackDetails(detailsWithArtwork());
+    ASSERT_TRUE(eventually([&] { return writesOf(QStringLiteral("History.json")) == 1; }));
+    const int writesBefore = 1;
+
+    struct Seen {
+        QString entryTitle;
+        bool detailsReset = false;
+        qsizetype lookups = 0;
+        int writes = 0;
+    };
+    QList<Seen> seen;
+    QObject::connect(model->player(), &Player::trackChanged, model.get(), [&] {
+        const auto current = model->listening()->history().current();
+        seen.append({current ? current->title : QString(), !model->trackDetails().has_value(), lookup->requests.size(),
+                     writesOf(QStringLiteral("History.json"))});
+    });
+    title(QStringLiteral("Два"), QStringLiteral("Друга пісня"));
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_EQ(seen.first().entryTitle, QStringLiteral("Друга пісня"));
+    EXPECT_TRUE(seen.first().detailsReset);
+    EXPECT_EQ(seen.first().lookups, 2);
+    EXPECT_EQ(seen.first().writes, writesBefore) << "the history is written after the announcement, not before";
+    EXPECT_TRUE(eventually([&] { return writesOf(QStringLiteral("History.json")) == writesBefore + 1; }));
 }
 
 // The program ended while a title ran (a crash, a power cut) and starts again hours later: the
@@ -91,9 +124,9 @@ TEST_F(AppModelTracksTest, AnEntryLeftRunningEndsAtTheLastSavedMomentAndIsScrobb
     }
 
     makeModel(true, true);
-    EXPECT_FALSE(model->history().current());
-    ASSERT_EQ(model->history().tracks.size(), 1);
-    EXPECT_EQ(model->history().tracks.first().ended, lastSaved);
+    EXPECT_FALSE(model->listening()->history().current());
+    ASSERT_EQ(model->listening()->history().tracks.size(), 1);
+    EXPECT_EQ(model->listening()->history().tracks.first().ended, lastSaved);
     ASSERT_EQ(scrobbler->ended.size(), 1);
     EXPECT_EQ(scrobbler->ended.first().first.id, id);
     EXPECT_EQ(scrobbler->ended.first().first.heard(now), 600.0);
@@ -102,11 +135,11 @@ TEST_F(AppModelTracksTest, AnEntryLeftRunningEndsAtTheLastSavedMomentAndIsScrobb
     now = lastSaved.addSecs(300);
     play();
     title(QStringLiteral("Гурт"), QStringLiteral("Пісня"));
-    ASSERT_EQ(model->history().tracks.size(), 1);
-    EXPECT_EQ(model->history().current()->id, id);
+    ASSERT_EQ(model->listening()->history().tracks.size(), 1);
+    EXPECT_EQ(model->listening()->history().current()->id, id);
     advance(400s);
     noTitle();
-    EXPECT_FALSE(model->history().current());
+    EXPECT_FALSE(model->listening()->history().current());
     EXPECT_EQ(scrobbler->ended.size(), 1);
 }
 
@@ -114,11 +147,11 @@ TEST_F(AppModelTracksTest, ALookupWithinTheWaitGivesOneNotificationWithTheCover)
 {
     startNotifying();
     title(QStringLiteral("Один"), QStringLiteral("Пісня"));
-    const QUuid play = *model->currentPlayID();
+    const QUuid play = *model->listening()->currentPlayID();
     ASSERT_EQ(lookup->requests.size(), 1);
     lookup->answer(0, detailsWithArtwork());
     EXPECT_EQ(model->trackDetails(), detailsWithArtwork());
-    EXPECT_EQ(model->history().tracks.first().details, detailsWithArtwork());
+    EXPECT_EQ(model->listening()->history().tracks.first().details, detailsWithArtwork());
     ASSERT_EQ(covers->requests.size(), 1);
     EXPECT_EQ(covers->requests.first().address, artwork);
     EXPECT_EQ(covers->requests.first().minimumPixels, 0);
@@ -170,9 +203,9 @@ TEST_F(AppModelTracksTest, AResultAfterItsPlayEndedChangesNothingButItsHistoryEn
 {
     startNotifying();
     title(QStringLiteral("Один"), QStringLiteral("Перша"));
-    const QUuid first = *model->currentPlayID();
+    const QUuid first = *model->listening()->currentPlayID();
     title(QStringLiteral("Два"), QStringLiteral("Друга"));
-    const QUuid second = *model->currentPlayID();
+    const QUuid second = *model->listening()->currentPlayID();
     ASSERT_EQ(lookup->requests.size(), 2);
     QSignalSpy detailsChanged(model.get(), &AppModel::trackDetailsChanged);
     QSignalSpy coverChanged(model.get(), &AppModel::trackCoverChanged);
@@ -182,10 +215,10 @@ TEST_F(AppModelTracksTest, AResultAfterItsPlayEndedChangesNothingButItsHistoryEn
     EXPECT_FALSE(model->trackDetails());
     EXPECT_TRUE(covers->requests.isEmpty()) << "no cover is fetched for a play that is over";
     // The earlier entry keeps what was found about it.
-    ASSERT_EQ(model->history().tracks.size(), 2);
-    EXPECT_EQ(model->history().tracks.at(1).id, first);
-    EXPECT_EQ(model->history().tracks.at(1).details, detailsWithArtwork());
-    EXPECT_FALSE(model->history().tracks.at(0).details);
+    ASSERT_EQ(model->listening()->history().tracks.size(), 2);
+    EXPECT_EQ(model->listening()->history().tracks.at(1).id, first);
+    EXPECT_EQ(model->listening()->history().tracks.at(1).details, detailsWithArtwork());
+    EXPECT_FALSE(model->listening()->history().tracks.at(0).details);
 
     // Both waits end: the second play is notified once, the first never.
     ASSERT_TRUE(eventually([&] { return !notifier->posts.isEmpty(); }));
@@ -214,7 +247,7 @@ TEST_F(AppModelTracksTest, ATitleWithoutArtistAndNothingKnownIsDecidedAtOnce)
     titleWithoutArtist(QStringLiteral("Ранкове шоу"));
     EXPECT_TRUE(lookup->requests.isEmpty());
     ASSERT_EQ(notifier->posts.size(), 1);
-    EXPECT_EQ(model->notifiedPlayID(), model->currentPlayID());
+    EXPECT_EQ(model->notifiedPlayID(), model->listening()->currentPlayID());
 }
 
 TEST_F(AppModelTracksTest, AnEmptyLookupNotifiesWithTheStationPicture)
@@ -232,12 +265,12 @@ TEST_F(AppModelTracksTest, AReopenedEntryKeepsItsDetailsWithoutAnOnlineLookup)
     makeModel();
     play();
     title(QStringLiteral("Один"), QStringLiteral("Пісня"));
-    const QUuid play = *model->currentPlayID();
+    const QUuid play = *model->listening()->currentPlayID();
     lookup->answer(0, detailsWithArtwork());
     covers->answer(0, filledImage(Qt::red));
     noTitle();
     // The title goes: its entry ends as finished and its notification is withdrawn.
-    EXPECT_FALSE(model->currentPlayID());
+    EXPECT_FALSE(model->listening()->currentPlayID());
     ASSERT_EQ(scrobbler->ended.size(), 1);
     EXPECT_TRUE(scrobbler->ended.first().second);
     EXPECT_EQ(notifier->removals, 1);
@@ -248,9 +281,9 @@ TEST_F(AppModelTracksTest, AReopenedEntryKeepsItsDetailsWithoutAnOnlineLookup)
     advance(600s);
     title(QStringLiteral("Один"), QStringLiteral("Пісня"));
     // The same entry, reopened: no end report now, reported as playing again.
-    ASSERT_EQ(model->history().tracks.size(), 1);
-    EXPECT_EQ(model->currentPlayID(), play);
-    EXPECT_FALSE(model->history().tracks.first().ended);
+    ASSERT_EQ(model->listening()->history().tracks.size(), 1);
+    EXPECT_EQ(model->listening()->currentPlayID(), play);
+    EXPECT_FALSE(model->listening()->history().tracks.first().ended);
     EXPECT_EQ(scrobbler->ended.size(), 1);
     EXPECT_EQ(scrobbler->playing.size(), 2);
     EXPECT_EQ(lookup->requests.size(), 1) << "no online lookup";
@@ -268,7 +301,7 @@ TEST_F(AppModelTracksTest, TheSameTitleAfterLongerThanTheReopeningTimeIsANewPlay
     noTitle();
     advance(901s);
     title(QStringLiteral("Один"), QStringLiteral("Пісня"));
-    EXPECT_EQ(model->history().tracks.size(), 2);
+    EXPECT_EQ(model->listening()->history().tracks.size(), 2);
 }
 
 TEST_F(AppModelTracksTest, WhoIsNotified)
@@ -298,11 +331,11 @@ TEST_F(AppModelTracksTest, WhoIsNotified)
         titleWithoutArtist(QStringLiteral("Новини"));
         EXPECT_EQ(notifier->posts.size(), c.posted ? 1 : 0);
         // The decision is taken either way, and not taken again for this play.
-        EXPECT_EQ(model->notifiedPlayID(), model->currentPlayID());
+        EXPECT_EQ(model->notifiedPlayID(), model->listening()->currentPlayID());
         model->setNotifyTracks(true);
         model->setMainWindowIsKey(false);
         applicationActive = false;
-        model->notifyTrackIfNeeded(*model->currentPlayID(), QImage());
+        model->notifyTrackIfNeeded(*model->listening()->currentPlayID(), QImage());
         EXPECT_EQ(notifier->posts.size(), c.posted ? 1 : 0);
     }
 }
@@ -356,7 +389,7 @@ TEST_F(AppModelTracksTest, AModelWithoutAnEngineLooksNothingUpAndPostsNothing)
     model->setNotifyTracks(true);
     play();
     model->player()->setTrack(TrackInfo{QStringLiteral("Один"), QStringLiteral("Пісня")});
-    EXPECT_EQ(model->history().tracks.size(), 1) << "the history still follows the title";
+    EXPECT_EQ(model->listening()->history().tracks.size(), 1) << "the history still follows the title";
     EXPECT_TRUE(lookup->requests.isEmpty());
     EXPECT_TRUE(notifier->posts.isEmpty());
     model->player()->setTrack(std::nullopt);
@@ -371,7 +404,7 @@ TEST_F(AppModelTracksTest, WithoutAStationATitleOnlyClearsDetailsAndCover)
     model->player()->setTrack(TrackInfo{QStringLiteral("Один"), QStringLiteral("Пісня")});
     EXPECT_FALSE(model->trackDetails());
     EXPECT_TRUE(model->trackCover().isNull());
-    EXPECT_TRUE(model->history().tracks.isEmpty());
+    EXPECT_TRUE(model->listening()->history().tracks.isEmpty());
     EXPECT_TRUE(lookup->requests.isEmpty());
     EXPECT_TRUE(scrobbler->playing.isEmpty());
 }
@@ -381,7 +414,7 @@ TEST_F(AppModelTracksTest, KnownDetailsFillWhatTheLookupLacks)
     makeModel();
     play();
     const QUuid play = QUuid::createUuid();
-    model->setCurrentPlayID(play);
+    model->listening()->setCurrentPlayID(play);
     const TrackDetails known{QUrl(QStringLiteral("https://covers.example/known.jpg")), std::nullopt, std::nullopt, std::nullopt};
     model->lookUpDetails(TrackInfo{QStringLiteral("Один"), QStringLiteral("Пісня")}, play, known);
     ASSERT_EQ(lookup->requests.size(), 1);

@@ -275,7 +275,7 @@ TEST(MenuCommandsTest, AnnouncesOnlyTheRowsThatChange)
     // The shown favourite item only: record and save song wait for the recorder.
     EXPECT_EQ(changed.count(), 1);
     changed.clear();
-    h.model->setLogLines({QStringLiteral("x")});
+    h.model->eventLog()->setLogLines({QStringLiteral("x")});
     EXPECT_EQ(changed.count(), 0);
 }
 

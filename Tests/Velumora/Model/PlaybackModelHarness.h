@@ -174,11 +174,11 @@ protected:
     void openEntry(AppModel &model, const TrackInfo &title)
     {
         model.player()->setTrack(title);
-        if (!model.history().current()) {
-            TrackHistory history = model.history();
+        if (!model.listening()->history().current()) {
+            TrackHistory history = model.listening()->history();
             history.begin(title, model.player()->currentStation()->id, model.player()->currentStation()->name, model.now(), model.player()->trackSource(), std::nullopt);
-            model.setHistory(history);
-            model.setCurrentPlayID(model.history().current()->id);
+            model.listening()->setHistory(history);
+            model.listening()->setCurrentPlayID(model.listening()->history().current()->id);
         }
         advance(model.playbackTimings().historySaveDelay);
         QCoreApplication::processEvents();
@@ -189,7 +189,7 @@ protected:
     [[nodiscard]] static double credited(const AppModel &model, const QString &stationID)
     {
         double seconds = 0;
-        for (const auto &day : model.stats().days)
+        for (const auto &day : model.listening()->stats().days)
             seconds += day.value(stationID);
         return seconds;
     }

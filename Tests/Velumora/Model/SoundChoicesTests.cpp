@@ -83,7 +83,7 @@ TEST(EqualizerChoices, EntriesMarkTheChoiceAndListOnesOwnGainsWhileStored)
         return titles;
     };
     const QString rock = QStringLiteral("rock");
-    const QString custom = QLatin1String(AppModel::customPreset);
+    const QString custom = QLatin1String(Sound::customPreset);
     const struct {
         const char *name;
         bool enabled;
@@ -214,36 +214,36 @@ TEST_F(SoundChoicesModel, ChoosingAnEqualizerEntryWritesTheChoice)
     auto model = makeModel();
     EqualizerChoices choices;
     choices.setModel(model.get());
-    QSignalSpy announced(model.get(), &AppModel::equalizerChoiceChanged);
+    QSignalSpy announced(model->sound(), &Sound::equalizerChoiceChanged);
     const EqualizerPreset rock = *EqualizerPreset::preset(QStringLiteral("rock"));
 
     choices.choose(rowOf(choices, rock.title()));
 
     QCoreApplication::processEvents();
-    EXPECT_TRUE(model->equalizerEnabled());
-    EXPECT_EQ(model->equalizerPreset(), rock.id());
-    EXPECT_EQ(model->equalizerGains(), rock.gainList());
-    EXPECT_EQ(model->equalizerChoice(), rock.id());
+    EXPECT_TRUE(model->sound()->equalizerEnabled());
+    EXPECT_EQ(model->sound()->equalizerPreset(), rock.id());
+    EXPECT_EQ(model->sound()->equalizerGains(), rock.gainList());
+    EXPECT_EQ(model->sound()->equalizerChoice(), rock.id());
     EXPECT_TRUE(choices.choices().at(rowOf(choices, rock.title())).checked);
     EXPECT_GE(announced.count(), 1);
 
     // Off keeps the preset and its gains.
     choices.choose(rowOf(choices, QStringLiteral("Вимкнено")));
     QCoreApplication::processEvents();
-    EXPECT_FALSE(model->equalizerEnabled());
-    EXPECT_EQ(model->equalizerPreset(), rock.id());
-    EXPECT_EQ(model->equalizerChoice(), QStringLiteral("off"));
+    EXPECT_FALSE(model->sound()->equalizerEnabled());
+    EXPECT_EQ(model->sound()->equalizerPreset(), rock.id());
+    EXPECT_EQ(model->sound()->equalizerChoice(), QStringLiteral("off"));
     EXPECT_TRUE(choices.choices().first().checked);
 
     // Gains of one's own: "Власний" is listed; off and back on keeps them.
-    model->setGain(5.3F, 0);
-    ASSERT_EQ(model->equalizerPreset(), QLatin1String(AppModel::customPreset));
-    const QList<float> own = model->equalizerGains();
+    model->sound()->setGain(5.3F, 0);
+    ASSERT_EQ(model->sound()->equalizerPreset(), QLatin1String(Sound::customPreset));
+    const QList<float> own = model->sound()->equalizerGains();
     EXPECT_EQ(choices.choices().last().title, QStringLiteral("Власний"));
     choices.choose(rowOf(choices, QStringLiteral("Власний")));
     QCoreApplication::processEvents();
-    EXPECT_TRUE(model->equalizerEnabled());
-    EXPECT_EQ(model->equalizerGains(), own);
+    EXPECT_TRUE(model->sound()->equalizerEnabled());
+    EXPECT_EQ(model->sound()->equalizerGains(), own);
     EXPECT_TRUE(choices.choices().last().checked);
 }
 
@@ -263,10 +263,10 @@ TEST_F(SoundChoicesModel, EqualizerChoiceBindingReadsAndWrites)
         {"flat", true, "flat", "flat"},
     };
     for (const auto &c : cases) {
-        model->setEqualizerChoice(QString::fromUtf8(c.write));
-        EXPECT_EQ(model->equalizerEnabled(), c.enabled) << c.write;
-        EXPECT_EQ(model->equalizerPreset(), QString::fromUtf8(c.preset)) << c.write;
-        EXPECT_EQ(model->equalizerChoice(), QString::fromUtf8(c.read)) << c.write;
+        model->sound()->setEqualizerChoice(QString::fromUtf8(c.write));
+        EXPECT_EQ(model->sound()->equalizerEnabled(), c.enabled) << c.write;
+        EXPECT_EQ(model->sound()->equalizerPreset(), QString::fromUtf8(c.preset)) << c.write;
+        EXPECT_EQ(model->sound()->equalizerChoice(), QString::fromUtf8(c.read)) << c.write;
     }
 }
 
@@ -276,23 +276,23 @@ TEST_F(SoundChoicesModel, ChoosingAnOutputWritesTheBindingOnlyOnAChange)
     speakers.id = QStringLiteral("alsa_output.speakers");
     speakers.name = QStringLiteral("Динаміки");
     auto model = makeModel();
-    model->setOutputs({speakers});
+    model->sound()->setOutputs({speakers});
     OutputChoices choices;
     choices.setModel(model.get());
-    QSignalSpy changes(model.get(), &AppModel::outputIDChanged);
+    QSignalSpy changes(model->sound(), &Sound::outputIDChanged);
 
     choices.choose(rowOf(choices, speakers.name));
 
     QCoreApplication::processEvents();
-    EXPECT_EQ(model->outputID(), speakers.id);
-    EXPECT_EQ(model->outputBinding(), speakers.id);
+    EXPECT_EQ(model->sound()->outputID(), speakers.id);
+    EXPECT_EQ(model->sound()->outputBinding(), speakers.id);
     EXPECT_EQ(model->defaults().string(QStringLiteral("outputDevice")), speakers.id);
     choices.choose(rowOf(choices, speakers.name));
     QCoreApplication::processEvents();
     EXPECT_EQ(changes.count(), 1) << "the chosen one again changes nothing";
 
     // The device goes: its entry stays, marked, and choosing it changes nothing.
-    model->setOutputs({});
+    model->sound()->setOutputs({});
     const QString missing = QStringLiteral("Вибраний пристрій (зараз недоступний)");
     EXPECT_TRUE(choices.choices().last().checked);
     choices.choose(rowOf(choices, missing));
@@ -302,8 +302,8 @@ TEST_F(SoundChoicesModel, ChoosingAnOutputWritesTheBindingOnlyOnAChange)
     choices.choose(rowOf(choices, QStringLiteral("Як у системі")));
 
     QCoreApplication::processEvents();
-    EXPECT_EQ(model->outputID(), std::nullopt);
-    EXPECT_EQ(model->outputBinding(), QString());
+    EXPECT_EQ(model->sound()->outputID(), std::nullopt);
+    EXPECT_EQ(model->sound()->outputBinding(), QString());
     EXPECT_EQ(choices.rowCount(), 1) << "nothing chosen is gone now";
 }
 

@@ -215,7 +215,7 @@ protected:
     [[nodiscard]] QString lastLogLine() const
     {
         static const QRegularExpression stamp(QStringLiteral("^\\[[^\\]]*\\] "));
-        return model->logLines().isEmpty() ? QString() : QString(model->logLines().last()).remove(stamp);
+        return model->eventLog()->logLines().isEmpty() ? QString() : QString(model->eventLog()->logLines().last()).remove(stamp);
     }
 
     int writesOf(const QString &name) const

@@ -1,5 +1,5 @@
 #include "Support/QtPrinters.h"
-#include "Velumora/Model/ViewModels/WorldSearch.h"
+#include "Velumora/Model/Parts/WorldSearch.h"
 
 #include <gtest/gtest.h>
 

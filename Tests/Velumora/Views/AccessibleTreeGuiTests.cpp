@@ -106,8 +106,8 @@ const WindowCase windowCases[] = {
     {"EventLogEmpty", "EventLogWindow.qml", [](AppModel &) {}, false},
     {"EventLogWithLines", "EventLogWindow.qml",
      [](AppModel &model) {
-         model.addLog(QStringLiteral("Connected to http://127.0.0.1:9/ua.kultura"));
-         model.addLog(QStringLiteral("Error: the stream ended"));
+         model.eventLog()->addLog(QStringLiteral("Connected to http://127.0.0.1:9/ua.kultura"));
+         model.eventLog()->addLog(QStringLiteral("Error: the stream ended"));
      },
      false},
 };

@@ -23,7 +23,7 @@ protected:
     void addLines(int count, const QString &stem = QStringLiteral("Connected to http://127.0.0.1:8000/live, line "))
     {
         for (int i = 0; i < count; ++i)
-            model->addLog(stem + QString::number(model->logLines().size() + 1));
+            model->eventLog()->addLog(stem + QString::number(model->eventLog()->logLines().size() + 1));
     }
 };
 
@@ -80,7 +80,7 @@ TEST_F(EventLogWindowTest, CopyAllJoinsWithLineFeedsAndClearEmptiesTheLog)
 {
     VELUMORA_SKIP_WITHOUT_X_DISPLAY();
     QGuiApplication::clipboard()->setText(QStringLiteral("earlier contents"));
-    model->setLogLines({QStringLiteral("[10:00] one"), QStringLiteral("[10:01] two http://dj:secret@host/live"), QStringLiteral("[10:02] three")});
+    model->eventLog()->setLogLines({QStringLiteral("[10:00] one"), QStringLiteral("[10:01] two http://dj:secret@host/live"), QStringLiteral("[10:02] three")});
     ScreenshotView view(QSize(720, 440));
     ViewSetup::prepare(view.engine());
     ASSERT_TRUE(view.load(windowUrl, modelProperty()));
@@ -94,19 +94,19 @@ TEST_F(EventLogWindowTest, CopyAllJoinsWithLineFeedsAndClearEmptiesTheLog)
 
     QQuickItem *clear = item(view, "clearButton");
     QTest::mouseClick(&view.window(), Qt::LeftButton, {}, clear->mapToScene(QPointF(clear->width() / 2, clear->height() / 2)).toPoint());
-    EXPECT_TRUE(PeerTools::waitFor([&] { return model->logLines().isEmpty(); }, 2000));
+    EXPECT_TRUE(PeerTools::waitFor([&] { return model->eventLog()->logLines().isEmpty(); }, 2000));
     EXPECT_TRUE(item(view, "logPlaceholder")->isVisible());
     EXPECT_FALSE(clear->isEnabled());
 
     // The next line brings the list back.
-    model->addLog(QStringLiteral("Connecting to Радіо Рокс"));
+    model->eventLog()->addLog(QStringLiteral("Connecting to Радіо Рокс"));
     EXPECT_TRUE(item(view, "logList")->isVisible());
 }
 
 TEST_F(EventLogWindowTest, ScreenshotsWithProblemLines)
 {
     VELUMORA_SKIP_WITHOUT_X_DISPLAY();
-    model->setLogLines({
+    model->eventLog()->setLogLines({
         QStringLiteral("[21:04] Connecting to Радіо Рокс (http://listener:pa55@127.0.0.1:8000/roks)"),
         QStringLiteral("[21:04] Redirect to http://127.0.0.1:8001/roks-hd"),
         QStringLiteral("[21:04] Stream: MP3 · 192 kbit/s · 44100 Hz · stereo"),
@@ -150,8 +150,8 @@ TEST(EventLogModelRows, LinesArriveAsInsertedRowsAndAFullLogShiftsInPlace)
     QObject::connect(&log, &QAbstractItemModel::dataChanged, [&] { ++changed; });
     QObject::connect(&log, &QAbstractItemModel::modelReset, [&] { ++resets; });
 
-    model.addLog(QStringLiteral("one"));
-    model.addLog(QStringLiteral("Failed two"));
+    model.eventLog()->addLog(QStringLiteral("one"));
+    model.eventLog()->addLog(QStringLiteral("Failed two"));
     EXPECT_EQ(inserted, (QList<std::pair<int, int>>{{0, 0}, {1, 1}}));
     EXPECT_EQ(log.count(), 2);
     EXPECT_TRUE(log.data(log.index(1), EventLogModel::ProblemRole).toBool());
@@ -160,15 +160,15 @@ TEST(EventLogModelRows, LinesArriveAsInsertedRowsAndAFullLogShiftsInPlace)
     QStringList full;
     for (int i = 0; i < 500; ++i)
         full << QStringLiteral("line %1").arg(i);
-    model.setLogLines(full);
+    model.eventLog()->setLogLines(full);
     EXPECT_EQ(resets, 1);
-    model.addLog(QStringLiteral("newest"));
-    ASSERT_EQ(model.logLines().size(), 500);
+    model.eventLog()->addLog(QStringLiteral("newest"));
+    ASSERT_EQ(model.eventLog()->logLines().size(), 500);
     EXPECT_EQ(changed, 1) << "the rows stay, their texts shift";
     EXPECT_EQ(log.count(), 500);
     EXPECT_TRUE(log.data(log.index(499), EventLogModel::TextRole).toString().endsWith(u"newest"));
 
-    model.setLogLines({});
+    model.eventLog()->setLogLines({});
     EXPECT_EQ(resets, 2);
     EXPECT_EQ(log.count(), 0);
     EXPECT_EQ(log.allText(), QString());

@@ -504,20 +504,20 @@ TEST_F(MainWindowView, SoundSubmenusListTheChoicesAndChooseThem)
     EXPECT_EQ(texts(equalizer).first(), QStringLiteral("✓Вимкнено"));
     const EqualizerPreset jazz = *EqualizerPreset::preset(QStringLiteral("jazz"));
     choose(equalizer, jazz.title());
-    EXPECT_EQ(h.model->equalizerChoice(), QStringLiteral("jazz"));
+    EXPECT_EQ(h.model->sound()->equalizerChoice(), QStringLiteral("jazz"));
     EXPECT_TRUE(texts(equalizer).contains(QStringLiteral("✓") + jazz.title()));
     EXPECT_EQ(texts(equalizer).first(), QStringLiteral("Вимкнено"));
 
     OutputDevice speakers;
     speakers.id = QStringLiteral("alsa_output.speakers");
     speakers.name = QStringLiteral("Динаміки");
-    h.model->setOutputs({speakers});
+    h.model->sound()->setOutputs({speakers});
     QObject *output = window->findChild<QObject *>(QStringLiteral("outputMenu"));
     ASSERT_TRUE(output);
     EXPECT_EQ(texts(output), (QStringList{QStringLiteral("✓Як у системі"), QStringLiteral("—"), speakers.name}));
     choose(output, speakers.name);
-    EXPECT_EQ(h.model->outputID(), speakers.id);
-    h.model->setOutputs({});
+    EXPECT_EQ(h.model->sound()->outputID(), speakers.id);
+    h.model->sound()->setOutputs({});
     EXPECT_EQ(texts(output), (QStringList{QStringLiteral("Як у системі"), QStringLiteral("✓Вибраний пристрій (зараз недоступний)")}));
 }
 

@@ -92,7 +92,7 @@ TEST_P(MainWindowScreenshot, OpenMenus)
 
     MainWindowFixture::Harness h;
     h.model->setSelection(SidebarItem::favorites);
-    h.model->setEqualizerChoice(QStringLiteral("rock"));
+    h.model->sound()->setEqualizerChoice(QStringLiteral("rock"));
     ScreenshotView view(QSize(1180, 780));
     ASSERT_NO_FATAL_FAILURE(load(view, h));
     QQuickWindow &window = view.window();

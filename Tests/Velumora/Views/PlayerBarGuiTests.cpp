@@ -124,9 +124,9 @@ TEST_F(PlayerBarTest, StatesInTextsSymbolsAndButtons)
     model->player()->setState(PlaybackState::failure(QStringLiteral("Станція не відповідає")));
     EXPECT_EQ(text(view, "secondaryLine"), QStringLiteral("Станція не відповідає"));
 
-    model->setVolume(0);
+    model->sound()->setVolume(0);
     EXPECT_EQ(item(view, "volumeSymbol")->property("name").toString(), QStringLiteral("speaker.slash.fill"));
-    model->setVolume(0.01);
+    model->sound()->setVolume(0.01);
     EXPECT_EQ(item(view, "volumeSymbol")->property("name").toString(), QStringLiteral("speaker.wave.2.fill"));
 
     model->setSleepTimer(SleepTimer::afterTrack);
@@ -163,7 +163,7 @@ TEST_F(PlayerBarTest, TheVolumeSliderWritesTheModel)
     ASSERT_TRUE(slider);
     const QPointF left = slider->mapToScene(QPointF(4, slider->height() / 2));
     QTest::mouseClick(&view.window(), Qt::LeftButton, {}, left.toPoint());
-    EXPECT_TRUE(PeerTools::waitFor([&] { return model->volume() < 0.2; }, 2000)) << model->volume();
+    EXPECT_TRUE(PeerTools::waitFor([&] { return model->sound()->volume() < 0.2; }, 2000)) << model->sound()->volume();
     model->defaults().flush();
     EXPECT_LT(settings.read().value(QStringLiteral("volume")).toDouble(), 0.2);
 }
@@ -385,7 +385,7 @@ TEST_F(PlayerBarOnAir, TheSpectrumFollowsTheEnginesMeterWhilePlaying)
 
     model->player()->play(*model->catalog().station(QStringLiteral("roks")));
     ASSERT_TRUE(PeerTools::waitFor([&] { return model->player()->state() == PlaybackState::playing; }, 20000))
-        << model->logLines().join(u'\n').toStdString();
+        << model->eventLog()->logLines().join(u'\n').toStdString();
     // Heard sound lifts the bars off their resting height, and they move from frame to frame.
     const auto describe = [&] {
         QStringList values;

@@ -55,7 +55,7 @@ protected:
         appearance.setOwnReduceMotion(true);
         given = QGuiApplication::palette();
         h.model->setSelection(SidebarItem::favorites);
-        h.model->addLog(QStringLiteral("Playing Радіо Промінь"));
+        h.model->eventLog()->addLog(QStringLiteral("Playing Радіо Промінь"));
     }
     void TearDown() override
     {

@@ -7,7 +7,7 @@
 #include "Velumora/Model/AppModel.h"
 #include "Velumora/Model/Ports/AppModelServices.h"
 #include "Velumora/Model/Ports/RadioBrowserClient.h"
-#include "Velumora/Model/ViewModels/WorldSearch.h"
+#include "Velumora/Model/Parts/WorldSearch.h"
 #include "Velumora/Views/Appearance.h"
 #include "Velumora/Views/ViewSetup.h"
 

@@ -71,7 +71,7 @@ void Player::play(const Station &station)
         return;
     if (!isCurrent(station)) {
         // The seconds heard so far belong to the station being left.
-        m_model.leaveStation();
+        m_model.listening()->leaveStation();
         setCurrentStation(station);
         setTrackSource(PlayedTrack::Source::stream);
         setTrack(std::nullopt);
@@ -81,7 +81,7 @@ void Player::play(const Station &station)
     PlaybackEngine *engine = m_model.engine();
     if (!engine)
         return;
-    m_model.addLog(QStringLiteral("Station: ") + station.name);
+    m_model.eventLog()->addLog(QStringLiteral("Station: ") + station.name);
     m_model.applyFade();
     engine->play(station);
     // The directory counts the plays of its stations; the answer is of no use here.
@@ -95,7 +95,7 @@ void Player::togglePlayPause()
 {
     if (m_state.isActive()) {
         setState(PlaybackState::paused);
-        m_model.addLog(QStringLiteral("Paused"));
+        m_model.eventLog()->addLog(QStringLiteral("Paused"));
         // The engine's stopped report that follows is ignored: the state is paused.
         if (PlaybackEngine *engine = m_model.engine())
             engine->stop();
@@ -162,5 +162,5 @@ void Player::takeTitle(const std::optional<TrackInfo> &title)
         return;
     setTrackSource(PlayedTrack::Source::stream);
     setTrack(title);
-    m_model.addLog(QStringLiteral("Track: ") + title->display());
+    m_model.eventLog()->addLog(QStringLiteral("Track: ") + title->display());
 }

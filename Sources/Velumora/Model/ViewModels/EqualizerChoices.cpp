@@ -20,22 +20,22 @@ QList<MenuChoices::Choice> EqualizerChoices::entries(bool enabled, const QString
     choices << entry(QCoreApplication::translate("Velumora", "Вимкнено"), QStringLiteral("off")) << Choice::divider();
     for (const EqualizerPreset &builtIn : EqualizerPreset::all())
         choices << entry(builtIn.title(), builtIn.id());
-    if (preset == QLatin1String(AppModel::customPreset))
+    if (preset == QLatin1String(Sound::customPreset))
         choices << entry(QCoreApplication::translate("Velumora", "Власний"), preset);
     return choices;
 }
 
 QList<MenuChoices::Choice> EqualizerChoices::build(const AppModel &model) const
 {
-    return entries(model.equalizerEnabled(), model.equalizerPreset());
+    return entries(model.sound()->equalizerEnabled(), model.sound()->equalizerPreset());
 }
 
 void EqualizerChoices::take(AppModel &model, const QVariant &tag)
 {
-    model.setEqualizerChoice(tag.toString());
+    model.sound()->setEqualizerChoice(tag.toString());
 }
 
 QList<FollowedModel::Signal> EqualizerChoices::watched() const
 {
-    return {&AppModel::equalizerEnabledChanged, &AppModel::equalizerPresetChanged};
+    return {&Sound::equalizerEnabledChanged, &Sound::equalizerPresetChanged};
 }

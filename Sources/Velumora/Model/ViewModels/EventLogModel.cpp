@@ -10,7 +10,7 @@ void EventLogModel::setModel(AppModel *model)
 {
     if (!m_model.follow(model))
         return;
-    m_model.connect({&AppModel::logLinesChanged}, this, &EventLogModel::follow);
+    m_model.connect({&EventLog::logLinesChanged}, this, &EventLogModel::follow);
     m_model.connect({&Player::streamInfoChanged}, this, &EventLogModel::streamSummaryChanged);
     Q_EMIT modelChanged();
     follow();
@@ -19,7 +19,7 @@ void EventLogModel::setModel(AppModel *model)
 
 void EventLogModel::follow()
 {
-    const QStringList lines = m_model ? m_model->logLines() : QStringList();
+    const QStringList lines = m_model ? m_model->eventLog()->logLines() : QStringList();
     const qsizetype before = m_lines.size();
     if (lines.size() > before && lines.mid(0, before) == m_lines) {
         // Lines added at the end.

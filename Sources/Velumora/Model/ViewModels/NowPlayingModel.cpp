@@ -15,8 +15,8 @@ void NowPlayingModel::setModel(AppModel *model)
     if (!m_model.follow(model))
         return;
     m_model.connect({&Player::currentStationChanged, &Player::trackChanged, &Player::stateChanged,
-                     &AppModel::libraryChanged, &AppModel::recordingStatusChanged, &AppModel::volumeChanged,
-                     &AppModel::sleepTimerChanged, &AppModel::outputsChanged, &AppModel::outputIDChanged,
+                     &AppModel::libraryChanged, &AppModel::recordingStatusChanged, &Sound::volumeChanged,
+                     &AppModel::sleepTimerChanged, &Sound::outputsChanged, &Sound::outputIDChanged,
                      &AppModel::trackCoverChanged, &AppModel::trackJustCopiedChanged, &AppModel::languageChanged},
                     this, &NowPlayingModel::refresh);
     Q_EMIT modelChanged();
@@ -184,7 +184,7 @@ QString NowPlayingModel::recordingTime() const
 
 double NowPlayingModel::volume() const
 {
-    return m_model ? m_model->volume() : 0;
+    return m_model ? m_model->sound()->volume() : 0;
 }
 
 QString NowPlayingModel::volumeSymbol() const
@@ -218,7 +218,7 @@ QString NowPlayingModel::sleepCountdown() const
 
 QString NowPlayingModel::outputSymbol() const
 {
-    return m_model ? NowPlayingText::outputSymbol(m_model->outputs(), m_model->outputID()) : QStringLiteral("hifispeaker");
+    return m_model ? NowPlayingText::outputSymbol(m_model->sound()->outputs(), m_model->sound()->outputID()) : QStringLiteral("hifispeaker");
 }
 
 bool NowPlayingModel::hasCover() const

@@ -40,15 +40,15 @@ QList<MenuChoices::Choice> OutputChoices::entries(const QList<OutputDevice> &out
 
 QList<MenuChoices::Choice> OutputChoices::build(const AppModel &model) const
 {
-    return entries(model.outputs(), model.outputID(), model.systemOutputName());
+    return entries(model.sound()->outputs(), model.sound()->outputID(), model.sound()->systemOutputName());
 }
 
 void OutputChoices::take(AppModel &model, const QVariant &tag)
 {
-    model.setOutputBinding(tag.toString());
+    model.sound()->setOutputBinding(tag.toString());
 }
 
 QList<FollowedModel::Signal> OutputChoices::watched() const
 {
-    return {&AppModel::outputsChanged, &AppModel::outputIDChanged, &AppModel::systemOutputNameChanged};
+    return {&Sound::outputsChanged, &Sound::outputIDChanged, &Sound::systemOutputNameChanged};
 }

@@ -7,8 +7,8 @@
 // further page while a search is pending is refused, so the newer search always owns the results.
 
 #include "Velumora/Model/Ports/RadioBrowserClient.h"
-#include "Velumora/Model/ViewModels/WorldFiltersModel.h"
-#include "Velumora/Model/ViewModels/WorldStationsModel.h"
+#include "Velumora/Model/Parts/WorldFiltersModel.h"
+#include "Velumora/Model/Parts/WorldStationsModel.h"
 #include "VelumoraCore/Directory/RadioBrowserCountry.h"
 #include "VelumoraCore/Directory/RadioBrowserQuery.h"
 #include "VelumoraCore/Directory/RadioBrowserTag.h"

@@ -1,4 +1,4 @@
-#include "Velumora/Model/ViewModels/WorldFiltersModel.h"
+#include "Velumora/Model/Parts/WorldFiltersModel.h"
 
 #include <QCoreApplication>
 

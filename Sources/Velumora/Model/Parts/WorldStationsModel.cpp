@@ -1,7 +1,6 @@
-#include "Velumora/Model/ViewModels/WorldStationsModel.h"
+#include "Velumora/Model/Parts/WorldStationsModel.h"
 
 #include "Velumora/Model/Genre.h"
-#include "Velumora/Model/ViewModels/NowPlayingModel.h"
 
 WorldStationsModel::WorldStationsModel(QObject *parent) : QAbstractListModel(parent) {}
 
@@ -39,7 +38,8 @@ QVariant WorldStationsModel::data(const QModelIndex &index, int role) const
     case NameRole:
         return station.name;
     case StationRole:
-        return NowPlayingModel::artworkStation(station.id, station.name, station.tags);
+        // What the artwork and the cards read.
+        return QVariantMap {{QStringLiteral("id"), station.id}, {QStringLiteral("name"), station.name}, {QStringLiteral("tags"), station.tags}};
     case SubtitleRole:
         return subtitle(station);
     case HomepageRole:

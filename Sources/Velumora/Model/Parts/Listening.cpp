@@ -1,0 +1,223 @@
+#include "Velumora/Model/Parts/Listening.h"
+
+#include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/LibraryStore.h"
+#include "Velumora/Model/Ports/Scrobbler.h"
+#include "Velumora/Model/Services/ServiceClock.h"
+
+#include <QTimeZone>
+
+#include <algorithm>
+
+Listening::Listening(AppModel &model, ServiceClock &clock)
+    : QObject(&model), m_model(model), m_clock(clock),
+      m_historySave(model.store(), QString::fromLatin1(LibraryStore::historyFile), model.playbackTimings().historySaveDelay, clock, this),
+      m_statsSave(model.store(), QString::fromLatin1(LibraryStore::listeningFile), std::chrono::milliseconds(0), clock, this)
+{
+}
+
+void Listening::setHistory(const TrackHistory &value)
+{
+    m_history = value;
+    Q_EMIT historyChanged();
+}
+
+void Listening::setStats(const ListeningStats &value)
+{
+    m_stats = value;
+    Q_EMIT statsChanged();
+}
+
+void Listening::restore(const TrackHistory &history, const ListeningStats &stats)
+{
+    m_history = history;
+    m_stats = stats;
+    endPlayOfEarlierRun();
+}
+
+void Listening::titleChanged()
+{
+    const Player &player = *m_model.player();
+    const std::optional<Station> &station = player.currentStation();
+    if (!station)
+        return;
+    if (!player.track()) {
+        endCurrentPlay(true);
+        return;
+    }
+    const std::optional<PlayedTrack> previous = m_history.current();
+    // In place: the history is copied only when a waiting save still shares it.
+    const std::optional<PlayedTrack> begun =
+        m_history.begin(*player.track(), station->id, station->name, m_model.now(), player.trackSource(), std::nullopt);
+    Q_EMIT historyChanged();
+    // A new entry ended the one that ran; a reopened entry ends nothing.
+    if (begun && previous)
+        for (const PlayedTrack &entry : std::as_const(m_history.tracks))
+            if (entry.id == previous->id) {
+                m_model.lastFM().trackEnded(entry, true);
+                break;
+            }
+    const std::optional<PlayedTrack> current = m_history.current();
+    if (!current)
+        return;
+    m_currentPlayID = current->id;
+    saveHistory();
+    m_model.lastFM().nowPlaying(*current);
+}
+
+void Listening::stateChanged()
+{
+    const Player &player = *m_model.player();
+    const PlaybackState &previous = player.previousState();
+    if (player.state() == PlaybackState::playing) {
+        if (!m_listeningSince) {
+            m_listeningSince = m_model.now();
+            m_listeningMark = m_clock.monotonic();
+        }
+        // Playback resumed by the engine alone (not through play()) while the title is still
+        // shown: its entry runs again, reopened when it ended only a moment ago.
+        const bool resumed = previous == PlaybackState::stopped || previous == PlaybackState::paused ||
+                             previous.kind() == PlaybackState::failed;
+        if (resumed && !m_history.current() && player.track() && player.currentStation()) {
+            TrackHistory history = m_history;
+            history.begin(*player.track(), player.currentStation()->id, player.currentStation()->name, m_model.now(),
+                          player.trackSource(), std::nullopt);
+            if (const auto current = history.current()) {
+                setHistory(history);
+                m_currentPlayID = current->id;
+                saveHistory();
+            }
+        }
+    } else {
+        flushListening(true);
+        m_listeningSince.reset();
+        m_listeningMark.reset();
+    }
+    if (previous.isActive() && !player.state().isActive())
+        endCurrentPlay(false);
+}
+
+void Listening::flushListening(bool save)
+{
+    const Player &player = *m_model.player();
+    if (!m_listeningSince || !player.currentStation())
+        return;
+    const QDateTime now = m_model.now();
+    const std::chrono::milliseconds mark = m_clock.monotonic();
+    // Counted on the monotonic clock, which stands still during a suspend and ignores changes of
+    // the wall clock; one credit never exceeds the cap, so a stalled tick cannot credit hours.
+    const qint64 heardMs = m_listeningMark ? (mark - *m_listeningMark).count() : m_listeningSince->msecsTo(now);
+    const qint64 capMs = m_model.playbackTimings().listeningCreditCap.count();
+    const double seconds = double(std::clamp<qint64>(heardMs, 0, capMs)) / 1000.0;
+    ListeningStats stats = m_stats;
+    stats.add(seconds, player.currentStation()->id, player.currentStation()->name, now, QTimeZone::systemTimeZone());
+    if (player.state() == PlaybackState::playing) {
+        m_listeningSince = now;
+        m_listeningMark = mark;
+    } else {
+        m_listeningSince.reset();
+        m_listeningMark.reset();
+    }
+    setStats(stats);
+    if (save)
+        m_statsSave.writeNow(m_stats.toJson());
+}
+
+void Listening::leaveStation()
+{
+    if (!m_listeningSince)
+        return;
+    flushListening(true);
+    m_listeningSince.reset();
+    m_listeningMark.reset();
+}
+
+void Listening::endPlayOfEarlierRun()
+{
+    for (const PlayedTrack &track : std::as_const(m_history.tracks))
+        m_earlierPlays.insert(track.id);
+    const std::optional<PlayedTrack> running = m_history.current();
+    LibraryStore *store = m_model.store();
+    if (!running || !store)
+        return;
+    // The program ended while the title ran (a crash, a power cut): it ends when the program was
+    // last known to be alive, the last write of its history or of its listening time (each
+    // minute while a station plays), not hours later when the next title closes it.
+    QDateTime last = running->started;
+    for (const char *name : {LibraryStore::historyFile, LibraryStore::listeningFile})
+        if (const std::optional<QDateTime> written = store->lastWritten(QString::fromLatin1(name)))
+            last = std::max(last, *written);
+    last = std::min(last, m_model.now());
+    m_history.end(last);
+    m_model.lastFM().trackEnded(m_history.tracks.first(), false);
+    saveHistory();
+}
+
+void Listening::endCurrentPlay(bool finished)
+{
+    if (!m_history.current())
+        return;
+    TrackHistory history = m_history;
+    history.end(m_model.now());
+    setHistory(history);
+    // An entry of an earlier run was handed over when it ended then: a reopened one is not again.
+    if (!m_history.tracks.isEmpty() && !m_earlierPlays.contains(m_history.tracks.first().id))
+        m_model.lastFM().trackEnded(m_history.tracks.first(), finished);
+    m_currentPlayID.reset();
+    saveHistory();
+}
+
+void Listening::saveHistory()
+{
+    // The history is shared, not copied, until it is encoded when the save is written.
+    m_historySave.schedule([history = m_history] { return QJsonValue(history.toJson()); });
+}
+
+void Listening::flushHistory()
+{
+    m_historySave.flush();
+}
+
+void Listening::setHistorySaveDelay(std::chrono::milliseconds delay)
+{
+    m_historySave.setDelay(delay);
+}
+
+void Listening::removeFromHistory(const QSet<QUuid> &ids)
+{
+    TrackHistory history = m_history;
+    history.remove(ids);
+    setHistory(history);
+    if (m_currentPlayID && ids.contains(*m_currentPlayID))
+        m_currentPlayID.reset();
+    saveHistory();
+}
+
+void Listening::clearHistory()
+{
+    TrackHistory history = m_history;
+    history.clear();
+    setHistory(history);
+    m_currentPlayID.reset();
+    saveHistory();
+}
+
+void Listening::clearStatistics()
+{
+    ListeningStats stats = m_stats;
+    stats.clear();
+    setStats(stats);
+    m_statsSave.writeNow(m_stats.toJson());
+}
+
+void Listening::setDetails(const TrackDetails &details, const QUuid &playID)
+{
+    for (const PlayedTrack &track : std::as_const(m_history.tracks))
+        if (track.id == playID) {
+            TrackHistory history = m_history;
+            history.setDetails(details, playID);
+            setHistory(history);
+            saveHistory();
+            return;
+        }
+}
