@@ -129,7 +129,25 @@ Item {
                 }
 
                 ComboBox {
+                    id: countryPicker
                     objectName: "countryPicker"
+                    // Names from the directory: plain text in the list too.
+                    delegate: ItemDelegate {
+                        id: countryPickerEntry
+                        required property string label
+                        required property int index
+                        objectName: "countryPickerEntry-" + index
+                        width: countryPicker.width
+                        text: label
+                        highlighted: countryPicker.highlightedIndex === index
+                        contentItem: Label {
+                            text: countryPickerEntry.text
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            font: Typography.calloutFont
+                        }
+                        Accessible.name: label
+                    }
                     height: 28
                     model: root.world.countryChoices
                     textRole: "label"
@@ -144,7 +162,25 @@ Item {
                 }
 
                 ComboBox {
+                    id: genrePicker
                     objectName: "genrePicker"
+                    // Names from the directory: plain text in the list too.
+                    delegate: ItemDelegate {
+                        id: genrePickerEntry
+                        required property string label
+                        required property int index
+                        objectName: "genrePickerEntry-" + index
+                        width: genrePicker.width
+                        text: label
+                        highlighted: genrePicker.highlightedIndex === index
+                        contentItem: Label {
+                            text: genrePickerEntry.text
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            font: Typography.calloutFont
+                        }
+                        Accessible.name: label
+                    }
                     height: 28
                     model: root.world.genreChoices
                     textRole: "label"

@@ -72,7 +72,9 @@ public:
     }
     Ticket tags(int, Done<QList<RadioBrowser::Tag>> done) override
     {
-        QTimer::singleShot(0, [done] { done(QList<RadioBrowser::Tag> {{QStringLiteral("jazz"), 90}, {QStringLiteral("rock"), 80}}); });
+        QTimer::singleShot(0, [done] {
+            done(QList<RadioBrowser::Tag> {{QStringLiteral("jazz"), 90}, {QStringLiteral("<b>rock</b>"), 80}});
+        });
         return ++last;
     }
     void cancel(Ticket ticket) override { cancelled.insert(ticket); }
@@ -250,6 +252,43 @@ TEST_F(WorldSearchView, AFoundStationJoinsTheLibraryFromItsMenu)
     click(find(QStringLiteral("stationCard-") + directoryStation(3).id));
     ASSERT_TRUE(model->player()->currentStation());
     EXPECT_EQ(model->player()->currentStation()->id, directoryStation(3).id);
+}
+
+TEST_F(WorldSearchView, ThePickersSetTheFiltersAndShowNamesAsText)
+{
+    VELUMORA_SKIP_WITHOUT_X_DISPLAY();
+    show();
+    ASSERT_TRUE(loaded());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return world().genreChoices()->count() == 3; }, 3000));
+    click(find(QStringLiteral("genrePicker")));
+    QQuickItem *entry = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        entry = Screenshot::findItem(window, QStringLiteral("genrePickerEntry-2"));
+        return entry && entry->isVisible() && entry->height() > 0;
+    }, 3000));
+    QQuickItem *label = entry->property("contentItem").value<QQuickItem *>();
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->property("textFormat").toInt(), int(Qt::PlainText)) << "a tag's markup is shown, not rendered";
+    EXPECT_EQ(label->property("text").toString(), QStringLiteral("<b>rock</b>"));
+    QTest::qWait(300); // the popup's opening transition
+    click(entry);
+    EXPECT_EQ(world().tag(), QStringLiteral("<b>rock</b>"));
+    ASSERT_EQ(directory->queries.size(), 2);
+    EXPECT_EQ(directory->queries[1].tag, QStringLiteral("<b>rock</b>"));
+    ASSERT_TRUE(loaded());
+
+    ASSERT_TRUE(QTest::qWaitFor([this] { return world().countryChoices()->count() == 3; }, 3000));
+    click(find(QStringLiteral("countryPicker")));
+    QQuickItem *poland = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        poland = Screenshot::findItem(window, QStringLiteral("countryPickerEntry-1"));
+        return poland && poland->isVisible() && poland->height() > 0;
+    }, 3000));
+    QTest::qWait(300);
+    click(poland);
+    EXPECT_EQ(world().countryCode(), world().countryChoices()->valueAt(1));
+    ASSERT_EQ(directory->queries.size(), 3);
+    EXPECT_EQ(directory->queries[2].countryCode, world().countryChoices()->valueAt(1));
 }
 
 TEST_F(WorldSearchView, Screenshot)
