@@ -250,10 +250,11 @@ void AppModel::wireParts()
         if (m_nowPlaying)
             m_nowPlaying->update();
     });
-    // A new title: its history entry first, then its details, the desktop's display and the
+    // A new title: its history entry first, then its details and the desktop's display, then the
     // sleep timer, each reading the title from the player.
     connect(m_player, &Player::trackChanged, m_listening, &Listening::titleChanged);
     connect(m_player, &Player::trackChanged, this, &AppModel::titleChanged);
+    connect(m_player, &Player::trackChanged, m_sleep, &Sleep::titleChanged);
     // A new state: the desktop's display, then the listening time and the running entry.
     connect(m_player, &Player::stateChanged, this, [this] {
         if (m_nowPlaying)
@@ -499,12 +500,6 @@ void AppModel::setSchedule(const QJsonArray &value)
 {
     if (assign(m_schedule, value))
         Q_EMIT scheduleChanged();
-}
-
-void AppModel::setSleepTimer(const SleepTimer &value)
-{
-    if (assign(m_sleepTimer, value))
-        Q_EMIT sleepTimerChanged();
 }
 
 void AppModel::setTakenHotKeys(const QSet<HotKeyAction> &value)

@@ -20,6 +20,7 @@
 #include "Velumora/Model/Parts/EventLog.h"
 #include "Velumora/Model/Parts/Listening.h"
 #include "Velumora/Model/Parts/Player.h"
+#include "Velumora/Model/Parts/Sleep.h"
 #include "Velumora/Model/Parts/Sound.h"
 #include "Velumora/Model/PlaybackState.h"
 #include "Velumora/Model/Ports/AppModelServices.h"
@@ -101,6 +102,7 @@ public:
     Q_PROPERTY(Listening *listening READ listening CONSTANT)
     Q_PROPERTY(EventLog *eventLog READ eventLog CONSTANT)
     Q_PROPERTY(Sound *sound READ sound CONSTANT)
+    Q_PROPERTY(Sleep *sleep READ sleep CONSTANT)
     // The world-wide directory search, for the life of the model.
     Q_PROPERTY(WorldSearch *world READ world CONSTANT)
     Q_PROPERTY(std::optional<SidebarItem> selection READ selection WRITE setSelection NOTIFY selectionChanged)
@@ -126,7 +128,6 @@ public:
     Q_PROPERTY(QString recordingTemplate READ recordingTemplate WRITE setRecordingTemplate NOTIFY recordingTemplateChanged)
     Q_PROPERTY(bool splitRecordings READ splitRecordings WRITE setSplitRecordings NOTIFY splitRecordingsChanged)
     Q_PROPERTY(RecordingFormat recordingFormat READ recordingFormat WRITE setRecordingFormat NOTIFY recordingFormatChanged)
-    Q_PROPERTY(SleepTimer sleepTimer READ sleepTimer WRITE setSleepTimer NOTIFY sleepTimerChanged)
     Q_PROPERTY(bool notifyTracks READ notifyTracks WRITE setNotifyTracks NOTIFY notifyTracksChanged)
     Q_PROPERTY(bool notifySchedule READ notifySchedule WRITE setNotifySchedule NOTIFY notifyScheduleChanged)
     Q_PROPERTY(HotKeys hotKeys READ hotKeys WRITE setHotKeys NOTIFY hotKeysChanged)
@@ -173,6 +174,7 @@ public:
     [[nodiscard]] Listening *listening() const { return m_listening; }
     [[nodiscard]] EventLog *eventLog() const { return m_eventLog; }
     [[nodiscard]] Sound *sound() const { return m_sound; }
+    [[nodiscard]] Sleep *sleep() const { return m_sleep; }
     // The model itself or one of its parts, by type: what a view model follows.
     template <typename Part>
     [[nodiscard]] Part *part()
@@ -187,6 +189,8 @@ public:
             return m_eventLog;
         else if constexpr (std::is_same_v<Part, Sound>)
             return m_sound;
+        else if constexpr (std::is_same_v<Part, Sleep>)
+            return m_sleep;
         else
             static_assert(sizeof(Part) == 0, "no such part of the model");
     }
@@ -215,7 +219,6 @@ public:
     [[nodiscard]] const QString &recordingTemplate() const { return m_recordingTemplate; }
     [[nodiscard]] bool splitRecordings() const { return m_splitRecordings; }
     [[nodiscard]] RecordingFormat recordingFormat() const { return m_recordingFormat; }
-    [[nodiscard]] const SleepTimer &sleepTimer() const { return m_sleepTimer; }
     [[nodiscard]] bool notifyTracks() const { return m_notifyTracks; }
     [[nodiscard]] bool notifySchedule() const { return m_notifySchedule; }
     [[nodiscard]] const HotKeys &hotKeys() const { return m_hotKeys; }
@@ -247,7 +250,6 @@ public:
     void setRecordingTemplate(const QString &value);
     void setSplitRecordings(bool value);
     void setRecordingFormat(RecordingFormat value);
-    void setSleepTimer(const SleepTimer &value);
     void setNotifyTracks(bool value);
     void setNotifySchedule(bool value);
     void setHotKeys(const HotKeys &value);
@@ -274,8 +276,6 @@ public:
 
     // --- operations ---
 
-    // Hands the sleep timer's fade factor to the output.
-    void applyFade();
 
     // Something to write when the program ends (a deferred save of a later part); flush() runs
     // them in the order given.
@@ -391,9 +391,6 @@ public:
     [[nodiscard]] const PlaybackTimings &playbackTimings() const { return m_playbackTimings; }
     void setPlaybackTimings(const PlaybackTimings &timings);
 
-    // The minutes a sleep timer takes; others are clamped to them.
-    static constexpr int sleepMinutesMin = 1;
-    static constexpr int sleepMinutesMax = 1440;
 
 
     // Puts the title on the clipboard and sets trackJustCopied for a moment.
@@ -461,21 +458,6 @@ public:
     void finishRecognition(const RecognitionResult &result, const QString &stationID, bool manual);
 
 
-    // Pauses after that many minutes (clamped to 1…1440), the last 30 s fading.
-    Q_INVOKABLE void setSleepTimerMinutes(int minutes);
-    // Pauses once the title on air has changed and the audio queued then has been heard.
-    Q_INVOKABLE void sleepAfterThisTrack();
-    Q_INVOKABLE void cancelSleepTimer();
-    // The volume factor the sleep timer asks for now, 0…1.
-    [[nodiscard]] float sleepFadeFactor() const;
-    // (Re)starts the sleep ticker: every 0.1 s when fast, else every second.
-    void startSleepTicker(bool fast);
-    void tickSleepTimer();
-    // The sleep timer's part of a title change: an after-this-track timer starts its short
-    // fading stop when a title that was there changes or goes.
-    void armSleepTimerAtTitleChange(const std::optional<TrackInfo> &previous);
-    // The running sleep ticker's interval; none when it is not running.
-    [[nodiscard]] std::optional<std::chrono::milliseconds> sleepTickerInterval() const { return m_sleepTickerInterval; }
     // --- system: station stepping, outputs, equalizer, hot keys, the action dispatcher and
     // widget commands (AppModelSystem.cpp) ---
 
@@ -529,7 +511,6 @@ Q_SIGNALS:
     void recordingTemplateChanged();
     void splitRecordingsChanged();
     void recordingFormatChanged();
-    void sleepTimerChanged();
     void notifyTracksChanged();
     void notifyScheduleChanged();
     void hotKeysChanged();
@@ -557,7 +538,7 @@ private:
     // Joins the parts to each other: what follows a new station, title and playback state.
     void wireParts();
     void wireEngine();
-    // The details, the desktop's display and the sleep timer's part of a new title.
+    // The details and the desktop's display of a new title.
     void titleChanged();
     [[nodiscard]] static Library migratedLibrary(const UserDefaults &defaults);
     void tick();
@@ -572,6 +553,7 @@ private:
     Listening *m_listening = nullptr;
     EventLog *m_eventLog = nullptr;
     Sound *m_sound = nullptr;
+    Sleep *m_sleep = nullptr;
 
     const StationCatalog m_catalog;
     const std::shared_ptr<UserDefaults> m_defaults;
@@ -612,7 +594,6 @@ private:
     QString m_recordingTemplate;
     bool m_splitRecordings = true;
     RecordingFormat m_recordingFormat = RecordingFormat::original;
-    SleepTimer m_sleepTimer = SleepTimer::off;
     bool m_notifyTracks = false;
     bool m_notifySchedule = false;
     HotKeys m_hotKeys;
@@ -654,22 +635,15 @@ private:
     void setUpPlayback(const Services &services);
     // The station a relaunch resumes for an identifier: the catalog's, else the library's record.
     [[nodiscard]] std::optional<Station> resumableStation(const QString &id) const;
-    void stopSleepTicker();
-    void scheduleSleepTick(quint64 ticker);
-    // The output's fade factor, on an engine that plays aloud; the output sets its mixer to the
-    // user's volume times it.
-    void setFade(float factor);
 
     ServiceClock *m_clock = nullptr;
     std::function<void(const QString &)> m_copyText;
     std::function<QLocale()> m_locale;
     PlaybackTimings m_playbackTimings;
-    // Each copy and sleep ticker is numbered; a wait that finds a newer number was cancelled.
+    // Each copy is numbered; a wait that finds a newer number was cancelled.
     quint64 m_copies = 0;
-    quint64 m_sleepTickers = 0;
     // "Recordings.json", written at once.
     std::unique_ptr<DeferredSave> m_recordingsSave;
-    std::optional<std::chrono::milliseconds> m_sleepTickerInterval;
     void detailsFound(const QUuid &playID, const std::optional<TrackDetails> &details);
     void coverFound(const QUuid &playID, const QImage &cover);
     // The picture file of a notification: the cover, else the station's picture.

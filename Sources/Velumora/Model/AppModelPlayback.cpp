@@ -29,6 +29,7 @@ void AppModel::setUpPlayback(const Services &services)
 {
     m_clock = services.clock ? services.clock : &ServiceClock::system();
     m_listening = new Listening(*this, *m_clock);
+    m_sleep = new Sleep(*this, *m_clock);
     m_recordingsSave = std::make_unique<DeferredSave>(m_store.get(), QString::fromLatin1(LibraryStore::recordingsFile),
                                                       std::chrono::milliseconds(0), *m_clock, this);
     m_copyText = services.copyText ? services.copyText : copyToClipboard;
@@ -40,11 +41,6 @@ void AppModel::setUpPlayback(const Services &services)
         m_listening->endCurrentPlay(false);
         m_listening->flushHistory();
     });
-}
-
-void AppModel::applyFade()
-{
-    setFade(sleepFadeFactor());
 }
 
 void AppModel::setPlaybackTimings(const PlaybackTimings &timings)

@@ -67,7 +67,6 @@ void AppModel::titleChanged()
         m_nowPlaying->update();
     if (m_engine && !m_player->track())
         m_notifier->removeTrackNotifications();
-    armSleepTimerAtTitleChange(m_player->previousTrack());
 }
 
 void AppModel::lookUpDetails(const TrackInfo &track, const QUuid &playID, const std::optional<TrackDetails> &known)

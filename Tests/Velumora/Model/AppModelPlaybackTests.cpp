@@ -231,7 +231,7 @@ TEST_F(AppModelPlaybackTest, AModelWithoutAnEngineOnlyConnects)
 TEST_F(AppModelPlaybackTest, PlaybackStartsAtTheSleepTimersFade)
 {
     auto model = makeModel();
-    model->setSleepTimer(SleepTimer::untilTime(model->now().addSecs(15), 30));
+    model->sleep()->setSleepTimer(SleepTimer::untilTime(model->now().addSecs(15), 30));
     model->player()->play(a);
     ASSERT_FALSE(engine->fades.isEmpty());
     EXPECT_FLOAT_EQ(engine->fades.last(), 0.25F);
@@ -242,7 +242,7 @@ TEST_F(AppModelPlaybackTest, PlaybackStartsAtTheSleepTimersFade)
     silent->silent = true;
     engine = silent;
     auto quiet = makeModel();
-    quiet->setSleepTimer(SleepTimer::untilTime(quiet->now().addSecs(15), 30));
+    quiet->sleep()->setSleepTimer(SleepTimer::untilTime(quiet->now().addSecs(15), 30));
     quiet->player()->play(a);
     EXPECT_TRUE(silent->fades.isEmpty());
     EXPECT_EQ(silent->played.size(), 1);

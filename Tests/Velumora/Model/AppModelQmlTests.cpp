@@ -28,7 +28,7 @@ TEST(AppModelQmlTest, ViewsReadAndWriteTheModelsProperties)
             readonly property int kind: model.player.state.kind
             readonly property real volume: model.sound.volume
             readonly property string search: model.searchText
-            readonly property bool timerOn: model.sleepTimer.isOn
+            readonly property bool timerOn: model.sleep.sleepTimer.isOn
             function louder() { model.sound.volume = 0.95 }
         }
     )",
@@ -46,7 +46,7 @@ TEST(AppModelQmlTest, ViewsReadAndWriteTheModelsProperties)
     EXPECT_EQ(view->property("search").toString(), QStringLiteral("джаз"));
     model.player()->setState(PlaybackState::buffering);
     EXPECT_TRUE(view->property("active").toBool());
-    model.setSleepTimer(SleepTimer::afterTrack);
+    model.sleep()->setSleepTimer(SleepTimer::afterTrack);
     EXPECT_TRUE(view->property("timerOn").toBool());
 
     QSignalSpy volume(model.sound(), &Sound::volumeChanged);

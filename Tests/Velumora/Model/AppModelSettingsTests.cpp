@@ -214,7 +214,7 @@ TEST(AppModelSettingsTest, FirstStartValues)
     EXPECT_FALSE(model->notifySchedule());
     EXPECT_TRUE(model->hotKeys().isEmpty());
     EXPECT_EQ(model->player()->state(), PlaybackState::stopped);
-    EXPECT_EQ(model->sleepTimer(), SleepTimer::off);
+    EXPECT_EQ(model->sleep()->sleepTimer(), SleepTimer::off);
     EXPECT_EQ(model->player()->trackSource(), PlayedTrack::Source::stream);
     EXPECT_TRUE(model->library().items.isEmpty());
     EXPECT_EQ(model->library().version, 1);

@@ -183,8 +183,8 @@ TEST_F(SoundChoicesModel, ChoosingASleepEntrySetsTheTimer)
     EXPECT_EQ(choices.rowCount(), 8);
     choices.choose(rowOf(choices, QStringLiteral("1 год 30 хв")));
     QCoreApplication::processEvents();
-    EXPECT_EQ(model->sleepTimer().kind(), SleepTimer::until);
-    EXPECT_EQ(clock.now().secsTo(model->sleepTimer().end()), 90 * 60);
+    EXPECT_EQ(model->sleep()->sleepTimer().kind(), SleepTimer::until);
+    EXPECT_EQ(clock.now().secsTo(model->sleep()->sleepTimer().end()), 90 * 60);
     EXPECT_EQ(choices.rowCount(), 10) << "the cancel entry and its divider came";
     EXPECT_EQ(choices.choices().first().title, QStringLiteral("Вимкнути таймер"));
 
@@ -192,21 +192,21 @@ TEST_F(SoundChoicesModel, ChoosingASleepEntrySetsTheTimer)
     const int afterTrack = rowOf(choices, QStringLiteral("Після цього треку"));
     choices.choose(afterTrack);
     QCoreApplication::processEvents();
-    EXPECT_EQ(model->sleepTimer().kind(), SleepTimer::until) << "disabled without a track";
+    EXPECT_EQ(model->sleep()->sleepTimer().kind(), SleepTimer::until) << "disabled without a track";
     model->player()->setTrack(TrackInfo{QStringLiteral("Океан Ельзи"), QStringLiteral("Обійми")});
     EXPECT_TRUE(choices.choices().at(afterTrack).enabled);
     choices.choose(afterTrack);
     QCoreApplication::processEvents();
-    EXPECT_EQ(model->sleepTimer(), SleepTimer::afterTrack);
+    EXPECT_EQ(model->sleep()->sleepTimer(), SleepTimer::afterTrack);
 
     choices.choose(rowOf(choices, QStringLiteral("Вимкнути таймер")));
 
     QCoreApplication::processEvents();
-    EXPECT_EQ(model->sleepTimer(), SleepTimer::off);
+    EXPECT_EQ(model->sleep()->sleepTimer(), SleepTimer::off);
     EXPECT_EQ(choices.rowCount(), 8);
     choices.choose(rowOf(choices, QStringLiteral("Після цього треку")) - 1);
     QCoreApplication::processEvents();
-    EXPECT_EQ(model->sleepTimer(), SleepTimer::off) << "a divider does nothing";
+    EXPECT_EQ(model->sleep()->sleepTimer(), SleepTimer::off) << "a divider does nothing";
 }
 
 TEST_F(SoundChoicesModel, ChoosingAnEqualizerEntryWritesTheChoice)

@@ -496,7 +496,7 @@ TEST_F(MainWindowView, SoundSubmenusListTheChoicesAndChooseThem)
     EXPECT_EQ(texts(sleep).first(), QStringLiteral("15 хв"));
     EXPECT_EQ(texts(sleep).last(), QStringLiteral("Після цього треку"));
     choose(sleep, QStringLiteral("45 хв"));
-    EXPECT_EQ(h.model->sleepTimer().kind(), SleepTimer::until);
+    EXPECT_EQ(h.model->sleep()->sleepTimer().kind(), SleepTimer::until);
     EXPECT_EQ(texts(sleep).first(), QStringLiteral("Вимкнути таймер")) << "a running timer can be cancelled";
 
     QObject *equalizer = window->findChild<QObject *>(QStringLiteral("equalizerMenu"));

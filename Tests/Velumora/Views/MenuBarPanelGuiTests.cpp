@@ -66,7 +66,7 @@ TEST_F(MenuBarPanelTest, NowPlayingBlockFollowsTheModel)
     EXPECT_EQ(item(view, QStringLiteral("panelCopy"))->property("symbol").toString(), QStringLiteral("checkmark"));
     model->player()->setState(PlaybackState::paused);
     EXPECT_EQ(item(view, QStringLiteral("panelPlaySymbol"))->property("name").toString(), QStringLiteral("play.fill"));
-    model->setSleepTimer(SleepTimer::afterTrack);
+    model->sleep()->setSleepTimer(SleepTimer::afterTrack);
     EXPECT_EQ(item(view, QStringLiteral("panelSleep"))->property("symbol").toString(), QStringLiteral("moon.zzz.fill"));
     EXPECT_EQ(item(view, QStringLiteral("panelSleep"))->property("help").toString(), QStringLiteral("Таймер сну: після цього треку"));
 }
@@ -100,7 +100,7 @@ TEST_F(MenuBarPanelTest, TheSleepMenuIsOneTitledSection)
     // Choosing still reaches the model with the title above the choices.
     QMetaObject::invokeMethod(entries.at(1), "triggered");
     QCoreApplication::processEvents();
-    EXPECT_EQ(model->sleepTimer().kind(), SleepTimer::until);
+    EXPECT_EQ(model->sleep()->sleepTimer().kind(), SleepTimer::until);
 }
 
 // A click on a station row plays that station; the panel's record button waits for the

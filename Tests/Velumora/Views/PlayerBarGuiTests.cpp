@@ -129,13 +129,13 @@ TEST_F(PlayerBarTest, StatesInTextsSymbolsAndButtons)
     model->sound()->setVolume(0.01);
     EXPECT_EQ(item(view, "volumeSymbol")->property("name").toString(), QStringLiteral("speaker.wave.2.fill"));
 
-    model->setSleepTimer(SleepTimer::afterTrack);
+    model->sleep()->setSleepTimer(SleepTimer::afterTrack);
     EXPECT_EQ(item(view, "sleepSymbol")->property("name").toString(), QStringLiteral("moon.zzz.fill"));
     EXPECT_FALSE(item(view, "sleepCountdown")->isVisible());
-    model->setSleepTimer(SleepTimer::untilTime(model->now().addSecs(15 * 60), 30));
+    model->sleep()->setSleepTimer(SleepTimer::untilTime(model->now().addSecs(15 * 60), 30));
     EXPECT_TRUE(item(view, "sleepCountdown")->isVisible());
     EXPECT_TRUE(text(view, "sleepCountdown").startsWith(QStringLiteral("0:1"))) << text(view, "sleepCountdown").toStdString();
-    model->setSleepTimer(SleepTimer::untilTime(model->now().addSecs(10800), 30));
+    model->sleep()->setSleepTimer(SleepTimer::untilTime(model->now().addSecs(10800), 30));
     EXPECT_FALSE(item(view, "sleepCountdown")->isVisible());
 
     Recorder::Status recording;

@@ -82,7 +82,7 @@ void Player::play(const Station &station)
     if (!engine)
         return;
     m_model.eventLog()->addLog(QStringLiteral("Station: ") + station.name);
-    m_model.applyFade();
+    m_model.sleep()->applyFade();
     engine->play(station);
     // The directory counts the plays of its stations; the answer is of no use here.
     // The client sends only a UUID in canonical form.

@@ -16,7 +16,7 @@ void NowPlayingModel::setModel(AppModel *model)
         return;
     m_model.connect({&Player::currentStationChanged, &Player::trackChanged, &Player::stateChanged,
                      &AppModel::libraryChanged, &AppModel::recordingStatusChanged, &Sound::volumeChanged,
-                     &AppModel::sleepTimerChanged, &Sound::outputsChanged, &Sound::outputIDChanged,
+                     &Sleep::sleepTimerChanged, &Sound::outputsChanged, &Sound::outputIDChanged,
                      &AppModel::trackCoverChanged, &AppModel::trackJustCopiedChanged, &AppModel::languageChanged},
                     this, &NowPlayingModel::refresh);
     Q_EMIT modelChanged();
@@ -40,7 +40,7 @@ bool NowPlayingModel::clockShows() const
     if (!m_model)
         return false;
     const auto &status = m_model->recordingStatus();
-    return (status.isRecording && status.started) || m_model->sleepTimer().kind() == SleepTimer::until;
+    return (status.isRecording && status.started) || m_model->sleep()->sleepTimer().kind() == SleepTimer::until;
 }
 
 bool NowPlayingModel::hasStation() const
@@ -194,17 +194,17 @@ QString NowPlayingModel::volumeSymbol() const
 
 bool NowPlayingModel::sleepOn() const
 {
-    return m_model && m_model->sleepTimer().isOn();
+    return m_model && m_model->sleep()->sleepTimer().isOn();
 }
 
 bool NowPlayingModel::sleepUntil() const
 {
-    return m_model && m_model->sleepTimer().kind() == SleepTimer::until;
+    return m_model && m_model->sleep()->sleepTimer().kind() == SleepTimer::until;
 }
 
 QString NowPlayingModel::sleepSummary() const
 {
-    return NowPlayingText::sleepSummary(m_model ? m_model->sleepTimer() : SleepTimer(SleepTimer::off));
+    return NowPlayingText::sleepSummary(m_model ? m_model->sleep()->sleepTimer() : SleepTimer(SleepTimer::off));
 }
 
 QString NowPlayingModel::sleepCountdown() const
@@ -212,7 +212,7 @@ QString NowPlayingModel::sleepCountdown() const
     if (!m_model)
         return {};
     const QDateTime now = m_model->now();
-    const SleepTimer &timer = m_model->sleepTimer();
+    const SleepTimer &timer = m_model->sleep()->sleepTimer();
     return NowPlayingText::showsCountdown(timer, now) ? NowPlayingText::countdown(timer.end(), now) : QString();
 }
 

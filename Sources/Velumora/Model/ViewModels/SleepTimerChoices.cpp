@@ -45,21 +45,21 @@ QList<MenuChoices::Choice> SleepTimerChoices::entries(const SleepTimer &timer, b
 
 QList<MenuChoices::Choice> SleepTimerChoices::build(const AppModel &model) const
 {
-    return entries(model.sleepTimer(), model.player()->track().has_value());
+    return entries(model.sleep()->sleepTimer(), model.player()->track().has_value());
 }
 
 void SleepTimerChoices::take(AppModel &model, const QVariant &tag)
 {
     const int minutes = tag.toInt();
     if (minutes == cancelTag)
-        model.cancelSleepTimer();
+        model.sleep()->cancelSleepTimer();
     else if (minutes == afterTrackTag)
-        model.sleepAfterThisTrack();
+        model.sleep()->sleepAfterThisTrack();
     else
-        model.setSleepTimerMinutes(minutes);
+        model.sleep()->setSleepTimerMinutes(minutes);
 }
 
 QList<FollowedModel::Signal> SleepTimerChoices::watched() const
 {
-    return {&AppModel::sleepTimerChanged, &Player::trackChanged};
+    return {&Sleep::sleepTimerChanged, &Player::trackChanged};
 }

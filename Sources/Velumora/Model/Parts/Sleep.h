@@ -1,0 +1,69 @@
+#pragma once
+
+// The sleep timer: pauses at a chosen moment, or once the title on air has changed, fading the
+// sound out before it. The title change reaches it through the connection the model makes.
+
+#include "Velumora/Model/SleepTimer.h"
+#include "VelumoraCore/TrackInfo.h"
+
+#include <QObject>
+#include <QQmlEngine>
+
+#include <chrono>
+#include <optional>
+
+class AppModel;
+class ServiceClock;
+
+class Sleep final : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The model makes its parts.")
+
+    Q_PROPERTY(SleepTimer sleepTimer READ sleepTimer WRITE setSleepTimer NOTIFY sleepTimerChanged)
+
+public:
+    // The minutes a sleep timer takes; others are clamped to them.
+    static constexpr int sleepMinutesMin = 1;
+    static constexpr int sleepMinutesMax = 1440;
+
+    Sleep(AppModel &model, ServiceClock &clock);
+
+    [[nodiscard]] const SleepTimer &sleepTimer() const { return m_sleepTimer; }
+    void setSleepTimer(const SleepTimer &value);
+
+    // Pauses after that many minutes (clamped to 1…1440), the last 30 s fading.
+    Q_INVOKABLE void setSleepTimerMinutes(int minutes);
+    // Pauses once the title on air has changed and the audio queued then has been heard.
+    Q_INVOKABLE void sleepAfterThisTrack();
+    Q_INVOKABLE void cancelSleepTimer();
+    // The volume factor the sleep timer asks for now, 0…1.
+    [[nodiscard]] float sleepFadeFactor() const;
+    // Hands that factor to the output.
+    void applyFade();
+    // (Re)starts the sleep ticker: every 0.1 s when fast, else every second.
+    void startSleepTicker(bool fast);
+    void tickSleepTimer();
+    // The player's title changed: an after-this-track timer starts its short fading stop when a
+    // title that was there changes or goes.
+    void titleChanged();
+    // The running sleep ticker's interval; none when it is not running.
+    [[nodiscard]] std::optional<std::chrono::milliseconds> sleepTickerInterval() const { return m_sleepTickerInterval; }
+
+Q_SIGNALS:
+    void sleepTimerChanged();
+
+private:
+    void stopSleepTicker();
+    void scheduleSleepTick(quint64 ticker);
+    // The output's fade factor, on an engine that plays aloud; the output sets its mixer to the
+    // user's volume times it.
+    void setFade(float factor);
+
+    AppModel &m_model;
+    ServiceClock &m_clock;
+    SleepTimer m_sleepTimer = SleepTimer::off;
+    // Each ticker is numbered; a wait that finds a newer number was cancelled.
+    quint64 m_sleepTickers = 0;
+    std::optional<std::chrono::milliseconds> m_sleepTickerInterval;
+};
