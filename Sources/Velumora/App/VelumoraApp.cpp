@@ -26,6 +26,7 @@
 #include "Velumora/System/LogRelay.h"
 #include "Velumora/System/MprisNowPlaying.h"
 #include "Velumora/System/RecognitionService.h"
+#include "Velumora/System/RadioBrowserNetworkClient.h"
 #include "Velumora/Views/Appearance.h"
 #include "Velumora/Views/ViewSetup.h"
 #include "Velumora/Views/WindowRequests.h"
@@ -120,6 +121,8 @@ VelumoraApp::Parts VelumoraApp::standardParts()
     parts.services.images = std::make_shared<ImageCacheCovers>(parts.imageCache.get());
     parts.services.outputDevices = std::make_shared<SystemOutputDevices>();
     parts.services.makeRecorder = [] { return std::static_pointer_cast<Recorder>(std::make_shared<AudioRecorder>(false)); };
+    // The station directory: its server addresses and service name may be set in the settings.
+    parts.services.directory = std::make_shared<RadioBrowserNetworkClient>(RadioBrowserNetworkClient::withSettings(*parts.defaults));
     // Last.fm: unavailable in a build without its credentials.
     // Its scrobbling switch is kept in the settings.
     parts.services.makeScrobbler = [defaults = parts.defaults](const std::optional<QString> &queueFile) {

@@ -8,6 +8,7 @@
 #include "Velumora/Model/Ports/OutputDevices.h"
 #include "Velumora/Model/Ports/PlaybackEngine.h"
 #include "Velumora/Model/Ports/RadioBrowserClient.h"
+#include "Velumora/Model/Parts/WorldSearch.h"
 #include "Velumora/Model/Ports/Recognizer.h"
 #include "Velumora/Model/Ports/Scrobbler.h"
 #include "Velumora/Model/Ports/TrackDetailsLookup.h"
@@ -100,6 +101,9 @@ AppModel::AppModel(StationCatalog catalog, std::shared_ptr<UserDefaults> default
 
     if (m_engine)
         m_directory = services.directory ? std::move(services.directory) : std::make_shared<RadioBrowserClient>();
+    m_world = new WorldSearch(m_directory, this);
+    setWorldStations([this](const QString &id) { return m_world->station(id); });
+    connect(this, &AppModel::languageChanged, m_world, &WorldSearch::refreshLabels);
 
     const auto folder = m_defaults->string(recordingFolderKey);
     m_recordingFolder = folder ? QUrl::fromLocalFile(*folder) : defaultRecordingFolder();

@@ -74,6 +74,7 @@ class Notifier;
 class OutputDevices;
 class PlaybackEngine;
 class RadioBrowserClient;
+class WorldSearch;
 class Recognizer;
 class Scrobbler;
 class TrackDetailsLookup;
@@ -89,6 +90,7 @@ class AppModel final : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The program makes the one model.")
+    Q_MOC_INCLUDE("Velumora/Model/Parts/WorldSearch.h")
 
 public:
     using HotKeys = QHash<HotKeyAction, HotKey>;
@@ -101,6 +103,8 @@ public:
     Q_PROPERTY(EventLog *eventLog READ eventLog CONSTANT)
     Q_PROPERTY(Sound *sound READ sound CONSTANT)
     Q_PROPERTY(Sleep *sleep READ sleep CONSTANT)
+    // The world-wide directory search, for the life of the model.
+    Q_PROPERTY(WorldSearch *world READ world CONSTANT)
     Q_PROPERTY(std::optional<SidebarItem> selection READ selection WRITE setSelection NOTIFY selectionChanged)
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
     Q_PROPERTY(Library library READ library WRITE setLibrary NOTIFY libraryChanged)
@@ -159,6 +163,8 @@ public:
     [[nodiscard]] HotKeyCenter &hotKeyCenter() const { return *m_hotKeyCenter; }
     // None for a model without an engine.
     [[nodiscard]] RadioBrowserClient *directory() const { return m_directory.get(); }
+    // Searches only with a directory client (a model with an engine).
+    [[nodiscard]] WorldSearch *world() const { return m_world; }
     [[nodiscard]] Scrobbler &lastFM() const { return *m_lastFM; }
     [[nodiscard]] Recognizer &recognizer() const { return *m_recognizer; }
     [[nodiscard]] TrackDetailsLookup &lookup() const { return *m_lookup; }
@@ -566,6 +572,7 @@ private:
     std::shared_ptr<HotKeyCenter> m_hotKeyCenter;
     std::shared_ptr<Recorder> m_recorder;
     std::shared_ptr<RadioBrowserClient> m_directory;
+    WorldSearch *m_world = nullptr;
     std::shared_ptr<Scrobbler> m_lastFM;
     std::shared_ptr<Recognizer> m_recognizer;
     std::shared_ptr<TrackDetailsLookup> m_lookup;

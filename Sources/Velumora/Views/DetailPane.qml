@@ -35,6 +35,7 @@ Item {
             switch (detailRoute.screen) {
             case DetailRoute.Favorites: return favorites
             case DetailRoute.Folder: return folder
+            case DetailRoute.WorldSearch: return world
             default: return placeholder
             }
         }
@@ -59,6 +60,10 @@ Item {
         FolderPage { model: root.model; folder: detailRoute.folderID }
     }
     Component {
+        id: world
+        WorldSearchView { model: root.model }
+    }
+    Component {
         id: placeholder
         PlaceholderScreen {
             title: {
@@ -70,7 +75,6 @@ Item {
                 case DetailRoute.Recordings: return qsTr("Записи")
                 case DetailRoute.Genres: return qsTr("Жанри")
                 case DetailRoute.Countries: return qsTr("Країни")
-                case DetailRoute.WorldSearch: return qsTr("Увесь світ")
                 default: return detailRoute.title + " · " + detailRoute.subtitle
                 }
             }

@@ -2,12 +2,11 @@
 
 #include "Velumora/Model/AppModel.h"
 #include "Velumora/Model/Ports/RadioBrowserClient.h"
+#include "VelumoraCore/Directory/RadioBrowser.h"
 
 #include <QRandomGenerator>
 
 namespace {
-
-const QString directoryPrefix = QStringLiteral("rb:");
 
 template <typename T>
 bool assign(T &field, const T &value)
@@ -86,9 +85,10 @@ void Player::play(const Station &station)
     m_model.sleep()->applyFade();
     engine->play(station);
     // The directory counts the plays of its stations; the answer is of no use here.
+    // The client sends only a UUID in canonical form.
     if (RadioBrowserClient *directory = m_model.directory())
-        if (station.id.startsWith(directoryPrefix) && station.id.size() > directoryPrefix.size())
-            directory->click(station.id.mid(directoryPrefix.size()), [](const std::optional<QUrl> &) {});
+        if (const std::optional<QString> uuid = RadioBrowser::uuid(station); uuid && !uuid->isEmpty())
+            directory->click(*uuid, [](const std::optional<QUrl> &) {});
 }
 
 void Player::togglePlayPause()
