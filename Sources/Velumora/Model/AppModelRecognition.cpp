@@ -150,7 +150,7 @@ void AppModel::finishRecognition(const RecognitionResult &result, const QString 
         if (!result.song())
             return;
         const RecognizedSong &song = *result.song();
-        m_eventLog->addLog(QStringLiteral("Shazam: ") + song.track.display());
+        m_eventLog->addLog(QStringLiteral("Recognition: ") + song.track.display());
         setRecognitionTrouble(std::nullopt);
         // A station's own title is never replaced.
         if (m_player->track() && m_player->trackSource() != PlayedTrack::Source::shazam)
@@ -164,17 +164,17 @@ void AppModel::finishRecognition(const RecognitionResult &result, const QString 
         return;
     }
     case RecognitionResult::notAllowed:
-        m_eventLog->addLog(QStringLiteral("Shazam refuses this build: ") + result.details().value_or(QString()));
+        m_eventLog->addLog(QStringLiteral("The recognition service refuses: ") + result.details().value_or(QString()));
         setRecognitionTrouble(RecognitionTrouble::notAllowed);
         m_lastRecognitionAttempt = distantFuture;
         return;
     case RecognitionResult::failed:
-        m_eventLog->addLog(QStringLiteral("Shazam failed: ") + result.details().value_or(result.message()));
+        m_eventLog->addLog(QStringLiteral("Recognition failed: ") + result.details().value_or(result.message()));
         setRecognitionTrouble(RecognitionTrouble::failing);
         m_lastRecognitionAttempt = m_now().addSecs(m_trackTimings.failureBackOff.count());
         return;
     case RecognitionResult::notFound: {
-        m_eventLog->addLog(QStringLiteral("Shazam: no match"));
+        m_eventLog->addLog(QStringLiteral("Recognition: no match"));
         const std::optional<PlayedTrack> current = m_listening->history().current();
         if (m_player->trackSource() == PlayedTrack::Source::shazam && current
             && current->started.msecsTo(m_now()) > std::chrono::milliseconds(m_trackTimings.unmatchedDrop).count()) {

@@ -3,6 +3,7 @@
 // the hand-over of a second start, the end by SIGTERM with nothing lost, and what closing the
 // main window does with and without a tray to live in.
 
+#include "Platform/WidgetSignal.h"
 #include "Support/DBusSession.h"
 #include "Support/PeerProcess.h"
 #include "Support/PeerTools.h"
@@ -24,6 +25,14 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QTemporaryDir>
+
+#include "VelumoraCore/WidgetCommand.h"
+#include "VelumoraCore/WidgetShared.h"
+#include "VelumoraCore/WidgetSnapshot.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusReply>
+#include <QSaveFile>
 
 #include <gtest/gtest.h>
 
@@ -264,6 +273,85 @@ TEST_F(ProgramSession, AGlobalKeyAndTheMediaControlsBringTheWindowBack)
     ::kill(pid_t(program->pid()), SIGTERM);
     ASSERT_TRUE(program->waitForExit(15000 * slowdown));
     EXPECT_EQ(program->exitCode(), 0);
+}
+
+TEST_F(ProgramSession, TheDesktopWidgetsCommandsReachTheProgramAndAStoppedOneIsStarted)
+{
+    VELUMORA_SKIP_WITHOUT(QStringList{QStringLiteral("xdotool")});
+    const QDir folder(home.filePath(QStringLiteral("data/Velumora/Widget")));
+    const auto snapshot = [&]() -> std::optional<WidgetSnapshot> {
+        QFile file(folder.filePath(QStringLiteral("Snapshot.json")));
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        return WidgetSnapshot::decode(file.readAll());
+    };
+    const auto leave = [&](const WidgetCommand &command) {
+        const QString path = QDir(folder.filePath(QStringLiteral("Commands"))).filePath(WidgetShared::commandFileName(command.id));
+        QSaveFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(command.encoded());
+        EXPECT_TRUE(file.commit());
+        return path;
+    };
+
+    auto program = start({});
+    ASSERT_TRUE(program);
+    ASSERT_TRUE(waitForMainWindow(*program)) << program->describe().toStdString();
+    ASSERT_TRUE(PeerTools::waitFor([&] { return snapshot() && snapshot()->appRunning && !snapshot()->stations.isEmpty(); },
+                                   10000 * slowdown))
+        << program->describe().toStdString();
+    const WidgetSnapshot::Item listed = snapshot()->stations.first();
+
+    // A fresh command and the widget's nudge: carried out, its file gone, the snapshot rewritten.
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QString fresh = leave(WidgetCommand{QUuid::createUuid(), WidgetCommand::Action::play, listed.id, now});
+    const QString stale = leave(WidgetCommand{QUuid::createUuid(), WidgetCommand::Action::next, std::nullopt, now.addSecs(-20)});
+    ASSERT_TRUE(WidgetSignal::post(bus.connect(QStringLiteral("widget"))));
+    EXPECT_TRUE(PeerTools::waitFor([&] { return snapshot() && snapshot()->station && snapshot()->station->id == listed.id; },
+                                   5000 * slowdown))
+        << program->describe().toStdString();
+    EXPECT_FALSE(QFile::exists(fresh));
+    EXPECT_TRUE(QFile::exists(stale));
+    EXPECT_TRUE(QString::fromUtf8(program->output()).contains(QStringLiteral("Widget: play ") + listed.id))
+        << program->describe().toStdString();
+
+    ::kill(pid_t(program->pid()), SIGTERM);
+    ASSERT_TRUE(program->waitForExit(15000 * slowdown));
+    ASSERT_TRUE(snapshot());
+    EXPECT_FALSE(snapshot()->appRunning);
+
+    // The widget over a program that has quit: a tap on a listed station starts it, and it plays.
+    auto widget = std::make_unique<PeerProcess>(QStringLiteral("velumora-widget"));
+    PeerProcess::Options options;
+    options.environment = environment;
+    ASSERT_TRUE(widget->start(QStringLiteral(VELUMORA_BINARY_DIR "/velumora-widget"), {}, options));
+    std::optional<XClient::Window> shown;
+    ASSERT_TRUE(PeerTools::waitFor([&] {
+        const QList<XClient::Window> windows = x->shownWindows(QStringLiteral("Velumora"));
+        if (!windows.isEmpty())
+            shown = windows.first();
+        return shown.has_value();
+    }, 10000 * slowdown)) << widget->describe().toStdString();
+    // The medium size: the second listed station's row, in the right column.
+    const WidgetSnapshot::Item second = snapshot()->stations.size() > 1 ? snapshot()->stations.at(1) : listed;
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(*shown),
+                                             QStringLiteral("260"), QString::number(snapshot()->stations.size() > 1 ? 74 : 45),
+                                             QStringLiteral("click"), QStringLiteral("1")});
+    ASSERT_TRUE(xdotool.waitForFinished(10000));
+    EXPECT_TRUE(PeerTools::waitFor([&] {
+        return snapshot() && snapshot()->appRunning && snapshot()->station && snapshot()->station->id == second.id;
+    }, 20000 * slowdown)) << widget->describe().toStdString();
+
+    // The program the widget started is no child of the test's: end it through its bus name.
+    QDBusConnection client = bus.connect(QStringLiteral("ender"));
+    const QDBusReply<uint> started = client.interface()->servicePid(QLatin1String(WidgetShared::appID));
+    if (started.isValid()) {
+        ::kill(pid_t(started.value()), SIGTERM);
+        PeerTools::waitFor([&] { return !client.interface()->isServiceRegistered(QLatin1String(WidgetShared::appID)).value(); },
+                           15000 * slowdown);
+    }
+    widget->stop();
 }
 
 TEST_F(ProgramSession, AnIncompleteSelfTestOptionStartsThePlayerInstead)

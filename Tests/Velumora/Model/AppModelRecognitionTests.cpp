@@ -136,14 +136,14 @@ TEST_F(AppModelRecognitionTest, AFailureHoldsAutomaticAttemptsBack600SecondsMore
     ASSERT_TRUE(tick());
     answerLast(RecognitionResult::failure(QStringLiteral("Сервіс недоступний"), QStringLiteral("HTTP 503")));
     EXPECT_EQ(model->recognitionTrouble(), RecognitionTrouble::failing);
-    EXPECT_EQ(lastLogLine(), QStringLiteral("Shazam failed: HTTP 503"));
+    EXPECT_EQ(lastLogLine(), QStringLiteral("Recognition failed: HTTP 503"));
     advance(629s);
     EXPECT_FALSE(tick());
     advance(1s);
     ASSERT_TRUE(tick());
     // The message stands in for missing details; a match clears the trouble.
     answerLast(RecognitionResult::failure(QStringLiteral("Сервіс недоступний")));
-    EXPECT_EQ(lastLogLine(), QStringLiteral("Shazam failed: Сервіс недоступний"));
+    EXPECT_EQ(lastLogLine(), QStringLiteral("Recognition failed: Сервіс недоступний"));
     model->recognizeSong(true);
     answerLast(RecognitionResult::foundSong(song(QStringLiteral("Гурт"), QStringLiteral("Пісня"))));
     EXPECT_FALSE(model->recognitionTrouble());
@@ -155,7 +155,7 @@ TEST_F(AppModelRecognitionTest, ARefusalStopsAutomaticAttemptsButNotTheUsersRequ
     ASSERT_TRUE(tick());
     answerLast(RecognitionResult::refused(QStringLiteral("developer token rejected")));
     EXPECT_EQ(model->recognitionTrouble(), RecognitionTrouble::notAllowed);
-    EXPECT_EQ(lastLogLine(), QStringLiteral("Shazam refuses this build: developer token rejected"));
+    EXPECT_EQ(lastLogLine(), QStringLiteral("The recognition service refuses: developer token rejected"));
     advance(std::chrono::hours(24 * 365));
     EXPECT_FALSE(tick());
 
@@ -233,13 +233,13 @@ TEST_F(AppModelRecognitionTest, WhatEachResultDoes)
         qint64 holdsBackSeconds; // how far lastRecognitionAttempt moves past now; -1: the distant future
     };
     const Case cases[] = {
-        {"found", RecognitionResult::foundSong(song(QStringLiteral("Гурт"), QStringLiteral("Пісня"))), QStringLiteral("Shazam: Гурт — Пісня"),
+        {"found", RecognitionResult::foundSong(song(QStringLiteral("Гурт"), QStringLiteral("Пісня"))), QStringLiteral("Recognition: Гурт — Пісня"),
          std::nullopt, true, 0},
-        {"not allowed", RecognitionResult::refused(QStringLiteral("no")), QStringLiteral("Shazam refuses this build: no"),
+        {"not allowed", RecognitionResult::refused(QStringLiteral("no")), QStringLiteral("The recognition service refuses: no"),
          RecognitionTrouble::notAllowed, false, -1},
-        {"failed", RecognitionResult::failure(QStringLiteral("Помилка"), QStringLiteral("timeout")), QStringLiteral("Shazam failed: timeout"),
+        {"failed", RecognitionResult::failure(QStringLiteral("Помилка"), QStringLiteral("timeout")), QStringLiteral("Recognition failed: timeout"),
          RecognitionTrouble::failing, false, 600},
-        {"not found", RecognitionResult::notFound, QStringLiteral("Shazam: no match"), std::nullopt, false, 0},
+        {"not found", RecognitionResult::notFound, QStringLiteral("Recognition: no match"), std::nullopt, false, 0},
         {"no sound", RecognitionResult::noSound, std::nullopt, std::nullopt, false, 0},
     };
     for (const Situation situation : {Situation::samePlaying, Situation::stationSwitched, Situation::stopped}) {
@@ -429,7 +429,7 @@ TEST_F(AppModelRecognitionTest, ARecognitionThatNeverAnswersEndsAsFailedAtTheTim
     ASSERT_TRUE(model->recognition());
     EXPECT_EQ(model->recognition()->kind(), RecognitionResult::failed);
     EXPECT_EQ(model->recognitionTrouble(), RecognitionTrouble::failing);
-    EXPECT_TRUE(lastLogLine().startsWith(QStringLiteral("Shazam failed: no answer within")));
+    EXPECT_TRUE(lastLogLine().startsWith(QStringLiteral("Recognition failed: no answer within")));
 
     // The next request runs; the hung one's late answer changes nothing.
     model->recognizeSong(true);

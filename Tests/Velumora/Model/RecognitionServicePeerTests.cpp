@@ -216,23 +216,23 @@ TEST_F(RecognitionServiceTest, EachAnswerOfTheServiceToItsResultTroubleAndLogLin
              s.web = QUrl(QStringLiteral("https://lis.tn/pisnia"));
              return s;
          }()),
-         std::nullopt, QStringLiteral("Shazam: Гурт — Пісня")},
+         std::nullopt, QStringLiteral("Recognition: Гурт — Пісня")},
         {"no match", json(R"({"status":"success","result":null})"), RecognitionResult::notFound, std::nullopt,
-         QStringLiteral("Shazam: no match")},
+         QStringLiteral("Recognition: no match")},
         {"a refused token", json(serviceError(900)), RecognitionResult::refused(QStringLiteral("AudD 900")),
-         RecognitionTrouble::notAllowed, QStringLiteral("Shazam refuses this build: AudD 900")},
+         RecognitionTrouble::notAllowed, QStringLiteral("The recognition service refuses: AudD 900")},
         {"a server error", json("<html>Internal Server Error</html>", "HTTP/1.1 500 Internal Server Error"),
          RecognitionResult::failure(noAnswer, QStringLiteral("HTTP 500")), RecognitionTrouble::failing,
-         QStringLiteral("Shazam failed: HTTP 500")},
+         QStringLiteral("Recognition failed: HTTP 500")},
         {"a garbled answer", json(R"({"status":"success","result":{"title":)"),
          RecognitionResult::failure(noAnswer, QStringLiteral("Answer 1")), RecognitionTrouble::failing,
-         QStringLiteral("Shazam failed: Answer 1")},
+         QStringLiteral("Recognition failed: Answer 1")},
         {"an answer that runs on", json(QByteArray(3 << 20, ' ')),
          RecognitionResult::failure(noAnswer, QStringLiteral("Answer 3")), RecognitionTrouble::failing,
-         QStringLiteral("Shazam failed: Answer 3")},
+         QStringLiteral("Recognition failed: Answer 3")},
         {"a dropped connection", HttpFixture::Response::raw().close(),
          RecognitionResult::failure(RecognitionError::connectionMessage(), QStringLiteral("Network 2")), RecognitionTrouble::failing,
-         QStringLiteral("Shazam failed: Network 2")},
+         QStringLiteral("Recognition failed: Network 2")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -283,7 +283,7 @@ TEST_F(RecognitionServiceTest, AStalledServiceEndsAtTheModelsLimit)
     EXPECT_EQ(model->recognition()->kind(), RecognitionResult::failed);
     EXPECT_EQ(model->recognition()->message(), QStringLiteral("Розпізнавання не відповіло"));
     EXPECT_EQ(model->recognitionTrouble(), RecognitionTrouble::failing);
-    EXPECT_TRUE(lastLogLine().startsWith(QStringLiteral("Shazam failed: no answer within 1.5 seconds"))) << lastLogLine().toStdString();
+    EXPECT_TRUE(lastLogLine().startsWith(QStringLiteral("Recognition failed: no answer within 1.5 seconds"))) << lastLogLine().toStdString();
 
     server->route("/", json(matchBody));
     recognize();

@@ -54,7 +54,7 @@ QByteArray movie(const QByteArray &chunkOffsets, const QByteArray &extra = {})
     return box("moov", box("mvhd", QByteArray(100, '\0')) + trak + extra);
 }
 
-const QByteArray ftyp = box("ftyp", QByteArray("M4A \0\0\0\0M4A mp42isom", 24));
+const QByteArray ftyp = box("ftyp", QByteArray("M4A \0\0\0\0M4A mp42isom", 20));
 const QByteArray mdat = box("mdat", QByteArray(4000, 'a'));
 
 // The first box of the type anywhere below `bytes`[from, to), found through the containers.
