@@ -30,7 +30,7 @@ QByteArray movie()
 
 // Files of about 160 KiB, so that a second copy does not fit into 256 KiB.
 constexpr qsizetype audioBytes = 160 * 1024;
-const QByteArray ftyp = MP4Tags::box("ftyp", QByteArray("M4A \0\0\0\0M4A mp42isom", 24));
+const QByteArray ftyp = MP4Tags::box("ftyp", QByteArray("M4A \0\0\0\0M4A mp42isom", 20));
 const QByteArray mdat = MP4Tags::box("mdat", QByteArray(audioBytes, 'a'));
 
 QByteArray flacFile()
