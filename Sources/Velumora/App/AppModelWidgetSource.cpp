@@ -6,6 +6,7 @@
 #include "Velumora/Model/PlaybackState.h"
 #include "Velumora/Model/Services/LogoBox.h"
 #include "Velumora/Views/ArtworkRenderer.h"
+#include "VelumoraCore/WidgetShared.h"
 
 #include <QGuiApplication>
 #include <QPalette>
@@ -84,7 +85,7 @@ WidgetSource::State AppModelWidgetSource::widgetState()
             state.coverAddress = details->artwork->toString(QUrl::FullyEncoded);
     state.isRecording = m_model->recordingStatus().isRecording;
     // Only the stations the widget lists are looked at, so only their logos start to load.
-    constexpr int listed = 8;
+    constexpr int listed = WidgetShared::stationLimit;
     const QList<::Station> favorites = m_model->favorites();
     for (qsizetype i = 0; i < favorites.size() && i < listed; ++i)
         state.favorites.append(item(favorites.at(i)));

@@ -22,6 +22,7 @@ WidgetPlayer::WidgetPlayer(Options options, QObject *parent)
 void WidgetPlayer::reload()
 {
     m_entry = m_options.preview ? PlayerProvider::preview(m_options.container) : PlayerProvider::current(m_options.container);
+    m_artwork = shownArtwork();
     m_stations.setEntry(m_entry);
     watch();
     Q_EMIT changed();
@@ -66,7 +67,7 @@ QString WidgetPlayer::noStationsText() const
     return WidgetLooks::noStations();
 }
 
-QString WidgetPlayer::artwork() const
+QString WidgetPlayer::shownArtwork() const
 {
     // A cover that cannot be read falls back to the station's own picture.
     if (WidgetPictures::loads(m_entry, m_entry.snapshot.cover))

@@ -68,7 +68,7 @@ public:
     [[nodiscard]] bool appRunning() const { return m_entry.snapshot.appRunning; }
     [[nodiscard]] bool isRecording() const { return m_entry.snapshot.isRecording; }
     [[nodiscard]] int stationCount() const { return int(m_entry.snapshot.stations.size()); }
-    [[nodiscard]] QString artwork() const;
+    [[nodiscard]] QString artwork() const { return m_artwork; }
     [[nodiscard]] QString stationInitial() const;
     [[nodiscard]] QColor tileFirstColor() const;
     [[nodiscard]] QColor tileSecondColor() const;
@@ -92,10 +92,13 @@ Q_SIGNALS:
 
 private:
     void deliver(const WidgetCommand &command);
+    [[nodiscard]] QString shownArtwork() const;
     void watch();
 
     Options m_options;
     PlayerEntry m_entry;
+    // Found once per entry: finding it reads the picture files.
+    QString m_artwork;
     WidgetStations m_stations;
     QFileSystemWatcher m_watcher;
 };
