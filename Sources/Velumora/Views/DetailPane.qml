@@ -36,6 +36,8 @@ Item {
             case DetailRoute.Favorites: return favorites
             case DetailRoute.Folder: return folder
             case DetailRoute.WorldSearch: return world
+            case DetailRoute.History: return history
+            case DetailRoute.Statistics: return statistics
             default: return placeholder
             }
         }
@@ -64,14 +66,20 @@ Item {
         WorldSearchView { model: root.model }
     }
     Component {
+        id: history
+        HistoryScreen { model: root.model }
+    }
+    Component {
+        id: statistics
+        StatisticsScreen { model: root.model }
+    }
+    Component {
         id: placeholder
         PlaceholderScreen {
             title: {
                 switch (detailRoute.screen) {
                 case DetailRoute.Search: return detailRoute.title
                 case DetailRoute.Home: return qsTr("Головна")
-                case DetailRoute.History: return qsTr("Історія")
-                case DetailRoute.Statistics: return qsTr("Статистика")
                 case DetailRoute.Recordings: return qsTr("Записи")
                 case DetailRoute.Genres: return qsTr("Жанри")
                 case DetailRoute.Countries: return qsTr("Країни")
