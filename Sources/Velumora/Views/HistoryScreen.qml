@@ -11,6 +11,8 @@ import Velumora
 // lazily, rows only for the entries in view; the links' menu is one for all rows.
 Item {
     id: root
+    // What the main window and its tests read as the routed screen's title.
+    readonly property string title: qsTr("Історія")
 
     required property AppModel model
     readonly property alias historyRows: historyRowsModel
@@ -22,8 +24,15 @@ Item {
         // A new search starts at the top, the header in view.
         onFilterChanged: {
             list.keepsTop = true
-            Qt.callLater(list.toTop)
+            toTopLater.restart()
         }
+    }
+
+    // Once the current layout pass is over: the list settles the header's height first.
+    Timer {
+        id: toTopLater
+        interval: 0
+        onTriggered: list.toTop()
     }
 
     ListView {
@@ -48,8 +57,8 @@ Item {
         // header above it settles its height, which would push the header's top out of view.
         property bool keepsTop: true
         onMovementStarted: keepsTop = false
-        onOriginYChanged: if (keepsTop) Qt.callLater(toTop)
-        onHeightChanged: if (keepsTop) Qt.callLater(toTop)
+        onOriginYChanged: if (keepsTop) toTopLater.restart()
+        onHeightChanged: if (keepsTop) toTopLater.restart()
         function toTop() {
             if (!keepsTop)
                 return
@@ -73,7 +82,7 @@ Item {
                     anchors.right: tools.left
                     anchors.rightMargin: 12
                     anchors.bottom: parent.bottom
-                    title: qsTr("Історія")
+                    title: root.title
                     subtitle: historyRowsModel.subtitle
                 }
                 Row {

@@ -9,6 +9,8 @@ import Velumora
 // time heard so far, without writing the file.
 Item {
     id: root
+    // What the main window and its tests read as the routed screen's title.
+    readonly property string title: qsTr("Статистика")
 
     required property AppModel model
     readonly property alias statistics: stats
@@ -45,7 +47,7 @@ Item {
                     anchors.right: picker.left
                     anchors.rightMargin: 12
                     anchors.bottom: parent.bottom
-                    title: qsTr("Статистика")
+                    title: root.title
                     subtitle: stats.subtitle
                 }
                 TabBar {
