@@ -29,8 +29,6 @@
 namespace {
 
 const QString collapsedFoldersKey = QStringLiteral("collapsedFolders");
-const QString lookUpCoversKey = QStringLiteral("lookUpCovers");
-const QString showLogosKey = QStringLiteral("showLogos");
 const QString recognizeAutomaticallyKey = QStringLiteral("recognizeAutomatically");
 const QString recordingFolderKey = QStringLiteral("recordingFolder");
 const QString recordingTemplateKey = QStringLiteral("recordingTemplate");
@@ -73,6 +71,7 @@ AppModel::AppModel(StationCatalog catalog, std::shared_ptr<UserDefaults> default
     // no setting is written back and no side effect runs while the model is made.
     setUpPlayback(services);
     m_sound = new Sound(*m_defaults, m_engine.get(), *m_outputDevices, this);
+    m_trackFlow = new TrackFlow(*this, *m_defaults);
     wireParts();
     m_recognizer->onConfigurationChanged = [self = QPointer<AppModel>(this)] {
         if (self)
@@ -174,12 +173,11 @@ void AppModel::readSettings()
 {
     const UserDefaults &defaults = *m_defaults;
     m_sound->readSettings();
+    m_trackFlow->readSettings();
     m_notifyTracks = defaults.boolForKey(notifyTracksKey);
     m_notifySchedule = defaults.boolForKey(notifyScheduleKey);
     if (const auto data = defaults.data(hotKeysKey))
         m_hotKeys = HotKey::decodeMap(*data).value_or(HotKeys());
-    m_lookUpCovers = defaults.boolean(lookUpCoversKey).value_or(true);
-    m_showLogos = defaults.boolean(showLogosKey).value_or(true);
     m_recognizeAutomatically = defaults.boolean(recognizeAutomaticallyKey).value_or(true);
 }
 
@@ -256,10 +254,14 @@ void AppModel::wireParts()
         if (m_nowPlaying)
             m_nowPlaying->update();
     });
-    // A new title: its history entry first, then its details and the desktop's display, then the
-    // sleep timer, each reading the title from the player.
+    // A new title: its history entry first, then its details and notification, the desktop's
+    // display, then the sleep timer, each reading the title from the player.
     connect(m_player, &Player::trackChanged, m_listening, &Listening::titleChanged);
-    connect(m_player, &Player::trackChanged, this, &AppModel::titleChanged);
+    connect(m_player, &Player::trackChanged, m_trackFlow, &TrackFlow::titleChanged);
+    connect(m_player, &Player::trackChanged, this, [this] {
+        if (m_nowPlaying)
+            m_nowPlaying->update();
+    });
     connect(m_player, &Player::trackChanged, m_sleep, &Sleep::titleChanged);
     // A new state: the desktop's display, then the listening time and the running entry.
     connect(m_player, &Player::stateChanged, this, [this] {
@@ -310,22 +312,6 @@ void AppModel::setCollapsedFolders(const QSet<QUuid> &value)
     m_defaults->set(collapsedFoldersKey, texts);
     if (changed)
         Q_EMIT collapsedFoldersChanged();
-}
-
-void AppModel::setLookUpCovers(bool value)
-{
-    const bool changed = assign(m_lookUpCovers, value);
-    m_defaults->set(lookUpCoversKey, value);
-    if (changed)
-        Q_EMIT lookUpCoversChanged();
-}
-
-void AppModel::setShowLogos(bool value)
-{
-    const bool changed = assign(m_showLogos, value);
-    m_defaults->set(showLogosKey, value);
-    if (changed)
-        Q_EMIT showLogosChanged();
 }
 
 void AppModel::setRecognizeAutomatically(bool value)
@@ -461,21 +447,6 @@ void AppModel::setRenamingFolder(const std::optional<QUuid> &value)
 {
     if (assign(m_renamingFolder, value))
         Q_EMIT renamingFolderChanged();
-}
-
-void AppModel::setTrackDetails(const std::optional<TrackDetails> &value)
-{
-    if (assign(m_trackDetails, value))
-        Q_EMIT trackDetailsChanged();
-}
-
-void AppModel::setTrackCover(const QImage &value)
-{
-    // The same picture object, not the same pixels: comparing covers costs nothing.
-    const bool changed = m_trackCover.cacheKey() != value.cacheKey();
-    m_trackCover = value;
-    if (changed)
-        Q_EMIT trackCoverChanged();
 }
 
 void AppModel::setRecognition(const std::optional<RecognitionResult> &value)

@@ -22,6 +22,7 @@
 #include "Velumora/Model/Parts/Player.h"
 #include "Velumora/Model/Parts/Sleep.h"
 #include "Velumora/Model/Parts/Sound.h"
+#include "Velumora/Model/Parts/TrackFlow.h"
 #include "Velumora/Model/PlaybackState.h"
 #include "Velumora/Model/Ports/AppModelServices.h"
 #include "Velumora/Model/Ports/PlaybackEngine.h"
@@ -80,10 +81,6 @@ class Scrobbler;
 class TrackDetailsLookup;
 class WidgetBridge;
 
-// Titles, details, notifications and song recognition.
-class ImageCache;
-class LogoBox;
-class NotificationPictures;
 class SpectrumMeter;
 
 class AppModel final : public QObject {
@@ -103,6 +100,7 @@ public:
     Q_PROPERTY(EventLog *eventLog READ eventLog CONSTANT)
     Q_PROPERTY(Sound *sound READ sound CONSTANT)
     Q_PROPERTY(Sleep *sleep READ sleep CONSTANT)
+    Q_PROPERTY(TrackFlow *trackFlow READ trackFlow CONSTANT)
     // The world-wide directory search, for the life of the model.
     Q_PROPERTY(WorldSearch *world READ world CONSTANT)
     Q_PROPERTY(std::optional<SidebarItem> selection READ selection WRITE setSelection NOTIFY selectionChanged)
@@ -112,13 +110,9 @@ public:
     Q_PROPERTY(std::optional<AppSheet> sheet READ sheet WRITE setSheet NOTIFY sheetChanged)
     Q_PROPERTY(std::optional<Station> pendingRemoval READ pendingRemoval WRITE setPendingRemoval NOTIFY pendingRemovalChanged)
     Q_PROPERTY(std::optional<QUuid> renamingFolder READ renamingFolder WRITE setRenamingFolder NOTIFY renamingFolderChanged)
-    Q_PROPERTY(std::optional<TrackDetails> trackDetails READ trackDetails WRITE setTrackDetails NOTIFY trackDetailsChanged)
-    Q_PROPERTY(QImage trackCover READ trackCover WRITE setTrackCover NOTIFY trackCoverChanged)
     Q_PROPERTY(std::optional<RecognitionResult> recognition READ recognition WRITE setRecognition NOTIFY recognitionChanged)
     Q_PROPERTY(bool isRecognizing READ isRecognizing WRITE setIsRecognizing NOTIFY isRecognizingChanged)
     Q_PROPERTY(std::optional<RecognitionTrouble> recognitionTrouble READ recognitionTrouble WRITE setRecognitionTrouble NOTIFY recognitionTroubleChanged)
-    Q_PROPERTY(bool lookUpCovers READ lookUpCovers WRITE setLookUpCovers NOTIFY lookUpCoversChanged)
-    Q_PROPERTY(bool showLogos READ showLogos WRITE setShowLogos NOTIFY showLogosChanged)
     Q_PROPERTY(bool recognizeAutomatically READ recognizeAutomatically WRITE setRecognizeAutomatically NOTIFY recognizeAutomaticallyChanged)
     // A recognition service is set up (the listener gave a token for it).
     Q_PROPERTY(bool recognitionConfigured READ recognitionConfigured NOTIFY recognitionConfiguredChanged)
@@ -177,6 +171,7 @@ public:
     [[nodiscard]] EventLog *eventLog() const { return m_eventLog; }
     [[nodiscard]] Sound *sound() const { return m_sound; }
     [[nodiscard]] Sleep *sleep() const { return m_sleep; }
+    [[nodiscard]] TrackFlow *trackFlow() const { return m_trackFlow; }
     // The model itself or one of its parts, by type: what a view model follows.
     template <typename Part>
     [[nodiscard]] Part *part()
@@ -193,6 +188,8 @@ public:
             return m_sound;
         else if constexpr (std::is_same_v<Part, Sleep>)
             return m_sleep;
+        else if constexpr (std::is_same_v<Part, TrackFlow>)
+            return m_trackFlow;
         else
             static_assert(sizeof(Part) == 0, "no such part of the model");
     }
@@ -205,13 +202,9 @@ public:
     [[nodiscard]] const std::optional<AppSheet> &sheet() const { return m_sheet; }
     [[nodiscard]] const std::optional<Station> &pendingRemoval() const { return m_pendingRemoval; }
     [[nodiscard]] const std::optional<QUuid> &renamingFolder() const { return m_renamingFolder; }
-    [[nodiscard]] const std::optional<TrackDetails> &trackDetails() const { return m_trackDetails; }
-    [[nodiscard]] const QImage &trackCover() const { return m_trackCover; }
     [[nodiscard]] const std::optional<RecognitionResult> &recognition() const { return m_recognition; }
     [[nodiscard]] bool isRecognizing() const { return m_isRecognizing; }
     [[nodiscard]] const std::optional<RecognitionTrouble> &recognitionTrouble() const { return m_recognitionTrouble; }
-    [[nodiscard]] bool lookUpCovers() const { return m_lookUpCovers; }
-    [[nodiscard]] bool showLogos() const { return m_showLogos; }
     [[nodiscard]] bool recognizeAutomatically() const { return m_recognizeAutomatically; }
     [[nodiscard]] const Recorder::Status &recordingStatus() const { return m_recordingStatus; }
     [[nodiscard]] const QJsonArray &recordings() const { return m_recordings; }
@@ -236,13 +229,9 @@ public:
     void setSheet(const std::optional<AppSheet> &value);
     void setPendingRemoval(const std::optional<Station> &value);
     void setRenamingFolder(const std::optional<QUuid> &value);
-    void setTrackDetails(const std::optional<TrackDetails> &value);
-    void setTrackCover(const QImage &value);
     void setRecognition(const std::optional<RecognitionResult> &value);
     void setIsRecognizing(bool value);
     void setRecognitionTrouble(const std::optional<RecognitionTrouble> &value);
-    void setLookUpCovers(bool value);
-    void setShowLogos(bool value);
     void setRecognizeAutomatically(bool value);
     void setRecordingStatus(const Recorder::Status &value);
     void setRecordings(const QJsonArray &value);
@@ -259,8 +248,6 @@ public:
     void setTrackJustCopied(bool value);
 
     // --- not observed ---
-    [[nodiscard]] const std::optional<QUuid> &notifiedPlayID() const { return m_notifiedPlayID; }
-    void setNotifiedPlayID(const std::optional<QUuid> &id) { m_notifiedPlayID = id; }
     [[nodiscard]] WidgetBridge *widget() const { return m_widget.get(); }
     void setWidget(std::shared_ptr<WidgetBridge> widget) { m_widget = std::move(widget); }
     [[nodiscard]] const QDateTime &lastRecognitionAttempt() const { return m_lastRecognitionAttempt; }
@@ -406,8 +393,6 @@ public:
 
     // The waits and intervals of the title and recognition work; tests shorten them.
     struct TrackTimings {
-        // How long a title's notification waits for its details and cover.
-        std::chrono::milliseconds notificationWait {4000};
         // A recognition that has not answered by then ends as failed, so that the next can run.
         std::chrono::milliseconds recognitionTimeout {30000};
         // A request of the user without enough heard audio looks again at every step, so long.
@@ -424,26 +409,6 @@ public:
     };
     [[nodiscard]] const TrackTimings &trackTimings() const { return m_trackTimings; }
     void setTrackTimings(const TrackTimings &timings) { m_trackTimings = timings; }
-    // Where title notifications keep their pictures; the user's runtime folder, made at the first
-    // picture, when none is set.
-    void setNotificationPictures(std::shared_ptr<NotificationPictures> pictures);
-    // A station's own picture at a size in points, for a notification without a cover; by default
-    // the station's downloaded logo.
-    void setStationPicture(std::function<QImage(const Station &station, int size)> picture);
-    // Whether this program is the active one; by default the GUI application's state.
-    void setApplicationIsActive(std::function<bool()> isActive);
-
-    // Finds the album, links and cover of a play's title (online only when allowed and the title
-    // has an artist) and takes the notification decision; returns at once. Results reach the
-    // title's details and cover only while the play is the current one.
-    void lookUpDetails(const TrackInfo &track, const QUuid &playID, const std::optional<TrackDetails> &known);
-    // Decides once per play whether the title is notified; a null cover is none.
-    void notifyTrackIfNeeded(const QUuid &playID, const QImage &cover);
-    // The one logo box of the station's logo address, made and loaded on first request; none with
-    // logos switched off or without a logo.
-    [[nodiscard]] LogoBox *logoBox(const Station &station);
-    // The image cache that new logo boxes load through; the process's one when unset.
-    void setLogoCache(ImageCache *cache) { m_logoCache = cache; }
 
     // What the now-playing views read beside the observed properties.
     // The engine's spectrum meter, polled by the live level views once a frame; none without an
@@ -503,13 +468,9 @@ Q_SIGNALS:
     void sheetChanged();
     void pendingRemovalChanged();
     void renamingFolderChanged();
-    void trackDetailsChanged();
-    void trackCoverChanged();
     void recognitionChanged();
     void isRecognizingChanged();
     void recognitionTroubleChanged();
-    void lookUpCoversChanged();
-    void showLogosChanged();
     void recognizeAutomaticallyChanged();
     void recognitionConfiguredChanged();
     void recordingStatusChanged();
@@ -547,8 +508,6 @@ private:
     // Joins the parts to each other: what follows a new station, title and playback state.
     void wireParts();
     void wireEngine();
-    // The details and the desktop's display of a new title.
-    void titleChanged();
     [[nodiscard]] static Library migratedLibrary(const UserDefaults &defaults);
     void tick();
     void applyHotKeys();
@@ -563,6 +522,7 @@ private:
     EventLog *m_eventLog = nullptr;
     Sound *m_sound = nullptr;
     Sleep *m_sleep = nullptr;
+    TrackFlow *m_trackFlow = nullptr;
 
     const StationCatalog m_catalog;
     const std::shared_ptr<UserDefaults> m_defaults;
@@ -587,13 +547,9 @@ private:
     std::optional<AppSheet> m_sheet;
     std::optional<Station> m_pendingRemoval;
     std::optional<QUuid> m_renamingFolder;
-    std::optional<TrackDetails> m_trackDetails;
-    QImage m_trackCover;
     std::optional<RecognitionResult> m_recognition;
     bool m_isRecognizing = false;
     std::optional<RecognitionTrouble> m_recognitionTrouble;
-    bool m_lookUpCovers = true;
-    bool m_showLogos = true;
     bool m_recognizeAutomatically = true;
     Recorder::Status m_recordingStatus;
     QJsonArray m_recordings;
@@ -609,7 +565,6 @@ private:
     QSet<HotKeyAction> m_takenHotKeys;
     bool m_trackJustCopied = false;
 
-    std::optional<QUuid> m_notifiedPlayID;
     std::shared_ptr<WidgetBridge> m_widget;
     QDateTime m_lastRecognitionAttempt = QDateTime::fromSecsSinceEpoch(-62135596800LL, Qt::UTC);
     std::shared_ptr<NowPlaying> m_nowPlaying;
@@ -653,22 +608,12 @@ private:
     quint64 m_copies = 0;
     // "Recordings.json", written at once.
     std::unique_ptr<DeferredSave> m_recordingsSave;
-    void detailsFound(const QUuid &playID, const std::optional<TrackDetails> &details);
-    void coverFound(const QUuid &playID, const QImage &cover);
-    // The picture file of a notification: the cover, else the station's picture.
-    [[nodiscard]] std::optional<QString> notificationPicture(const QImage &cover);
     void checkForSound(const QString &stationID, std::chrono::steady_clock::time_point deadline);
     void recognitionAnswered(quint64 request, const RecognitionResult &result, const QString &stationID, bool manual);
     // A token given or forgotten: a refusal of the last one no longer holds.
     void recognitionConfigurationChanged();
 
     TrackTimings m_trackTimings;
-    QHash<QUrl, LogoBox *> m_logoBoxes;
-    ImageCache *m_logoCache = nullptr;
-    std::shared_ptr<NotificationPictures> m_notificationPictures;
-    bool m_picturesClearedAtQuit = false;
-    std::function<QImage(const Station &, int)> m_stationPicture;
-    std::function<bool()> m_applicationIsActive;
     // Recognitions are numbered; only the one under way may answer, and only once.
     quint64 m_recognitionRequests = 0;
     std::optional<quint64> m_pendingRecognition;

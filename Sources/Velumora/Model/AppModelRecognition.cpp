@@ -160,7 +160,7 @@ void AppModel::finishRecognition(const RecognitionResult &result, const QString 
             m_player->setTrack(song.track);
         }
         if (m_listening->currentPlayID())
-            lookUpDetails(song.track, *m_listening->currentPlayID(), song.details);
+            m_trackFlow->lookUpDetails(song.track, *m_listening->currentPlayID(), song.details);
         return;
     }
     case RecognitionResult::notAllowed:

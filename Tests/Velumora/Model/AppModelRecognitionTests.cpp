@@ -300,7 +300,7 @@ TEST_F(AppModelRecognitionTest, AMatchBecomesTheTitleWithItsOwnHistoryEntryAndDe
     // The title's own lookup, and one with the recognizer's details.
     ASSERT_EQ(lookup->requests.size(), 2);
     lookup->answer(1, std::nullopt);
-    EXPECT_EQ(model->trackDetails(), matched.details);
+    EXPECT_EQ(model->trackFlow()->trackDetails(), matched.details);
     EXPECT_EQ(model->listening()->history().tracks.first().details, matched.details);
     ASSERT_EQ(covers->requests.size(), 1);
     EXPECT_EQ(covers->requests.first().address, matched.details->artwork);

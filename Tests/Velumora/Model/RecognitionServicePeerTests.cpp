@@ -167,7 +167,7 @@ protected:
         timings.recognitionTimeout = timeout;
         model->setTrackTimings(timings);
         model->setNowPlaying(nowPlaying);
-        model->setLogoCache(&logoCache);
+        model->trackFlow()->setLogoCache(&logoCache);
     }
 
     // Asks as the listener does, and waits for the outcome.

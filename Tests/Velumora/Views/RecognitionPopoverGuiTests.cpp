@@ -222,7 +222,7 @@ TEST_F(RecognitionPopoverTest, ListeningThenFoundWithItsCoverLinksAndCopy)
     const RecognizedSong song = foundSong();
     answer(RecognitionResult::foundSong(song));
     EXPECT_EQ(model->player()->track(), song.track) << "the station sends no titles: the song is the track on air";
-    model->setTrackCover(coverImage());
+    model->trackFlow()->setTrackCover(coverImage());
     EXPECT_TRUE(shows("foundSong"));
     EXPECT_TRUE(shows("foundCover"));
     EXPECT_EQ(item("foundTitle")->property("text").toString(), song.track.title);

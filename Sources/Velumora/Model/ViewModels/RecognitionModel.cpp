@@ -13,7 +13,7 @@ void RecognitionModel::setModel(AppModel *model)
     if (!m_model.follow(model))
         return;
     m_model.connect({&AppModel::isRecognizingChanged, &AppModel::recognitionChanged, &Player::stateChanged,
-                     &AppModel::recognitionConfiguredChanged, &Player::trackChanged, &AppModel::trackCoverChanged},
+                     &AppModel::recognitionConfiguredChanged, &Player::trackChanged, &TrackFlow::trackCoverChanged},
                     this, &RecognitionModel::refresh);
     Q_EMIT modelChanged();
     refresh();
@@ -80,12 +80,12 @@ QString RecognitionModel::message() const
 bool RecognitionModel::hasCover() const
 {
     const RecognizedSong *found = song();
-    return found && m_model->player()->track() == found->track && !m_model->trackCover().isNull();
+    return found && m_model->player()->track() == found->track && !m_model->trackFlow()->trackCover().isNull();
 }
 
 QVariant RecognitionModel::coverValue() const
 {
-    return hasCover() ? QVariant(m_model->trackCover()) : QVariant(QImage());
+    return hasCover() ? QVariant(m_model->trackFlow()->trackCover()) : QVariant(QImage());
 }
 
 bool RecognitionModel::asksForToken() const
