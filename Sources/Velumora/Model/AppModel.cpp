@@ -29,7 +29,6 @@
 namespace {
 
 const QString collapsedFoldersKey = QStringLiteral("collapsedFolders");
-const QString recognizeAutomaticallyKey = QStringLiteral("recognizeAutomatically");
 const QString recordingFolderKey = QStringLiteral("recordingFolder");
 const QString recordingTemplateKey = QStringLiteral("recordingTemplate");
 const QString splitRecordingsKey = QStringLiteral("splitRecordings");
@@ -72,11 +71,8 @@ AppModel::AppModel(StationCatalog catalog, std::shared_ptr<UserDefaults> default
     setUpPlayback(services);
     m_sound = new Sound(*m_defaults, m_engine.get(), *m_outputDevices, this);
     m_trackFlow = new TrackFlow(*this, *m_defaults);
+    m_recognition = new Recognition(*this, *m_defaults);
     wireParts();
-    m_recognizer->onConfigurationChanged = [self = QPointer<AppModel>(this)] {
-        if (self)
-            self->recognitionConfigurationChanged();
-    };
     if (QCoreApplication *application = QCoreApplication::instance())
         application->installEventFilter(this);
     const QPointer<AppModel> self(this);
@@ -174,11 +170,11 @@ void AppModel::readSettings()
     const UserDefaults &defaults = *m_defaults;
     m_sound->readSettings();
     m_trackFlow->readSettings();
+    m_recognition->readSettings();
     m_notifyTracks = defaults.boolForKey(notifyTracksKey);
     m_notifySchedule = defaults.boolForKey(notifyScheduleKey);
     if (const auto data = defaults.data(hotKeysKey))
         m_hotKeys = HotKey::decodeMap(*data).value_or(HotKeys());
-    m_recognizeAutomatically = defaults.boolean(recognizeAutomaticallyKey).value_or(true);
 }
 
 Library AppModel::migratedLibrary(const UserDefaults &defaults)
@@ -277,7 +273,7 @@ void AppModel::tick()
     checkSchedule();
     if (m_player->state() == PlaybackState::playing)
         m_listening->flushListening(m_now().toLocalTime().time().second() < 10);
-    recognizeIfNeeded();
+    m_recognition->recognizeIfNeeded();
 }
 
 void AppModel::addFlushStep(std::function<void()> step)
@@ -312,14 +308,6 @@ void AppModel::setCollapsedFolders(const QSet<QUuid> &value)
     m_defaults->set(collapsedFoldersKey, texts);
     if (changed)
         Q_EMIT collapsedFoldersChanged();
-}
-
-void AppModel::setRecognizeAutomatically(bool value)
-{
-    const bool changed = assign(m_recognizeAutomatically, value);
-    m_defaults->set(recognizeAutomaticallyKey, value);
-    if (changed)
-        Q_EMIT recognizeAutomaticallyChanged();
 }
 
 void AppModel::setRecordingStatus(const Recorder::Status &value)
@@ -447,24 +435,6 @@ void AppModel::setRenamingFolder(const std::optional<QUuid> &value)
 {
     if (assign(m_renamingFolder, value))
         Q_EMIT renamingFolderChanged();
-}
-
-void AppModel::setRecognition(const std::optional<RecognitionResult> &value)
-{
-    if (assign(m_recognition, value))
-        Q_EMIT recognitionChanged();
-}
-
-void AppModel::setIsRecognizing(bool value)
-{
-    if (assign(m_isRecognizing, value))
-        Q_EMIT isRecognizingChanged();
-}
-
-void AppModel::setRecognitionTrouble(const std::optional<RecognitionTrouble> &value)
-{
-    if (assign(m_recognitionTrouble, value))
-        Q_EMIT recognitionTroubleChanged();
 }
 
 void AppModel::setRecordings(const QJsonArray &value)

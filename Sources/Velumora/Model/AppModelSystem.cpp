@@ -118,7 +118,7 @@ void AppModel::perform(HotKeyAction action)
             saveCurrentSong();
         break;
     case HotKeyAction::recognize:
-        recognizeSong(true);
+        m_recognition->recognizeSong(true);
         break;
     case HotKeyAction::record:
         if (m_player->canRecord())

@@ -169,7 +169,7 @@ TEST(AppModelSettingsTest, EveryKeyAndStoredValueGivesItsStartValue)
     };
     cases += boolean("lookUpCovers", true, [](const AppModel &m) { return m.trackFlow()->lookUpCovers(); });
     cases += boolean("showLogos", true, [](const AppModel &m) { return m.trackFlow()->showLogos(); });
-    cases += boolean("recognizeAutomatically", true, &AppModel::recognizeAutomatically);
+    cases += boolean("recognizeAutomatically", true, [](const AppModel &m) { return m.recognition()->recognizeAutomatically(); });
     cases += boolean("splitRecordings", true, &AppModel::splitRecordings);
     cases += loose("equalizerEnabled", [](const AppModel &m) { return m.sound()->equalizerEnabled(); });
     cases += loose("notifyTracks", &AppModel::notifyTracks);
@@ -209,7 +209,7 @@ TEST(AppModelSettingsTest, FirstStartValues)
     EXPECT_EQ(model->sound()->equalizerGains(), QList<float>(10, 0.0F));
     EXPECT_TRUE(model->trackFlow()->showLogos());
     EXPECT_TRUE(model->trackFlow()->lookUpCovers());
-    EXPECT_TRUE(model->recognizeAutomatically());
+    EXPECT_TRUE(model->recognition()->recognizeAutomatically());
     EXPECT_FALSE(model->notifyTracks());
     EXPECT_FALSE(model->notifySchedule());
     EXPECT_TRUE(model->hotKeys().isEmpty());
@@ -249,9 +249,9 @@ TEST(AppModelSettingsTest, AnEqualAssignmentAnnouncesNothingButIsWritten)
         {"showLogos", [](AppModel &m) { m.trackFlow()->setShowLogos(m.trackFlow()->showLogos()); },
          [](AppModel &m) { m.trackFlow()->setShowLogos(false); }, &TrackFlow::showLogosChanged,
          [](AppModel &m) { return QJsonValue(m.trackFlow()->showLogos()); }},
-        {"recognizeAutomatically", [](AppModel &m) { m.setRecognizeAutomatically(m.recognizeAutomatically()); },
-         [](AppModel &m) { m.setRecognizeAutomatically(false); }, &AppModel::recognizeAutomaticallyChanged,
-         [](AppModel &m) { return QJsonValue(m.recognizeAutomatically()); }},
+        {"recognizeAutomatically", [](AppModel &m) { m.recognition()->setRecognizeAutomatically(m.recognition()->recognizeAutomatically()); },
+         [](AppModel &m) { m.recognition()->setRecognizeAutomatically(false); }, &Recognition::recognizeAutomaticallyChanged,
+         [](AppModel &m) { return QJsonValue(m.recognition()->recognizeAutomatically()); }},
         {"recordingFolder", [](AppModel &m) { m.setRecordingFolder(m.recordingFolder()); },
          [](AppModel &m) { m.setRecordingFolder(QUrl::fromLocalFile(QStringLiteral("/srv/rec"))); }, &AppModel::recordingFolderChanged,
          [](AppModel &m) { return QJsonValue(m.recordingFolder().toLocalFile()); }},

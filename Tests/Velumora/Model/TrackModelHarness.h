@@ -146,7 +146,7 @@ inline QImage filledImage(QColor color, int side = 32)
 
 class TrackModelTest : public testing::Test {
 protected:
-    using Timings = AppModel::TrackTimings;
+    using Timings = Recognition::Timings;
 
     void SetUp() override
     {
@@ -194,7 +194,7 @@ protected:
             written = std::make_unique<QSignalSpy>(store.get(), &LibraryStore::fileWritten);
         }
         model = std::make_unique<AppModel>(StationCatalog(), m_settings.suite(), withEngine ? engine : nullptr, store, services());
-        model->setTrackTimings(shortTimings());
+        model->recognition()->setTimings(shortTimings());
         model->trackFlow()->setTimings(shortFlowTimings());
         pictures = std::make_shared<NotificationPictures>(m_runtime.path());
         model->trackFlow()->setNotificationPictures(pictures);

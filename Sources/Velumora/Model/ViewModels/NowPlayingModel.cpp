@@ -260,5 +260,5 @@ void NowPlayingModel::saveSong()
 void NowPlayingModel::recognize()
 {
     if (active())
-        m_model->recognizeSong(true);
+        m_model->recognition()->recognizeSong(true);
 }
