@@ -33,9 +33,6 @@ const QString recordingFolderKey = QStringLiteral("recordingFolder");
 const QString recordingTemplateKey = QStringLiteral("recordingTemplate");
 const QString splitRecordingsKey = QStringLiteral("splitRecordings");
 const QString recordingFormatKey = QStringLiteral("recordingFormat");
-const QString notifyTracksKey = QStringLiteral("notifyTracks");
-const QString notifyScheduleKey = QStringLiteral("notifySchedule");
-const QString hotKeysKey = QStringLiteral("hotKeys");
 const QString savedStationsKey = QStringLiteral("savedStations");
 const QString favoriteStationIDsKey = QStringLiteral("favoriteStationIDs");
 
@@ -72,6 +69,7 @@ AppModel::AppModel(StationCatalog catalog, std::shared_ptr<UserDefaults> default
     m_sound = new Sound(*m_defaults, m_engine.get(), *m_outputDevices, this);
     m_trackFlow = new TrackFlow(*this, *m_defaults);
     m_recognition = new Recognition(*this, *m_defaults);
+    m_systemActions = new SystemActions(*this);
     wireParts();
     if (QCoreApplication *application = QCoreApplication::instance())
         application->installEventFilter(this);
@@ -167,14 +165,10 @@ QUrl AppModel::defaultRecordingFolder()
 
 void AppModel::readSettings()
 {
-    const UserDefaults &defaults = *m_defaults;
     m_sound->readSettings();
     m_trackFlow->readSettings();
     m_recognition->readSettings();
-    m_notifyTracks = defaults.boolForKey(notifyTracksKey);
-    m_notifySchedule = defaults.boolForKey(notifyScheduleKey);
-    if (const auto data = defaults.data(hotKeysKey))
-        m_hotKeys = HotKey::decodeMap(*data).value_or(HotKeys());
+    m_systemActions->readSettings();
 }
 
 Library AppModel::migratedLibrary(const UserDefaults &defaults)
@@ -361,44 +355,6 @@ void AppModel::setRecordingFormat(RecordingFormat value)
         Q_EMIT recordingFormatChanged();
 }
 
-void AppModel::setNotifyTracks(bool value)
-{
-    const bool changed = assign(m_notifyTracks, value);
-    m_defaults->set(notifyTracksKey, value);
-    if (changed)
-        Q_EMIT notifyTracksChanged();
-}
-
-void AppModel::setNotifySchedule(bool value)
-{
-    const bool changed = assign(m_notifySchedule, value);
-    m_defaults->set(notifyScheduleKey, value);
-    if (changed)
-        Q_EMIT notifyScheduleChanged();
-}
-
-void AppModel::writeHotKeys()
-{
-    m_defaults->setData(hotKeysKey, HotKey::encodeMap(m_hotKeys));
-}
-
-void AppModel::applyHotKeys()
-{
-    if (!m_engine)
-        return;
-    m_hotKeyCenter->setKeys(m_hotKeys);
-    setTakenHotKeys(m_hotKeyCenter->isPaused() ? QSet<HotKeyAction>() : m_hotKeyCenter->apply());
-}
-
-void AppModel::setHotKeys(const HotKeys &value)
-{
-    const bool changed = assign(m_hotKeys, value);
-    writeHotKeys();
-    applyHotKeys();
-    if (changed)
-        Q_EMIT hotKeysChanged();
-}
-
 // --- plain setters ---
 
 void AppModel::setSelection(const std::optional<SidebarItem> &value)
@@ -447,12 +403,6 @@ void AppModel::setSchedule(const QJsonArray &value)
 {
     if (assign(m_schedule, value))
         Q_EMIT scheduleChanged();
-}
-
-void AppModel::setTakenHotKeys(const QSet<HotKeyAction> &value)
-{
-    if (assign(m_takenHotKeys, value))
-        Q_EMIT takenHotKeysChanged();
 }
 
 void AppModel::setTrackJustCopied(bool value)

@@ -24,6 +24,7 @@
 #include "Velumora/Model/Parts/Sleep.h"
 #include "Velumora/Model/Parts/Sound.h"
 #include "Velumora/Model/Parts/TrackFlow.h"
+#include "Velumora/Model/Parts/SystemActions.h"
 #include "Velumora/Model/PlaybackState.h"
 #include "Velumora/Model/Ports/AppModelServices.h"
 #include "Velumora/Model/Ports/PlaybackEngine.h"
@@ -89,7 +90,6 @@ class AppModel final : public QObject {
     Q_MOC_INCLUDE("Velumora/Model/Parts/WorldSearch.h")
 
 public:
-    using HotKeys = QHash<HotKeyAction, HotKey>;
     // Scheduled recordings in progress, by schedule entry; each runs its own recorder.
     using ScheduledRuns = QHash<QUuid, std::shared_ptr<Recorder>>;
 
@@ -101,6 +101,7 @@ public:
     Q_PROPERTY(Sleep *sleep READ sleep CONSTANT)
     Q_PROPERTY(TrackFlow *trackFlow READ trackFlow CONSTANT)
     Q_PROPERTY(Recognition *recognition READ recognition CONSTANT)
+    Q_PROPERTY(SystemActions *systemActions READ systemActions CONSTANT)
     // The world-wide directory search, for the life of the model.
     Q_PROPERTY(WorldSearch *world READ world CONSTANT)
     Q_PROPERTY(std::optional<SidebarItem> selection READ selection WRITE setSelection NOTIFY selectionChanged)
@@ -118,10 +119,6 @@ public:
     Q_PROPERTY(QString recordingTemplate READ recordingTemplate WRITE setRecordingTemplate NOTIFY recordingTemplateChanged)
     Q_PROPERTY(bool splitRecordings READ splitRecordings WRITE setSplitRecordings NOTIFY splitRecordingsChanged)
     Q_PROPERTY(RecordingFormat recordingFormat READ recordingFormat WRITE setRecordingFormat NOTIFY recordingFormatChanged)
-    Q_PROPERTY(bool notifyTracks READ notifyTracks WRITE setNotifyTracks NOTIFY notifyTracksChanged)
-    Q_PROPERTY(bool notifySchedule READ notifySchedule WRITE setNotifySchedule NOTIFY notifyScheduleChanged)
-    Q_PROPERTY(HotKeys hotKeys READ hotKeys WRITE setHotKeys NOTIFY hotKeysChanged)
-    Q_PROPERTY(QSet<HotKeyAction> takenHotKeys READ takenHotKeys WRITE setTakenHotKeys NOTIFY takenHotKeysChanged)
     Q_PROPERTY(bool trackJustCopied READ trackJustCopied WRITE setTrackJustCopied NOTIFY trackJustCopiedChanged)
     Q_PROPERTY(bool isBusyRecording READ isBusyRecording NOTIFY isBusyRecordingChanged)
 
@@ -167,6 +164,7 @@ public:
     [[nodiscard]] Sleep *sleep() const { return m_sleep; }
     [[nodiscard]] TrackFlow *trackFlow() const { return m_trackFlow; }
     [[nodiscard]] Recognition *recognition() const { return m_recognition; }
+    [[nodiscard]] SystemActions *systemActions() const { return m_systemActions; }
     // The model itself or one of its parts, by type: what a view model follows.
     template <typename Part>
     [[nodiscard]] Part *part()
@@ -187,6 +185,8 @@ public:
             return m_trackFlow;
         else if constexpr (std::is_same_v<Part, Recognition>)
             return m_recognition;
+        else if constexpr (std::is_same_v<Part, SystemActions>)
+            return m_systemActions;
         else
             static_assert(sizeof(Part) == 0, "no such part of the model");
     }
@@ -207,10 +207,6 @@ public:
     [[nodiscard]] const QString &recordingTemplate() const { return m_recordingTemplate; }
     [[nodiscard]] bool splitRecordings() const { return m_splitRecordings; }
     [[nodiscard]] RecordingFormat recordingFormat() const { return m_recordingFormat; }
-    [[nodiscard]] bool notifyTracks() const { return m_notifyTracks; }
-    [[nodiscard]] bool notifySchedule() const { return m_notifySchedule; }
-    [[nodiscard]] const HotKeys &hotKeys() const { return m_hotKeys; }
-    [[nodiscard]] const QSet<HotKeyAction> &takenHotKeys() const { return m_takenHotKeys; }
     [[nodiscard]] bool trackJustCopied() const { return m_trackJustCopied; }
 
     [[nodiscard]] bool isBusyRecording() const;
@@ -230,10 +226,6 @@ public:
     void setRecordingTemplate(const QString &value);
     void setSplitRecordings(bool value);
     void setRecordingFormat(RecordingFormat value);
-    void setNotifyTracks(bool value);
-    void setNotifySchedule(bool value);
-    void setHotKeys(const HotKeys &value);
-    void setTakenHotKeys(const QSet<HotKeyAction> &value);
     void setTrackJustCopied(bool value);
 
     // --- not observed ---
@@ -381,24 +373,6 @@ public:
 
 
 
-    // --- system: station stepping, outputs, equalizer, hot keys, the action dispatcher and
-    // widget commands (AppModelSystem.cpp) ---
-
-    // Plays the next (forward) or previous favourite, or featured station without favourites,
-    // wrapping at both ends.
-    void stepStation(bool forward);
-    // Gives the action the combination (none: takes its combination away); another action with
-    // the same combination loses it.
-    void setHotKey(const std::optional<HotKey> &key, HotKeyAction action);
-    // What a hot key, a notification click or a widget command asks for.
-    void perform(HotKeyAction action);
-    // The notification that a scheduled recording has started, when those are on.
-    void notifyScheduled(const Station &station, const QDateTime &until);
-    // A command of a widget button or of the program's URL scheme: logged, then carried out. A
-    // station is only ever looked up by its identifier.
-    void handle(const WidgetCommand &command);
-
-
     // --- stand-ins for the actions of other parts that the system actions use
     // (AppModelSystemStandIns.cpp); each goes when the real one arrives ---
     // Recording's: false while the recorder is a stand-in, which records nothing; the record and
@@ -426,10 +400,6 @@ Q_SIGNALS:
     void recordingTemplateChanged();
     void splitRecordingsChanged();
     void recordingFormatChanged();
-    void notifyTracksChanged();
-    void notifyScheduleChanged();
-    void hotKeysChanged();
-    void takenHotKeysChanged();
     void trackJustCopiedChanged();
     void isBusyRecordingChanged();
     // The interface language changed and its translations are in: texts made in C++ read again.
@@ -455,8 +425,6 @@ private:
     void wireEngine();
     [[nodiscard]] static Library migratedLibrary(const UserDefaults &defaults);
     void tick();
-    void applyHotKeys();
-    void writeHotKeys();
 
     // Now Playing, notifications, hot keys, outputs, equalizer and the device watcher.
     void setUpSystem();
@@ -469,6 +437,7 @@ private:
     Sleep *m_sleep = nullptr;
     TrackFlow *m_trackFlow = nullptr;
     Recognition *m_recognition = nullptr;
+    SystemActions *m_systemActions = nullptr;
 
     const StationCatalog m_catalog;
     const std::shared_ptr<UserDefaults> m_defaults;
@@ -501,10 +470,6 @@ private:
     QString m_recordingTemplate;
     bool m_splitRecordings = true;
     RecordingFormat m_recordingFormat = RecordingFormat::original;
-    bool m_notifyTracks = false;
-    bool m_notifySchedule = false;
-    HotKeys m_hotKeys;
-    QSet<HotKeyAction> m_takenHotKeys;
     bool m_trackJustCopied = false;
 
     std::shared_ptr<WidgetBridge> m_widget;

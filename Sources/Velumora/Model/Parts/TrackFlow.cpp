@@ -182,7 +182,7 @@ void TrackFlow::notifyTrackIfNeeded(const QUuid &playID, const QImage &cover)
         return;
     // The decision for this play is taken here, whether or not a notification follows.
     m_notifiedPlayID = playID;
-    if (!m_model.notifyTracks())
+    if (!m_model.systemActions()->notifyTracks())
         return;
     const bool active = m_applicationIsActive
         ? m_applicationIsActive()
