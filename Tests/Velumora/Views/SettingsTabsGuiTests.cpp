@@ -13,6 +13,7 @@
 #include "Velumora/App/ShellSettings.h"
 #include "Velumora/Model/AppModel.h"
 #include "Velumora/Model/ModelFakes.h"
+#include "Velumora/Model/Parts/SystemActions.h"
 #include "Velumora/System/DesktopNotifier.h"
 #include "Velumora/System/LastFMScrobbler.h"
 #include "Velumora/Views/Appearance.h"
@@ -237,11 +238,11 @@ TEST_F(SettingsTabs, TheGeneralTabsControlsChangeTheSettings)
         EXPECT_TRUE(isOn(QLatin1String(name))) << name;
         EXPECT_EQ(written().value(QLatin1String(name)), QJsonValue(true)) << name;
     }
-    EXPECT_TRUE(model->notifyTracks());
-    EXPECT_TRUE(model->notifySchedule());
+    EXPECT_TRUE(model->systemActions()->notifyTracks());
+    EXPECT_TRUE(model->systemActions()->notifySchedule());
     EXPECT_FALSE(shows(QStringLiteral("notificationWarning"))) << "nothing blocks them";
     click(QStringLiteral("notifyTracksControl"));
-    EXPECT_FALSE(model->notifyTracks());
+    EXPECT_FALSE(model->systemActions()->notifyTracks());
     EXPECT_EQ(written().value(QStringLiteral("notifyTracks")), QJsonValue(false));
 
     // The maker's links open in the browser.
