@@ -16,8 +16,9 @@ AppModelWidgetSource::AppModelWidgetSource(AppModel *model) : m_model(model)
     const auto notify = [this] { changed(); };
     for (const auto signal : {&Player::stateChanged, &Player::currentStationChanged, &Player::trackChanged})
         m_connections.append(QObject::connect(model->player(), signal, model, notify));
-    for (const auto signal : {&AppModel::trackCoverChanged, &AppModel::recordingStatusChanged, &AppModel::libraryChanged,
-                              &AppModel::showLogosChanged})
+    for (const auto signal : {&TrackFlow::trackCoverChanged, &TrackFlow::showLogosChanged})
+        m_connections.append(QObject::connect(model->trackFlow(), signal, model, notify));
+    for (const auto signal : {&AppModel::recordingStatusChanged, &AppModel::libraryChanged})
         m_connections.append(QObject::connect(model, signal, model, notify));
 }
 
@@ -56,8 +57,8 @@ WidgetSnapshot::State AppModelWidgetSource::snapshotState(int playbackCase)
 WidgetSource::Station AppModelWidgetSource::item(const ::Station &station)
 {
     Station made{station.id, station.name, m_model->library().artwork.value(station.id), false};
-    if (m_model->showLogos())
-        if (LogoBox *box = m_model->logoBox(station)) {
+    if (m_model->trackFlow()->showLogos())
+        if (LogoBox *box = m_model->trackFlow()->logoBox(station)) {
             made.logoLoaded = !box->image().isNull();
             m_logoConnections.append(QObject::connect(box, &LogoBox::imageChanged, m_model.data(), [this] { changed(); }));
         }
@@ -80,8 +81,8 @@ WidgetSource::State AppModelWidgetSource::widgetState()
         state.title = track->title;
         state.artist = track->artist;
     }
-    if (!m_model->trackCover().isNull())
-        if (const std::optional<TrackDetails> &details = m_model->trackDetails(); details && details->artwork)
+    if (!m_model->trackFlow()->trackCover().isNull())
+        if (const std::optional<TrackDetails> &details = m_model->trackFlow()->trackDetails(); details && details->artwork)
             state.coverAddress = details->artwork->toString(QUrl::FullyEncoded);
     state.isRecording = m_model->recordingStatus().isRecording;
     // Only the stations the widget lists are looked at, so only their logos start to load.
@@ -110,15 +111,15 @@ QImage AppModelWidgetSource::stationPicture(const QString &stationID)
     const QImage own = m_model->artwork(*station);
     if (!own.isNull())
         return ArtworkRenderer::photo(own, frame, QGuiApplication::palette().color(QPalette::Active, QPalette::WindowText));
-    if (m_model->showLogos())
-        if (LogoBox *box = m_model->logoBox(*station); box && !box->image().isNull())
+    if (m_model->trackFlow()->showLogos())
+        if (LogoBox *box = m_model->trackFlow()->logoBox(*station); box && !box->image().isNull())
             return ArtworkRenderer::logo(box->image(), box->fills(), frame);
     return ArtworkRenderer::generated(ArtworkRenderer::Tile::of(*station), frame);
 }
 
 QImage AppModelWidgetSource::coverPicture()
 {
-    return m_model ? m_model->trackCover() : QImage();
+    return m_model ? m_model->trackFlow()->trackCover() : QImage();
 }
 
 void AppModelWidgetSource::handle(const WidgetCommand &command)

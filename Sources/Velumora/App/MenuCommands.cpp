@@ -268,7 +268,7 @@ bool MenuCommands::perform(Command command, AppModel &model)
     case copyTrack: model.copyTrack(); return true;
     case record: model.toggleRecording(); return true;
     case saveSong: model.saveCurrentSong(); return true;
-    case recognize: model.recognizeSong(true); return true;
+    case recognize: model.recognition()->recognizeSong(true); return true;
     case about:
     case settings:
     case productPage:

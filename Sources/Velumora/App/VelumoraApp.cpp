@@ -177,11 +177,11 @@ VelumoraApp::VelumoraApp(Parts parts, QObject *parent)
     m_model = std::make_unique<AppModel>(std::move(parts.catalog), m_defaults, std::move(parts.engine), std::move(parts.store),
                                          std::move(parts.services));
     if (m_imageCache)
-        m_model->setLogoCache(m_imageCache.get());
+        m_model->trackFlow()->setLogoCache(m_imageCache.get());
     if (parts.prompter)
         m_model->setPrompter(std::move(parts.prompter));
     if (parts.notificationPictures)
-        m_model->setNotificationPictures(std::move(parts.notificationPictures));
+        m_model->trackFlow()->setNotificationPictures(std::move(parts.notificationPictures));
     AppDelegate::setModel(m_model.get());
     if (m_systemLog)
         m_systemLog->setLog([this](const QString &line) { m_model->eventLog()->addLog(line); });

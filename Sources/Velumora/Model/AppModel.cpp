@@ -29,9 +29,6 @@
 namespace {
 
 const QString collapsedFoldersKey = QStringLiteral("collapsedFolders");
-const QString lookUpCoversKey = QStringLiteral("lookUpCovers");
-const QString showLogosKey = QStringLiteral("showLogos");
-const QString recognizeAutomaticallyKey = QStringLiteral("recognizeAutomatically");
 const QString recordingFolderKey = QStringLiteral("recordingFolder");
 const QString recordingTemplateKey = QStringLiteral("recordingTemplate");
 const QString splitRecordingsKey = QStringLiteral("splitRecordings");
@@ -70,12 +67,10 @@ AppModel::AppModel(StationCatalog catalog, std::shared_ptr<UserDefaults> default
     // no setting is written back and no side effect runs while the model is made.
     setUpPlayback(services);
     m_sound = new Sound(*m_defaults, m_engine.get(), *m_outputDevices, this);
+    m_trackFlow = new TrackFlow(*this, *m_defaults);
+    m_recognition = new Recognition(*this, *m_defaults);
     m_systemActions = new SystemActions(*this);
     wireParts();
-    m_recognizer->onConfigurationChanged = [self = QPointer<AppModel>(this)] {
-        if (self)
-            self->recognitionConfigurationChanged();
-    };
     if (QCoreApplication *application = QCoreApplication::instance())
         application->installEventFilter(this);
     const QPointer<AppModel> self(this);
@@ -170,12 +165,10 @@ QUrl AppModel::defaultRecordingFolder()
 
 void AppModel::readSettings()
 {
-    const UserDefaults &defaults = *m_defaults;
     m_sound->readSettings();
+    m_trackFlow->readSettings();
+    m_recognition->readSettings();
     m_systemActions->readSettings();
-    m_lookUpCovers = defaults.boolean(lookUpCoversKey).value_or(true);
-    m_showLogos = defaults.boolean(showLogosKey).value_or(true);
-    m_recognizeAutomatically = defaults.boolean(recognizeAutomaticallyKey).value_or(true);
 }
 
 Library AppModel::migratedLibrary(const UserDefaults &defaults)
@@ -251,10 +244,14 @@ void AppModel::wireParts()
         if (m_nowPlaying)
             m_nowPlaying->update();
     });
-    // A new title: its history entry first, then its details and the desktop's display, then the
-    // sleep timer, each reading the title from the player.
+    // A new title: its history entry first, then its details and notification, the desktop's
+    // display, then the sleep timer, each reading the title from the player.
     connect(m_player, &Player::trackChanged, m_listening, &Listening::titleChanged);
-    connect(m_player, &Player::trackChanged, this, &AppModel::titleChanged);
+    connect(m_player, &Player::trackChanged, m_trackFlow, &TrackFlow::titleChanged);
+    connect(m_player, &Player::trackChanged, this, [this] {
+        if (m_nowPlaying)
+            m_nowPlaying->update();
+    });
     connect(m_player, &Player::trackChanged, m_sleep, &Sleep::titleChanged);
     // A new state: the desktop's display, then the listening time and the running entry.
     connect(m_player, &Player::stateChanged, this, [this] {
@@ -270,7 +267,7 @@ void AppModel::tick()
     checkSchedule();
     if (m_player->state() == PlaybackState::playing)
         m_listening->flushListening(m_now().toLocalTime().time().second() < 10);
-    recognizeIfNeeded();
+    m_recognition->recognizeIfNeeded();
 }
 
 void AppModel::addFlushStep(std::function<void()> step)
@@ -305,30 +302,6 @@ void AppModel::setCollapsedFolders(const QSet<QUuid> &value)
     m_defaults->set(collapsedFoldersKey, texts);
     if (changed)
         Q_EMIT collapsedFoldersChanged();
-}
-
-void AppModel::setLookUpCovers(bool value)
-{
-    const bool changed = assign(m_lookUpCovers, value);
-    m_defaults->set(lookUpCoversKey, value);
-    if (changed)
-        Q_EMIT lookUpCoversChanged();
-}
-
-void AppModel::setShowLogos(bool value)
-{
-    const bool changed = assign(m_showLogos, value);
-    m_defaults->set(showLogosKey, value);
-    if (changed)
-        Q_EMIT showLogosChanged();
-}
-
-void AppModel::setRecognizeAutomatically(bool value)
-{
-    const bool changed = assign(m_recognizeAutomatically, value);
-    m_defaults->set(recognizeAutomaticallyKey, value);
-    if (changed)
-        Q_EMIT recognizeAutomaticallyChanged();
 }
 
 void AppModel::setRecordingStatus(const Recorder::Status &value)
@@ -418,39 +391,6 @@ void AppModel::setRenamingFolder(const std::optional<QUuid> &value)
 {
     if (assign(m_renamingFolder, value))
         Q_EMIT renamingFolderChanged();
-}
-
-void AppModel::setTrackDetails(const std::optional<TrackDetails> &value)
-{
-    if (assign(m_trackDetails, value))
-        Q_EMIT trackDetailsChanged();
-}
-
-void AppModel::setTrackCover(const QImage &value)
-{
-    // The same picture object, not the same pixels: comparing covers costs nothing.
-    const bool changed = m_trackCover.cacheKey() != value.cacheKey();
-    m_trackCover = value;
-    if (changed)
-        Q_EMIT trackCoverChanged();
-}
-
-void AppModel::setRecognition(const std::optional<RecognitionResult> &value)
-{
-    if (assign(m_recognition, value))
-        Q_EMIT recognitionChanged();
-}
-
-void AppModel::setIsRecognizing(bool value)
-{
-    if (assign(m_isRecognizing, value))
-        Q_EMIT isRecognizingChanged();
-}
-
-void AppModel::setRecognitionTrouble(const std::optional<RecognitionTrouble> &value)
-{
-    if (assign(m_recognitionTrouble, value))
-        Q_EMIT recognitionTroubleChanged();
 }
 
 void AppModel::setRecordings(const QJsonArray &value)

@@ -20,16 +20,16 @@
 #include "Velumora/Model/Parts/EventLog.h"
 #include "Velumora/Model/Parts/Listening.h"
 #include "Velumora/Model/Parts/Player.h"
+#include "Velumora/Model/Parts/Recognition.h"
 #include "Velumora/Model/Parts/Sleep.h"
 #include "Velumora/Model/Parts/Sound.h"
+#include "Velumora/Model/Parts/TrackFlow.h"
 #include "Velumora/Model/Parts/SystemActions.h"
 #include "Velumora/Model/PlaybackState.h"
 #include "Velumora/Model/Ports/AppModelServices.h"
 #include "Velumora/Model/Ports/PlaybackEngine.h"
 #include "Velumora/Model/Ports/Prompter.h"
 #include "Velumora/Model/Ports/Recorder.h"
-#include "Velumora/Model/RecognitionResult.h"
-#include "Velumora/Model/RecognitionTrouble.h"
 #include "Velumora/Model/SidebarItem.h"
 #include "Velumora/Model/SleepTimer.h"
 #include "Velumora/System/HotKey.h"
@@ -82,10 +82,6 @@ class Scrobbler;
 class TrackDetailsLookup;
 class WidgetBridge;
 
-// Titles, details, notifications and song recognition.
-class ImageCache;
-class LogoBox;
-class NotificationPictures;
 class SpectrumMeter;
 
 class AppModel final : public QObject {
@@ -104,6 +100,8 @@ public:
     Q_PROPERTY(EventLog *eventLog READ eventLog CONSTANT)
     Q_PROPERTY(Sound *sound READ sound CONSTANT)
     Q_PROPERTY(Sleep *sleep READ sleep CONSTANT)
+    Q_PROPERTY(TrackFlow *trackFlow READ trackFlow CONSTANT)
+    Q_PROPERTY(Recognition *recognition READ recognition CONSTANT)
     Q_PROPERTY(SystemActions *systemActions READ systemActions CONSTANT)
     // The world-wide directory search, for the life of the model.
     Q_PROPERTY(WorldSearch *world READ world CONSTANT)
@@ -114,16 +112,6 @@ public:
     Q_PROPERTY(std::optional<AppSheet> sheet READ sheet WRITE setSheet NOTIFY sheetChanged)
     Q_PROPERTY(std::optional<Station> pendingRemoval READ pendingRemoval WRITE setPendingRemoval NOTIFY pendingRemovalChanged)
     Q_PROPERTY(std::optional<QUuid> renamingFolder READ renamingFolder WRITE setRenamingFolder NOTIFY renamingFolderChanged)
-    Q_PROPERTY(std::optional<TrackDetails> trackDetails READ trackDetails WRITE setTrackDetails NOTIFY trackDetailsChanged)
-    Q_PROPERTY(QImage trackCover READ trackCover WRITE setTrackCover NOTIFY trackCoverChanged)
-    Q_PROPERTY(std::optional<RecognitionResult> recognition READ recognition WRITE setRecognition NOTIFY recognitionChanged)
-    Q_PROPERTY(bool isRecognizing READ isRecognizing WRITE setIsRecognizing NOTIFY isRecognizingChanged)
-    Q_PROPERTY(std::optional<RecognitionTrouble> recognitionTrouble READ recognitionTrouble WRITE setRecognitionTrouble NOTIFY recognitionTroubleChanged)
-    Q_PROPERTY(bool lookUpCovers READ lookUpCovers WRITE setLookUpCovers NOTIFY lookUpCoversChanged)
-    Q_PROPERTY(bool showLogos READ showLogos WRITE setShowLogos NOTIFY showLogosChanged)
-    Q_PROPERTY(bool recognizeAutomatically READ recognizeAutomatically WRITE setRecognizeAutomatically NOTIFY recognizeAutomaticallyChanged)
-    // A recognition service is set up (the listener gave a token for it).
-    Q_PROPERTY(bool recognitionConfigured READ recognitionConfigured NOTIFY recognitionConfiguredChanged)
     Q_PROPERTY(Recorder::Status recordingStatus READ recordingStatus WRITE setRecordingStatus NOTIFY recordingStatusChanged)
     Q_PROPERTY(QJsonArray recordings READ recordings WRITE setRecordings NOTIFY recordingsChanged)
     Q_PROPERTY(QJsonArray schedule READ schedule WRITE setSchedule NOTIFY scheduleChanged)
@@ -177,6 +165,8 @@ public:
     [[nodiscard]] EventLog *eventLog() const { return m_eventLog; }
     [[nodiscard]] Sound *sound() const { return m_sound; }
     [[nodiscard]] Sleep *sleep() const { return m_sleep; }
+    [[nodiscard]] TrackFlow *trackFlow() const { return m_trackFlow; }
+    [[nodiscard]] Recognition *recognition() const { return m_recognition; }
     [[nodiscard]] SystemActions *systemActions() const { return m_systemActions; }
     // The model itself or one of its parts, by type: what a view model follows.
     template <typename Part>
@@ -194,6 +184,10 @@ public:
             return m_sound;
         else if constexpr (std::is_same_v<Part, Sleep>)
             return m_sleep;
+        else if constexpr (std::is_same_v<Part, TrackFlow>)
+            return m_trackFlow;
+        else if constexpr (std::is_same_v<Part, Recognition>)
+            return m_recognition;
         else if constexpr (std::is_same_v<Part, SystemActions>)
             return m_systemActions;
         else
@@ -208,14 +202,6 @@ public:
     [[nodiscard]] const std::optional<AppSheet> &sheet() const { return m_sheet; }
     [[nodiscard]] const std::optional<Station> &pendingRemoval() const { return m_pendingRemoval; }
     [[nodiscard]] const std::optional<QUuid> &renamingFolder() const { return m_renamingFolder; }
-    [[nodiscard]] const std::optional<TrackDetails> &trackDetails() const { return m_trackDetails; }
-    [[nodiscard]] const QImage &trackCover() const { return m_trackCover; }
-    [[nodiscard]] const std::optional<RecognitionResult> &recognition() const { return m_recognition; }
-    [[nodiscard]] bool isRecognizing() const { return m_isRecognizing; }
-    [[nodiscard]] const std::optional<RecognitionTrouble> &recognitionTrouble() const { return m_recognitionTrouble; }
-    [[nodiscard]] bool lookUpCovers() const { return m_lookUpCovers; }
-    [[nodiscard]] bool showLogos() const { return m_showLogos; }
-    [[nodiscard]] bool recognizeAutomatically() const { return m_recognizeAutomatically; }
     [[nodiscard]] const Recorder::Status &recordingStatus() const { return m_recordingStatus; }
     [[nodiscard]] const QJsonArray &recordings() const { return m_recordings; }
     [[nodiscard]] const QJsonArray &schedule() const { return m_schedule; }
@@ -235,14 +221,6 @@ public:
     void setSheet(const std::optional<AppSheet> &value);
     void setPendingRemoval(const std::optional<Station> &value);
     void setRenamingFolder(const std::optional<QUuid> &value);
-    void setTrackDetails(const std::optional<TrackDetails> &value);
-    void setTrackCover(const QImage &value);
-    void setRecognition(const std::optional<RecognitionResult> &value);
-    void setIsRecognizing(bool value);
-    void setRecognitionTrouble(const std::optional<RecognitionTrouble> &value);
-    void setLookUpCovers(bool value);
-    void setShowLogos(bool value);
-    void setRecognizeAutomatically(bool value);
     void setRecordingStatus(const Recorder::Status &value);
     void setRecordings(const QJsonArray &value);
     void setSchedule(const QJsonArray &value);
@@ -254,12 +232,8 @@ public:
     void setTrackJustCopied(bool value);
 
     // --- not observed ---
-    [[nodiscard]] const std::optional<QUuid> &notifiedPlayID() const { return m_notifiedPlayID; }
-    void setNotifiedPlayID(const std::optional<QUuid> &id) { m_notifiedPlayID = id; }
     [[nodiscard]] WidgetBridge *widget() const { return m_widget.get(); }
     void setWidget(std::shared_ptr<WidgetBridge> widget) { m_widget = std::move(widget); }
-    [[nodiscard]] const QDateTime &lastRecognitionAttempt() const { return m_lastRecognitionAttempt; }
-    void setLastRecognitionAttempt(const QDateTime &at) { m_lastRecognitionAttempt = at; }
     [[nodiscard]] NowPlaying *nowPlaying() const { return m_nowPlaying.get(); }
     void setNowPlaying(std::shared_ptr<NowPlaying> nowPlaying) { m_nowPlaying = std::move(nowPlaying); }
     [[nodiscard]] const std::function<void()> &openMainWindow() const { return m_openMainWindow; }
@@ -285,8 +259,6 @@ public:
 
     // Starts due scheduled recordings and stops those that ended; nothing without an engine.
     void checkSchedule();
-    // Automatic song recognition when a station sends no titles.
-    void recognizeIfNeeded();
     // Puts a finished recording first in recordings and writes "Recordings.json".
     void addRecording(const QJsonObject &recording);
 
@@ -397,68 +369,11 @@ public:
     // Plays the station remembered by the last launch, and forgets it.
     void resumeAfterRelaunch();
 
-    // --- titles, details, notifications and song recognition ---
-
-    // The waits and intervals of the title and recognition work; tests shorten them.
-    struct TrackTimings {
-        // How long a title's notification waits for its details and cover.
-        std::chrono::milliseconds notificationWait {4000};
-        // A recognition that has not answered by then ends as failed, so that the next can run.
-        std::chrono::milliseconds recognitionTimeout {30000};
-        // A request of the user without enough heard audio looks again at every step, so long.
-        std::chrono::milliseconds soundStep {500};
-        std::chrono::milliseconds soundWait {20000};
-        // Automatic recognition: the least time since the last attempt, without a title and over
-        // a recognized one.
-        std::chrono::seconds untitledInterval {30};
-        std::chrono::seconds recognizedInterval {90};
-        // The extra wait of automatic recognition after a failure.
-        std::chrono::seconds failureBackOff {600};
-        // A recognized title that the next attempt does not match is dropped once on this long.
-        std::chrono::seconds unmatchedDrop {180};
-    };
-    [[nodiscard]] const TrackTimings &trackTimings() const { return m_trackTimings; }
-    void setTrackTimings(const TrackTimings &timings) { m_trackTimings = timings; }
-    // Where title notifications keep their pictures; the user's runtime folder, made at the first
-    // picture, when none is set.
-    void setNotificationPictures(std::shared_ptr<NotificationPictures> pictures);
-    // A station's own picture at a size in points, for a notification without a cover; by default
-    // the station's downloaded logo.
-    void setStationPicture(std::function<QImage(const Station &station, int size)> picture);
-    // Whether this program is the active one; by default the GUI application's state.
-    void setApplicationIsActive(std::function<bool()> isActive);
-
-    // Finds the album, links and cover of a play's title (online only when allowed and the title
-    // has an artist) and takes the notification decision; returns at once. Results reach the
-    // title's details and cover only while the play is the current one.
-    void lookUpDetails(const TrackInfo &track, const QUuid &playID, const std::optional<TrackDetails> &known);
-    // Decides once per play whether the title is notified; a null cover is none.
-    void notifyTrackIfNeeded(const QUuid &playID, const QImage &cover);
-    // The one logo box of the station's logo address, made and loaded on first request; none with
-    // logos switched off or without a logo.
-    [[nodiscard]] LogoBox *logoBox(const Station &station);
-    // The image cache that new logo boxes load through; the process's one when unset.
-    void setLogoCache(ImageCache *cache) { m_logoCache = cache; }
-
     // What the now-playing views read beside the observed properties.
     // The engine's spectrum meter, polled by the live level views once a frame; none without an
     // engine or with a silent one (the views then show `levels`).
     [[nodiscard]] SpectrumMeter *meter() const;
 
-    // Recognizes the song on air: manual for a request of the user, which waits for enough heard
-    // audio and is never held back by earlier failures.
-    Q_INVOKABLE void recognizeSong(bool manual);
-    [[nodiscard]] bool recognitionConfigured() const;
-    // Where the listener gets a token for the recognition service; empty when there is none to get.
-    [[nodiscard]] QUrl recognitionTokenPage() const;
-    // Hands the listener's token to the recognizer, which keeps it in the secret store (empty
-    // forgets it); false when the text cannot be a token.
-    Q_INVOKABLE bool setRecognitionToken(const QString &token);
-    void startRecognition(const QList<float> &samples, double sampleRate, const QString &stationID, bool manual);
-    // Waits for enough heard audio, then recognizes; "no sound" when none comes in time.
-    void waitForSound(const QString &stationID);
-    // Applies a recognition's result to the station it was made for, while it still plays.
-    void finishRecognition(const RecognitionResult &result, const QString &stationID, bool manual);
 
 
     // --- stand-ins for the actions of other parts that the system actions use
@@ -480,15 +395,6 @@ Q_SIGNALS:
     void sheetChanged();
     void pendingRemovalChanged();
     void renamingFolderChanged();
-    void trackDetailsChanged();
-    void trackCoverChanged();
-    void recognitionChanged();
-    void isRecognizingChanged();
-    void recognitionTroubleChanged();
-    void lookUpCoversChanged();
-    void showLogosChanged();
-    void recognizeAutomaticallyChanged();
-    void recognitionConfiguredChanged();
     void recordingStatusChanged();
     void recordingsChanged();
     void scheduleChanged();
@@ -520,8 +426,6 @@ private:
     // Joins the parts to each other: what follows a new station, title and playback state.
     void wireParts();
     void wireEngine();
-    // The details and the desktop's display of a new title.
-    void titleChanged();
     [[nodiscard]] static Library migratedLibrary(const UserDefaults &defaults);
     void tick();
 
@@ -534,6 +438,8 @@ private:
     EventLog *m_eventLog = nullptr;
     Sound *m_sound = nullptr;
     Sleep *m_sleep = nullptr;
+    TrackFlow *m_trackFlow = nullptr;
+    Recognition *m_recognition = nullptr;
     SystemActions *m_systemActions = nullptr;
 
     const StationCatalog m_catalog;
@@ -559,14 +465,6 @@ private:
     std::optional<AppSheet> m_sheet;
     std::optional<Station> m_pendingRemoval;
     std::optional<QUuid> m_renamingFolder;
-    std::optional<TrackDetails> m_trackDetails;
-    QImage m_trackCover;
-    std::optional<RecognitionResult> m_recognition;
-    bool m_isRecognizing = false;
-    std::optional<RecognitionTrouble> m_recognitionTrouble;
-    bool m_lookUpCovers = true;
-    bool m_showLogos = true;
-    bool m_recognizeAutomatically = true;
     Recorder::Status m_recordingStatus;
     QJsonArray m_recordings;
     QJsonArray m_schedule;
@@ -577,9 +475,7 @@ private:
     RecordingFormat m_recordingFormat = RecordingFormat::original;
     bool m_trackJustCopied = false;
 
-    std::optional<QUuid> m_notifiedPlayID;
     std::shared_ptr<WidgetBridge> m_widget;
-    QDateTime m_lastRecognitionAttempt = QDateTime::fromSecsSinceEpoch(-62135596800LL, Qt::UTC);
     std::shared_ptr<NowPlaying> m_nowPlaying;
     std::function<void()> m_openMainWindow;
     bool m_mainWindowIsKey = false;
@@ -621,25 +517,6 @@ private:
     quint64 m_copies = 0;
     // "Recordings.json", written at once.
     std::unique_ptr<DeferredSave> m_recordingsSave;
-    void detailsFound(const QUuid &playID, const std::optional<TrackDetails> &details);
-    void coverFound(const QUuid &playID, const QImage &cover);
-    // The picture file of a notification: the cover, else the station's picture.
-    [[nodiscard]] std::optional<QString> notificationPicture(const QImage &cover);
-    void checkForSound(const QString &stationID, std::chrono::steady_clock::time_point deadline);
-    void recognitionAnswered(quint64 request, const RecognitionResult &result, const QString &stationID, bool manual);
-    // A token given or forgotten: a refusal of the last one no longer holds.
-    void recognitionConfigurationChanged();
-
-    TrackTimings m_trackTimings;
-    QHash<QUrl, LogoBox *> m_logoBoxes;
-    ImageCache *m_logoCache = nullptr;
-    std::shared_ptr<NotificationPictures> m_notificationPictures;
-    bool m_picturesClearedAtQuit = false;
-    std::function<QImage(const Station &, int)> m_stationPicture;
-    std::function<bool()> m_applicationIsActive;
-    // Recognitions are numbered; only the one under way may answer, and only once.
-    quint64 m_recognitionRequests = 0;
-    std::optional<quint64> m_pendingRecognition;
 
     // --- system ---
     std::shared_ptr<OutputDevices> m_outputDevices;

@@ -40,14 +40,14 @@ NowPlaying::Shown NowPlayingReport::shown(AppModel &model)
         shown.artist = track->artist.value_or(station->name);
 
     const QPointer<AppModel> self(&model);
-    if (!model.trackCover().isNull()) {
-        const std::optional<TrackDetails> &details = model.trackDetails();
+    if (!model.trackFlow()->trackCover().isNull()) {
+        const std::optional<TrackDetails> &details = model.trackFlow()->trackDetails();
         shown.pictureKey = QStringLiteral("cover:")
             + (details && details->artwork ? details->artwork->toString(QUrl::FullyEncoded) : QString());
-        shown.picture = [self] { return self ? self->trackCover() : QImage(); };
+        shown.picture = [self] { return self ? self->trackFlow()->trackCover() : QImage(); };
         return shown;
     }
-    LogoBox *box = model.logoBox(*station);
+    LogoBox *box = model.trackFlow()->logoBox(*station);
     if (box && box->image().isNull() && !box->findChild<QObject *>(QLatin1String(logoWatch), Qt::FindDirectChildrenOnly)) {
         // The logo arriving changes the picture's key: shown anew then (one watch per box).
         auto *watch = new QObject(box);
@@ -66,7 +66,7 @@ NowPlaying::Shown NowPlayingReport::shown(AppModel &model)
         QImage own = self->artwork(station);
         if (!own.isNull())
             return own;
-        if (LogoBox *logo = self->logoBox(station))
+        if (LogoBox *logo = self->trackFlow()->logoBox(station))
             return logo->image();
         return QImage();
     };

@@ -60,7 +60,7 @@ void connectModel(QQmlEngine &engine, AppModel &model)
             return std::nullopt;
         const std::optional<Station> station = guarded->station(id);
         // Asking for the box is what starts its download.
-        LogoBox *box = station ? guarded->logoBox(*station) : nullptr;
+        LogoBox *box = station ? guarded->trackFlow()->logoBox(*station) : nullptr;
         if (!box)
             return std::nullopt;
         auto watched = watchers->stations.find(box);
@@ -100,7 +100,7 @@ void connectModel(QQmlEngine &engine, AppModel &model)
         for (const QString &id : std::as_const(changed))
             Q_EMIT provider->stationChanged(id);
     });
-    QObject::connect(&model, &AppModel::showLogosChanged, provider, &ArtworkImageProvider::allChanged);
+    QObject::connect(model.trackFlow(), &TrackFlow::showLogosChanged, provider, &ArtworkImageProvider::allChanged);
 
     setMeter(engine, model.meter());
 }

@@ -36,7 +36,7 @@ protected:
     bool tick()
     {
         const qsizetype before = recognizer->requests.size();
-        model->recognizeIfNeeded();
+        model->recognition()->recognizeIfNeeded();
         return recognizer->requests.size() > before;
     }
     void answerLast(const RecognitionResult &result) { recognizer->answer(recognizer->requests.size() - 1, result); }
@@ -46,12 +46,12 @@ TEST_F(AppModelRecognitionTest, AutomaticAttemptsOnAStationWithoutTitlesComeEver
 {
     play();
     ASSERT_TRUE(tick());
-    EXPECT_TRUE(model->isRecognizing());
-    EXPECT_EQ(model->lastRecognitionAttempt(), now);
+    EXPECT_TRUE(model->recognition()->isRecognizing());
+    EXPECT_EQ(model->recognition()->lastRecognitionAttempt(), now);
     EXPECT_FALSE(tick()) << "one at a time";
     answerLast(RecognitionResult::notFound);
-    EXPECT_FALSE(model->isRecognizing());
-    EXPECT_FALSE(model->recognition()) << "automatic attempts leave the user's result alone";
+    EXPECT_FALSE(model->recognition()->isRecognizing());
+    EXPECT_FALSE(model->recognition()->result()) << "automatic attempts leave the user's result alone";
 
     advance(20s);
     EXPECT_FALSE(tick());
@@ -83,7 +83,7 @@ TEST_F(AppModelRecognitionTest, WhenAutomaticRecognitionStaysAway)
         std::function<void()> arrange;
     };
     const Case cases[] = {
-        {"switched off", [this] { model->setRecognizeAutomatically(false); }},
+        {"switched off", [this] { model->recognition()->setRecognizeAutomatically(false); }},
         {"connecting", [this] { model->player()->setState(PlaybackState::connecting); }},
         {"paused", [this] { model->player()->setState(PlaybackState::paused); }},
         {"the station sends titles", [this] { title(QStringLiteral("А"), QStringLiteral("Б")); }},
@@ -95,9 +95,9 @@ TEST_F(AppModelRecognitionTest, WhenAutomaticRecognitionStaysAway)
         recognizer->configured = true;
         makeModel();
         // The settings outlive each model: "switched off" would otherwise hold for every case after it.
-        model->setRecognizeAutomatically(true);
+        model->recognition()->setRecognizeAutomatically(true);
         play();
-        ASSERT_TRUE(model->recognizeAutomatically());
+        ASSERT_TRUE(model->recognition()->recognizeAutomatically());
         c.arrange();
         EXPECT_FALSE(tick());
     }
@@ -106,18 +106,18 @@ TEST_F(AppModelRecognitionTest, WhenAutomaticRecognitionStaysAway)
     makeModel(false);
     play();
     EXPECT_FALSE(tick());
-    model->recognizeSong(true);
-    EXPECT_FALSE(model->isRecognizing());
+    model->recognition()->recognizeSong(true);
+    EXPECT_FALSE(model->recognition()->isRecognizing());
 }
 
 TEST_F(AppModelRecognitionTest, AnAutomaticAttemptWithoutAudioTriesAgainOnTheNextTick)
 {
     engine->audio.reset();
     play();
-    const QDateTime before = model->lastRecognitionAttempt();
+    const QDateTime before = model->recognition()->lastRecognitionAttempt();
     EXPECT_FALSE(tick());
-    EXPECT_FALSE(model->isRecognizing()) << "no wait for sound";
-    EXPECT_EQ(model->lastRecognitionAttempt(), before);
+    EXPECT_FALSE(model->recognition()->isRecognizing()) << "no wait for sound";
+    EXPECT_EQ(model->recognition()->lastRecognitionAttempt(), before);
     engine->audio = heardAudio();
     EXPECT_TRUE(tick());
 
@@ -135,7 +135,7 @@ TEST_F(AppModelRecognitionTest, AFailureHoldsAutomaticAttemptsBack600SecondsMore
     play();
     ASSERT_TRUE(tick());
     answerLast(RecognitionResult::failure(QStringLiteral("Сервіс недоступний"), QStringLiteral("HTTP 503")));
-    EXPECT_EQ(model->recognitionTrouble(), RecognitionTrouble::failing);
+    EXPECT_EQ(model->recognition()->recognitionTrouble(), RecognitionTrouble::failing);
     EXPECT_EQ(lastLogLine(), QStringLiteral("Recognition failed: HTTP 503"));
     advance(629s);
     EXPECT_FALSE(tick());
@@ -144,9 +144,9 @@ TEST_F(AppModelRecognitionTest, AFailureHoldsAutomaticAttemptsBack600SecondsMore
     // The message stands in for missing details; a match clears the trouble.
     answerLast(RecognitionResult::failure(QStringLiteral("Сервіс недоступний")));
     EXPECT_EQ(lastLogLine(), QStringLiteral("Recognition failed: Сервіс недоступний"));
-    model->recognizeSong(true);
+    model->recognition()->recognizeSong(true);
     answerLast(RecognitionResult::foundSong(song(QStringLiteral("Гурт"), QStringLiteral("Пісня"))));
-    EXPECT_FALSE(model->recognitionTrouble());
+    EXPECT_FALSE(model->recognition()->recognitionTrouble());
 }
 
 TEST_F(AppModelRecognitionTest, ARefusalStopsAutomaticAttemptsButNotTheUsersRequests)
@@ -154,45 +154,45 @@ TEST_F(AppModelRecognitionTest, ARefusalStopsAutomaticAttemptsButNotTheUsersRequ
     play();
     ASSERT_TRUE(tick());
     answerLast(RecognitionResult::refused(QStringLiteral("developer token rejected")));
-    EXPECT_EQ(model->recognitionTrouble(), RecognitionTrouble::notAllowed);
+    EXPECT_EQ(model->recognition()->recognitionTrouble(), RecognitionTrouble::notAllowed);
     EXPECT_EQ(lastLogLine(), QStringLiteral("The recognition service refuses: developer token rejected"));
     advance(std::chrono::hours(24 * 365));
     EXPECT_FALSE(tick());
 
-    model->recognizeSong(true);
+    model->recognition()->recognizeSong(true);
     ASSERT_EQ(recognizer->requests.size(), 2) << "the user's request still reaches the recognizer";
     answerLast(RecognitionResult::foundSong(song(QStringLiteral("Гурт"), QStringLiteral("Пісня"))));
-    EXPECT_FALSE(model->recognitionTrouble());
+    EXPECT_FALSE(model->recognition()->recognitionTrouble());
 }
 
 // A token given after a refusal (of the stand-in, or of an earlier token) lets automatic attempts
 // run again, at once.
 TEST_F(AppModelRecognitionTest, ATokenGivenAfterARefusalLetsAutomaticAttemptsRunAgain)
 {
-    QSignalSpy configuredChanged(model.get(), &AppModel::recognitionConfiguredChanged);
+    QSignalSpy configuredChanged(model->recognition(), &Recognition::recognitionConfiguredChanged);
     play();
     ASSERT_TRUE(tick());
     answerLast(RecognitionResult::refused(QStringLiteral("AudD 900")));
-    ASSERT_EQ(model->recognitionTrouble(), RecognitionTrouble::notAllowed);
+    ASSERT_EQ(model->recognition()->recognitionTrouble(), RecognitionTrouble::notAllowed);
     advance(60s);
     EXPECT_FALSE(tick());
 
-    EXPECT_TRUE(model->setRecognitionToken(QStringLiteral("new-token")));
+    EXPECT_TRUE(model->recognition()->setRecognitionToken(QStringLiteral("new-token")));
     EXPECT_EQ(recognizer->tokens, QStringList{QStringLiteral("new-token")});
     EXPECT_EQ(configuredChanged.count(), 1);
-    EXPECT_TRUE(model->recognitionConfigured());
-    EXPECT_FALSE(model->recognitionTrouble());
+    EXPECT_TRUE(model->recognition()->recognitionConfigured());
+    EXPECT_FALSE(model->recognition()->recognitionTrouble());
     EXPECT_TRUE(tick());
 
     // A failure is no refusal: a token given then keeps its back-off.
     answerLast(RecognitionResult::failure(QStringLiteral("Помилка"), QStringLiteral("HTTP 500")));
-    EXPECT_TRUE(model->setRecognitionToken(QStringLiteral("other-token")));
-    EXPECT_EQ(model->recognitionTrouble(), RecognitionTrouble::failing);
+    EXPECT_TRUE(model->recognition()->setRecognitionToken(QStringLiteral("other-token")));
+    EXPECT_EQ(model->recognition()->recognitionTrouble(), RecognitionTrouble::failing);
     EXPECT_FALSE(tick());
 
     // Forgetting the token: nothing is set up, nothing runs by itself.
-    EXPECT_TRUE(model->setRecognitionToken(QString()));
-    EXPECT_FALSE(model->recognitionConfigured());
+    EXPECT_TRUE(model->recognition()->setRecognitionToken(QString()));
+    EXPECT_FALSE(model->recognition()->recognitionConfigured());
     advance(3600s);
     EXPECT_FALSE(tick());
 }
@@ -210,7 +210,7 @@ TEST_F(AppModelRecognitionTest, TheStandInRecognizerSaysNotAvailableAndAutomatic
     play();
     ASSERT_TRUE(tick());
     answerLast(*said);
-    EXPECT_EQ(model->recognitionTrouble(), RecognitionTrouble::notAllowed);
+    EXPECT_EQ(model->recognition()->recognitionTrouble(), RecognitionTrouble::notAllowed);
     const QStringList lines = model->eventLog()->logLines();
     for (int round = 0; round < 10; ++round) {
         advance(30s);
@@ -250,35 +250,35 @@ TEST_F(AppModelRecognitionTest, WhatEachResultDoes)
                 recognizer->requests.clear();
                 makeModel();
                 play();
-                model->recognizeSong(manual);
+                model->recognition()->recognizeSong(manual);
                 ASSERT_EQ(recognizer->requests.size(), 1);
                 if (situation == Situation::stationSwitched)
                     play(station(QStringLiteral("st.two"), QStringLiteral("Друга")));
                 else if (situation == Situation::stopped)
                     model->player()->setState(PlaybackState::stopped);
                 const QStringList logBefore = model->eventLog()->logLines();
-                const QDateTime attemptBefore = model->lastRecognitionAttempt();
+                const QDateTime attemptBefore = model->recognition()->lastRecognitionAttempt();
                 answerLast(c.result);
 
-                EXPECT_FALSE(model->isRecognizing());
-                EXPECT_EQ(model->recognition(), manual ? std::optional<RecognitionResult>(c.result) : std::nullopt);
+                EXPECT_FALSE(model->recognition()->isRecognizing());
+                EXPECT_EQ(model->recognition()->result(), manual ? std::optional<RecognitionResult>(c.result) : std::nullopt);
                 if (situation != Situation::samePlaying) {
                     EXPECT_EQ(model->eventLog()->logLines(), logBefore);
-                    EXPECT_FALSE(model->recognitionTrouble());
+                    EXPECT_FALSE(model->recognition()->recognitionTrouble());
                     EXPECT_FALSE(model->player()->track());
-                    EXPECT_EQ(model->lastRecognitionAttempt(), attemptBefore);
+                    EXPECT_EQ(model->recognition()->lastRecognitionAttempt(), attemptBefore);
                     continue;
                 }
                 if (c.logLine)
                     EXPECT_EQ(lastLogLine(), *c.logLine);
                 else
                     EXPECT_EQ(model->eventLog()->logLines(), logBefore);
-                EXPECT_EQ(model->recognitionTrouble(), c.trouble);
+                EXPECT_EQ(model->recognition()->recognitionTrouble(), c.trouble);
                 EXPECT_EQ(model->player()->track().has_value(), c.setsTitle);
                 if (c.holdsBackSeconds < 0)
-                    EXPECT_GT(model->lastRecognitionAttempt(), now.addYears(1000));
+                    EXPECT_GT(model->recognition()->lastRecognitionAttempt(), now.addYears(1000));
                 else
-                    EXPECT_EQ(model->lastRecognitionAttempt(), now.addSecs(c.holdsBackSeconds));
+                    EXPECT_EQ(model->recognition()->lastRecognitionAttempt(), now.addSecs(c.holdsBackSeconds));
             }
         }
     }
@@ -288,7 +288,7 @@ TEST_F(AppModelRecognitionTest, AMatchBecomesTheTitleWithItsOwnHistoryEntryAndDe
 {
     model->systemActions()->setNotifyTracks(true);
     play();
-    model->recognizeSong(false);
+    model->recognition()->recognizeSong(false);
     const RecognizedSong matched = song(QStringLiteral("Гурт"), QStringLiteral("Пісня"));
     answerLast(RecognitionResult::foundSong(matched));
     EXPECT_EQ(model->player()->track(), matched.track);
@@ -300,7 +300,7 @@ TEST_F(AppModelRecognitionTest, AMatchBecomesTheTitleWithItsOwnHistoryEntryAndDe
     // The title's own lookup, and one with the recognizer's details.
     ASSERT_EQ(lookup->requests.size(), 2);
     lookup->answer(1, std::nullopt);
-    EXPECT_EQ(model->trackDetails(), matched.details);
+    EXPECT_EQ(model->trackFlow()->trackDetails(), matched.details);
     EXPECT_EQ(model->listening()->history().tracks.first().details, matched.details);
     ASSERT_EQ(covers->requests.size(), 1);
     EXPECT_EQ(covers->requests.first().address, matched.details->artwork);
@@ -310,7 +310,7 @@ TEST_F(AppModelRecognitionTest, AMatchBecomesTheTitleWithItsOwnHistoryEntryAndDe
     covers->answer(0, filledImage(Qt::red));
     ASSERT_EQ(notifier->posts.size(), 1);
     QSignalSpy trackChanged(model->player(), &Player::trackChanged);
-    model->recognizeSong(true);
+    model->recognition()->recognizeSong(true);
     answerLast(RecognitionResult::foundSong(matched));
     EXPECT_EQ(trackChanged.count(), 0);
     EXPECT_EQ(model->listening()->history().tracks.size(), 1);
@@ -328,10 +328,10 @@ TEST_F(AppModelRecognitionTest, AStationsOwnTitleIsNeverReplaced)
     title(QStringLiteral("Свій"), QStringLiteral("Заголовок"));
     const TrackHistory history = model->listening()->history();
     EXPECT_FALSE(tick());
-    model->recognizeSong(true);
+    model->recognition()->recognizeSong(true);
     const RecognitionResult found = RecognitionResult::foundSong(song(QStringLiteral("Гурт"), QStringLiteral("Пісня")));
     answerLast(found);
-    EXPECT_EQ(model->recognition(), found);
+    EXPECT_EQ(model->recognition()->result(), found);
     EXPECT_EQ(model->player()->track(), (TrackInfo{QStringLiteral("Свій"), QStringLiteral("Заголовок")}));
     EXPECT_EQ(model->player()->trackSource(), PlayedTrack::Source::stream);
     EXPECT_EQ(model->listening()->history(), history);
@@ -341,18 +341,18 @@ TEST_F(AppModelRecognitionTest, AStationsOwnTitleIsNeverReplaced)
 TEST_F(AppModelRecognitionTest, AnUnmatchedRecognizedTitleIsDroppedOnlyAfter180Seconds)
 {
     play();
-    model->recognizeSong(false);
+    model->recognition()->recognizeSong(false);
     answerLast(RecognitionResult::foundSong(song(QStringLiteral("Гурт"), QStringLiteral("Пісня"))));
     ASSERT_TRUE(model->player()->track());
 
     advance(180s);
-    model->recognizeSong(false);
+    model->recognition()->recognizeSong(false);
     answerLast(RecognitionResult::notFound);
     EXPECT_TRUE(model->player()->track()) << "on for 180 seconds, not more";
     EXPECT_EQ(model->player()->trackSource(), PlayedTrack::Source::shazam);
 
     advance(1s);
-    model->recognizeSong(false);
+    model->recognition()->recognizeSong(false);
     answerLast(RecognitionResult::notFound);
     EXPECT_FALSE(model->player()->track());
     EXPECT_EQ(model->player()->trackSource(), PlayedTrack::Source::stream);
@@ -368,17 +368,17 @@ TEST_F(AppModelRecognitionTest, TheUsersRequestWaitsForHeardAudio)
     engine->audio.reset();
     model->player()->setState(PlaybackState::connecting);
     model->player()->setCurrentStation(station(QStringLiteral("st.one"), QStringLiteral("Перша")));
-    model->recognizeSong(true);
-    EXPECT_TRUE(model->isRecognizing());
+    model->recognition()->recognizeSong(true);
+    EXPECT_TRUE(model->recognition()->isRecognizing());
     EXPECT_TRUE(recognizer->requests.isEmpty());
     // It looks again step by step until there is enough.
     ASSERT_TRUE(eventually([&] { return engine->audioRequests.size() >= 4; }));
-    EXPECT_TRUE(model->isRecognizing());
+    EXPECT_TRUE(model->recognition()->isRecognizing());
     engine->audio = heardAudio();
     ASSERT_TRUE(eventually([&] { return !recognizer->requests.isEmpty(); }));
-    EXPECT_TRUE(model->isRecognizing());
+    EXPECT_TRUE(model->recognition()->isRecognizing());
     answerLast(RecognitionResult::notFound);
-    EXPECT_EQ(model->recognition(), RecognitionResult(RecognitionResult::notFound));
+    EXPECT_EQ(model->recognition()->result(), RecognitionResult(RecognitionResult::notFound));
 }
 
 TEST_F(AppModelRecognitionTest, TheUsersRequestEndsWithNoSoundWhenNoneComes)
@@ -387,10 +387,10 @@ TEST_F(AppModelRecognitionTest, TheUsersRequestEndsWithNoSoundWhenNoneComes)
     play();
     QElapsedTimer clock;
     clock.start();
-    model->recognizeSong(true);
-    ASSERT_TRUE(eventually([&] { return !model->isRecognizing(); }));
+    model->recognition()->recognizeSong(true);
+    ASSERT_TRUE(eventually([&] { return !model->recognition()->isRecognizing(); }));
     EXPECT_GE(clock.elapsed(), shortTimings().soundWait.count());
-    EXPECT_EQ(model->recognition(), RecognitionResult(RecognitionResult::noSound));
+    EXPECT_EQ(model->recognition()->result(), RecognitionResult(RecognitionResult::noSound));
     EXPECT_TRUE(recognizer->requests.isEmpty());
 }
 
@@ -398,10 +398,10 @@ TEST_F(AppModelRecognitionTest, TheWaitForSoundEndsWhenTheStationGoes)
 {
     engine->audio.reset();
     play();
-    model->recognizeSong(true);
+    model->recognition()->recognizeSong(true);
     play(station(QStringLiteral("st.two"), QStringLiteral("Друга")));
-    ASSERT_TRUE(eventually([&] { return !model->isRecognizing(); }));
-    EXPECT_FALSE(model->recognition()) << "no result: the wait ended without one";
+    ASSERT_TRUE(eventually([&] { return !model->recognition()->isRecognizing(); }));
+    EXPECT_FALSE(model->recognition()->result()) << "no result: the wait ended without one";
     EXPECT_TRUE(recognizer->requests.isEmpty());
 }
 
@@ -409,8 +409,8 @@ TEST_F(AppModelRecognitionTest, ARequestWhilePausedDoesNothing)
 {
     play();
     model->player()->setState(PlaybackState::paused);
-    model->recognizeSong(true);
-    EXPECT_FALSE(model->isRecognizing());
+    model->recognition()->recognizeSong(true);
+    EXPECT_FALSE(model->recognition()->isRecognizing());
     EXPECT_TRUE(recognizer->requests.isEmpty());
     EXPECT_TRUE(engine->audioRequests.isEmpty());
 }
@@ -420,36 +420,36 @@ TEST_F(AppModelRecognitionTest, ARecognitionThatNeverAnswersEndsAsFailedAtTheTim
     play();
     QElapsedTimer clock;
     clock.start();
-    model->recognizeSong(true);
+    model->recognition()->recognizeSong(true);
     ASSERT_EQ(recognizer->requests.size(), 1);
     runEventsFor(30);
-    EXPECT_TRUE(model->isRecognizing()) << "not before the time-out";
-    ASSERT_TRUE(eventually([&] { return !model->isRecognizing(); }));
+    EXPECT_TRUE(model->recognition()->isRecognizing()) << "not before the time-out";
+    ASSERT_TRUE(eventually([&] { return !model->recognition()->isRecognizing(); }));
     EXPECT_GE(clock.elapsed(), shortTimings().recognitionTimeout.count());
-    ASSERT_TRUE(model->recognition());
-    EXPECT_EQ(model->recognition()->kind(), RecognitionResult::failed);
-    EXPECT_EQ(model->recognitionTrouble(), RecognitionTrouble::failing);
+    ASSERT_TRUE(model->recognition()->result());
+    EXPECT_EQ(model->recognition()->result()->kind(), RecognitionResult::failed);
+    EXPECT_EQ(model->recognition()->recognitionTrouble(), RecognitionTrouble::failing);
     EXPECT_TRUE(lastLogLine().startsWith(QStringLiteral("Recognition failed: no answer within")));
 
     // The next request runs; the hung one's late answer changes nothing.
-    model->recognizeSong(true);
+    model->recognition()->recognizeSong(true);
     ASSERT_EQ(recognizer->requests.size(), 2);
-    EXPECT_TRUE(model->isRecognizing());
+    EXPECT_TRUE(model->recognition()->isRecognizing());
     recognizer->answer(0, RecognitionResult::foundSong(song(QStringLiteral("Пізно"), QStringLiteral("Запізно"))));
-    EXPECT_TRUE(model->isRecognizing());
+    EXPECT_TRUE(model->recognition()->isRecognizing());
     EXPECT_FALSE(model->player()->track());
     answerLast(RecognitionResult::foundSong(song(QStringLiteral("Гурт"), QStringLiteral("Пісня"))));
     EXPECT_EQ(model->player()->track(), (TrackInfo{QStringLiteral("Гурт"), QStringLiteral("Пісня")}));
     // An answer in time is not followed by the time-out's failure.
     runEventsFor(int(shortTimings().recognitionTimeout.count()) + 50);
-    EXPECT_FALSE(model->recognitionTrouble());
-    EXPECT_EQ(model->recognition()->kind(), RecognitionResult::found);
+    EXPECT_FALSE(model->recognition()->recognitionTrouble());
+    EXPECT_EQ(model->recognition()->result()->kind(), RecognitionResult::found);
 }
 
 TEST_F(AppModelRecognitionTest, AResultAfterTheModelIsGoneIsDropped)
 {
     play();
-    model->recognizeSong(true);
+    model->recognition()->recognizeSong(true);
     ASSERT_EQ(recognizer->requests.size(), 1);
     model.reset();
     recognizer->answer(0, RecognitionResult::notFound);

@@ -60,14 +60,14 @@ TEST(AppModelSettingsTest, EveryKeyAndStoredValueGivesItsStartValue)
 {
     const QList<float> flat(10, 0.0F);
     const QList<float> ramp = floats({-12, -9, -6, -3, 0, 1, 2, 3, 4, 12});
-    const auto boolean = [](const char *key, bool fallback, bool (AppModel::*get)() const) {
+    const auto boolean = [](const char *key, bool fallback, std::function<bool(const AppModel &)> get) {
         const QString k = QString::fromLatin1(key);
         return QList<StartCase>{
-            {"absent", k, std::nullopt, [=](const AppModel &m) { EXPECT_EQ((m.*get)(), fallback) << key; }},
-            {"stored true", k, QJsonValue(true), [=](const AppModel &m) { EXPECT_TRUE((m.*get)()) << key; }},
-            {"stored false", k, QJsonValue(false), [=](const AppModel &m) { EXPECT_FALSE((m.*get)()) << key; }},
-            {"text", k, QJsonValue(fallback ? "false" : "true"), [=](const AppModel &m) { EXPECT_EQ((m.*get)(), fallback) << key; }},
-            {"number", k, QJsonValue(fallback ? 0 : 1), [=](const AppModel &m) { EXPECT_EQ((m.*get)(), fallback) << key; }},
+            {"absent", k, std::nullopt, [=](const AppModel &m) { EXPECT_EQ(get(m), fallback) << key; }},
+            {"stored true", k, QJsonValue(true), [=](const AppModel &m) { EXPECT_TRUE(get(m)) << key; }},
+            {"stored false", k, QJsonValue(false), [=](const AppModel &m) { EXPECT_FALSE(get(m)) << key; }},
+            {"text", k, QJsonValue(fallback ? "false" : "true"), [=](const AppModel &m) { EXPECT_EQ(get(m), fallback) << key; }},
+            {"number", k, QJsonValue(fallback ? 0 : 1), [=](const AppModel &m) { EXPECT_EQ(get(m), fallback) << key; }},
         };
     };
     // The loose reading: numbers and the texts "true"/"yes" count.
@@ -167,9 +167,9 @@ TEST(AppModelSettingsTest, EveryKeyAndStoredValueGivesItsStartValue)
         {"hot keys: plain object, not data", "hotKeys", QJsonObject{{"playPause", QJsonObject{{"keyCode", 1}, {"modifiers", 0}}}},
          [](const AppModel &m) { EXPECT_TRUE(m.systemActions()->hotKeys().isEmpty()); }},
     };
-    cases += boolean("lookUpCovers", true, &AppModel::lookUpCovers);
-    cases += boolean("showLogos", true, &AppModel::showLogos);
-    cases += boolean("recognizeAutomatically", true, &AppModel::recognizeAutomatically);
+    cases += boolean("lookUpCovers", true, [](const AppModel &m) { return m.trackFlow()->lookUpCovers(); });
+    cases += boolean("showLogos", true, [](const AppModel &m) { return m.trackFlow()->showLogos(); });
+    cases += boolean("recognizeAutomatically", true, [](const AppModel &m) { return m.recognition()->recognizeAutomatically(); });
     cases += boolean("splitRecordings", true, &AppModel::splitRecordings);
     cases += loose("equalizerEnabled", [](const AppModel &m) { return m.sound()->equalizerEnabled(); });
     cases += loose("notifyTracks", [](const AppModel &m) { return m.systemActions()->notifyTracks(); });
@@ -207,9 +207,9 @@ TEST(AppModelSettingsTest, FirstStartValues)
     EXPECT_FALSE(model->sound()->equalizerEnabled());
     EXPECT_EQ(model->sound()->equalizerPreset(), QStringLiteral("flat"));
     EXPECT_EQ(model->sound()->equalizerGains(), QList<float>(10, 0.0F));
-    EXPECT_TRUE(model->showLogos());
-    EXPECT_TRUE(model->lookUpCovers());
-    EXPECT_TRUE(model->recognizeAutomatically());
+    EXPECT_TRUE(model->trackFlow()->showLogos());
+    EXPECT_TRUE(model->trackFlow()->lookUpCovers());
+    EXPECT_TRUE(model->recognition()->recognizeAutomatically());
     EXPECT_FALSE(model->systemActions()->notifyTracks());
     EXPECT_FALSE(model->systemActions()->notifySchedule());
     EXPECT_TRUE(model->systemActions()->hotKeys().isEmpty());
@@ -243,13 +243,15 @@ TEST(AppModelSettingsTest, AnEqualAssignmentAnnouncesNothingButIsWritten)
                  a.append(LibraryFolder::uuidText(id));
              return QJsonValue(a);
          }},
-        {"lookUpCovers", [](AppModel &m) { m.setLookUpCovers(m.lookUpCovers()); }, [](AppModel &m) { m.setLookUpCovers(false); },
-         &AppModel::lookUpCoversChanged, [](AppModel &m) { return QJsonValue(m.lookUpCovers()); }},
-        {"showLogos", [](AppModel &m) { m.setShowLogos(m.showLogos()); }, [](AppModel &m) { m.setShowLogos(false); },
-         &AppModel::showLogosChanged, [](AppModel &m) { return QJsonValue(m.showLogos()); }},
-        {"recognizeAutomatically", [](AppModel &m) { m.setRecognizeAutomatically(m.recognizeAutomatically()); },
-         [](AppModel &m) { m.setRecognizeAutomatically(false); }, &AppModel::recognizeAutomaticallyChanged,
-         [](AppModel &m) { return QJsonValue(m.recognizeAutomatically()); }},
+        {"lookUpCovers", [](AppModel &m) { m.trackFlow()->setLookUpCovers(m.trackFlow()->lookUpCovers()); },
+         [](AppModel &m) { m.trackFlow()->setLookUpCovers(false); }, &TrackFlow::lookUpCoversChanged,
+         [](AppModel &m) { return QJsonValue(m.trackFlow()->lookUpCovers()); }},
+        {"showLogos", [](AppModel &m) { m.trackFlow()->setShowLogos(m.trackFlow()->showLogos()); },
+         [](AppModel &m) { m.trackFlow()->setShowLogos(false); }, &TrackFlow::showLogosChanged,
+         [](AppModel &m) { return QJsonValue(m.trackFlow()->showLogos()); }},
+        {"recognizeAutomatically", [](AppModel &m) { m.recognition()->setRecognizeAutomatically(m.recognition()->recognizeAutomatically()); },
+         [](AppModel &m) { m.recognition()->setRecognizeAutomatically(false); }, &Recognition::recognizeAutomaticallyChanged,
+         [](AppModel &m) { return QJsonValue(m.recognition()->recognizeAutomatically()); }},
         {"recordingFolder", [](AppModel &m) { m.setRecordingFolder(m.recordingFolder()); },
          [](AppModel &m) { m.setRecordingFolder(QUrl::fromLocalFile(QStringLiteral("/srv/rec"))); }, &AppModel::recordingFolderChanged,
          [](AppModel &m) { return QJsonValue(m.recordingFolder().toLocalFile()); }},
@@ -468,18 +470,18 @@ TEST(AppModelSettingsTest, ACoverIsComparedAsThePictureItIs)
 {
     SettingsFile file;
     auto model = modelWith(file);
-    QSignalSpy cover(model.get(), &AppModel::trackCoverChanged);
-    model->setTrackCover(QImage());
+    QSignalSpy cover(model->trackFlow(), &TrackFlow::trackCoverChanged);
+    model->trackFlow()->setTrackCover(QImage());
     EXPECT_EQ(cover.count(), 0) << "no picture, and none again";
     QImage picture(4, 4, QImage::Format_RGB32);
     picture.fill(Qt::red);
-    model->setTrackCover(picture);
-    model->setTrackCover(picture);
+    model->trackFlow()->setTrackCover(picture);
+    model->trackFlow()->setTrackCover(picture);
     EXPECT_EQ(cover.count(), 1);
     QImage copy = picture.copy();
-    model->setTrackCover(copy);
+    model->trackFlow()->setTrackCover(copy);
     EXPECT_EQ(cover.count(), 2) << "another picture of the same pixels";
-    model->setTrackCover(QImage());
+    model->trackFlow()->setTrackCover(QImage());
     EXPECT_EQ(cover.count(), 3);
 }
 

@@ -74,7 +74,7 @@ TEST_F(AppModelTracksTest, AViewFollowingTheTitleFindsItsEntryOpenAndNoWriteInTh
     makeModel(true, true);
     play();
     title(QStringLiteral("Один"), QStringLiteral("Перша пісня"));
-    model->setTrackDetails(detailsWithArtwork());
+    model->trackFlow()->setTrackDetails(detailsWithArtwork());
     ASSERT_TRUE(eventually([&] { return writesOf(QStringLiteral("History.json")) == 1; }));
     const int writesBefore = 1;
 
@@ -87,7 +87,7 @@ TEST_F(AppModelTracksTest, AViewFollowingTheTitleFindsItsEntryOpenAndNoWriteInTh
     QList<Seen> seen;
     QObject::connect(model->player(), &Player::trackChanged, model.get(), [&] {
         const auto current = model->listening()->history().current();
-        seen.append({current ? current->title : QString(), !model->trackDetails().has_value(), lookup->requests.size(),
+        seen.append({current ? current->title : QString(), !model->trackFlow()->trackDetails().has_value(), lookup->requests.size(),
                      writesOf(QStringLiteral("History.json"))});
     });
     title(QStringLiteral("Два"), QStringLiteral("Друга пісня"));
@@ -150,7 +150,7 @@ TEST_F(AppModelTracksTest, ALookupWithinTheWaitGivesOneNotificationWithTheCover)
     const QUuid play = *model->listening()->currentPlayID();
     ASSERT_EQ(lookup->requests.size(), 1);
     lookup->answer(0, detailsWithArtwork());
-    EXPECT_EQ(model->trackDetails(), detailsWithArtwork());
+    EXPECT_EQ(model->trackFlow()->trackDetails(), detailsWithArtwork());
     EXPECT_EQ(model->listening()->history().tracks.first().details, detailsWithArtwork());
     ASSERT_EQ(covers->requests.size(), 1);
     EXPECT_EQ(covers->requests.first().address, artwork);
@@ -158,7 +158,7 @@ TEST_F(AppModelTracksTest, ALookupWithinTheWaitGivesOneNotificationWithTheCover)
     EXPECT_TRUE(notifier->posts.isEmpty());
 
     covers->answer(0, filledImage(Qt::red));
-    EXPECT_FALSE(model->trackCover().isNull());
+    EXPECT_FALSE(model->trackFlow()->trackCover().isNull());
     ASSERT_EQ(notifier->posts.size(), 1);
     const auto &post = notifier->posts.first();
     EXPECT_EQ(post.track.title, QStringLiteral("Пісня"));
@@ -166,10 +166,10 @@ TEST_F(AppModelTracksTest, ALookupWithinTheWaitGivesOneNotificationWithTheCover)
     EXPECT_TRUE(post.canSave);
     ASSERT_TRUE(post.picture);
     EXPECT_EQ(post.pictureImage.pixelColor(0, 0), QColor(Qt::red));
-    EXPECT_EQ(model->notifiedPlayID(), play);
+    EXPECT_EQ(model->trackFlow()->notifiedPlayID(), play);
 
     // The wait ends later and finds the play decided.
-    runEventsFor(int(shortTimings().notificationWait.count()) + 100);
+    runEventsFor(int(shortFlowTimings().notificationWait.count()) + 100);
     EXPECT_EQ(notifier->posts.size(), 1);
 }
 
@@ -184,7 +184,7 @@ TEST_F(AppModelTracksTest, ALookupSlowerThanTheWaitGivesExactlyOneNotificationAt
     EXPECT_TRUE(notifier->posts.isEmpty()) << "not before the wait";
 
     ASSERT_TRUE(eventually([&] { return !notifier->posts.isEmpty(); }));
-    EXPECT_GE(clock.elapsed(), shortTimings().notificationWait.count());
+    EXPECT_GE(clock.elapsed(), shortFlowTimings().notificationWait.count());
     // Without a cover yet: the station's picture, at 160 points.
     ASSERT_TRUE(notifier->posts.first().picture);
     EXPECT_EQ(notifier->posts.first().pictureImage.pixelColor(0, 0), QColor(Qt::blue));
@@ -193,8 +193,8 @@ TEST_F(AppModelTracksTest, ALookupSlowerThanTheWaitGivesExactlyOneNotificationAt
     // The cover still reaches the player, and no second notification follows.
     lookup->answer(0, detailsWithArtwork());
     covers->answer(0, filledImage(Qt::red));
-    EXPECT_FALSE(model->trackCover().isNull());
-    EXPECT_EQ(model->trackDetails(), detailsWithArtwork());
+    EXPECT_FALSE(model->trackFlow()->trackCover().isNull());
+    EXPECT_EQ(model->trackFlow()->trackDetails(), detailsWithArtwork());
     runEventsFor(50);
     EXPECT_EQ(notifier->posts.size(), 1);
 }
@@ -207,12 +207,12 @@ TEST_F(AppModelTracksTest, AResultAfterItsPlayEndedChangesNothingButItsHistoryEn
     title(QStringLiteral("Два"), QStringLiteral("Друга"));
     const QUuid second = *model->listening()->currentPlayID();
     ASSERT_EQ(lookup->requests.size(), 2);
-    QSignalSpy detailsChanged(model.get(), &AppModel::trackDetailsChanged);
-    QSignalSpy coverChanged(model.get(), &AppModel::trackCoverChanged);
+    QSignalSpy detailsChanged(model->trackFlow(), &TrackFlow::trackDetailsChanged);
+    QSignalSpy coverChanged(model->trackFlow(), &TrackFlow::trackCoverChanged);
 
     lookup->answer(0, detailsWithArtwork());
     EXPECT_EQ(detailsChanged.count(), 0);
-    EXPECT_FALSE(model->trackDetails());
+    EXPECT_FALSE(model->trackFlow()->trackDetails());
     EXPECT_TRUE(covers->requests.isEmpty()) << "no cover is fetched for a play that is over";
     // The earlier entry keeps what was found about it.
     ASSERT_EQ(model->listening()->history().tracks.size(), 2);
@@ -225,7 +225,7 @@ TEST_F(AppModelTracksTest, AResultAfterItsPlayEndedChangesNothingButItsHistoryEn
     runEventsFor(50);
     ASSERT_EQ(notifier->posts.size(), 1);
     EXPECT_EQ(notifier->posts.first().track.title, QStringLiteral("Друга"));
-    EXPECT_EQ(model->notifiedPlayID(), second);
+    EXPECT_EQ(model->trackFlow()->notifiedPlayID(), second);
     EXPECT_EQ(coverChanged.count(), 0);
 }
 
@@ -237,7 +237,7 @@ TEST_F(AppModelTracksTest, ACoverThatArrivesAfterItsPlayEndedIsNotShown)
     ASSERT_EQ(covers->requests.size(), 1);
     title(QStringLiteral("Два"), QStringLiteral("Друга"));
     covers->answer(0, filledImage(Qt::red));
-    EXPECT_TRUE(model->trackCover().isNull());
+    EXPECT_TRUE(model->trackFlow()->trackCover().isNull());
     EXPECT_TRUE(notifier->posts.isEmpty());
 }
 
@@ -247,7 +247,7 @@ TEST_F(AppModelTracksTest, ATitleWithoutArtistAndNothingKnownIsDecidedAtOnce)
     titleWithoutArtist(QStringLiteral("Ранкове шоу"));
     EXPECT_TRUE(lookup->requests.isEmpty());
     ASSERT_EQ(notifier->posts.size(), 1);
-    EXPECT_EQ(model->notifiedPlayID(), model->listening()->currentPlayID());
+    EXPECT_EQ(model->trackFlow()->notifiedPlayID(), model->listening()->currentPlayID());
 }
 
 TEST_F(AppModelTracksTest, AnEmptyLookupNotifiesWithTheStationPicture)
@@ -274,10 +274,10 @@ TEST_F(AppModelTracksTest, AReopenedEntryKeepsItsDetailsWithoutAnOnlineLookup)
     ASSERT_EQ(scrobbler->ended.size(), 1);
     EXPECT_TRUE(scrobbler->ended.first().second);
     EXPECT_EQ(notifier->removals, 1);
-    EXPECT_TRUE(model->trackCover().isNull());
-    EXPECT_FALSE(model->trackDetails());
+    EXPECT_TRUE(model->trackFlow()->trackCover().isNull());
+    EXPECT_FALSE(model->trackFlow()->trackDetails());
 
-    model->setLookUpCovers(false);
+    model->trackFlow()->setLookUpCovers(false);
     advance(600s);
     title(QStringLiteral("Один"), QStringLiteral("Пісня"));
     // The same entry, reopened: no end report now, reported as playing again.
@@ -287,10 +287,10 @@ TEST_F(AppModelTracksTest, AReopenedEntryKeepsItsDetailsWithoutAnOnlineLookup)
     EXPECT_EQ(scrobbler->ended.size(), 1);
     EXPECT_EQ(scrobbler->playing.size(), 2);
     EXPECT_EQ(lookup->requests.size(), 1) << "no online lookup";
-    EXPECT_EQ(model->trackDetails(), detailsWithArtwork());
+    EXPECT_EQ(model->trackFlow()->trackDetails(), detailsWithArtwork());
     ASSERT_EQ(covers->requests.size(), 2);
     covers->answer(1, filledImage(Qt::green));
-    EXPECT_FALSE(model->trackCover().isNull());
+    EXPECT_FALSE(model->trackFlow()->trackCover().isNull());
 }
 
 TEST_F(AppModelTracksTest, TheSameTitleAfterLongerThanTheReopeningTimeIsANewPlay)
@@ -331,11 +331,11 @@ TEST_F(AppModelTracksTest, WhoIsNotified)
         titleWithoutArtist(QStringLiteral("Новини"));
         EXPECT_EQ(notifier->posts.size(), c.posted ? 1 : 0);
         // The decision is taken either way, and not taken again for this play.
-        EXPECT_EQ(model->notifiedPlayID(), model->listening()->currentPlayID());
+        EXPECT_EQ(model->trackFlow()->notifiedPlayID(), model->listening()->currentPlayID());
         model->systemActions()->setNotifyTracks(true);
         model->setMainWindowIsKey(false);
         applicationActive = false;
-        model->notifyTrackIfNeeded(*model->listening()->currentPlayID(), QImage());
+        model->trackFlow()->notifyTrackIfNeeded(*model->listening()->currentPlayID(), QImage());
         EXPECT_EQ(notifier->posts.size(), c.posted ? 1 : 0);
     }
 }
@@ -344,7 +344,7 @@ TEST_F(AppModelTracksTest, ANotificationOfAnotherPlayIsNotTaken)
 {
     startNotifying();
     titleWithoutArtist(QStringLiteral("Перша"));
-    model->notifyTrackIfNeeded(QUuid::createUuid(), QImage());
+    model->trackFlow()->notifyTrackIfNeeded(QUuid::createUuid(), QImage());
     EXPECT_EQ(notifier->posts.size(), 1);
 }
 
@@ -377,7 +377,7 @@ TEST_F(AppModelTracksTest, EachNotifiedPlayHasOnePictureFileAndTheLastOneGoesAtQ
 TEST_F(AppModelTracksTest, WithoutAnyPictureTheNotificationHasNone)
 {
     startNotifying();
-    model->setStationPicture([](const Station &, int) { return QImage(); });
+    model->trackFlow()->setStationPicture([](const Station &, int) { return QImage(); });
     titleWithoutArtist(QStringLiteral("Перша"));
     ASSERT_EQ(notifier->posts.size(), 1);
     EXPECT_FALSE(notifier->posts.first().picture);
@@ -399,11 +399,11 @@ TEST_F(AppModelTracksTest, AModelWithoutAnEngineLooksNothingUpAndPostsNothing)
 TEST_F(AppModelTracksTest, WithoutAStationATitleOnlyClearsDetailsAndCover)
 {
     makeModel();
-    model->setTrackDetails(detailsWithArtwork());
-    model->setTrackCover(filledImage(Qt::red));
+    model->trackFlow()->setTrackDetails(detailsWithArtwork());
+    model->trackFlow()->setTrackCover(filledImage(Qt::red));
     model->player()->setTrack(TrackInfo{QStringLiteral("Один"), QStringLiteral("Пісня")});
-    EXPECT_FALSE(model->trackDetails());
-    EXPECT_TRUE(model->trackCover().isNull());
+    EXPECT_FALSE(model->trackFlow()->trackDetails());
+    EXPECT_TRUE(model->trackFlow()->trackCover().isNull());
     EXPECT_TRUE(model->listening()->history().tracks.isEmpty());
     EXPECT_TRUE(lookup->requests.isEmpty());
     EXPECT_TRUE(scrobbler->playing.isEmpty());
@@ -416,11 +416,11 @@ TEST_F(AppModelTracksTest, KnownDetailsFillWhatTheLookupLacks)
     const QUuid play = QUuid::createUuid();
     model->listening()->setCurrentPlayID(play);
     const TrackDetails known{QUrl(QStringLiteral("https://covers.example/known.jpg")), std::nullopt, std::nullopt, std::nullopt};
-    model->lookUpDetails(TrackInfo{QStringLiteral("Один"), QStringLiteral("Пісня")}, play, known);
+    model->trackFlow()->lookUpDetails(TrackInfo{QStringLiteral("Один"), QStringLiteral("Пісня")}, play, known);
     ASSERT_EQ(lookup->requests.size(), 1);
     lookup->answer(0, detailsWithArtwork());
     const TrackDetails expected{known.artwork, detailsWithArtwork().appleMusic, detailsWithArtwork().album, detailsWithArtwork().duration};
-    EXPECT_EQ(model->trackDetails(), expected);
+    EXPECT_EQ(model->trackFlow()->trackDetails(), expected);
     ASSERT_EQ(covers->requests.size(), 1);
     EXPECT_EQ(covers->requests.first().address, *known.artwork);
 }
@@ -461,23 +461,23 @@ TEST_F(AppModelTracksTest, LogoBoxes)
     Station first = station(QStringLiteral("a"), QStringLiteral("А"));
     Station second = station(QStringLiteral("b"), QStringLiteral("Б"));
     first.logo = second.logo = QUrl(QStringLiteral("http://127.0.0.1:9/logo.png"));
-    LogoBox *box = model->logoBox(first);
+    LogoBox *box = model->trackFlow()->logoBox(first);
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(model->logoBox(second), box) << "one box per logo address";
+    EXPECT_EQ(model->trackFlow()->logoBox(second), box) << "one box per logo address";
     EXPECT_FALSE(box->started()) << "a model without an engine loads nothing";
-    EXPECT_EQ(model->logoBox(station(QStringLiteral("c"), QStringLiteral("В"))), nullptr);
-    model->setShowLogos(false);
-    EXPECT_EQ(model->logoBox(first), nullptr);
+    EXPECT_EQ(model->trackFlow()->logoBox(station(QStringLiteral("c"), QStringLiteral("В"))), nullptr);
+    model->trackFlow()->setShowLogos(false);
+    EXPECT_EQ(model->trackFlow()->logoBox(first), nullptr);
 }
 
 TEST_F(AppModelTracksTest, ALoadedLogoIsTheStationPictureByDefault)
 {
     makeModel();
     model->systemActions()->setNotifyTracks(true);
-    model->setStationPicture(nullptr);
+    model->trackFlow()->setStationPicture(nullptr);
     Station withLogo = station(QStringLiteral("a"), QStringLiteral("А"));
     withLogo.logo = QUrl(QStringLiteral("http://127.0.0.1:9/logo.png"));
-    LogoBox *box = model->logoBox(withLogo);
+    LogoBox *box = model->trackFlow()->logoBox(withLogo);
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(box->started());
     play(withLogo);

@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
                          EXPECT_TRUE(t.model->trackJustCopied());
                      }},
         TriggerCase {"recognize", MenuCommands::recognize, [](Commands &t) { playing(t, QStringLiteral("ua.kultura")); },
-                     [](Commands &t) { EXPECT_TRUE(t.model->isRecognizing()); }},
+                     [](Commands &t) { EXPECT_TRUE(t.model->recognition()->isRecognizing()); }},
         TriggerCase {"importPlaylists", MenuCommands::importPlaylists,
                      [](Commands &t) {
                          QFile playlist(t.file(QStringLiteral("Ніч.m3u")));

@@ -85,7 +85,7 @@ TEST_F(NowPlayingReportModel, TitleAndArtistFollowTheTrackElseTheStation)
     // A cover replaces it, keyed by its address.
     QImage cover(8, 8, QImage::Format_RGB32);
     cover.fill(Qt::red);
-    model->setTrackCover(cover);
+    model->trackFlow()->setTrackCover(cover);
     shown = NowPlayingReport::shown(*model);
     EXPECT_TRUE(shown.pictureKey.startsWith(QStringLiteral("cover:")));
     ASSERT_TRUE(shown.picture);
@@ -124,7 +124,7 @@ TEST_F(NowPlayingReportModel, ALogoThatArrivesIsShownAnew)
     model->player()->play(station);
     const NowPlaying::Shown before = NowPlayingReport::shown(*model);
     (void)NowPlayingReport::shown(*model); // asked again: still one watch
-    LogoBox *box = model->logoBox(station);
+    LogoBox *box = model->trackFlow()->logoBox(station);
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(before.pictureKey, station.id);
     const int updates = counting->updates;

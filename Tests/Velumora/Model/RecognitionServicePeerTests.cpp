@@ -125,7 +125,7 @@ protected:
         QStringList everything = serviceLog;
         if (model) {
             everything += model->eventLog()->logLines();
-            if (const auto &result = model->recognition()) {
+            if (const auto &result = model->recognition()->result()) {
                 everything += result->message();
                 everything += result->details().value_or(QString());
             }
@@ -165,19 +165,19 @@ protected:
         model = std::make_unique<AppModel>(StationCatalog(), m_settings.suite(), engine, nullptr, std::move(s));
         Timings timings = shortTimings();
         timings.recognitionTimeout = timeout;
-        model->setTrackTimings(timings);
+        model->recognition()->setTimings(timings);
         model->setNowPlaying(nowPlaying);
-        model->setLogoCache(&logoCache);
+        model->trackFlow()->setLogoCache(&logoCache);
     }
 
     // Asks as the listener does, and waits for the outcome.
     void recognize()
     {
         play();
-        QSignalSpy started(model.get(), &AppModel::isRecognizingChanged);
-        model->recognizeSong(true);
+        QSignalSpy started(model->recognition(), &Recognition::isRecognizingChanged);
+        model->recognition()->recognizeSong(true);
         ASSERT_GE(started.count(), 1) << "the recognition started";
-        ASSERT_TRUE(eventually([&] { return !model->isRecognizing(); }, 30000));
+        ASSERT_TRUE(eventually([&] { return !model->recognition()->isRecognizing(); }, 30000));
     }
 
     DBusSession bus;
@@ -240,8 +240,8 @@ TEST_F(RecognitionServiceTest, EachAnswerOfTheServiceToItsResultTroubleAndLogLin
         server->clearRequests();
         makeRecognizingModel();
         recognize();
-        EXPECT_EQ(model->recognition(), c.expected);
-        EXPECT_EQ(model->recognitionTrouble(), c.trouble);
+        EXPECT_EQ(model->recognition()->result(), c.expected);
+        EXPECT_EQ(model->recognition()->recognitionTrouble(), c.trouble);
         EXPECT_EQ(lastLogLine(), c.logLine);
         EXPECT_EQ(model->player()->track().has_value(), c.expected.kind() == RecognitionResult::found);
 
@@ -279,16 +279,16 @@ TEST_F(RecognitionServiceTest, AStalledServiceEndsAtTheModelsLimit)
     recognize();
     EXPECT_GE(clock.elapsed(), 1500);
     ASSERT_TRUE(server->waitForRequests(1));
-    ASSERT_TRUE(model->recognition());
-    EXPECT_EQ(model->recognition()->kind(), RecognitionResult::failed);
-    EXPECT_EQ(model->recognition()->message(), QStringLiteral("Розпізнавання не відповіло"));
-    EXPECT_EQ(model->recognitionTrouble(), RecognitionTrouble::failing);
+    ASSERT_TRUE(model->recognition()->result());
+    EXPECT_EQ(model->recognition()->result()->kind(), RecognitionResult::failed);
+    EXPECT_EQ(model->recognition()->result()->message(), QStringLiteral("Розпізнавання не відповіло"));
+    EXPECT_EQ(model->recognition()->recognitionTrouble(), RecognitionTrouble::failing);
     EXPECT_TRUE(lastLogLine().startsWith(QStringLiteral("Recognition failed: no answer within 1.5 seconds"))) << lastLogLine().toStdString();
 
     server->route("/", json(matchBody));
     recognize();
-    EXPECT_EQ(model->recognition()->kind(), RecognitionResult::found);
-    EXPECT_FALSE(model->recognitionTrouble());
+    EXPECT_EQ(model->recognition()->result()->kind(), RecognitionResult::found);
+    EXPECT_FALSE(model->recognition()->recognitionTrouble());
 }
 
 // Audio at a rate the service is not sent: converted to 44100 Hz before it goes.
@@ -306,7 +306,7 @@ TEST_F(RecognitionServiceTest, OtherRatesAreSentAt44100)
     ASSERT_GT(wav.size(), 44);
     EXPECT_EQ(qFromLittleEndian<quint32>(wav.constData() + 24), 44100U);
     EXPECT_NEAR(double(wav.size() - 44) / 2, 7 * 44100.0, 64.0);
-    EXPECT_EQ(model->recognition(), RecognitionResult(RecognitionResult::notFound));
+    EXPECT_EQ(model->recognition()->result(), RecognitionResult(RecognitionResult::notFound));
 }
 
 TEST_F(RecognitionServiceTest, TheTokenGivenIsKeptInTheSecretStoreAndReadAtTheNextStart)
@@ -352,8 +352,8 @@ TEST_F(RecognitionServiceTest, AnEmptyTokenForgetsItAndRecognitionIsNotConfigure
     // Asked anyway: refused as not configured, and nothing reaches the service.
     makeRecognizingModel();
     recognize();
-    EXPECT_EQ(model->recognition(), RecognitionResult::refused(QStringLiteral("not configured")));
-    EXPECT_EQ(model->recognitionTrouble(), RecognitionTrouble::notAllowed);
+    EXPECT_EQ(model->recognition()->result(), RecognitionResult::refused(QStringLiteral("not configured")));
+    EXPECT_EQ(model->recognition()->recognitionTrouble(), RecognitionTrouble::notAllowed);
     runEventsFor(100);
     EXPECT_EQ(server->requestCount(), 0);
 }

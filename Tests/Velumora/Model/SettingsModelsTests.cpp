@@ -247,9 +247,9 @@ TEST_F(SettingsModels, TheTracksSwitchesWriteTheModelsSettings)
         std::function<void(bool)> set;
         std::function<bool()> inModel;
     } switches[] = {
-        {"lookUpCovers", [&](bool on) { tracks.setLookUpCovers(on); }, [&] { return model->lookUpCovers(); }},
-        {"showLogos", [&](bool on) { tracks.setShowLogos(on); }, [&] { return model->showLogos(); }},
-        {"recognizeAutomatically", [&](bool on) { tracks.setRecognizeAutomatically(on); }, [&] { return model->recognizeAutomatically(); }},
+        {"lookUpCovers", [&](bool on) { tracks.setLookUpCovers(on); }, [&] { return model->trackFlow()->lookUpCovers(); }},
+        {"showLogos", [&](bool on) { tracks.setShowLogos(on); }, [&] { return model->trackFlow()->showLogos(); }},
+        {"recognizeAutomatically", [&](bool on) { tracks.setRecognizeAutomatically(on); }, [&] { return model->recognition()->recognizeAutomatically(); }},
     };
     for (const auto &s : switches) {
         EXPECT_TRUE(s.inModel()) << s.key << " is on at first";
@@ -260,7 +260,7 @@ TEST_F(SettingsModels, TheTracksSwitchesWriteTheModelsSettings)
         EXPECT_EQ(written().value(QLatin1String(s.key)), QJsonValue(true)) << s.key;
     }
     QSignalSpy changed(&tracks, &TracksSettingsModel::changed);
-    model->setRecognitionTrouble(RecognitionTrouble::failing);
+    model->recognition()->setRecognitionTrouble(RecognitionTrouble::failing);
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(tracks.troubleText(), TracksSettingsModel::troubleTextFor(RecognitionTrouble::failing));
     // The switch leaves the warning as it is.

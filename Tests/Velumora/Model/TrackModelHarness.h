@@ -146,7 +146,7 @@ inline QImage filledImage(QColor color, int side = 32)
 
 class TrackModelTest : public testing::Test {
 protected:
-    using Timings = AppModel::TrackTimings;
+    using Timings = Recognition::Timings;
 
     void SetUp() override
     {
@@ -155,11 +155,17 @@ protected:
     }
 
     // Waits of a few milliseconds; the intervals compared with the clock keep their values.
+    static TrackFlow::Timings shortFlowTimings()
+    {
+        using namespace std::chrono_literals;
+        TrackFlow::Timings timings;
+        timings.notificationWait = 150ms;
+        return timings;
+    }
     static Timings shortTimings()
     {
         using namespace std::chrono_literals;
         Timings timings;
-        timings.notificationWait = 150ms;
         timings.recognitionTimeout = 150ms;
         timings.soundStep = 5ms;
         timings.soundWait = 100ms;
@@ -188,16 +194,17 @@ protected:
             written = std::make_unique<QSignalSpy>(store.get(), &LibraryStore::fileWritten);
         }
         model = std::make_unique<AppModel>(StationCatalog(), m_settings.suite(), withEngine ? engine : nullptr, store, services());
-        model->setTrackTimings(shortTimings());
+        model->recognition()->setTimings(shortTimings());
+        model->trackFlow()->setTimings(shortFlowTimings());
         pictures = std::make_shared<NotificationPictures>(m_runtime.path());
-        model->setNotificationPictures(pictures);
-        model->setStationPicture([this](const Station &, int size) {
+        model->trackFlow()->setNotificationPictures(pictures);
+        model->trackFlow()->setStationPicture([this](const Station &, int size) {
             stationPictureSizes.append(size);
             return filledImage(Qt::blue);
         });
-        model->setApplicationIsActive([this] { return applicationActive; });
+        model->trackFlow()->setApplicationIsActive([this] { return applicationActive; });
         model->setNowPlaying(nowPlaying);
-        model->setLogoCache(&logoCache);
+        model->trackFlow()->setLogoCache(&logoCache);
     }
 
     static Station station(const QString &id, const QString &name)

@@ -320,7 +320,7 @@ protected:
                                    station("plain", "Без картинки", "jazz", nullptr)});
         model = std::make_unique<AppModel>(std::move(catalog), settings.suite(), std::make_shared<FakePlaybackEngine>(),
                                            std::make_shared<LibraryStore>(data.path()));
-        model->setLogoCache(cache.get());
+        model->trackFlow()->setLogoCache(cache.get());
         model->setArtwork(filled(QSize(300, 300), ownColour), *model->station(QStringLiteral("own")));
         ASSERT_FALSE(model->artwork(*model->station(QStringLiteral("own"))).isNull());
     }
@@ -382,7 +382,7 @@ TEST_F(ArtworkFromTheModel, OwnPictureElseTheLogoOnceLoadedElseTheGeneratedTile)
     const auto early = Screenshot::grab(view.window());
     ASSERT_TRUE(early) << early.error();
     ASSERT_TRUE(Screenshot::save(*early, QStringLiteral("ArtworkSheetKindsEarly")));
-    LogoBox *box = model->logoBox(*model->station(QStringLiteral("logo")));
+    LogoBox *box = model->trackFlow()->logoBox(*model->station(QStringLiteral("logo")));
     ASSERT_TRUE(box);
     EXPECT_TRUE(box->started());
     EXPECT_LT(Screenshot::distance(probe(*early, view, QStringLiteral("logo")).second,
@@ -405,7 +405,7 @@ TEST_F(ArtworkFromTheModel, OwnPictureElseTheLogoOnceLoadedElseTheGeneratedTile)
     EXPECT_LT(Screenshot::distance(probe(*shot, view, QStringLiteral("plain")).first, Screenshot::meanColor(plainTile, QRect(36, 36, 8, 8))), 8);
 
     // Removing the own picture brings its logo (square and opaque: filling the tile).
-    LogoBox *ownBox = model->logoBox(*model->station(QStringLiteral("own")));
+    LogoBox *ownBox = model->trackFlow()->logoBox(*model->station(QStringLiteral("own")));
     ASSERT_TRUE(ownBox);
     model->removeArtwork(*model->station(QStringLiteral("own")));
     ASSERT_TRUE(eventually([&] { return !ownBox->image().isNull(); }));
@@ -415,7 +415,7 @@ TEST_F(ArtworkFromTheModel, OwnPictureElseTheLogoOnceLoadedElseTheGeneratedTile)
         << "the logo did not take the removed picture's place";
 
     // Logos switched off: the generated tiles.
-    model->setShowLogos(false);
+    model->trackFlow()->setShowLogos(false);
     const auto off = grab(view);
     ASSERT_TRUE(off) << off.error();
     EXPECT_LT(Screenshot::distance(probe(*off, view, QStringLiteral("logo")).second,

@@ -135,7 +135,7 @@ TEST_F(MenuBarPanelTest, ARowPlaysItsStationAndTheButtonsAct)
     click(QStringLiteral("panelRecord"));
     EXPECT_FALSE(model->recordingStatus().isRecording);
     click(QStringLiteral("panelRecognize"));
-    EXPECT_TRUE(model->isRecognizing());
+    EXPECT_TRUE(model->recognition()->isRecognizing());
     click(QStringLiteral("panelPlay"));
     EXPECT_FALSE(model->player()->state().isActive()) << "pauses";
 }

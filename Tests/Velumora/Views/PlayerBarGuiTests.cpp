@@ -236,9 +236,9 @@ TEST_F(PlayerBarTest, ButtonsActOnTheModel)
     QTest::mouseMove(&view.window(), record->mapToScene(QPointF(record->width() / 2, record->height() / 2)).toPoint());
     EXPECT_TRUE(QTest::qWaitFor([&] { return record->property("hovered").toBool(); }, 2000)) << "the pointer over it shows the reason";
 
-    EXPECT_FALSE(model->isRecognizing());
+    EXPECT_FALSE(model->recognition()->isRecognizing());
     click("recognizeButton");
-    EXPECT_TRUE(model->isRecognizing()) << "recognition started";
+    EXPECT_TRUE(model->recognition()->isRecognizing()) << "recognition started";
 }
 
 TEST_F(PlayerBarTest, TheSavingPulseAndTheSpectrumStopWhileTheWindowIsHidden)

@@ -147,7 +147,7 @@ TEST_F(RecognitionPopoverTest, NotSetUpTheButtonSaysWhatToDoAndTheTokenIsEntered
 {
     VELUMORA_SKIP_WITHOUT_X_DISPLAY();
     recognizer->configured = false;
-    model->setRecognitionToken(QString()); // announces the state
+    model->recognition()->setRecognitionToken(QString()); // announces the state
     recognizer->tokens.clear();
     ASSERT_TRUE(view->take(QStringLiteral("RecognizeButtonNotConfigured")));
     EXPECT_TRUE(item("recognizeButton")->property("help").toString().contains(QStringLiteral("ключ")));
@@ -176,7 +176,7 @@ TEST_F(RecognitionPopoverTest, NotSetUpTheButtonSaysWhatToDoAndTheTokenIsEntered
     EXPECT_EQ(item("tokenField")->property("echoMode").toInt(), 2) << "a password field";
     click("saveToken");
     EXPECT_EQ(recognizer->tokens, QStringList{QStringLiteral("my-token-1")});
-    EXPECT_TRUE(model->recognitionConfigured());
+    EXPECT_TRUE(model->recognition()->recognitionConfigured());
     EXPECT_TRUE(item("tokenField")->property("text").toString().isEmpty());
     ASSERT_EQ(recognizer->requests.size(), 2);
     EXPECT_TRUE(shows("listening"));
@@ -199,7 +199,7 @@ TEST_F(RecognitionPopoverTest, ReadyThePopoverHoldsTheRetryButtonAlone)
     screenshot("RecognitionPopoverReady");
     click("retryRecognition");
     EXPECT_EQ(recognizer->requests.size(), 1);
-    EXPECT_TRUE(model->isRecognizing());
+    EXPECT_TRUE(model->recognition()->isRecognizing());
 }
 
 TEST_F(RecognitionPopoverTest, ListeningThenFoundWithItsCoverLinksAndCopy)
@@ -207,7 +207,7 @@ TEST_F(RecognitionPopoverTest, ListeningThenFoundWithItsCoverLinksAndCopy)
     VELUMORA_SKIP_WITHOUT_X_DISPLAY();
     click("recognizeButton");
     ASSERT_EQ(recognizer->requests.size(), 1);
-    EXPECT_TRUE(model->isRecognizing());
+    EXPECT_TRUE(model->recognition()->isRecognizing());
     EXPECT_TRUE(popoverOpen());
     EXPECT_TRUE(shows("listening"));
     EXPECT_FALSE(shows("retryRecognition"));
@@ -222,7 +222,7 @@ TEST_F(RecognitionPopoverTest, ListeningThenFoundWithItsCoverLinksAndCopy)
     const RecognizedSong song = foundSong();
     answer(RecognitionResult::foundSong(song));
     EXPECT_EQ(model->player()->track(), song.track) << "the station sends no titles: the song is the track on air";
-    model->setTrackCover(coverImage());
+    model->trackFlow()->setTrackCover(coverImage());
     EXPECT_TRUE(shows("foundSong"));
     EXPECT_TRUE(shows("foundCover"));
     EXPECT_EQ(item("foundTitle")->property("text").toString(), song.track.title);
@@ -276,7 +276,7 @@ TEST_F(RecognitionPopoverTest, NotFoundAndFailedOfferARetry)
 
     // A refused token asks for another one.
     answer(RecognitionResult::refused(QStringLiteral("AudD 900")));
-    EXPECT_EQ(model->recognitionTrouble(), RecognitionTrouble::notAllowed);
+    EXPECT_EQ(model->recognition()->recognitionTrouble(), RecognitionTrouble::notAllowed);
     EXPECT_TRUE(shows("tokenEntry"));
     EXPECT_EQ(item("notAllowedTitle")->property("text").toString(), QStringLiteral("Служба розпізнавання не прийняла ключ"));
     screenshot("RecognitionPopoverTokenRefused");
@@ -311,15 +311,15 @@ TEST_F(RecognitionPopoverTest, WhilePausedTheButtonIsDimAndIgnoresClicks)
 TEST_F(RecognitionPopoverTest, NoSoundYetWhenTheWaitForAudioRunsOut)
 {
     VELUMORA_SKIP_WITHOUT_X_DISPLAY();
-    AppModel::TrackTimings timings;
+    Recognition::Timings timings;
     timings.soundStep = std::chrono::milliseconds(5);
     timings.soundWait = std::chrono::milliseconds(150);
-    model->setTrackTimings(timings);
+    model->recognition()->setTimings(timings);
     engine->audio.reset();
     click("recognizeButton");
     EXPECT_TRUE(shows("listening")) << "waiting for sound is listening too";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model->isRecognizing(); }, 3000));
-    EXPECT_EQ(model->recognition(), RecognitionResult(RecognitionResult::noSound));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model->recognition()->isRecognizing(); }, 3000));
+    EXPECT_EQ(model->recognition()->result(), RecognitionResult(RecognitionResult::noSound));
     EXPECT_TRUE(recognizer->requests.isEmpty());
     EXPECT_TRUE(shows("noSound"));
     EXPECT_TRUE(shows("retryRecognition"));

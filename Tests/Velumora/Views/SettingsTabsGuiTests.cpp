@@ -265,9 +265,9 @@ TEST_F(SettingsTabs, TheTracksTabsSwitchesChangeTheModelAndTheWarningFollowsTheT
         const char *name;
         std::function<bool()> inModel;
     } switches[] = {
-        {"lookUpCovers", [&] { return model->lookUpCovers(); }},
-        {"showLogos", [&] { return model->showLogos(); }},
-        {"recognizeAutomatically", [&] { return model->recognizeAutomatically(); }},
+        {"lookUpCovers", [&] { return model->trackFlow()->lookUpCovers(); }},
+        {"showLogos", [&] { return model->trackFlow()->showLogos(); }},
+        {"recognizeAutomatically", [&] { return model->recognition()->recognizeAutomatically(); }},
     };
     for (const auto &s : switches) {
         const QString name = QLatin1String(s.name);
@@ -281,16 +281,16 @@ TEST_F(SettingsTabs, TheTracksTabsSwitchesChangeTheModelAndTheWarningFollowsTheT
         EXPECT_EQ(written().value(name), QJsonValue(true)) << s.name;
     }
     // A change of the model shows in the switch.
-    model->setShowLogos(false);
+    model->trackFlow()->setShowLogos(false);
     EXPECT_FALSE(isOn(QStringLiteral("showLogos")));
 
     EXPECT_FALSE(shows(QStringLiteral("recognitionTrouble")));
-    model->setRecognitionTrouble(RecognitionTrouble::failing);
+    model->recognition()->setRecognitionTrouble(RecognitionTrouble::failing);
     EXPECT_TRUE(shows(QStringLiteral("recognitionTrouble")));
     EXPECT_EQ(textOf(QStringLiteral("recognitionTrouble")), QStringLiteral("Останнє розпізнавання не вдалося. Наступна спроба — за 10 хвилин."));
     click(QStringLiteral("recognizeAutomaticallyControl"));
     EXPECT_TRUE(shows(QStringLiteral("recognitionTrouble"))) << "the switch does not hide the trouble";
-    model->setRecognitionTrouble(std::nullopt);
+    model->recognition()->setRecognitionTrouble(std::nullopt);
     EXPECT_FALSE(shows(QStringLiteral("recognitionTrouble")));
 }
 

@@ -134,7 +134,7 @@ void SystemActions::perform(HotKeyAction action)
             m_model.saveCurrentSong();
         break;
     case HotKeyAction::recognize:
-        m_model.recognizeSong(true);
+        m_model.recognition()->recognizeSong(true);
         break;
     case HotKeyAction::record:
         if (m_model.player()->canRecord())

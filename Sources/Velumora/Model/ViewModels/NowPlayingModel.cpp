@@ -17,7 +17,7 @@ void NowPlayingModel::setModel(AppModel *model)
     m_model.connect({&Player::currentStationChanged, &Player::trackChanged, &Player::stateChanged,
                      &AppModel::libraryChanged, &AppModel::recordingStatusChanged, &Sound::volumeChanged,
                      &Sleep::sleepTimerChanged, &Sound::outputsChanged, &Sound::outputIDChanged,
-                     &AppModel::trackCoverChanged, &AppModel::trackJustCopiedChanged, &AppModel::languageChanged},
+                     &TrackFlow::trackCoverChanged, &AppModel::trackJustCopiedChanged, &AppModel::languageChanged},
                     this, &NowPlayingModel::refresh);
     Q_EMIT modelChanged();
     refresh();
@@ -223,12 +223,12 @@ QString NowPlayingModel::outputSymbol() const
 
 bool NowPlayingModel::hasCover() const
 {
-    return m_model && !m_model->trackCover().isNull();
+    return m_model && !m_model->trackFlow()->trackCover().isNull();
 }
 
 QImage NowPlayingModel::cover() const
 {
-    return m_model ? m_model->trackCover() : QImage();
+    return m_model ? m_model->trackFlow()->trackCover() : QImage();
 }
 
 bool NowPlayingModel::isCurrentStation(const QString &id) const
@@ -260,5 +260,5 @@ void NowPlayingModel::saveSong()
 void NowPlayingModel::recognize()
 {
     if (active())
-        m_model->recognizeSong(true);
+        m_model->recognition()->recognizeSong(true);
 }

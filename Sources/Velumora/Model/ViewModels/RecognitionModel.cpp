@@ -12,8 +12,8 @@ void RecognitionModel::setModel(AppModel *model)
 {
     if (!m_model.follow(model))
         return;
-    m_model.connect({&AppModel::isRecognizingChanged, &AppModel::recognitionChanged, &Player::stateChanged,
-                     &AppModel::recognitionConfiguredChanged, &Player::trackChanged, &AppModel::trackCoverChanged},
+    m_model.connect({&Recognition::isRecognizingChanged, &Recognition::resultChanged, &Player::stateChanged,
+                     &Recognition::recognitionConfiguredChanged, &Player::trackChanged, &TrackFlow::trackCoverChanged},
                     this, &RecognitionModel::refresh);
     Q_EMIT modelChanged();
     refresh();
@@ -26,7 +26,7 @@ void RecognitionModel::refresh()
 
 bool RecognitionModel::isRecognizing() const
 {
-    return m_model && m_model->isRecognizing();
+    return m_model && m_model->recognition()->isRecognizing();
 }
 
 bool RecognitionModel::active() const
@@ -36,14 +36,14 @@ bool RecognitionModel::active() const
 
 bool RecognitionModel::configured() const
 {
-    return m_model && m_model->recognitionConfigured();
+    return m_model && m_model->recognition()->recognitionConfigured();
 }
 
 QString RecognitionModel::resultCase() const
 {
-    if (!m_model || !m_model->recognition())
+    if (!m_model || !m_model->recognition()->result())
         return QStringLiteral("none");
-    switch (m_model->recognition()->kind()) {
+    switch (m_model->recognition()->result()->kind()) {
     case RecognitionResult::found: return QStringLiteral("found");
     case RecognitionResult::notAllowed: return QStringLiteral("notAllowed");
     case RecognitionResult::failed: return QStringLiteral("failed");
@@ -55,9 +55,9 @@ QString RecognitionModel::resultCase() const
 
 const RecognizedSong *RecognitionModel::song() const
 {
-    if (!m_model || !m_model->recognition() || !m_model->recognition()->song())
+    if (!m_model || !m_model->recognition()->result() || !m_model->recognition()->result()->song())
         return nullptr;
-    return &*m_model->recognition()->song();
+    return &*m_model->recognition()->result()->song();
 }
 
 QString RecognitionModel::title() const
@@ -74,18 +74,18 @@ QString RecognitionModel::artist() const
 
 QString RecognitionModel::message() const
 {
-    return m_model && m_model->recognition() ? m_model->recognition()->message() : QString();
+    return m_model && m_model->recognition()->result() ? m_model->recognition()->result()->message() : QString();
 }
 
 bool RecognitionModel::hasCover() const
 {
     const RecognizedSong *found = song();
-    return found && m_model->player()->track() == found->track && !m_model->trackCover().isNull();
+    return found && m_model->player()->track() == found->track && !m_model->trackFlow()->trackCover().isNull();
 }
 
 QVariant RecognitionModel::coverValue() const
 {
-    return hasCover() ? QVariant(m_model->trackCover()) : QVariant(QImage());
+    return hasCover() ? QVariant(m_model->trackFlow()->trackCover()) : QVariant(QImage());
 }
 
 bool RecognitionModel::asksForToken() const
@@ -95,19 +95,19 @@ bool RecognitionModel::asksForToken() const
 
 QString RecognitionModel::tokenPage() const
 {
-    return m_model ? m_model->recognitionTokenPage().toString() : QString();
+    return m_model ? m_model->recognition()->recognitionTokenPage().toString() : QString();
 }
 
 void RecognitionModel::recognize()
 {
     if (m_model && active() && !isRecognizing())
-        m_model->recognizeSong(true);
+        m_model->recognition()->recognizeSong(true);
 }
 
 void RecognitionModel::retry()
 {
     if (m_model && active())
-        m_model->recognizeSong(true);
+        m_model->recognition()->recognizeSong(true);
 }
 
 void RecognitionModel::openAppleMusic() const
@@ -149,7 +149,7 @@ bool RecognitionModel::submitToken(const QString &token)
 {
     if (!m_model)
         return false;
-    const bool taken = !token.trimmed().isEmpty() && m_model->setRecognitionToken(token);
+    const bool taken = !token.trimmed().isEmpty() && m_model->recognition()->setRecognitionToken(token);
     if (taken != !m_tokenRejected) {
         m_tokenRejected = !taken;
         Q_EMIT changed();
@@ -157,8 +157,8 @@ bool RecognitionModel::submitToken(const QString &token)
     if (!taken)
         return false;
     if (active())
-        m_model->recognizeSong(true);
+        m_model->recognition()->recognizeSong(true);
     else
-        m_model->setRecognition(std::nullopt);
+        m_model->recognition()->setResult(std::nullopt);
     return true;
 }

@@ -29,8 +29,8 @@ void TracksSettingsModel::setModel(AppModel *model)
 {
     if (!m_model.follow(model))
         return;
-    m_model.connect({&AppModel::lookUpCoversChanged, &AppModel::showLogosChanged, &AppModel::recognizeAutomaticallyChanged,
-                     &AppModel::recognitionTroubleChanged},
+    m_model.connect({&TrackFlow::lookUpCoversChanged, &TrackFlow::showLogosChanged, &Recognition::recognizeAutomaticallyChanged,
+                     &Recognition::recognitionTroubleChanged},
                     this, &TracksSettingsModel::changed);
     Q_EMIT modelChanged();
     Q_EMIT changed();
@@ -38,40 +38,40 @@ void TracksSettingsModel::setModel(AppModel *model)
 
 bool TracksSettingsModel::lookUpCovers() const
 {
-    return m_model && m_model->lookUpCovers();
+    return m_model && m_model->trackFlow()->lookUpCovers();
 }
 
 void TracksSettingsModel::setLookUpCovers(bool on)
 {
     if (m_model)
-        m_model->setLookUpCovers(on);
+        m_model->trackFlow()->setLookUpCovers(on);
 }
 
 bool TracksSettingsModel::showLogos() const
 {
-    return m_model && m_model->showLogos();
+    return m_model && m_model->trackFlow()->showLogos();
 }
 
 void TracksSettingsModel::setShowLogos(bool on)
 {
     if (m_model)
-        m_model->setShowLogos(on);
+        m_model->trackFlow()->setShowLogos(on);
 }
 
 bool TracksSettingsModel::recognizeAutomatically() const
 {
-    return m_model && m_model->recognizeAutomatically();
+    return m_model && m_model->recognition()->recognizeAutomatically();
 }
 
 void TracksSettingsModel::setRecognizeAutomatically(bool on)
 {
     if (m_model)
-        m_model->setRecognizeAutomatically(on);
+        m_model->recognition()->setRecognizeAutomatically(on);
 }
 
 QString TracksSettingsModel::troubleText() const
 {
-    return m_model ? troubleTextFor(m_model->recognitionTrouble()) : QString();
+    return m_model ? troubleTextFor(m_model->recognition()->recognitionTrouble()) : QString();
 }
 
 bool TracksSettingsModel::eventFilter(QObject *watched, QEvent *event)
