@@ -16,8 +16,8 @@ AppModelWidgetSource::AppModelWidgetSource(AppModel *model) : m_model(model)
     const auto notify = [this] { changed(); };
     for (const auto signal : {&Player::stateChanged, &Player::currentStationChanged, &Player::trackChanged})
         m_connections.append(QObject::connect(model->player(), signal, model, notify));
-    for (const auto signal : {&AppModel::trackCoverChanged, &AppModel::recordingStatusChanged, &AppModel::libraryChanged,
-                              &AppModel::showLogosChanged})
+    m_connections.append(QObject::connect(model->recording(), &Recording::recordingStatusChanged, model, notify));
+    for (const auto signal : {&AppModel::trackCoverChanged, &AppModel::libraryChanged, &AppModel::showLogosChanged})
         m_connections.append(QObject::connect(model, signal, model, notify));
 }
 
@@ -83,7 +83,7 @@ WidgetSource::State AppModelWidgetSource::widgetState()
     if (!m_model->trackCover().isNull())
         if (const std::optional<TrackDetails> &details = m_model->trackDetails(); details && details->artwork)
             state.coverAddress = details->artwork->toString(QUrl::FullyEncoded);
-    state.isRecording = m_model->recordingStatus().isRecording;
+    state.isRecording = m_model->recording()->isRecording();
     // Only the stations the widget lists are looked at, so only their logos start to load.
     constexpr int listed = WidgetShared::stationLimit;
     const QList<::Station> favorites = m_model->favorites();

@@ -2,8 +2,7 @@
 
 // The one object that holds what the program shows and remembers while it runs: the library and
 // the main window's selection, the station and title on air, history and statistics, recognition,
-// recording settings and status, sound settings, the sleep timer, notification and hot-key
-// settings, and the event log. It lives on the main thread; every view binds to its properties
+// recording, sound settings, the sleep timer, notification and hot-key settings, and the event log. It lives on the main thread; every view binds to its properties
 // and every user action is one of its operations.
 //
 // Change rule: assigning a property its current value stores it and runs its side effect (a
@@ -20,6 +19,7 @@
 #include "Velumora/Model/Parts/EventLog.h"
 #include "Velumora/Model/Parts/Listening.h"
 #include "Velumora/Model/Parts/Player.h"
+#include "Velumora/Model/Parts/Recording.h"
 #include "Velumora/Model/Parts/Sleep.h"
 #include "Velumora/Model/Parts/Sound.h"
 #include "Velumora/Model/PlaybackState.h"
@@ -94,8 +94,6 @@ class AppModel final : public QObject {
 
 public:
     using HotKeys = QHash<HotKeyAction, HotKey>;
-    // Scheduled recordings in progress, by schedule entry; each runs its own recorder.
-    using ScheduledRuns = QHash<QUuid, std::shared_ptr<Recorder>>;
 
     // The parts, each with its own state and operations.
     Q_PROPERTY(Player *player READ player CONSTANT)
@@ -103,6 +101,7 @@ public:
     Q_PROPERTY(EventLog *eventLog READ eventLog CONSTANT)
     Q_PROPERTY(Sound *sound READ sound CONSTANT)
     Q_PROPERTY(Sleep *sleep READ sleep CONSTANT)
+    Q_PROPERTY(Recording *recording READ recording CONSTANT)
     // The world-wide directory search, for the life of the model.
     Q_PROPERTY(WorldSearch *world READ world CONSTANT)
     Q_PROPERTY(std::optional<SidebarItem> selection READ selection WRITE setSelection NOTIFY selectionChanged)
@@ -122,20 +121,11 @@ public:
     Q_PROPERTY(bool recognizeAutomatically READ recognizeAutomatically WRITE setRecognizeAutomatically NOTIFY recognizeAutomaticallyChanged)
     // A recognition service is set up (the listener gave a token for it).
     Q_PROPERTY(bool recognitionConfigured READ recognitionConfigured NOTIFY recognitionConfiguredChanged)
-    Q_PROPERTY(Recorder::Status recordingStatus READ recordingStatus WRITE setRecordingStatus NOTIFY recordingStatusChanged)
-    Q_PROPERTY(QJsonArray recordings READ recordings WRITE setRecordings NOTIFY recordingsChanged)
-    Q_PROPERTY(QJsonArray schedule READ schedule WRITE setSchedule NOTIFY scheduleChanged)
-    Q_PROPERTY(ScheduledRuns scheduledRuns READ scheduledRuns WRITE setScheduledRuns NOTIFY scheduledRunsChanged)
-    Q_PROPERTY(QUrl recordingFolder READ recordingFolder WRITE setRecordingFolder NOTIFY recordingFolderChanged)
-    Q_PROPERTY(QString recordingTemplate READ recordingTemplate WRITE setRecordingTemplate NOTIFY recordingTemplateChanged)
-    Q_PROPERTY(bool splitRecordings READ splitRecordings WRITE setSplitRecordings NOTIFY splitRecordingsChanged)
-    Q_PROPERTY(RecordingFormat recordingFormat READ recordingFormat WRITE setRecordingFormat NOTIFY recordingFormatChanged)
     Q_PROPERTY(bool notifyTracks READ notifyTracks WRITE setNotifyTracks NOTIFY notifyTracksChanged)
     Q_PROPERTY(bool notifySchedule READ notifySchedule WRITE setNotifySchedule NOTIFY notifyScheduleChanged)
     Q_PROPERTY(HotKeys hotKeys READ hotKeys WRITE setHotKeys NOTIFY hotKeysChanged)
     Q_PROPERTY(QSet<HotKeyAction> takenHotKeys READ takenHotKeys WRITE setTakenHotKeys NOTIFY takenHotKeysChanged)
     Q_PROPERTY(bool trackJustCopied READ trackJustCopied WRITE setTrackJustCopied NOTIFY trackJustCopiedChanged)
-    Q_PROPERTY(bool isBusyRecording READ isBusyRecording NOTIFY isBusyRecordingChanged)
 
 public:
     using Services = AppModelServices;
@@ -150,15 +140,12 @@ public:
     AppModel(const AppModel &) = delete;
     AppModel &operator=(const AppModel &) = delete;
 
-    // The user's Music folder (or ~/Music) with the subfolder "Velumora".
-    [[nodiscard]] static QUrl defaultRecordingFolder();
 
     // --- constants ---
     [[nodiscard]] const StationCatalog &catalog() const { return m_catalog; }
     [[nodiscard]] UserDefaults &defaults() const { return *m_defaults; }
     [[nodiscard]] PlaybackEngine *engine() const { return m_engine.get(); }
     [[nodiscard]] LibraryStore *store() const { return m_store.get(); }
-    [[nodiscard]] Recorder *recorder() const { return m_recorder.get(); }
     [[nodiscard]] Notifier &notifier() const { return *m_notifier; }
     [[nodiscard]] HotKeyCenter &hotKeyCenter() const { return *m_hotKeyCenter; }
     // None for a model without an engine.
@@ -177,6 +164,7 @@ public:
     [[nodiscard]] EventLog *eventLog() const { return m_eventLog; }
     [[nodiscard]] Sound *sound() const { return m_sound; }
     [[nodiscard]] Sleep *sleep() const { return m_sleep; }
+    [[nodiscard]] Recording *recording() const { return m_recording; }
     // The model itself or one of its parts, by type: what a view model follows.
     template <typename Part>
     [[nodiscard]] Part *part()
@@ -193,6 +181,8 @@ public:
             return m_sound;
         else if constexpr (std::is_same_v<Part, Sleep>)
             return m_sleep;
+        else if constexpr (std::is_same_v<Part, Recording>)
+            return m_recording;
         else
             static_assert(sizeof(Part) == 0, "no such part of the model");
     }
@@ -213,21 +203,12 @@ public:
     [[nodiscard]] bool lookUpCovers() const { return m_lookUpCovers; }
     [[nodiscard]] bool showLogos() const { return m_showLogos; }
     [[nodiscard]] bool recognizeAutomatically() const { return m_recognizeAutomatically; }
-    [[nodiscard]] const Recorder::Status &recordingStatus() const { return m_recordingStatus; }
-    [[nodiscard]] const QJsonArray &recordings() const { return m_recordings; }
-    [[nodiscard]] const QJsonArray &schedule() const { return m_schedule; }
-    [[nodiscard]] const ScheduledRuns &scheduledRuns() const { return m_scheduledRuns; }
-    [[nodiscard]] const QUrl &recordingFolder() const { return m_recordingFolder; }
-    [[nodiscard]] const QString &recordingTemplate() const { return m_recordingTemplate; }
-    [[nodiscard]] bool splitRecordings() const { return m_splitRecordings; }
-    [[nodiscard]] RecordingFormat recordingFormat() const { return m_recordingFormat; }
     [[nodiscard]] bool notifyTracks() const { return m_notifyTracks; }
     [[nodiscard]] bool notifySchedule() const { return m_notifySchedule; }
     [[nodiscard]] const HotKeys &hotKeys() const { return m_hotKeys; }
     [[nodiscard]] const QSet<HotKeyAction> &takenHotKeys() const { return m_takenHotKeys; }
     [[nodiscard]] bool trackJustCopied() const { return m_trackJustCopied; }
 
-    [[nodiscard]] bool isBusyRecording() const;
 
     void setSelection(const std::optional<SidebarItem> &value);
     void setSearchText(const QString &value);
@@ -244,14 +225,6 @@ public:
     void setLookUpCovers(bool value);
     void setShowLogos(bool value);
     void setRecognizeAutomatically(bool value);
-    void setRecordingStatus(const Recorder::Status &value);
-    void setRecordings(const QJsonArray &value);
-    void setSchedule(const QJsonArray &value);
-    void setScheduledRuns(const ScheduledRuns &value);
-    void setRecordingFolder(const QUrl &value);
-    void setRecordingTemplate(const QString &value);
-    void setSplitRecordings(bool value);
-    void setRecordingFormat(RecordingFormat value);
     void setNotifyTracks(bool value);
     void setNotifySchedule(bool value);
     void setHotKeys(const HotKeys &value);
@@ -288,12 +261,8 @@ public:
     void flush();
 
 
-    // Starts due scheduled recordings and stops those that ended; nothing without an engine.
-    void checkSchedule();
     // Automatic song recognition when a station sends no titles.
     void recognizeIfNeeded();
-    // Puts a finished recording first in recordings and writes "Recordings.json".
-    void addRecording(const QJsonObject &recording);
 
     // --- library: edits, favourites, catalog search, import, export, backup and drop ---
     // A folder of none is the top level; an index of none is the end, any other is clamped.
@@ -483,18 +452,6 @@ public:
     // station is only ever looked up by its identifier.
     void handle(const WidgetCommand &command);
 
-
-    // --- stand-ins for the actions of other parts that the system actions use
-    // (AppModelSystemStandIns.cpp); each goes when the real one arrives ---
-    // Recording's: false while the recorder is a stand-in, which records nothing; the record and
-    // save-song controls are disabled then and show recorderUnavailableText() as the reason.
-    [[nodiscard]] bool recorderAvailable() const;
-    [[nodiscard]] static QString recorderUnavailableText();
-    [[nodiscard]] bool canSaveSong() const;
-    void saveCurrentSong();
-    void toggleRecording();
-    void finishRecordings();
-
 Q_SIGNALS:
     void selectionChanged();
     void searchTextChanged();
@@ -512,20 +469,11 @@ Q_SIGNALS:
     void showLogosChanged();
     void recognizeAutomaticallyChanged();
     void recognitionConfiguredChanged();
-    void recordingStatusChanged();
-    void recordingsChanged();
-    void scheduleChanged();
-    void scheduledRunsChanged();
-    void recordingFolderChanged();
-    void recordingTemplateChanged();
-    void splitRecordingsChanged();
-    void recordingFormatChanged();
     void notifyTracksChanged();
     void notifyScheduleChanged();
     void hotKeysChanged();
     void takenHotKeysChanged();
     void trackJustCopiedChanged();
-    void isBusyRecordingChanged();
     // The interface language changed and its translations are in: texts made in C++ read again.
     void languageChanged();
 
@@ -563,6 +511,7 @@ private:
     EventLog *m_eventLog = nullptr;
     Sound *m_sound = nullptr;
     Sleep *m_sleep = nullptr;
+    Recording *m_recording = nullptr;
 
     const StationCatalog m_catalog;
     const std::shared_ptr<UserDefaults> m_defaults;
@@ -570,7 +519,6 @@ private:
     const std::shared_ptr<LibraryStore> m_store;
     std::shared_ptr<Notifier> m_notifier;
     std::shared_ptr<HotKeyCenter> m_hotKeyCenter;
-    std::shared_ptr<Recorder> m_recorder;
     std::shared_ptr<RadioBrowserClient> m_directory;
     WorldSearch *m_world = nullptr;
     std::shared_ptr<Scrobbler> m_lastFM;
@@ -578,7 +526,6 @@ private:
     std::shared_ptr<TrackDetailsLookup> m_lookup;
     std::shared_ptr<CoverImages> m_images;
     std::function<QDateTime()> m_now;
-    std::function<std::shared_ptr<Recorder>()> m_makeRecorder;
 
     std::optional<SidebarItem> m_selection = SidebarItem(SidebarItem::home);
     QString m_searchText;
@@ -595,14 +542,6 @@ private:
     bool m_lookUpCovers = true;
     bool m_showLogos = true;
     bool m_recognizeAutomatically = true;
-    Recorder::Status m_recordingStatus;
-    QJsonArray m_recordings;
-    QJsonArray m_schedule;
-    ScheduledRuns m_scheduledRuns;
-    QUrl m_recordingFolder;
-    QString m_recordingTemplate;
-    bool m_splitRecordings = true;
-    RecordingFormat m_recordingFormat = RecordingFormat::original;
     bool m_notifyTracks = false;
     bool m_notifySchedule = false;
     HotKeys m_hotKeys;
@@ -651,8 +590,6 @@ private:
     PlaybackTimings m_playbackTimings;
     // Each copy is numbered; a wait that finds a newer number was cancelled.
     quint64 m_copies = 0;
-    // "Recordings.json", written at once.
-    std::unique_ptr<DeferredSave> m_recordingsSave;
     void detailsFound(const QUuid &playID, const std::optional<TrackDetails> &details);
     void coverFound(const QUuid &playID, const QImage &cover);
     // The picture file of a notification: the cover, else the station's picture.

@@ -76,8 +76,8 @@ void AppModel::setUpSystem()
     m_notifier->onSaveSong = [self](const QString &display) {
         if (!self)
             return;
-        if (self->m_player->track() && self->m_player->track()->display() == display && self->canSaveSong())
-            self->saveCurrentSong();
+        if (self->m_player->track() && self->m_player->track()->display() == display && self->m_recording->canSaveSong())
+            self->m_recording->saveCurrentSong();
         else
             self->m_eventLog->addLog(QStringLiteral("Save song: ") + display + QStringLiteral(" is over"));
     };
@@ -114,15 +114,15 @@ void AppModel::perform(HotKeyAction action)
         stepStation(false);
         break;
     case HotKeyAction::saveSong:
-        if (canSaveSong())
-            saveCurrentSong();
+        if (m_recording->canSaveSong())
+            m_recording->saveCurrentSong();
         break;
     case HotKeyAction::recognize:
         recognizeSong(true);
         break;
     case HotKeyAction::record:
         if (m_player->canRecord())
-            toggleRecording();
+            m_recording->toggleRecording();
         break;
     case HotKeyAction::showWindow:
         // Showing the window raises and activates it too.

@@ -144,7 +144,7 @@ void AppModel::notifyTrackIfNeeded(const QUuid &playID, const QImage &cover)
         return;
     if (!m_player->track() || !m_player->currentStation())
         return;
-    m_notifier->postTrack(*m_player->track(), *m_player->currentStation(), notificationPicture(cover), m_recorder != nullptr);
+    m_notifier->postTrack(*m_player->track(), *m_player->currentStation(), notificationPicture(cover), m_recording->recorder() != nullptr);
 }
 
 std::optional<QString> AppModel::notificationPicture(const QImage &cover)
