@@ -7,6 +7,7 @@
 #include "Platform/TrayIcon.h"
 #include "Velumora/App/AppUpdater.h"
 #include "Velumora/App/DialogPrompter.h"
+#include "Velumora/App/HiddenWindowTrim.h"
 #include "Velumora/App/ImageCacheCovers.h"
 #include "Velumora/App/MenuCommands.h"
 #include "Velumora/App/RadioEnginePlayback.h"
@@ -298,6 +299,8 @@ bool VelumoraApp::loadScenes()
     m_mainWindow = loadWindow(mainWindowFile);
     if (!m_mainWindow)
         return false;
+    // Hidden in the tray for hours, the window keeps no more than it needs to draw again.
+    new HiddenWindowTrim(m_mainWindow, m_engine.get(), this);
     connectMenuCommands();
     showMainWindow();
     if (TrayIcon::isAvailable())

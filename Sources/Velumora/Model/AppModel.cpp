@@ -32,9 +32,6 @@ const QString collapsedFoldersKey = QStringLiteral("collapsedFolders");
 const QString lookUpCoversKey = QStringLiteral("lookUpCovers");
 const QString showLogosKey = QStringLiteral("showLogos");
 const QString recognizeAutomaticallyKey = QStringLiteral("recognizeAutomatically");
-const QString notifyTracksKey = QStringLiteral("notifyTracks");
-const QString notifyScheduleKey = QStringLiteral("notifySchedule");
-const QString hotKeysKey = QStringLiteral("hotKeys");
 const QString savedStationsKey = QStringLiteral("savedStations");
 const QString favoriteStationIDsKey = QStringLiteral("favoriteStationIDs");
 
@@ -60,6 +57,7 @@ AppModel::AppModel(StationCatalog catalog, std::shared_ptr<UserDefaults> default
     // no setting is written back and no side effect runs while the model is made.
     setUpPlayback(services);
     m_sound = new Sound(*m_defaults, m_engine.get(), *m_outputDevices, this);
+    m_systemActions = new SystemActions(*this);
     wireParts();
     m_recognizer->onConfigurationChanged = [self = QPointer<AppModel>(this)] {
         if (self)
@@ -140,10 +138,7 @@ void AppModel::readSettings()
 {
     const UserDefaults &defaults = *m_defaults;
     m_sound->readSettings();
-    m_notifyTracks = defaults.boolForKey(notifyTracksKey);
-    m_notifySchedule = defaults.boolForKey(notifyScheduleKey);
-    if (const auto data = defaults.data(hotKeysKey))
-        m_hotKeys = HotKey::decodeMap(*data).value_or(HotKeys());
+    m_systemActions->readSettings();
     m_lookUpCovers = defaults.boolean(lookUpCoversKey).value_or(true);
     m_showLogos = defaults.boolean(showLogosKey).value_or(true);
     m_recognizeAutomatically = defaults.boolean(recognizeAutomaticallyKey).value_or(true);
@@ -278,44 +273,6 @@ void AppModel::setRecognizeAutomatically(bool value)
         Q_EMIT recognizeAutomaticallyChanged();
 }
 
-void AppModel::setNotifyTracks(bool value)
-{
-    const bool changed = assign(m_notifyTracks, value);
-    m_defaults->set(notifyTracksKey, value);
-    if (changed)
-        Q_EMIT notifyTracksChanged();
-}
-
-void AppModel::setNotifySchedule(bool value)
-{
-    const bool changed = assign(m_notifySchedule, value);
-    m_defaults->set(notifyScheduleKey, value);
-    if (changed)
-        Q_EMIT notifyScheduleChanged();
-}
-
-void AppModel::writeHotKeys()
-{
-    m_defaults->setData(hotKeysKey, HotKey::encodeMap(m_hotKeys));
-}
-
-void AppModel::applyHotKeys()
-{
-    if (!m_engine)
-        return;
-    m_hotKeyCenter->setKeys(m_hotKeys);
-    setTakenHotKeys(m_hotKeyCenter->isPaused() ? QSet<HotKeyAction>() : m_hotKeyCenter->apply());
-}
-
-void AppModel::setHotKeys(const HotKeys &value)
-{
-    const bool changed = assign(m_hotKeys, value);
-    writeHotKeys();
-    applyHotKeys();
-    if (changed)
-        Q_EMIT hotKeysChanged();
-}
-
 // --- plain setters ---
 
 void AppModel::setSelection(const std::optional<SidebarItem> &value)
@@ -385,12 +342,6 @@ void AppModel::setRecognitionTrouble(const std::optional<RecognitionTrouble> &va
 {
     if (assign(m_recognitionTrouble, value))
         Q_EMIT recognitionTroubleChanged();
-}
-
-void AppModel::setTakenHotKeys(const QSet<HotKeyAction> &value)
-{
-    if (assign(m_takenHotKeys, value))
-        Q_EMIT takenHotKeysChanged();
 }
 
 void AppModel::setTrackJustCopied(bool value)

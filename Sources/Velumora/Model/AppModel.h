@@ -2,8 +2,9 @@
 
 // The one object that holds what the program shows and remembers while it runs: the library and
 // the main window's selection, the station and title on air, history and statistics, recognition,
-// recording, sound settings, the sleep timer, notification and hot-key settings, and the event log. It lives on the main thread; every view binds to its properties
-// and every user action is one of its operations.
+// recording, sound settings, the sleep timer, notification and hot-key settings, and the event
+// log. It lives on the main thread; every view binds to its properties and every user action is
+// one of its operations.
 //
 // Change rule: assigning a property its current value stores it and runs its side effect (a
 // setting is written back every time) but announces nothing; any other assignment announces the
@@ -22,6 +23,7 @@
 #include "Velumora/Model/Parts/Recording.h"
 #include "Velumora/Model/Parts/Sleep.h"
 #include "Velumora/Model/Parts/Sound.h"
+#include "Velumora/Model/Parts/SystemActions.h"
 #include "Velumora/Model/PlaybackState.h"
 #include "Velumora/Model/Ports/AppModelServices.h"
 #include "Velumora/Model/Ports/PlaybackEngine.h"
@@ -93,7 +95,6 @@ class AppModel final : public QObject {
     Q_MOC_INCLUDE("Velumora/Model/Parts/WorldSearch.h")
 
 public:
-    using HotKeys = QHash<HotKeyAction, HotKey>;
 
     // The parts, each with its own state and operations.
     Q_PROPERTY(Player *player READ player CONSTANT)
@@ -102,6 +103,7 @@ public:
     Q_PROPERTY(Sound *sound READ sound CONSTANT)
     Q_PROPERTY(Sleep *sleep READ sleep CONSTANT)
     Q_PROPERTY(Recording *recording READ recording CONSTANT)
+    Q_PROPERTY(SystemActions *systemActions READ systemActions CONSTANT)
     // The world-wide directory search, for the life of the model.
     Q_PROPERTY(WorldSearch *world READ world CONSTANT)
     Q_PROPERTY(std::optional<SidebarItem> selection READ selection WRITE setSelection NOTIFY selectionChanged)
@@ -121,10 +123,6 @@ public:
     Q_PROPERTY(bool recognizeAutomatically READ recognizeAutomatically WRITE setRecognizeAutomatically NOTIFY recognizeAutomaticallyChanged)
     // A recognition service is set up (the listener gave a token for it).
     Q_PROPERTY(bool recognitionConfigured READ recognitionConfigured NOTIFY recognitionConfiguredChanged)
-    Q_PROPERTY(bool notifyTracks READ notifyTracks WRITE setNotifyTracks NOTIFY notifyTracksChanged)
-    Q_PROPERTY(bool notifySchedule READ notifySchedule WRITE setNotifySchedule NOTIFY notifyScheduleChanged)
-    Q_PROPERTY(HotKeys hotKeys READ hotKeys WRITE setHotKeys NOTIFY hotKeysChanged)
-    Q_PROPERTY(QSet<HotKeyAction> takenHotKeys READ takenHotKeys WRITE setTakenHotKeys NOTIFY takenHotKeysChanged)
     Q_PROPERTY(bool trackJustCopied READ trackJustCopied WRITE setTrackJustCopied NOTIFY trackJustCopiedChanged)
 
 public:
@@ -165,6 +163,7 @@ public:
     [[nodiscard]] Sound *sound() const { return m_sound; }
     [[nodiscard]] Sleep *sleep() const { return m_sleep; }
     [[nodiscard]] Recording *recording() const { return m_recording; }
+    [[nodiscard]] SystemActions *systemActions() const { return m_systemActions; }
     // The model itself or one of its parts, by type: what a view model follows.
     template <typename Part>
     [[nodiscard]] Part *part()
@@ -183,6 +182,8 @@ public:
             return m_sleep;
         else if constexpr (std::is_same_v<Part, Recording>)
             return m_recording;
+        else if constexpr (std::is_same_v<Part, SystemActions>)
+            return m_systemActions;
         else
             static_assert(sizeof(Part) == 0, "no such part of the model");
     }
@@ -203,10 +204,6 @@ public:
     [[nodiscard]] bool lookUpCovers() const { return m_lookUpCovers; }
     [[nodiscard]] bool showLogos() const { return m_showLogos; }
     [[nodiscard]] bool recognizeAutomatically() const { return m_recognizeAutomatically; }
-    [[nodiscard]] bool notifyTracks() const { return m_notifyTracks; }
-    [[nodiscard]] bool notifySchedule() const { return m_notifySchedule; }
-    [[nodiscard]] const HotKeys &hotKeys() const { return m_hotKeys; }
-    [[nodiscard]] const QSet<HotKeyAction> &takenHotKeys() const { return m_takenHotKeys; }
     [[nodiscard]] bool trackJustCopied() const { return m_trackJustCopied; }
 
 
@@ -225,10 +222,6 @@ public:
     void setLookUpCovers(bool value);
     void setShowLogos(bool value);
     void setRecognizeAutomatically(bool value);
-    void setNotifyTracks(bool value);
-    void setNotifySchedule(bool value);
-    void setHotKeys(const HotKeys &value);
-    void setTakenHotKeys(const QSet<HotKeyAction> &value);
     void setTrackJustCopied(bool value);
 
     // --- not observed ---
@@ -435,22 +428,7 @@ public:
     void finishRecognition(const RecognitionResult &result, const QString &stationID, bool manual);
 
 
-    // --- system: station stepping, outputs, equalizer, hot keys, the action dispatcher and
-    // widget commands (AppModelSystem.cpp) ---
 
-    // Plays the next (forward) or previous favourite, or featured station without favourites,
-    // wrapping at both ends.
-    void stepStation(bool forward);
-    // Gives the action the combination (none: takes its combination away); another action with
-    // the same combination loses it.
-    void setHotKey(const std::optional<HotKey> &key, HotKeyAction action);
-    // What a hot key, a notification click or a widget command asks for.
-    void perform(HotKeyAction action);
-    // The notification that a scheduled recording has started, when those are on.
-    void notifyScheduled(const Station &station, const QDateTime &until);
-    // A command of a widget button or of the program's URL scheme: logged, then carried out. A
-    // station is only ever looked up by its identifier.
-    void handle(const WidgetCommand &command);
 
 Q_SIGNALS:
     void selectionChanged();
@@ -469,10 +447,6 @@ Q_SIGNALS:
     void showLogosChanged();
     void recognizeAutomaticallyChanged();
     void recognitionConfiguredChanged();
-    void notifyTracksChanged();
-    void notifyScheduleChanged();
-    void hotKeysChanged();
-    void takenHotKeysChanged();
     void trackJustCopiedChanged();
     // The interface language changed and its translations are in: texts made in C++ read again.
     void languageChanged();
@@ -499,8 +473,6 @@ private:
     void titleChanged();
     [[nodiscard]] static Library migratedLibrary(const UserDefaults &defaults);
     void tick();
-    void applyHotKeys();
-    void writeHotKeys();
 
     // Now Playing, notifications, hot keys, outputs, equalizer and the device watcher.
     void setUpSystem();
@@ -512,6 +484,7 @@ private:
     Sound *m_sound = nullptr;
     Sleep *m_sleep = nullptr;
     Recording *m_recording = nullptr;
+    SystemActions *m_systemActions = nullptr;
 
     const StationCatalog m_catalog;
     const std::shared_ptr<UserDefaults> m_defaults;
@@ -542,10 +515,6 @@ private:
     bool m_lookUpCovers = true;
     bool m_showLogos = true;
     bool m_recognizeAutomatically = true;
-    bool m_notifyTracks = false;
-    bool m_notifySchedule = false;
-    HotKeys m_hotKeys;
-    QSet<HotKeyAction> m_takenHotKeys;
     bool m_trackJustCopied = false;
 
     std::optional<QUuid> m_notifiedPlayID;

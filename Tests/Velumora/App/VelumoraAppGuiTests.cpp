@@ -92,7 +92,7 @@ TEST_F(Program, ItsWindowsHaveTheirTitlesAndSizesAndTheMainOneIsShown)
     EXPECT_EQ(app->engine()->rootObjects().size(), 2);
     // The model's show-window action reaches the main window.
     app->mainWindow()->hide();
-    app->model().perform(HotKeyAction::showWindow);
+    app->model().systemActions()->perform(HotKeyAction::showWindow);
     EXPECT_TRUE(app->mainWindow()->isVisible());
 
     const auto shot = Screenshot::grab(*app->mainWindow());
@@ -159,7 +159,7 @@ TEST_F(Program, AMinimisedMainWindowIsRestoredWhenAskedFor)
         const char *way;
         std::function<void(VelumoraApp &)> ask;
     } ways[] = {
-        {"hot key", [](VelumoraApp &app) { app.model().perform(HotKeyAction::showWindow); }},
+        {"hot key", [](VelumoraApp &app) { app.model().systemActions()->perform(HotKeyAction::showWindow); }},
         {"velumora://open", [](VelumoraApp &app) { app.receive({QStringLiteral("velumora://open")}); }},
         {"second start", [](VelumoraApp &app) { app.receive({}); }},
     };

@@ -229,6 +229,11 @@ TEST_F(MainWindowView, MenuItemsFollowTheModel)
     QObject *favourite = menuItem(MenuCommands::favorite);
     ASSERT_TRUE(copy);
     ASSERT_TRUE(favourite);
+    // The items are those of the playback menu, open as a user sees them.
+    QObject *playback = popup(QStringLiteral("playbackMenu"));
+    ASSERT_TRUE(playback);
+    playback->setProperty("visible", true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return playback->property("opened").toBool(); }));
     EXPECT_FALSE(copy->property("enabled").toBool());
     EXPECT_FALSE(favourite->property("visible").toBool());
 

@@ -4,6 +4,7 @@
 #include "Velumora/Model/LibraryStore.h"
 #include "Velumora/Model/Parts/EventLog.h"
 #include "Velumora/Model/Parts/Player.h"
+#include "Velumora/Model/Parts/SystemActions.h"
 #include "Velumora/Model/Ports/Notifier.h"
 #include "VelumoraCore/Localization.h"
 #include "VelumoraCore/Recording/RecordingName.h"
@@ -462,7 +463,7 @@ void Recording::endRun(const std::shared_ptr<ScheduledRun> &run)
     m_endedRuns.append({run, since});
     setScheduledRuns(runs);
     m_model.eventLog()->addLog(QStringLiteral("Schedule: ") + run->station().name + QStringLiteral(" finished"));
-    if (m_model.notifySchedule())
+    if (m_model.systemActions()->notifySchedule())
         m_model.notifier().post(Localization::text("Завершився запис за розкладом"), run->station().name);
 }
 
@@ -494,7 +495,7 @@ void Recording::startRun(const ScheduledRecording &entry, const DateInterval &in
     setScheduledRuns(runs);
     m_model.eventLog()->addLog(QStringLiteral("Schedule: recording ") + entry.station.name + QStringLiteral(" until ")
                                + timeOfDay(interval.end));
-    m_model.notifyScheduled(entry.station, interval.end);
+    m_model.systemActions()->notifyScheduled(entry.station, interval.end);
 }
 
 void Recording::releaseEndedRuns(bool all)
