@@ -44,7 +44,7 @@ void AppDelegate::didFinishLaunching(const QStringList &arguments, DockIconPolic
         return;
     const QPointer<AppModel> weak(model);
     // Scheduled recordings count too: no relaunch may cut one short.
-    m_updater.isBusyRecording = [weak] { return weak && weak->isBusyRecording(); };
+    m_updater.isBusyRecording = [weak] { return weak && weak->recording()->isBusyRecording(); };
     m_updater.willRelaunch = [weak] {
         if (!weak)
             return;
@@ -65,7 +65,7 @@ void AppDelegate::willTerminate()
     AppModel *model = AppDelegate::model();
     if (!model)
         return;
-    model->finishRecordings();
+    model->recording()->finishRecordings();
     if (WidgetBridge *widget = model->widget())
         widget->stop();
 }

@@ -18,7 +18,8 @@ AppModelWidgetSource::AppModelWidgetSource(AppModel *model) : m_model(model)
         m_connections.append(QObject::connect(model->player(), signal, model, notify));
     for (const auto signal : {&TrackFlow::trackCoverChanged, &TrackFlow::showLogosChanged})
         m_connections.append(QObject::connect(model->trackFlow(), signal, model, notify));
-    for (const auto signal : {&AppModel::recordingStatusChanged, &AppModel::libraryChanged})
+    m_connections.append(QObject::connect(model->recording(), &Recording::recordingStatusChanged, model, notify));
+    for (const auto signal : {&AppModel::libraryChanged})
         m_connections.append(QObject::connect(model, signal, model, notify));
 }
 
@@ -84,7 +85,7 @@ WidgetSource::State AppModelWidgetSource::widgetState()
     if (!m_model->trackFlow()->trackCover().isNull())
         if (const std::optional<TrackDetails> &details = m_model->trackFlow()->trackDetails(); details && details->artwork)
             state.coverAddress = details->artwork->toString(QUrl::FullyEncoded);
-    state.isRecording = m_model->recordingStatus().isRecording;
+    state.isRecording = m_model->recording()->isRecording();
     // Only the stations the widget lists are looked at, so only their logos start to load.
     constexpr int listed = WidgetShared::stationLimit;
     const QList<::Station> favorites = m_model->favorites();

@@ -104,18 +104,14 @@ MenuCommands::State MenuCommands::stateOf(Command command, const AppModel *model
     }
     case copyTrack: return {translated(QT_TRANSLATE_NOOP3("Velumora", "Скопіювати назву треку", "menu")), true, model && model->player()->track().has_value()};
     case record: {
-        const bool recording = model && model->recordingStatus().isRecording;
-        const bool available = model && model->recorderAvailable();
+        const bool recording = model && model->recording()->isRecording();
         return {recording ? translated(QT_TRANSLATE_NOOP3("Velumora", "Зупинити запис", "menu")) : translated(QT_TRANSLATE_NOOP3("Velumora", "Записувати ефір", "menu")),
-                true, current && available, available ? QString() : AppModel::recorderUnavailableText()};
+                true, current};
     }
     case saveSong: {
         // A song is cut from the live stream; not while a continuous recording or another save runs.
-        const bool can = current && model->recorder() && model->canSaveSong() && !model->recordingStatus().isRecording &&
-                         !model->recordingStatus().isSavingSong;
-        const bool available = model && model->recorderAvailable();
-        return {translated(QT_TRANSLATE_NOOP3("Velumora", "Зберегти цю пісню", "menu")), true, can && available,
-                available ? QString() : AppModel::recorderUnavailableText()};
+        const bool can = current && model->recording()->recorder() && model->recording()->canSaveSong();
+        return {translated(QT_TRANSLATE_NOOP3("Velumora", "Зберегти цю пісню", "menu")), true, can};
     }
     case recognize: {
         const auto kind = model ? model->player()->state().kind() : PlaybackState::stopped;
@@ -158,7 +154,7 @@ void MenuCommands::setModel(AppModel *model)
     if (!m_model.follow(model))
         return;
     m_model.connect({&Player::currentStationChanged, &Player::stateChanged, &AppModel::libraryChanged,
-                     &Player::trackChanged, &AppModel::recordingStatusChanged, &AppModel::languageChanged},
+                     &Player::trackChanged, &Recording::recordingStatusChanged, &AppModel::languageChanged},
                     this, &MenuCommands::refresh);
     refresh();
     Q_EMIT modelChanged();
@@ -266,8 +262,8 @@ bool MenuCommands::perform(Command command, AppModel &model)
         return true;
     }
     case copyTrack: model.copyTrack(); return true;
-    case record: model.toggleRecording(); return true;
-    case saveSong: model.saveCurrentSong(); return true;
+    case record: model.recording()->toggleRecording(); return true;
+    case saveSong: model.recording()->saveCurrentSong(); return true;
     case recognize: model.recognition()->recognizeSong(true); return true;
     case about:
     case settings:

@@ -23,6 +23,7 @@
 #include "Velumora/System/DesktopHotKeyCenter.h"
 #include "Velumora/System/DesktopNotifier.h"
 #include "Velumora/Recording/AudioRecorder.h"
+#include "Velumora/App/DesktopFileShower.h"
 #include "Velumora/System/LastFMScrobbler.h"
 #include "Velumora/System/WidgetFolderBridge.h"
 #include "Velumora/System/LogRelay.h"
@@ -122,7 +123,11 @@ VelumoraApp::Parts VelumoraApp::standardParts()
     parts.services.lookup = std::make_shared<TrackLookupDetails>(parts.trackLookup.get());
     parts.services.images = std::make_shared<ImageCacheCovers>(parts.imageCache.get());
     parts.services.outputDevices = std::make_shared<SystemOutputDevices>();
-    parts.services.makeRecorder = [] { return std::static_pointer_cast<Recorder>(std::make_shared<AudioRecorder>(false)); };
+    parts.services.makeRecorder = [](bool scheduled) { return std::static_pointer_cast<Recorder>(std::make_shared<AudioRecorder>(scheduled)); };
+    parts.services.makeSilentEngine = [] {
+        return std::static_pointer_cast<PlaybackEngine>(std::make_shared<RadioEnginePlayback>(std::make_unique<RadioEngine>(true)));
+    };
+    parts.fileShower = std::make_shared<DesktopFileShower>(QDBusConnection::sessionBus());
     // The station directory: its server addresses and service name may be set in the settings.
     parts.services.directory = std::make_shared<RadioBrowserNetworkClient>(RadioBrowserNetworkClient::withSettings(*parts.defaults));
     // Last.fm: unavailable in a build without its credentials.
@@ -182,6 +187,8 @@ VelumoraApp::VelumoraApp(Parts parts, QObject *parent)
         m_model->setPrompter(std::move(parts.prompter));
     if (parts.notificationPictures)
         m_model->trackFlow()->setNotificationPictures(std::move(parts.notificationPictures));
+    if (parts.fileShower)
+        m_model->recording()->setFileShower(std::move(parts.fileShower));
     AppDelegate::setModel(m_model.get());
     if (m_systemLog)
         m_systemLog->setLog([this](const QString &line) { m_model->eventLog()->addLog(line); });

@@ -36,6 +36,7 @@ class QApplication;
 class QQmlApplicationEngine;
 class LogRelay;
 class NotificationPictures;
+class FileShower;
 class Prompter;
 class TrayIcon;
 
@@ -56,6 +57,8 @@ public:
         std::shared_ptr<Prompter> prompter;
         // The folder of the notifications' pictures; none until the first notification.
         std::shared_ptr<NotificationPictures> notificationPictures;
+        // What shows recordings in the file manager; none shows nothing.
+        std::shared_ptr<FileShower> fileShower;
         // The picture cache and the title lookup the services above use, and the logos too (the
         // process's shared ones when none). The program owns them, so that their work queues end
         // with it, while the application object is still there.

@@ -29,20 +29,8 @@
 namespace {
 
 const QString collapsedFoldersKey = QStringLiteral("collapsedFolders");
-const QString recordingFolderKey = QStringLiteral("recordingFolder");
-const QString recordingTemplateKey = QStringLiteral("recordingTemplate");
-const QString splitRecordingsKey = QStringLiteral("splitRecordings");
-const QString recordingFormatKey = QStringLiteral("recordingFormat");
 const QString savedStationsKey = QStringLiteral("savedStations");
 const QString favoriteStationIDsKey = QStringLiteral("favoriteStationIDs");
-
-// A data file that holds a JSON array of records, kept as stored.
-Expected<QJsonArray, JsonError> decodeArray(const QJsonValue &json)
-{
-    if (!json.isArray())
-        return Unexpected(JsonError{JsonError::Kind::wrongType, QString(), QStringLiteral("not an array")});
-    return json.toArray();
-}
 
 } // namespace
 
@@ -60,7 +48,6 @@ AppModel::AppModel(StationCatalog catalog, std::shared_ptr<UserDefaults> default
       m_lookup(services.lookup ? std::move(services.lookup) : std::make_shared<TrackDetailsLookup>()),
       m_images(services.images ? std::move(services.images) : std::make_shared<CoverImages>()),
       m_now(services.now ? std::move(services.now) : [] { return QDateTime::currentDateTimeUtc(); }),
-      m_makeRecorder(std::move(services.makeRecorder)),
       m_outputDevices(services.outputDevices ? std::move(services.outputDevices) : std::make_shared<OutputDevices>())
 {
     // The initial values are the members' own; the steps below store what they read directly, so
@@ -98,20 +85,7 @@ AppModel::AppModel(StationCatalog catalog, std::shared_ptr<UserDefaults> default
     setWorldStations([this](const QString &id) { return m_world->station(id); });
     connect(this, &AppModel::languageChanged, m_world, &WorldSearch::refreshLabels);
 
-    const auto folder = m_defaults->string(recordingFolderKey);
-    m_recordingFolder = folder ? QUrl::fromLocalFile(*folder) : defaultRecordingFolder();
-    m_recordingTemplate = m_defaults->string(recordingTemplateKey).value_or(QString::fromLatin1(RecordingName::defaultTemplate));
-    m_splitRecordings = m_defaults->boolean(splitRecordingsKey).value_or(true);
-    const auto format = m_defaults->string(recordingFormatKey);
-    m_recordingFormat = (format ? RecordingFormats::fromRawValue(*format) : std::nullopt).value_or(RecordingFormat::original);
-
-    if (m_store) {
-        m_recordings = m_store->loadJSON(QString::fromLatin1(LibraryStore::recordingsFile), decodeArray).value_or(QJsonArray());
-        m_schedule = m_store->loadJSON(QString::fromLatin1(LibraryStore::scheduleFile), decodeArray).value_or(QJsonArray());
-    }
-
-    if (m_engine)
-        m_recorder = m_makeRecorder ? m_makeRecorder() : std::make_shared<Recorder>();
+    m_recording = new Recording(*this, Recording::RunParts{services.makeSilentEngine, services.makeRecorder});
 
     readSettings();
 
@@ -137,7 +111,7 @@ AppModel::AppModel(StationCatalog catalog, std::shared_ptr<UserDefaults> default
         connect(&m_scheduleTimer, &QTimer::timeout, this, &AppModel::tick);
         m_scheduleTimer.start();
         // After the program's start-up code has returned.
-        QTimer::singleShot(0, this, [this] { checkSchedule(); });
+        QTimer::singleShot(0, this, [this] { m_recording->checkSchedule(); });
     }
 
     if (!libraryRead && m_store)
@@ -154,14 +128,6 @@ AppModel::AppModel(StationCatalog catalog, std::shared_ptr<UserDefaults> default
 }
 
 AppModel::~AppModel() = default;
-
-QUrl AppModel::defaultRecordingFolder()
-{
-    QString music = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
-    if (music.isEmpty() || music == QDir::homePath())
-        music = QDir::homePath() + QStringLiteral("/Music");
-    return QUrl::fromLocalFile(music + QStringLiteral("/Velumora"));
-}
 
 void AppModel::readSettings()
 {
@@ -216,25 +182,6 @@ void AppModel::wireEngine()
         if (self)
             self->m_eventLog->addLog(line);
     });
-    if (!m_recorder)
-        return;
-    const std::weak_ptr<Recorder> recorder = m_recorder;
-    m_engine->setOnRaw([recorder](const PlaybackEngine::RawEvent &event) {
-        if (const auto alive = recorder.lock())
-            alive->handle(event);
-    });
-    m_recorder->onStatus = [self](const Recorder::Status &status) {
-        if (self)
-            self->setRecordingStatus(status);
-    };
-    m_recorder->onFinished = [self](const QJsonObject &recording) {
-        if (self)
-            self->addRecording(recording);
-    };
-    m_recorder->onLog = [self](const QString &line) {
-        if (self)
-            self->m_eventLog->addLog(line);
-    };
 }
 
 void AppModel::wireParts()
@@ -264,7 +211,7 @@ void AppModel::wireParts()
 void AppModel::tick()
 {
     Q_ASSERT(QThread::currentThread() == thread());
-    checkSchedule();
+    m_recording->checkSchedule();
     if (m_player->state() == PlaybackState::playing)
         m_listening->flushListening(m_now().toLocalTime().time().second() < 10);
     m_recognition->recognizeIfNeeded();
@@ -286,11 +233,6 @@ void AppModel::flush()
     m_defaults->flush();
 }
 
-bool AppModel::isBusyRecording() const
-{
-    return m_recordingStatus.isRecording || m_recordingStatus.isSavingSong || !m_scheduledRuns.isEmpty();
-}
-
 // --- setters with side effects ---
 
 void AppModel::setCollapsedFolders(const QSet<QUuid> &value)
@@ -304,55 +246,6 @@ void AppModel::setCollapsedFolders(const QSet<QUuid> &value)
         Q_EMIT collapsedFoldersChanged();
 }
 
-void AppModel::setRecordingStatus(const Recorder::Status &value)
-{
-    const bool wasBusy = isBusyRecording();
-    if (!assign(m_recordingStatus, value))
-        return;
-    Q_EMIT recordingStatusChanged();
-    if (isBusyRecording() != wasBusy)
-        Q_EMIT isBusyRecordingChanged();
-}
-
-void AppModel::setScheduledRuns(const ScheduledRuns &value)
-{
-    const bool wasBusy = isBusyRecording();
-    m_scheduledRuns = value;
-    Q_EMIT scheduledRunsChanged();
-    if (isBusyRecording() != wasBusy)
-        Q_EMIT isBusyRecordingChanged();
-}
-
-void AppModel::setRecordingFolder(const QUrl &value)
-{
-    const bool changed = assign(m_recordingFolder, value);
-    m_defaults->set(recordingFolderKey, value.toLocalFile());
-    if (changed)
-        Q_EMIT recordingFolderChanged();
-}
-
-void AppModel::setRecordingTemplate(const QString &value)
-{
-    const bool changed = assign(m_recordingTemplate, value);
-    m_defaults->set(recordingTemplateKey, value);
-    if (changed)
-        Q_EMIT recordingTemplateChanged();
-}
-
-void AppModel::setSplitRecordings(bool value)
-{
-    const bool changed = assign(m_splitRecordings, value);
-    m_defaults->set(splitRecordingsKey, value);
-    if (changed)
-        Q_EMIT splitRecordingsChanged();
-}
-
-void AppModel::setRecordingFormat(RecordingFormat value)
-{
-    const bool changed = assign(m_recordingFormat, value);
-    m_defaults->set(recordingFormatKey, RecordingFormats::rawValue(value));
-    if (changed)
-        Q_EMIT recordingFormatChanged();
 }
 
 // --- plain setters ---
@@ -393,16 +286,6 @@ void AppModel::setRenamingFolder(const std::optional<QUuid> &value)
         Q_EMIT renamingFolderChanged();
 }
 
-void AppModel::setRecordings(const QJsonArray &value)
-{
-    if (assign(m_recordings, value))
-        Q_EMIT recordingsChanged();
-}
-
-void AppModel::setSchedule(const QJsonArray &value)
-{
-    if (assign(m_schedule, value))
-        Q_EMIT scheduleChanged();
 }
 
 void AppModel::setTrackJustCopied(bool value)

@@ -2,9 +2,9 @@
 
 // The one object that holds what the program shows and remembers while it runs: the library and
 // the main window's selection, the station and title on air, history and statistics, recognition,
-// recording settings and status, sound settings, the sleep timer, notification and hot-key
-// settings, and the event log. It lives on the main thread; every view binds to its properties
-// and every user action is one of its operations.
+// recording, sound settings, the sleep timer, notification and hot-key settings, and the event
+// log. It lives on the main thread; every view binds to its properties and every user action is
+// one of its operations.
 //
 // Change rule: assigning a property its current value stores it and runs its side effect (a
 // setting is written back every time) but announces nothing; any other assignment announces the
@@ -21,6 +21,7 @@
 #include "Velumora/Model/Parts/Listening.h"
 #include "Velumora/Model/Parts/Player.h"
 #include "Velumora/Model/Parts/Recognition.h"
+#include "Velumora/Model/Parts/Recording.h"
 #include "Velumora/Model/Parts/Sleep.h"
 #include "Velumora/Model/Parts/Sound.h"
 #include "Velumora/Model/Parts/TrackFlow.h"
@@ -91,8 +92,6 @@ class AppModel final : public QObject {
     Q_MOC_INCLUDE("Velumora/Model/Parts/WorldSearch.h")
 
 public:
-    // Scheduled recordings in progress, by schedule entry; each runs its own recorder.
-    using ScheduledRuns = QHash<QUuid, std::shared_ptr<Recorder>>;
 
     // The parts, each with its own state and operations.
     Q_PROPERTY(Player *player READ player CONSTANT)
@@ -102,6 +101,7 @@ public:
     Q_PROPERTY(Sleep *sleep READ sleep CONSTANT)
     Q_PROPERTY(TrackFlow *trackFlow READ trackFlow CONSTANT)
     Q_PROPERTY(Recognition *recognition READ recognition CONSTANT)
+    Q_PROPERTY(Recording *recording READ recording CONSTANT)
     Q_PROPERTY(SystemActions *systemActions READ systemActions CONSTANT)
     // The world-wide directory search, for the life of the model.
     Q_PROPERTY(WorldSearch *world READ world CONSTANT)
@@ -112,16 +112,7 @@ public:
     Q_PROPERTY(std::optional<AppSheet> sheet READ sheet WRITE setSheet NOTIFY sheetChanged)
     Q_PROPERTY(std::optional<Station> pendingRemoval READ pendingRemoval WRITE setPendingRemoval NOTIFY pendingRemovalChanged)
     Q_PROPERTY(std::optional<QUuid> renamingFolder READ renamingFolder WRITE setRenamingFolder NOTIFY renamingFolderChanged)
-    Q_PROPERTY(Recorder::Status recordingStatus READ recordingStatus WRITE setRecordingStatus NOTIFY recordingStatusChanged)
-    Q_PROPERTY(QJsonArray recordings READ recordings WRITE setRecordings NOTIFY recordingsChanged)
-    Q_PROPERTY(QJsonArray schedule READ schedule WRITE setSchedule NOTIFY scheduleChanged)
-    Q_PROPERTY(ScheduledRuns scheduledRuns READ scheduledRuns WRITE setScheduledRuns NOTIFY scheduledRunsChanged)
-    Q_PROPERTY(QUrl recordingFolder READ recordingFolder WRITE setRecordingFolder NOTIFY recordingFolderChanged)
-    Q_PROPERTY(QString recordingTemplate READ recordingTemplate WRITE setRecordingTemplate NOTIFY recordingTemplateChanged)
-    Q_PROPERTY(bool splitRecordings READ splitRecordings WRITE setSplitRecordings NOTIFY splitRecordingsChanged)
-    Q_PROPERTY(RecordingFormat recordingFormat READ recordingFormat WRITE setRecordingFormat NOTIFY recordingFormatChanged)
     Q_PROPERTY(bool trackJustCopied READ trackJustCopied WRITE setTrackJustCopied NOTIFY trackJustCopiedChanged)
-    Q_PROPERTY(bool isBusyRecording READ isBusyRecording NOTIFY isBusyRecordingChanged)
 
 public:
     using Services = AppModelServices;
@@ -136,15 +127,12 @@ public:
     AppModel(const AppModel &) = delete;
     AppModel &operator=(const AppModel &) = delete;
 
-    // The user's Music folder (or ~/Music) with the subfolder "Velumora".
-    [[nodiscard]] static QUrl defaultRecordingFolder();
 
     // --- constants ---
     [[nodiscard]] const StationCatalog &catalog() const { return m_catalog; }
     [[nodiscard]] UserDefaults &defaults() const { return *m_defaults; }
     [[nodiscard]] PlaybackEngine *engine() const { return m_engine.get(); }
     [[nodiscard]] LibraryStore *store() const { return m_store.get(); }
-    [[nodiscard]] Recorder *recorder() const { return m_recorder.get(); }
     [[nodiscard]] Notifier &notifier() const { return *m_notifier; }
     [[nodiscard]] HotKeyCenter &hotKeyCenter() const { return *m_hotKeyCenter; }
     // None for a model without an engine.
@@ -167,6 +155,7 @@ public:
     [[nodiscard]] Sleep *sleep() const { return m_sleep; }
     [[nodiscard]] TrackFlow *trackFlow() const { return m_trackFlow; }
     [[nodiscard]] Recognition *recognition() const { return m_recognition; }
+    [[nodiscard]] Recording *recording() const { return m_recording; }
     [[nodiscard]] SystemActions *systemActions() const { return m_systemActions; }
     // The model itself or one of its parts, by type: what a view model follows.
     template <typename Part>
@@ -188,6 +177,8 @@ public:
             return m_trackFlow;
         else if constexpr (std::is_same_v<Part, Recognition>)
             return m_recognition;
+        else if constexpr (std::is_same_v<Part, Recording>)
+            return m_recording;
         else if constexpr (std::is_same_v<Part, SystemActions>)
             return m_systemActions;
         else
@@ -202,17 +193,8 @@ public:
     [[nodiscard]] const std::optional<AppSheet> &sheet() const { return m_sheet; }
     [[nodiscard]] const std::optional<Station> &pendingRemoval() const { return m_pendingRemoval; }
     [[nodiscard]] const std::optional<QUuid> &renamingFolder() const { return m_renamingFolder; }
-    [[nodiscard]] const Recorder::Status &recordingStatus() const { return m_recordingStatus; }
-    [[nodiscard]] const QJsonArray &recordings() const { return m_recordings; }
-    [[nodiscard]] const QJsonArray &schedule() const { return m_schedule; }
-    [[nodiscard]] const ScheduledRuns &scheduledRuns() const { return m_scheduledRuns; }
-    [[nodiscard]] const QUrl &recordingFolder() const { return m_recordingFolder; }
-    [[nodiscard]] const QString &recordingTemplate() const { return m_recordingTemplate; }
-    [[nodiscard]] bool splitRecordings() const { return m_splitRecordings; }
-    [[nodiscard]] RecordingFormat recordingFormat() const { return m_recordingFormat; }
     [[nodiscard]] bool trackJustCopied() const { return m_trackJustCopied; }
 
-    [[nodiscard]] bool isBusyRecording() const;
 
     void setSelection(const std::optional<SidebarItem> &value);
     void setSearchText(const QString &value);
@@ -221,14 +203,6 @@ public:
     void setSheet(const std::optional<AppSheet> &value);
     void setPendingRemoval(const std::optional<Station> &value);
     void setRenamingFolder(const std::optional<QUuid> &value);
-    void setRecordingStatus(const Recorder::Status &value);
-    void setRecordings(const QJsonArray &value);
-    void setSchedule(const QJsonArray &value);
-    void setScheduledRuns(const ScheduledRuns &value);
-    void setRecordingFolder(const QUrl &value);
-    void setRecordingTemplate(const QString &value);
-    void setSplitRecordings(bool value);
-    void setRecordingFormat(RecordingFormat value);
     void setTrackJustCopied(bool value);
 
     // --- not observed ---
@@ -257,10 +231,6 @@ public:
     void flush();
 
 
-    // Starts due scheduled recordings and stops those that ended; nothing without an engine.
-    void checkSchedule();
-    // Puts a finished recording first in recordings and writes "Recordings.json".
-    void addRecording(const QJsonObject &recording);
 
     // --- library: edits, favourites, catalog search, import, export, backup and drop ---
     // A folder of none is the top level; an index of none is the end, any other is clamped.
@@ -376,16 +346,7 @@ public:
 
 
 
-    // --- stand-ins for the actions of other parts that the system actions use
-    // (AppModelSystemStandIns.cpp); each goes when the real one arrives ---
-    // Recording's: false while the recorder is a stand-in, which records nothing; the record and
-    // save-song controls are disabled then and show recorderUnavailableText() as the reason.
-    [[nodiscard]] bool recorderAvailable() const;
-    [[nodiscard]] static QString recorderUnavailableText();
-    [[nodiscard]] bool canSaveSong() const;
-    void saveCurrentSong();
-    void toggleRecording();
-    void finishRecordings();
+
 
 Q_SIGNALS:
     void selectionChanged();
@@ -395,16 +356,7 @@ Q_SIGNALS:
     void sheetChanged();
     void pendingRemovalChanged();
     void renamingFolderChanged();
-    void recordingStatusChanged();
-    void recordingsChanged();
-    void scheduleChanged();
-    void scheduledRunsChanged();
-    void recordingFolderChanged();
-    void recordingTemplateChanged();
-    void splitRecordingsChanged();
-    void recordingFormatChanged();
     void trackJustCopiedChanged();
-    void isBusyRecordingChanged();
     // The interface language changed and its translations are in: texts made in C++ read again.
     void languageChanged();
 
@@ -440,6 +392,7 @@ private:
     Sleep *m_sleep = nullptr;
     TrackFlow *m_trackFlow = nullptr;
     Recognition *m_recognition = nullptr;
+    Recording *m_recording = nullptr;
     SystemActions *m_systemActions = nullptr;
 
     const StationCatalog m_catalog;
@@ -448,7 +401,6 @@ private:
     const std::shared_ptr<LibraryStore> m_store;
     std::shared_ptr<Notifier> m_notifier;
     std::shared_ptr<HotKeyCenter> m_hotKeyCenter;
-    std::shared_ptr<Recorder> m_recorder;
     std::shared_ptr<RadioBrowserClient> m_directory;
     WorldSearch *m_world = nullptr;
     std::shared_ptr<Scrobbler> m_lastFM;
@@ -456,7 +408,6 @@ private:
     std::shared_ptr<TrackDetailsLookup> m_lookup;
     std::shared_ptr<CoverImages> m_images;
     std::function<QDateTime()> m_now;
-    std::function<std::shared_ptr<Recorder>()> m_makeRecorder;
 
     std::optional<SidebarItem> m_selection = SidebarItem(SidebarItem::home);
     QString m_searchText;
@@ -465,14 +416,6 @@ private:
     std::optional<AppSheet> m_sheet;
     std::optional<Station> m_pendingRemoval;
     std::optional<QUuid> m_renamingFolder;
-    Recorder::Status m_recordingStatus;
-    QJsonArray m_recordings;
-    QJsonArray m_schedule;
-    ScheduledRuns m_scheduledRuns;
-    QUrl m_recordingFolder;
-    QString m_recordingTemplate;
-    bool m_splitRecordings = true;
-    RecordingFormat m_recordingFormat = RecordingFormat::original;
     bool m_trackJustCopied = false;
 
     std::shared_ptr<WidgetBridge> m_widget;
@@ -515,8 +458,6 @@ private:
     PlaybackTimings m_playbackTimings;
     // Each copy is numbered; a wait that finds a newer number was cancelled.
     quint64 m_copies = 0;
-    // "Recordings.json", written at once.
-    std::unique_ptr<DeferredSave> m_recordingsSave;
 
     // --- system ---
     std::shared_ptr<OutputDevices> m_outputDevices;

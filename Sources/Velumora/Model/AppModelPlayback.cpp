@@ -30,8 +30,6 @@ void AppModel::setUpPlayback(const Services &services)
     m_clock = services.clock ? services.clock : &ServiceClock::system();
     m_listening = new Listening(*this, *m_clock);
     m_sleep = new Sleep(*this, *m_clock);
-    m_recordingsSave = std::make_unique<DeferredSave>(m_store.get(), QString::fromLatin1(LibraryStore::recordingsFile),
-                                                      std::chrono::milliseconds(0), *m_clock, this);
     m_copyText = services.copyText ? services.copyText : copyToClipboard;
     m_locale = services.locale ? services.locale : [] { return QLocale(); };
     m_eventLog = new EventLog([this] { return m_now(); }, [this] { return m_locale(); }, this);

@@ -36,8 +36,8 @@ void AppModel::setUpSystem()
     m_notifier->onSaveSong = [self](const QString &display) {
         if (!self)
             return;
-        if (self->m_player->track() && self->m_player->track()->display() == display && self->canSaveSong())
-            self->saveCurrentSong();
+        if (self->m_player->track() && self->m_player->track()->display() == display && self->m_recording->canSaveSong())
+            self->m_recording->saveCurrentSong();
         else
             self->m_eventLog->addLog(QStringLiteral("Save song: ") + display + QStringLiteral(" is over"));
     };

@@ -10,6 +10,7 @@
 
 #include "Velumora/Model/DeferredSave.h"
 #include "VelumoraCore/DataFile.h"
+#include "VelumoraCore/Recording/RecordList.h"
 #include "VelumoraCore/JsonError.h"
 #include "VelumoraCore/Library.h"
 
@@ -74,6 +75,12 @@ public:
     [[nodiscard]] auto loadJSON(const QString &name, Decode &&decode)
         -> std::optional<typename std::invoke_result_t<Decode, const QJsonValue &>::value_type>;
 
+    // A data file of records decoded one by one (RecordList): none for a missing or unreadable
+    // file, and each entry that does not decode skipped with a log line; a file with skipped
+    // entries is kept aside before the next write.
+    template <typename T, typename Decode>
+    [[nodiscard]] QList<T> loadRecords(const QString &name, Decode &&decode);
+
     // --- writing ---
 
     // Writes "Library.json" once the quiet period has passed without another save; each save
@@ -136,4 +143,16 @@ auto LibraryStore::loadJSON(const QString &name, Decode &&decode)
         return std::nullopt;
     }
     return std::move(decoded).value();
+}
+
+template <typename T, typename Decode>
+QList<T> LibraryStore::loadRecords(const QString &name, Decode &&decode)
+{
+    DataFile *file = dataFile(name);
+    if (!file)
+        return {};
+    return RecordList<T>::read(*file, std::forward<Decode>(decode), [this](const QString &line) {
+        if (onLog)
+            onLog(line);
+    });
 }

@@ -172,13 +172,6 @@ QList<RecordedTrack> AudioRecorder::finishAll()
     return records;
 }
 
-void AudioRecorder::finish()
-{
-    for (const RecordedTrack &record : finishAll())
-        if (onFinished)
-            onFinished(record.toJson());
-}
-
 void AudioRecorder::waitUntilIdle()
 {
     m_queue.sync([] {});
@@ -588,7 +581,7 @@ void AudioRecorder::finishFile(Session &session)
 {
     if (auto record = closeFile(session)) {
         auto callback = onFinished;
-        postToMain<QJsonObject>(std::move(callback), record->toJson());
+        postToMain<RecordedTrack>(std::move(callback), *record);
     }
 }
 

@@ -33,14 +33,7 @@ class TrackWriter;
 
 class AudioRecorder final : public Recorder {
 public:
-    struct Options {
-        QString folder; // file paths are relative to it
-        QString templateText;
-        bool splitByTrack = true;
-        RecordingFormat format = RecordingFormat::original;
-        // The station's picture (a PNG or JPEG file's bytes), put into the tags.
-        std::optional<QByteArray> artwork;
-    };
+    using Options = Recorder::Options;
 
     // What the recorder needs of its surroundings; tests give their own.
     struct Environment {
@@ -62,15 +55,11 @@ public:
     ~AudioRecorder() override;
 
     void handle(const PlaybackEngine::RawEvent &event) override;
-    // Closes every running recording and hands the records to onFinished; must run on the
-    // thread onFinished expects (the main thread).
-    void finish() override;
-
-    void start(const Options &options, const Station &station);
-    void stop();
-    void saveSong(const Options &options);
+    void start(const Options &options, const Station &station) override;
+    void stop() override;
+    void saveSong(const Options &options) override;
     // Blocks until every file is closed; the records, continuous first. Logs and reports nothing.
-    [[nodiscard]] QList<RecordedTrack> finishAll();
+    [[nodiscard]] QList<RecordedTrack> finishAll() override;
 
     // Waits until the work queued so far has run (for tests and probes).
     void waitUntilIdle();

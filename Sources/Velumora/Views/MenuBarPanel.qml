@@ -164,7 +164,6 @@ Window {
                 symbol: now.isRecording ? "stop.circle.fill" : "record.circle"
                 symbolSize: 15
                 tint: now.isRecording ? Theme.red : Theme.secondary
-                whyDisabled: now.recordingUnavailable
                 help: now.isRecording ? qsTr("Зупинити запис") : qsTr("Записувати ефір")
                 enabled: now.canRecord
                 onClicked: now.toggleRecording()

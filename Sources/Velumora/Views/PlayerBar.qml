@@ -178,7 +178,6 @@ Item {
                     objectName: "recordButton"
                     symbol: now.isRecording ? "stop.circle.fill" : "record.circle"
                     tint: now.isRecording ? Theme.red : "transparent"
-                    whyDisabled: now.recordingUnavailable
                     help: now.isRecording ? qsTr("Зупинити запис (Shift+Ctrl+R)") : qsTr("Записувати ефір (Shift+Ctrl+R)")
                     enabled: now.canRecord
                     onClicked: now.toggleRecording()
@@ -190,10 +189,11 @@ Item {
                     Menu {
                         id: recordMenu
                         MenuItem {
+                            objectName: "saveSongItem"
                             text: qsTr("Зберегти цю пісню")
+                            Accessible.role: Accessible.MenuItem
+                            Accessible.name: text
                             enabled: now.canSaveSong
-                            ToolTip.visible: hovered && now.recordingUnavailable.length > 0
-                            ToolTip.text: now.recordingUnavailable
                             onTriggered: now.saveSong()
                         }
                     }

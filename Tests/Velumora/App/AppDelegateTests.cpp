@@ -61,20 +61,20 @@ TEST_F(Delegate, TheUpdatePolicyCountsEveryKindOfRecording)
 
     Recorder::Status recording;
     recording.isRecording = true;
-    model->setRecordingStatus(recording);
+    model->recording()->setRecordingStatus(recording);
     EXPECT_TRUE(updater.isBusyRecording());
-    model->setRecordingStatus({});
+    model->recording()->setRecordingStatus({});
     Recorder::Status saving;
     saving.isSavingSong = true;
-    model->setRecordingStatus(saving);
+    model->recording()->setRecordingStatus(saving);
     EXPECT_TRUE(updater.isBusyRecording());
-    model->setRecordingStatus({});
+    model->recording()->setRecordingStatus({});
     EXPECT_FALSE(updater.isBusyRecording());
 
     // A scheduled recording that runs holds an update back too.
-    model->setScheduledRuns({{QUuid::createUuid(), std::make_shared<Recorder>()}});
+    model->recording()->setScheduledRuns({{QUuid::createUuid(), idleScheduledRun()}});
     EXPECT_TRUE(updater.isBusyRecording());
-    model->setScheduledRuns({});
+    model->recording()->setScheduledRuns({});
 
     updater.willRelaunch();
     EXPECT_EQ(model->defaults().boolean(QLatin1String(AppDelegate::relaunchedForUpdateKey)), true);
@@ -113,7 +113,7 @@ TEST_F(Delegate, WithoutAModelTheUpdatePolicyIsLeftAlone)
     delegate.didFinishLaunching({}, nullptr);
     Recorder::Status recording;
     recording.isRecording = true;
-    model->setRecordingStatus(recording);
+    model->recording()->setRecordingStatus(recording);
     EXPECT_FALSE(updater.isBusyRecording());
     delegate.willTerminate();
 }

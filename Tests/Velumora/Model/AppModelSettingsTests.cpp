@@ -96,23 +96,23 @@ TEST(AppModelSettingsTest, EveryKeyAndStoredValueGivesItsStartValue)
         {"collapsed: text", "collapsedFolders", QJsonValue(folderOne), [](const AppModel &m) { EXPECT_TRUE(m.collapsedFolders().isEmpty()); }},
 
         {"folder: absent", "recordingFolder", std::nullopt,
-         [](const AppModel &m) { EXPECT_EQ(m.recordingFolder(), AppModel::defaultRecordingFolder()); }},
+         [](const AppModel &m) { EXPECT_EQ(m.recording()->recordingFolder(), Recording::defaultRecordingFolder()); }},
         {"folder: path", "recordingFolder", QJsonValue("/srv/radio rec"),
-         [](const AppModel &m) { EXPECT_EQ(m.recordingFolder(), QUrl::fromLocalFile(QStringLiteral("/srv/radio rec"))); }},
+         [](const AppModel &m) { EXPECT_EQ(m.recording()->recordingFolder(), QUrl::fromLocalFile(QStringLiteral("/srv/radio rec"))); }},
         {"folder: number", "recordingFolder", QJsonValue(5),
-         [](const AppModel &m) { EXPECT_EQ(m.recordingFolder(), AppModel::defaultRecordingFolder()); }},
+         [](const AppModel &m) { EXPECT_EQ(m.recording()->recordingFolder(), Recording::defaultRecordingFolder()); }},
 
         {"template: absent", "recordingTemplate", std::nullopt,
-         [](const AppModel &m) { EXPECT_EQ(m.recordingTemplate(), QString::fromLatin1(RecordingName::defaultTemplate)); }},
-        {"template: empty", "recordingTemplate", QJsonValue(""), [](const AppModel &m) { EXPECT_EQ(m.recordingTemplate(), QString()); }},
+         [](const AppModel &m) { EXPECT_EQ(m.recording()->recordingTemplate(), QString::fromLatin1(RecordingName::defaultTemplate)); }},
+        {"template: empty", "recordingTemplate", QJsonValue(""), [](const AppModel &m) { EXPECT_EQ(m.recording()->recordingTemplate(), QString()); }},
         {"template: Boolean", "recordingTemplate", QJsonValue(true),
-         [](const AppModel &m) { EXPECT_EQ(m.recordingTemplate(), QString::fromLatin1(RecordingName::defaultTemplate)); }},
+         [](const AppModel &m) { EXPECT_EQ(m.recording()->recordingTemplate(), QString::fromLatin1(RecordingName::defaultTemplate)); }},
 
-        {"format: absent", "recordingFormat", std::nullopt, [](const AppModel &m) { EXPECT_EQ(m.recordingFormat(), RecordingFormat::original); }},
-        {"format: flac", "recordingFormat", QJsonValue("flac"), [](const AppModel &m) { EXPECT_EQ(m.recordingFormat(), RecordingFormat::flac); }},
-        {"format: alac", "recordingFormat", QJsonValue("alac"), [](const AppModel &m) { EXPECT_EQ(m.recordingFormat(), RecordingFormat::alac); }},
-        {"format: FLAC", "recordingFormat", QJsonValue("FLAC"), [](const AppModel &m) { EXPECT_EQ(m.recordingFormat(), RecordingFormat::original); }},
-        {"format: number", "recordingFormat", QJsonValue(2), [](const AppModel &m) { EXPECT_EQ(m.recordingFormat(), RecordingFormat::original); }},
+        {"format: absent", "recordingFormat", std::nullopt, [](const AppModel &m) { EXPECT_EQ(m.recording()->recordingFormat(), RecordingFormat::original); }},
+        {"format: flac", "recordingFormat", QJsonValue("flac"), [](const AppModel &m) { EXPECT_EQ(m.recording()->recordingFormat(), RecordingFormat::flac); }},
+        {"format: alac", "recordingFormat", QJsonValue("alac"), [](const AppModel &m) { EXPECT_EQ(m.recording()->recordingFormat(), RecordingFormat::alac); }},
+        {"format: FLAC", "recordingFormat", QJsonValue("FLAC"), [](const AppModel &m) { EXPECT_EQ(m.recording()->recordingFormat(), RecordingFormat::original); }},
+        {"format: number", "recordingFormat", QJsonValue(2), [](const AppModel &m) { EXPECT_EQ(m.recording()->recordingFormat(), RecordingFormat::original); }},
 
         {"volume: absent", "volume", std::nullopt, [](const AppModel &m) { EXPECT_DOUBLE_EQ(m.sound()->volume(), 0.8); }},
         {"volume: 0.3", "volume", QJsonValue(0.3), [](const AppModel &m) { EXPECT_DOUBLE_EQ(m.sound()->volume(), 0.3); }},
@@ -170,7 +170,7 @@ TEST(AppModelSettingsTest, EveryKeyAndStoredValueGivesItsStartValue)
     cases += boolean("lookUpCovers", true, [](const AppModel &m) { return m.trackFlow()->lookUpCovers(); });
     cases += boolean("showLogos", true, [](const AppModel &m) { return m.trackFlow()->showLogos(); });
     cases += boolean("recognizeAutomatically", true, [](const AppModel &m) { return m.recognition()->recognizeAutomatically(); });
-    cases += boolean("splitRecordings", true, &AppModel::splitRecordings);
+    cases += boolean("splitRecordings", true, [](const AppModel &m) { return m.recording()->splitRecordings(); });
     cases += loose("equalizerEnabled", [](const AppModel &m) { return m.sound()->equalizerEnabled(); });
     cases += loose("notifyTracks", [](const AppModel &m) { return m.systemActions()->notifyTracks(); });
     cases += loose("notifySchedule", [](const AppModel &m) { return m.systemActions()->notifySchedule(); });
@@ -202,8 +202,8 @@ TEST(AppModelSettingsTest, FirstStartValues)
     auto model = modelWith(file);
     EXPECT_EQ(model->selection(), SidebarItem(SidebarItem::home));
     EXPECT_DOUBLE_EQ(model->sound()->volume(), 0.8);
-    EXPECT_TRUE(model->splitRecordings());
-    EXPECT_EQ(model->recordingFormat(), RecordingFormat::original);
+    EXPECT_TRUE(model->recording()->splitRecordings());
+    EXPECT_EQ(model->recording()->recordingFormat(), RecordingFormat::original);
     EXPECT_FALSE(model->sound()->equalizerEnabled());
     EXPECT_EQ(model->sound()->equalizerPreset(), QStringLiteral("flat"));
     EXPECT_EQ(model->sound()->equalizerGains(), QList<float>(10, 0.0F));
@@ -252,17 +252,17 @@ TEST(AppModelSettingsTest, AnEqualAssignmentAnnouncesNothingButIsWritten)
         {"recognizeAutomatically", [](AppModel &m) { m.recognition()->setRecognizeAutomatically(m.recognition()->recognizeAutomatically()); },
          [](AppModel &m) { m.recognition()->setRecognizeAutomatically(false); }, &Recognition::recognizeAutomaticallyChanged,
          [](AppModel &m) { return QJsonValue(m.recognition()->recognizeAutomatically()); }},
-        {"recordingFolder", [](AppModel &m) { m.setRecordingFolder(m.recordingFolder()); },
-         [](AppModel &m) { m.setRecordingFolder(QUrl::fromLocalFile(QStringLiteral("/srv/rec"))); }, &AppModel::recordingFolderChanged,
-         [](AppModel &m) { return QJsonValue(m.recordingFolder().toLocalFile()); }},
-        {"recordingTemplate", [](AppModel &m) { m.setRecordingTemplate(m.recordingTemplate()); },
-         [](AppModel &m) { m.setRecordingTemplate(QStringLiteral("%track%")); }, &AppModel::recordingTemplateChanged,
-         [](AppModel &m) { return QJsonValue(m.recordingTemplate()); }},
-        {"splitRecordings", [](AppModel &m) { m.setSplitRecordings(m.splitRecordings()); }, [](AppModel &m) { m.setSplitRecordings(false); },
-         &AppModel::splitRecordingsChanged, [](AppModel &m) { return QJsonValue(m.splitRecordings()); }},
-        {"recordingFormat", [](AppModel &m) { m.setRecordingFormat(m.recordingFormat()); },
-         [](AppModel &m) { m.setRecordingFormat(RecordingFormat::aac); }, &AppModel::recordingFormatChanged,
-         [](AppModel &m) { return QJsonValue(RecordingFormats::rawValue(m.recordingFormat())); }},
+        {"recordingFolder", [](AppModel &m) { m.recording()->setRecordingFolder(m.recording()->recordingFolder()); },
+         [](AppModel &m) { m.recording()->setRecordingFolder(QUrl::fromLocalFile(QStringLiteral("/srv/rec"))); }, &Recording::recordingFolderChanged,
+         [](AppModel &m) { return QJsonValue(m.recording()->recordingFolder().toLocalFile()); }},
+        {"recordingTemplate", [](AppModel &m) { m.recording()->setRecordingTemplate(m.recording()->recordingTemplate()); },
+         [](AppModel &m) { m.recording()->setRecordingTemplate(QStringLiteral("%track%")); }, &Recording::recordingTemplateChanged,
+         [](AppModel &m) { return QJsonValue(m.recording()->recordingTemplate()); }},
+        {"splitRecordings", [](AppModel &m) { m.recording()->setSplitRecordings(m.recording()->splitRecordings()); }, [](AppModel &m) { m.recording()->setSplitRecordings(false); },
+         &Recording::splitRecordingsChanged, [](AppModel &m) { return QJsonValue(m.recording()->splitRecordings()); }},
+        {"recordingFormat", [](AppModel &m) { m.recording()->setRecordingFormat(m.recording()->recordingFormat()); },
+         [](AppModel &m) { m.recording()->setRecordingFormat(RecordingFormat::aac); }, &Recording::recordingFormatChanged,
+         [](AppModel &m) { return QJsonValue(RecordingFormats::rawValue(m.recording()->recordingFormat())); }},
         {"volume", [](AppModel &m) { m.sound()->setVolume(m.sound()->volume()); }, [](AppModel &m) { m.sound()->setVolume(0.25); }, &Sound::volumeChanged,
          [](AppModel &m) { return QJsonValue(m.sound()->volume()); }},
         {"equalizerEnabled", [](AppModel &m) { m.sound()->setEqualizerEnabled(m.sound()->equalizerEnabled()); },
@@ -489,17 +489,17 @@ TEST(AppModelSettingsTest, BusyRecordingFollowsStatusAndScheduledRuns)
 {
     SettingsFile file;
     auto model = modelWith(file);
-    QSignalSpy busy(model.get(), &AppModel::isBusyRecordingChanged);
-    EXPECT_FALSE(model->isBusyRecording());
-    model->setScheduledRuns({{QUuid::createUuid(), std::make_shared<Recorder>()}});
-    EXPECT_TRUE(model->isBusyRecording());
-    model->setRecordingStatus(Recorder::Status{true, QDateTime::currentDateTimeUtc(), QStringLiteral("a.mp3"), false});
-    model->setScheduledRuns({});
-    EXPECT_TRUE(model->isBusyRecording());
-    model->setRecordingStatus(Recorder::Status{false, std::nullopt, std::nullopt, true});
-    EXPECT_TRUE(model->isBusyRecording());
-    model->setRecordingStatus({});
-    EXPECT_FALSE(model->isBusyRecording());
+    QSignalSpy busy(model->recording(), &Recording::isBusyRecordingChanged);
+    EXPECT_FALSE(model->recording()->isBusyRecording());
+    model->recording()->setScheduledRuns({{QUuid::createUuid(), idleScheduledRun()}});
+    EXPECT_TRUE(model->recording()->isBusyRecording());
+    model->recording()->setRecordingStatus(Recorder::Status{true, QDateTime::currentDateTimeUtc(), QStringLiteral("a.mp3"), false});
+    model->recording()->setScheduledRuns({});
+    EXPECT_TRUE(model->recording()->isBusyRecording());
+    model->recording()->setRecordingStatus(Recorder::Status{false, std::nullopt, std::nullopt, true});
+    EXPECT_TRUE(model->recording()->isBusyRecording());
+    model->recording()->setRecordingStatus({});
+    EXPECT_FALSE(model->recording()->isBusyRecording());
     EXPECT_EQ(busy.count(), 2);
 }
 

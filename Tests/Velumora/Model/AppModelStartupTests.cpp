@@ -71,7 +71,7 @@ protected:
             m_scrobbler = scrobbler;
             return scrobbler;
         };
-        s.makeRecorder = [this] {
+        s.makeRecorder = [this](bool) {
             auto recorder = std::make_shared<FakeRecorder>();
             m_recorder = recorder;
             return recorder;
@@ -133,7 +133,7 @@ TEST_F(AppModelStartupTest, FirstStartWritesAnEmptyLibraryOnce)
     EXPECT_TRUE(library->items.isEmpty());
     EXPECT_EQ(library->toJson(), model->library().toJson()) << "the same library, to the second";
     EXPECT_TRUE(model->listening()->history().tracks.isEmpty());
-    EXPECT_TRUE(model->recordings().isEmpty());
+    EXPECT_TRUE(model->recording()->recordings().isEmpty());
     EXPECT_FALSE(QFile::exists(m_settings.path())) << "no setting is written back at start";
 }
 
@@ -203,13 +203,13 @@ TEST_F(AppModelStartupTest, UnreadableDataFilesAreKeptAsideAndTheModelStartsEmpt
     auto engine = std::make_shared<FakePlaybackEngine>();
     auto model = makeModel(engine, makeStore());
     EXPECT_TRUE(model->listening()->history().tracks.isEmpty());
-    EXPECT_TRUE(model->recordings().isEmpty());
-    EXPECT_TRUE(model->schedule().isEmpty());
+    EXPECT_TRUE(model->recording()->recordings().isEmpty());
+    EXPECT_TRUE(model->recording()->schedule().isEmpty());
     EXPECT_EQ(model->library().stationIDs().size(), 2) << "the older settings stand in";
     settle();
 
     // Each data file is written once by the operation that owns it; the library by the start.
-    model->addRecording(QJsonObject{{QStringLiteral("file"), QStringLiteral("a.mp3")}});
+    model->recording()->addRecording(RecordedTrack{QUuid::createUuid(), QStringLiteral("/tmp/a.mp3"), QStringLiteral("own:b"), QStringLiteral("Бі"), std::nullopt, std::nullopt, m_now, 1, 1, false});
     Station radio = station(QStringLiteral("own:b"), QStringLiteral("Бі"));
     model->player()->setCurrentStation(radio);
     model->player()->setState(PlaybackState::playing);
@@ -262,7 +262,7 @@ TEST_F(AppModelStartupTest, TheEngineIsWiredWithTheStoredVolume)
     EXPECT_EQ(engine->equalizers.size(), 1);
     EXPECT_EQ(engine->equalizers.value(0), (QList<float>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
     ASSERT_TRUE(m_recorder);
-    EXPECT_EQ(model->recorder(), m_recorder.get());
+    EXPECT_EQ(model->recording()->recorder(), m_recorder.get());
     EXPECT_NE(model->directory(), nullptr);
     ASSERT_TRUE(m_scrobbler);
     EXPECT_EQ(m_scrobbler->queueFile, dataPath(QStringLiteral("Scrobbles.json")));
@@ -282,16 +282,16 @@ TEST_F(AppModelStartupTest, TheEngineIsWiredWithTheStoredVolume)
     engine->onRaw(PlaybackEngine::RawTrack{});
     EXPECT_EQ(m_recorder->events.load(), 1);
     m_recorder->onStatus(Recorder::Status{true, std::nullopt, std::nullopt, false});
-    EXPECT_TRUE(model->isBusyRecording());
-    m_recorder->onFinished(QJsonObject{{QStringLiteral("file"), QStringLiteral("x")}});
-    EXPECT_EQ(model->recordings().size(), 1);
+    EXPECT_TRUE(model->recording()->isBusyRecording());
+    m_recorder->onFinished(RecordedTrack{QUuid::createUuid(), QStringLiteral("/tmp/x.mp3"), QStringLiteral("own:a"), QStringLiteral("А"), std::nullopt, std::nullopt, m_now, 1, 1, false});
+    EXPECT_EQ(model->recording()->recordings().size(), 1);
     EXPECT_TRUE(QFile::exists(dataPath(QStringLiteral("Recordings.json"))));
 }
 
 TEST_F(AppModelStartupTest, AModelWithoutAnEngineHasNoRecorderTickOrDirectory)
 {
     auto model = makeModel(nullptr, makeStore());
-    EXPECT_EQ(model->recorder(), nullptr);
+    EXPECT_EQ(model->recording()->recorder(), nullptr);
     EXPECT_FALSE(model->isTicking());
     EXPECT_EQ(model->directory(), nullptr);
     ASSERT_TRUE(m_scrobbler);

@@ -225,25 +225,31 @@ INSTANTIATE_TEST_SUITE_P(
         MenuCase {"copyWithTrack", [](AppModel &m) { m.player()->setTrack(TrackInfo {QStringLiteral("Океан Ельзи"), QStringLiteral("Обійми")}); },
                   MenuCommands::copyTrack, true, true, {}},
         MenuCase {"recordWithoutStation", nothing, MenuCommands::record, true, false, QStringLiteral("Записувати ефір")},
-        // The recorder is a stand-in that records nothing: its commands stay disabled.
-        MenuCase {"recordWithStation", [](AppModel &m) { m.player()->setCurrentStation(current()); }, MenuCommands::record, true, false, {}},
+        MenuCase {"recordWithStation", [](AppModel &m) { m.player()->setCurrentStation(current()); }, MenuCommands::record, true, true, {}},
         MenuCase {"stopRecording",
                   [](AppModel &m) {
                       m.player()->setCurrentStation(current());
                       Recorder::Status s;
                       s.isRecording = true;
-                      m.setRecordingStatus(s);
+                      m.recording()->setRecordingStatus(s);
                   },
-                  MenuCommands::record, true, false, QStringLiteral("Зупинити запис")},
+                  MenuCommands::record, true, true, QStringLiteral("Зупинити запис")},
         MenuCase {"saveSongNotWhileRecording",
                   [](AppModel &m) {
                       m.player()->setCurrentStation(current());
                       Recorder::Status s;
                       s.isRecording = true;
-                      m.setRecordingStatus(s);
+                      m.recording()->setRecordingStatus(s);
                   },
                   MenuCommands::saveSong, true, false, {}},
         MenuCase {"saveSongWithoutStation", nothing, MenuCommands::saveSong, true, false, {}},
+        MenuCase {"saveSongWhileATitlePlays",
+                  [](AppModel &m) {
+                      m.player()->setCurrentStation(current());
+                      m.player()->setState(PlaybackState::playing);
+                      m.player()->setTrack(TrackInfo {QStringLiteral("Океан Ельзи"), QStringLiteral("Обійми")});
+                  },
+                  MenuCommands::saveSong, true, true, {}},
         MenuCase {"recognizeWhileConnecting", [](AppModel &m) { m.player()->setCurrentStation(current()); m.player()->setState(PlaybackState::connecting); },
                   MenuCommands::recognize, true, true, {}},
         MenuCase {"recognizeWhileBuffering", [](AppModel &m) { m.player()->setCurrentStation(current()); m.player()->setState(PlaybackState::buffering); },
@@ -272,8 +278,8 @@ TEST(MenuCommandsTest, AnnouncesOnlyTheRowsThatChange)
     commands.setModel(h.model.get());
     QSignalSpy changed(&commands, &QAbstractItemModel::dataChanged);
     h.model->player()->setCurrentStation(current());
-    // The shown favourite item only: record and save song wait for the recorder.
-    EXPECT_EQ(changed.count(), 1);
+    // The shown favourite item and record, which a station enables; save song waits for a title.
+    EXPECT_EQ(changed.count(), 2);
     changed.clear();
     h.model->eventLog()->setLogLines({QStringLiteral("x")});
     EXPECT_EQ(changed.count(), 0);

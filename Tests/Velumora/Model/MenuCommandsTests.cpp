@@ -28,9 +28,11 @@ Station catalogStation(const QString &id)
 // clipboard of its own.
 struct Commands {
     Commands()
-        : engine(std::make_shared<FakePlaybackEngine>()), prompter(std::make_shared<FakePrompter>())
+        : engine(std::make_shared<FakePlaybackEngine>()), prompter(std::make_shared<FakePrompter>()),
+          recorder(std::make_shared<FakeRecorder>())
     {
         AppModel::Services services;
+        services.makeRecorder = [this](bool) { return recorder; };
         services.copyText = [this](const QString &text) { copied = text; };
         model = std::make_unique<AppModel>(MainWindowFixture::catalog(), settings.suite(), engine, nullptr, services);
         model->setLibrary(MainWindowFixture::library());
@@ -44,6 +46,7 @@ struct Commands {
     SettingsFile settings;
     std::shared_ptr<FakePlaybackEngine> engine;
     std::shared_ptr<FakePrompter> prompter;
+    std::shared_ptr<FakeRecorder> recorder;
     std::unique_ptr<AppModel> model;
     MenuCommands commands;
     QString copied;
@@ -132,6 +135,27 @@ INSTANTIATE_TEST_SUITE_P(
                          EXPECT_EQ(t.copied, QStringLiteral("Океан Ельзи — Обійми"));
                          EXPECT_TRUE(t.model->trackJustCopied());
                      }},
+        TriggerCase {"recordStartsTheRecorderOnTheStation", MenuCommands::record, [](Commands &t) { playing(t, QStringLiteral("ua.kultura")); },
+                     [](Commands &t) {
+                         ASSERT_EQ(t.recorder->starts.size(), 1);
+                         EXPECT_EQ(t.recorder->starts.first().second.id, QStringLiteral("ua.kultura"));
+                         EXPECT_EQ(t.recorder->starts.first().first.folder, t.model->recording()->recordingFolder().toLocalFile());
+                     }},
+        TriggerCase {"recordAgainStops", MenuCommands::record,
+                     [](Commands &t) {
+                         playing(t, QStringLiteral("ua.kultura"));
+                         t.recorder->onStatus(Recorder::Status {true, QDateTime::currentDateTimeUtc(), QStringLiteral("a.mp3"), false});
+                     },
+                     [](Commands &t) {
+                         EXPECT_EQ(t.recorder->stops, 1);
+                         EXPECT_TRUE(t.recorder->starts.isEmpty());
+                     }},
+        TriggerCase {"saveSongSavesFromTheRecorder", MenuCommands::saveSong,
+                     [](Commands &t) {
+                         playing(t, QStringLiteral("ua.kultura"));
+                         t.model->player()->setTrack(TrackInfo {QStringLiteral("Океан Ельзи"), QStringLiteral("Обійми")});
+                     },
+                     [](Commands &t) { EXPECT_EQ(t.recorder->songs.size(), 1); }},
         TriggerCase {"recognize", MenuCommands::recognize, [](Commands &t) { playing(t, QStringLiteral("ua.kultura")); },
                      [](Commands &t) { EXPECT_TRUE(t.model->recognition()->isRecognizing()); }},
         TriggerCase {"importPlaylists", MenuCommands::importPlaylists,
@@ -224,13 +248,20 @@ INSTANTIATE_TEST_SUITE_P(
                                      t.model->player()->play(catalogStation(QStringLiteral("ua.promin")));
                                      t.model->player()->setState(PlaybackState::paused);
                                  }},
-                    // The recorder is a stand-in that records nothing.
-                    RefusedCase {"recordWithTheStandInRecorder", MenuCommands::record,
+                    RefusedCase {"recordWithoutStation", MenuCommands::record, {}},
+                    RefusedCase {"saveSongWithoutTitle", MenuCommands::saveSong,
                                  [](Commands &t) { playing(t, QStringLiteral("ua.promin")); }},
-                    RefusedCase {"saveSongWithTheStandInRecorder", MenuCommands::saveSong,
+                    RefusedCase {"saveSongWhileRecording", MenuCommands::saveSong,
                                  [](Commands &t) {
                                      playing(t, QStringLiteral("ua.promin"));
                                      t.model->player()->setTrack(TrackInfo {QStringLiteral("Океан Ельзи"), QStringLiteral("Обійми")});
+                                     t.recorder->onStatus(Recorder::Status {true, std::nullopt, std::nullopt, false});
+                                 }},
+                    RefusedCase {"saveSongWhilePaused", MenuCommands::saveSong,
+                                 [](Commands &t) {
+                                     t.model->player()->play(catalogStation(QStringLiteral("ua.promin")));
+                                     t.model->player()->setTrack(TrackInfo {QStringLiteral("Океан Ельзи"), QStringLiteral("Обійми")});
+                                     t.model->player()->setState(PlaybackState::paused);
                                  }},
                     RefusedCase {"nextWithoutStations", MenuCommands::nextStation,
                                  [](Commands &t) {
@@ -252,22 +283,20 @@ TEST(MenuCommandsTriggerTest, WithoutAModelOnlyTheWindowCommandsRun)
     EXPECT_EQ(log.count(), 1);
 }
 
-TEST(MenuCommandsTriggerTest, RecordAndSaveSongSayWhyTheyAreDisabled)
+TEST(MenuCommandsTriggerTest, RecordAndSaveSongAreOfferedWithNoReasonAgainst)
 {
     Commands t;
     playing(t, QStringLiteral("ua.promin"));
+    t.model->player()->setTrack(TrackInfo {QStringLiteral("Океан Ельзи"), QStringLiteral("Обійми")});
     for (const MenuCommands::Command command : {MenuCommands::record, MenuCommands::saveSong}) {
         const MenuCommands::State state = MenuCommands::stateOf(command, t.model.get());
-        EXPECT_FALSE(state.enabled);
-        EXPECT_EQ(state.toolTip, AppModel::recorderUnavailableText());
-        for (int row = 0; row < t.commands.rowCount(); ++row) {
-            const QModelIndex at = t.commands.index(row);
-            if (t.commands.data(at, MenuCommands::CommandRole).toInt() == int(command)) {
-                EXPECT_EQ(t.commands.data(at, MenuCommands::ToolTipRole).toString(), AppModel::recorderUnavailableText());
-            }
-        }
+        EXPECT_TRUE(state.enabled) << int(command);
+        EXPECT_TRUE(state.toolTip.isEmpty()) << int(command);
     }
-    EXPECT_TRUE(MenuCommands::stateOf(MenuCommands::copyTrack, t.model.get()).toolTip.isEmpty());
+    // Saving a song is refused while it saves one.
+    t.recorder->onStatus(Recorder::Status {false, std::nullopt, std::nullopt, true});
+    EXPECT_FALSE(MenuCommands::stateOf(MenuCommands::saveSong, t.model.get()).enabled);
+    EXPECT_TRUE(MenuCommands::stateOf(MenuCommands::record, t.model.get()).enabled);
 }
 
 } // namespace

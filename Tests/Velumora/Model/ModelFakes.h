@@ -5,6 +5,7 @@
 // counts raw events, and a settings suite in a folder of the test's own.
 
 #include "Platform/UserDefaults.h"
+#include "Velumora/Model/Parts/ScheduledRun.h"
 #include "Velumora/Model/Ports/HotKeyCenter.h"
 #include "Velumora/Model/Ports/PlaybackEngine.h"
 #include "Velumora/Model/Ports/Recorder.h"
@@ -15,6 +16,7 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <utility>
 #include <memory>
 
 class FakePlaybackEngine final : public PlaybackEngine {
@@ -88,8 +90,29 @@ public:
 class FakeRecorder final : public Recorder {
 public:
     void handle(const PlaybackEngine::RawEvent &) override { ++events; }
+    void start(const Options &options, const Station &station) override { starts.append({options, station}); }
+    void stop() override { ++stops; }
+    void saveSong(const Options &options) override { songs.append(options); }
+    [[nodiscard]] QList<RecordedTrack> finishAll() override
+    {
+        ++finishes;
+        return std::exchange(open, {});
+    }
+
     std::atomic<int> events{0};
+    QList<std::pair<Options, Station>> starts;
+    int stops = 0;
+    QList<Options> songs;
+    int finishes = 0;
+    // What finishAll hands back, once.
+    QList<RecordedTrack> open;
 };
+
+// A scheduled run that records nothing, for what only counts runs.
+inline std::shared_ptr<ScheduledRun> idleScheduledRun(QUuid id = QUuid::createUuid())
+{
+    return std::make_shared<ScheduledRun>(id, Station{}, DateInterval{}, std::make_shared<FakePlaybackEngine>(), std::make_shared<Recorder>());
+}
 
 // A settings file in a temporary folder, written before the suite reads it.
 class SettingsFile {

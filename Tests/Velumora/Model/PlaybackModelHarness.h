@@ -114,7 +114,7 @@ protected:
             scrobbler = std::make_shared<EndedTracks>();
             return scrobbler;
         };
-        s.makeRecorder = [] { return std::make_shared<FakeRecorder>(); };
+        s.makeRecorder = [](bool) { return std::make_shared<FakeRecorder>(); };
         return s;
     }
     std::shared_ptr<LibraryStore> makeStore()

@@ -149,7 +149,7 @@ public:
         : recorder(scheduled, AudioRecorder::Environment{[this] { return now(); }, [this] { return hold(); }})
     {
         recorder.onLog = [this](const QString &line) { logs.append(line); };
-        recorder.onFinished = [this](const QJsonObject &record) { finished.append(record); };
+        recorder.onFinished = [this](const RecordedTrack &record) { finished.append(record.toJson()); };
         recorder.onStatus = [this](const Recorder::Status &status) { statuses.append(status); };
     }
 

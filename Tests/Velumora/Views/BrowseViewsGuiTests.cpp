@@ -77,7 +77,9 @@ protected:
         palette = QGuiApplication::palette();
         // The program names countries in its interface language.
         QLocale::setDefault(QLocale(QStringLiteral("uk_UA")));
-        model = std::make_unique<AppModel>(catalog(), settings.suite(), engine, nullptr);
+        AppModel::Services services;
+        services.makeRecorder = [this](bool) { return recorder; };
+        model = std::make_unique<AppModel>(catalog(), settings.suite(), engine, nullptr, services);
         Library library;
         library.add(QStringLiteral("radio.2"));
         evening = library.addFolder(QStringLiteral("Вечір"));
@@ -123,6 +125,7 @@ protected:
     QPalette palette;
     SettingsFile settings;
     std::shared_ptr<FakePlaybackEngine> engine = std::make_shared<FakePlaybackEngine>();
+    std::shared_ptr<FakeRecorder> recorder = std::make_shared<FakeRecorder>();
     std::unique_ptr<AppModel> model;
     QUuid evening, late;
     std::unique_ptr<ScreenshotView> view;
@@ -223,7 +226,7 @@ TEST_F(BrowseViews, TheFilterBarNarrowsTheSearchResultsAndItsResetClearsThem)
     EXPECT_EQ(grid()->shownCount(), grid()->totalCount());
 }
 
-TEST_F(BrowseViews, TheHeroButtonsPlayPauseAndSayWhyRecordingIsOff)
+TEST_F(BrowseViews, TheHeroButtonsPlayPauseAndRecord)
 {
     VELUMORA_SKIP_WITHOUT_X_DISPLAY();
     ASSERT_NO_FATAL_FAILURE(showWindow());
@@ -246,13 +249,13 @@ TEST_F(BrowseViews, TheHeroButtonsPlayPauseAndSayWhyRecordingIsOff)
     click(find(QStringLiteral("heroFavorite")));
     EXPECT_TRUE(model->library().contains(QStringLiteral("radio.0")));
 
-    // The recorder is not there yet: the record button is disabled, says why, and does nothing.
+    // Record starts the listener's recorder on the station.
     QQuickItem *record = waitFor(QStringLiteral("heroRecord"));
     ASSERT_TRUE(record);
-    EXPECT_FALSE(record->isEnabled());
-    EXPECT_EQ(record->property("help").toString(), AppModel::recorderUnavailableText());
+    EXPECT_TRUE(record->isEnabled());
     click(record);
-    EXPECT_FALSE(model->recordingStatus().isRecording);
+    ASSERT_EQ(recorder->starts.size(), 1);
+    EXPECT_EQ(recorder->starts.first().second.id, QStringLiteral("radio.0"));
 }
 
 class BrowseScreenshots : public BrowseViews, public testing::WithParamInterface<bool> {};

@@ -130,10 +130,14 @@ TEST_F(MenuBarPanelTest, ARowPlaysItsStationAndTheButtonsAct)
     ASSERT_TRUE(view.take(QStringLiteral("MenuBarPanelPlaying")));
     QQuickItem *record = item(view, QStringLiteral("panelRecord"));
     ASSERT_TRUE(record);
-    EXPECT_FALSE(record->isEnabled());
-    EXPECT_EQ(record->property("whyDisabled").toString(), AppModel::recorderUnavailableText());
+    EXPECT_TRUE(record->isEnabled());
     click(QStringLiteral("panelRecord"));
-    EXPECT_FALSE(model->recordingStatus().isRecording);
+    ASSERT_EQ(recorder->starts.size(), 1) << "record starts the recorder on the station";
+    EXPECT_EQ(recorder->starts.first().second.id, QStringLiteral("nrj"));
+    recorder->onStatus(Recorder::Status{true, clock, QStringLiteral("a.mp3"), false});
+    click(QStringLiteral("panelRecord"));
+    EXPECT_EQ(recorder->stops, 1) << "and again stops it";
+    recorder->onStatus({});
     click(QStringLiteral("panelRecognize"));
     EXPECT_TRUE(model->recognition()->isRecognizing());
     click(QStringLiteral("panelPlay"));

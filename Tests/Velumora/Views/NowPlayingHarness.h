@@ -56,6 +56,7 @@ protected:
         engine = std::make_shared<FakePlaybackEngine>();
         AppModelServices services;
         services.now = [this] { return clock; };
+        services.makeRecorder = [this](bool) { return recorder; };
         model = std::make_unique<AppModel>(harnessCatalog(), settings.suite(), engine, nullptr, std::move(services));
     }
     void TearDown() override
@@ -74,5 +75,7 @@ protected:
     QPalette palette;
     SettingsFile settings;
     std::shared_ptr<FakePlaybackEngine> engine;
+    // The listener's recorder, which keeps what it is asked.
+    std::shared_ptr<FakeRecorder> recorder = std::make_shared<FakeRecorder>();
     std::unique_ptr<AppModel> model;
 };

@@ -96,8 +96,7 @@ TEST_F(PlayerBarTest, StatesInTextsSymbolsAndButtons)
     EXPECT_EQ(text(view, "secondaryLine"), QStringLiteral("Підключення до Радіо Рокс…"));
     EXPECT_EQ(item(view, "playSymbol")->property("name").toString(), QStringLiteral("pause.fill"));
     EXPECT_TRUE(item(view, "favoriteButton")->isEnabled());
-    EXPECT_FALSE(item(view, "recordButton")->isEnabled()) << "the recorder records nothing yet";
-    EXPECT_EQ(item(view, "recordButton")->property("whyDisabled").toString(), AppModel::recorderUnavailableText());
+    EXPECT_TRUE(item(view, "recordButton")->isEnabled());
     EXPECT_DOUBLE_EQ(item(view, "playerLevels")->opacity(), 0.35);
 
     model->player()->setTrack(TrackInfo{QStringLiteral("Океан Ельзи"), QStringLiteral("Обійми <b>мене</b>")});
@@ -143,12 +142,12 @@ TEST_F(PlayerBarTest, StatesInTextsSymbolsAndButtons)
     recording.started = model->now().addSecs(-65);
     recording.file = QStringLiteral("Радіо Рокс 2026-12-26.mp3");
     recording.isSavingSong = true;
-    model->setRecordingStatus(recording);
+    model->recording()->setRecordingStatus(recording);
     EXPECT_EQ(symbol(view, "recordButton"), QStringLiteral("stop.circle.fill"));
     EXPECT_EQ(text(view, "recordingTime"), QStringLiteral("1:05"));
     EXPECT_FALSE(item(view, "savingSong")->isVisible()) << "the timer wins over the saving glyph";
     recording.started.reset();
-    model->setRecordingStatus(recording);
+    model->recording()->setRecordingStatus(recording);
     EXPECT_TRUE(item(view, "savingSong")->isVisible());
 }
 
@@ -227,14 +226,31 @@ TEST_F(PlayerBarTest, ButtonsActOnTheModel)
     click("favoriteButton");
     EXPECT_FALSE(model->library().contains(roks().id)) << "and removes it";
 
-    // The recorder is a stand-in: the button is disabled, says why, and a click does nothing.
+    // Record starts the listener's recorder on the station; again, once it records, stops it.
     QQuickItem *record = item(view, "recordButton");
-    EXPECT_FALSE(record->isEnabled());
-    EXPECT_EQ(record->property("whyDisabled").toString(), AppModel::recorderUnavailableText());
+    EXPECT_TRUE(record->isEnabled());
     click("recordButton");
-    EXPECT_FALSE(model->recordingStatus().isRecording);
-    QTest::mouseMove(&view.window(), record->mapToScene(QPointF(record->width() / 2, record->height() / 2)).toPoint());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return record->property("hovered").toBool(); }, 2000)) << "the pointer over it shows the reason";
+    ASSERT_EQ(recorder->starts.size(), 1);
+    EXPECT_EQ(recorder->starts.first().second.id, roks().id);
+    EXPECT_EQ(recorder->starts.first().first.folder, model->recording()->recordingFolder().toLocalFile());
+    recorder->onStatus(Recorder::Status{true, clock, QStringLiteral("a.mp3"), false});
+    EXPECT_EQ(symbol(view, "recordButton"), QStringLiteral("stop.circle.fill"));
+    click("recordButton");
+    EXPECT_EQ(recorder->stops, 1);
+    EXPECT_EQ(recorder->starts.size(), 1);
+    recorder->onStatus({});
+
+    // Its menu saves the song on air.
+    model->player()->setTrack(TrackInfo{QStringLiteral("Океан Ельзи"), QStringLiteral("Обійми")});
+    QTest::mouseClick(&view.window(), Qt::RightButton, {}, record->mapToScene(QPointF(record->width() / 2, record->height() / 2)).toPoint());
+    QQuickItem *saveSong = Screenshot::findItem(&view.window(), QStringLiteral("saveSongItem"));
+    ASSERT_TRUE(saveSong);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return saveSong->isVisible() && saveSong->height() > 0; }, 2000));
+    EXPECT_TRUE(saveSong->isEnabled());
+    QTest::mouseClick(&view.window(), Qt::LeftButton, {}, saveSong->mapToScene(QPointF(saveSong->width() / 2, saveSong->height() / 2)).toPoint());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(recorder->songs.size(), 1);
+    EXPECT_EQ(recorder->songs.first().templateText, model->recording()->recordingTemplate());
 
     EXPECT_FALSE(model->recognition()->isRecognizing());
     click("recognizeButton");
@@ -257,7 +273,7 @@ TEST_F(PlayerBarTest, TheSavingPulseAndTheSpectrumStopWhileTheWindowIsHidden)
     Recorder::Status recording;
     recording.isRecording = true;
     recording.isSavingSong = true;
-    model->setRecordingStatus(recording);
+    model->recording()->setRecordingStatus(recording);
     QObject *pulse = view.root()->findChild<QObject *>(QStringLiteral("savingPulse"));
     ASSERT_TRUE(pulse);
     ASSERT_TRUE(PeerTools::waitFor([&] { return pulse->property("running").toBool(); }, 2000));

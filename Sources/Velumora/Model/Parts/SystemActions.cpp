@@ -130,15 +130,15 @@ void SystemActions::perform(HotKeyAction action)
         stepStation(false);
         break;
     case HotKeyAction::saveSong:
-        if (m_model.canSaveSong())
-            m_model.saveCurrentSong();
+        if (m_model.recording()->canSaveSong())
+            m_model.recording()->saveCurrentSong();
         break;
     case HotKeyAction::recognize:
         m_model.recognition()->recognizeSong(true);
         break;
     case HotKeyAction::record:
         if (m_model.player()->canRecord())
-            m_model.toggleRecording();
+            m_model.recording()->toggleRecording();
         break;
     case HotKeyAction::showWindow:
         // Showing the window raises and activates it too.

@@ -193,7 +193,7 @@ void TrackFlow::notifyTrackIfNeeded(const QUuid &playID, const QImage &cover)
     const Player &player = *m_model.player();
     if (!player.track() || !player.currentStation())
         return;
-    m_model.notifier().postTrack(*player.track(), *player.currentStation(), notificationPicture(cover), m_model.recorder() != nullptr);
+    m_model.notifier().postTrack(*player.track(), *player.currentStation(), notificationPicture(cover), m_model.recording()->recorder() != nullptr);
 }
 
 std::optional<QString> TrackFlow::notificationPicture(const QImage &cover)

@@ -18,6 +18,7 @@ class HotKeyCenter;
 class Notifier;
 class NowPlaying;
 class OutputDevices;
+class PlaybackEngine;
 class RadioBrowserClient;
 class Recognizer;
 class Recorder;
@@ -31,8 +32,11 @@ struct AppModelServices {
     std::shared_ptr<HotKeyCenter> hotKeyCenter;
     // The desktop's "now playing" display and its remote commands; taken only with an engine.
     std::shared_ptr<NowPlaying> nowPlaying;
-    // The main recorder, made only for a model with an engine.
-    std::function<std::shared_ptr<Recorder>()> makeRecorder;
+    // A recorder: the main one (not scheduled), made only for a model with an engine, and one for
+    // each scheduled run.
+    std::function<std::shared_ptr<Recorder>(bool scheduled)> makeRecorder;
+    // A scheduled run's engine, which plays nothing aloud; without it no scheduled run starts.
+    std::function<std::shared_ptr<PlaybackEngine>()> makeSilentEngine;
     // The process-wide directory client; the model keeps it only with an engine.
     std::shared_ptr<RadioBrowserClient> directory;
     // The Last.fm connection, given its scrobble queue file or none.

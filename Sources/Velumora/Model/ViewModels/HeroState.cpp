@@ -106,11 +106,11 @@ HeroState::Inputs HeroState::inputs() const
     in.state = m_model->player()->state();
     const std::optional<Station> &shown = in.current ? in.current : in.featured;
     in.inLibrary = shown && m_model->library().contains(shown->id);
-    in.recording = m_model->recordingStatus().isRecording;
-    in.savingSong = m_model->recordingStatus().isSavingSong;
-    in.canSaveSong = m_model->canSaveSong();
-    in.recorderAvailable = m_model->recorderAvailable();
-    in.recorderUnavailable = AppModel::recorderUnavailableText();
+    in.recording = m_model->recording()->isRecording();
+    in.savingSong = m_model->recording()->isSavingSong();
+    in.canSaveSong = m_model->recording()->canSaveSong();
+    // A model without an engine (previews) has no recorder.
+    in.recorderAvailable = m_model->recording()->recorder() != nullptr;
     in.track = m_model->player()->track();
     in.copied = m_model->trackJustCopied();
     return in;
@@ -121,7 +121,7 @@ void HeroState::setModel(AppModel *model)
     if (!m_model.follow(model))
         return;
     m_model.connect({&Player::currentStationChanged, &Player::stateChanged, &Player::trackChanged, &AppModel::libraryChanged,
-                     &AppModel::recordingStatusChanged, &AppModel::trackJustCopiedChanged, &AppModel::languageChanged},
+                     &Recording::recordingStatusChanged, &AppModel::trackJustCopiedChanged, &AppModel::languageChanged},
                     this, &HeroState::refresh);
     refresh();
     Q_EMIT modelChanged();
@@ -169,13 +169,13 @@ void HeroState::toggleFavorite()
 void HeroState::toggleRecording()
 {
     if (m_model && m_face.current && m_face.recordEnabled)
-        m_model->toggleRecording();
+        m_model->recording()->toggleRecording();
 }
 
 void HeroState::saveSong()
 {
-    if (m_model && m_face.current && m_model->canSaveSong())
-        m_model->saveCurrentSong();
+    if (m_model && m_face.current && m_model->recording()->canSaveSong())
+        m_model->recording()->saveCurrentSong();
 }
 
 void HeroState::copyTrack()

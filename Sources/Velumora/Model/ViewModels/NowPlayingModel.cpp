@@ -15,7 +15,7 @@ void NowPlayingModel::setModel(AppModel *model)
     if (!m_model.follow(model))
         return;
     m_model.connect({&Player::currentStationChanged, &Player::trackChanged, &Player::stateChanged,
-                     &AppModel::libraryChanged, &AppModel::recordingStatusChanged, &Sound::volumeChanged,
+                     &AppModel::libraryChanged, &Recording::recordingStatusChanged, &Sound::volumeChanged,
                      &Sleep::sleepTimerChanged, &Sound::outputsChanged, &Sound::outputIDChanged,
                      &TrackFlow::trackCoverChanged, &AppModel::trackJustCopiedChanged, &AppModel::languageChanged},
                     this, &NowPlayingModel::refresh);
@@ -39,7 +39,7 @@ bool NowPlayingModel::clockShows() const
 {
     if (!m_model)
         return false;
-    const auto &status = m_model->recordingStatus();
+    const auto &status = m_model->recording()->recordingStatus();
     return (status.isRecording && status.started) || m_model->sleep()->sleepTimer().kind() == SleepTimer::until;
 }
 
@@ -141,42 +141,34 @@ bool NowPlayingModel::isFavorite() const
 
 bool NowPlayingModel::canRecord() const
 {
-    return hasStation() && m_model->recorderAvailable();
-}
-
-QString NowPlayingModel::recordingUnavailable() const
-{
-    return m_model && !m_model->recorderAvailable() ? AppModel::recorderUnavailableText() : QString();
+    return hasStation();
 }
 
 bool NowPlayingModel::canSaveSong() const
 {
-    if (!hasStation() || !hasTrack() || !active() || !m_model->recorderAvailable())
-        return false;
-    const auto &status = m_model->recordingStatus();
-    return !status.isRecording && !status.isSavingSong;
+    return m_model && m_model->recording()->recorder() && m_model->recording()->canSaveSong();
 }
 
 bool NowPlayingModel::isRecording() const
 {
-    return m_model && m_model->recordingStatus().isRecording;
+    return m_model && m_model->recording()->recordingStatus().isRecording;
 }
 
 bool NowPlayingModel::isSavingSong() const
 {
-    return m_model && m_model->recordingStatus().isSavingSong;
+    return m_model && m_model->recording()->recordingStatus().isSavingSong;
 }
 
 QString NowPlayingModel::recordingFile() const
 {
-    return m_model ? m_model->recordingStatus().file.value_or(QString()) : QString();
+    return m_model ? m_model->recording()->recordingStatus().file.value_or(QString()) : QString();
 }
 
 QString NowPlayingModel::recordingTime() const
 {
     if (!m_model)
         return {};
-    const auto &status = m_model->recordingStatus();
+    const auto &status = m_model->recording()->recordingStatus();
     if (!status.isRecording || !status.started)
         return {};
     return NowPlayingText::elapsed(*status.started, m_model->now());
@@ -248,13 +240,13 @@ void NowPlayingModel::toggleFavorite()
 void NowPlayingModel::toggleRecording()
 {
     if (canRecord())
-        m_model->toggleRecording();
+        m_model->recording()->toggleRecording();
 }
 
 void NowPlayingModel::saveSong()
 {
     if (canSaveSong())
-        m_model->saveCurrentSong();
+        m_model->recording()->saveCurrentSong();
 }
 
 void NowPlayingModel::recognize()

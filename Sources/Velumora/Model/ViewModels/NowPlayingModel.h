@@ -51,8 +51,6 @@ class NowPlayingModel : public QObject {
 
     Q_PROPERTY(bool isFavorite READ isFavorite NOTIFY changed)
     Q_PROPERTY(bool canRecord READ canRecord NOTIFY changed)
-    // Why recording and saving a song are disabled while the recorder cannot record; else empty.
-    Q_PROPERTY(QString recordingUnavailable READ recordingUnavailable NOTIFY changed)
     Q_PROPERTY(bool canSaveSong READ canSaveSong NOTIFY changed)
     Q_PROPERTY(bool isRecording READ isRecording NOTIFY changed)
     Q_PROPERTY(bool isSavingSong READ isSavingSong NOTIFY changed)
@@ -103,7 +101,6 @@ public:
 
     [[nodiscard]] bool isFavorite() const;
     [[nodiscard]] bool canRecord() const;
-    [[nodiscard]] QString recordingUnavailable() const;
     [[nodiscard]] bool canSaveSong() const;
     [[nodiscard]] bool isRecording() const;
     [[nodiscard]] bool isSavingSong() const;
