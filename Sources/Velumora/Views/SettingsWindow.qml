@@ -222,7 +222,7 @@ Window {
                 objectName: "page-" + SettingsTabs.key(index)
                 clip: true
                 contentWidth: width
-                contentHeight: placeholder.implicitHeight + topMargin + bottomMargin
+                contentHeight: content.implicitHeight + topMargin + bottomMargin
                 topMargin: 20
                 bottomMargin: 20
                 boundsBehavior: Flickable.StopAtBounds
@@ -230,13 +230,24 @@ Window {
                 onContentHeightChanged: window.report(tab.index, tab.contentHeight)
                 Component.onCompleted: window.report(tab.index, tab.contentHeight)
 
-                // The tab's own views come later; until then it shows its title.
-                PlaceholderScreen {
-                    id: placeholder
-                    width: tab.width
-                    implicitHeight: 200
+                // The tab's own view; a tab without one yet shows its title.
+                Loader {
+                    id: content
+                    x: 20
+                    width: tab.width - 40
                     height: implicitHeight
-                    title: SettingsTabs.title(tab.index)
+                    Component.onCompleted: {
+                        switch (SettingsTabs.key(tab.index)) {
+                        case "sound":
+                            content.setSource("SoundSettingsTab.qml", {model: window.model})
+                            break
+                        case "keys":
+                            content.setSource("KeysSettingsTab.qml", {model: window.model})
+                            break
+                        default:
+                            content.setSource("PlaceholderScreen.qml", {title: SettingsTabs.title(tab.index), implicitHeight: 200})
+                        }
+                    }
                 }
             }
         }
