@@ -1,14 +1,15 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Velumora
 
-// The explanatory note of the settings tabs: a text already in the interface language, in the
-// caption size and the secondary colour, wrapped onto as many lines as it needs.
+// An explanatory note of the settings: a text already translated, in the caption size and the
+// secondary colour, wrapped onto as many lines as it needs, never cut.
 Label {
     Layout.fillWidth: true
-    wrapMode: Text.WordWrap
     textFormat: Text.PlainText
-    font.pixelSize: Typography.caption + 1
+    wrapMode: Text.WordWrap
+    font.pixelSize: Typography.caption
     color: Theme.secondary
 }

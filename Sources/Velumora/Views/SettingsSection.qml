@@ -4,38 +4,40 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Velumora
 
-// One group of a settings tab: its heading over a card that holds the rows.
+// One section of a settings form: an optional header over a rounded card that stacks its rows.
 ColumnLayout {
     id: root
 
     property string title
-    default property alias rows: card.data
+    default property alias rows: box.data
 
+    Layout.fillWidth: true
     spacing: 6
 
     Label {
-        Layout.leftMargin: 4
         visible: root.title.length > 0
+        leftPadding: 4
         text: root.title
-        font.pixelSize: Typography.headline
+        textFormat: Text.PlainText
+        font.pixelSize: Typography.callout
         font.weight: Font.DemiBold
-        color: Theme.primary
+        color: Theme.secondary
         Accessible.role: Accessible.Heading
-        Accessible.name: text
+        Accessible.name: root.title
     }
     Rectangle {
         Layout.fillWidth: true
-        implicitHeight: card.implicitHeight + 20
+        implicitHeight: box.implicitHeight + 24
         radius: 8
         color: Theme.card
         border.width: 1
         border.color: Theme.separator
+
         ColumnLayout {
-            id: card
-            anchors.fill: parent
-            anchors.margins: 10
-            anchors.leftMargin: 14
-            anchors.rightMargin: 14
+            id: box
+            x: 14
+            y: 12
+            width: parent.width - 28
             spacing: 10
         }
     }

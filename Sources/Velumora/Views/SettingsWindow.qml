@@ -30,7 +30,7 @@ Window {
     minimumWidth: 620
     maximumWidth: 620
     height: bar.height + 260
-    title: SettingsTabs.title(bar.currentIndex)
+    title: SettingsTabs.titles[bar.currentIndex] ?? ""
     color: Theme.page
     // The controls (buttons, menus, fields) in the application's palette of the moment, light or dark.
     WindowPalette { window: window }
@@ -195,7 +195,7 @@ Window {
             delegate: TabButton {
                 required property int index
                 objectName: "tab-" + SettingsTabs.key(index)
-                text: SettingsTabs.title(index)
+                text: SettingsTabs.titles[index] ?? ""
                 icon.source: "image://symbol/" + SettingsTabs.symbol(index)
                 icon.width: 20
                 icon.height: 20
@@ -220,9 +220,10 @@ Window {
                 id: tab
                 required property int index
                 objectName: "page-" + SettingsTabs.key(index)
+                readonly property string key: SettingsTabs.key(index)
                 clip: true
                 contentWidth: width
-                contentHeight: content.implicitHeight + topMargin + bottomMargin
+                contentHeight: (page.item ? page.implicitHeight : placeholder.implicitHeight) + topMargin + bottomMargin
                 topMargin: 20
                 bottomMargin: 20
                 boundsBehavior: Flickable.StopAtBounds
@@ -230,24 +231,27 @@ Window {
                 onContentHeightChanged: window.report(tab.index, tab.contentHeight)
                 Component.onCompleted: window.report(tab.index, tab.contentHeight)
 
-                // The tab's own view; a tab without one yet shows its title.
                 Loader {
-                    id: content
+                    id: page
                     x: 20
                     width: tab.width - 40
-                    height: implicitHeight
+                    // Each tab's own view, with the model.
                     Component.onCompleted: {
-                        switch (SettingsTabs.key(tab.index)) {
-                        case "sound":
-                            content.setSource("SoundSettingsTab.qml", {model: window.model})
-                            break
-                        case "keys":
-                            content.setSource("KeysSettingsTab.qml", {model: window.model})
-                            break
-                        default:
-                            content.setSource("PlaceholderScreen.qml", {title: SettingsTabs.title(tab.index), implicitHeight: 200})
-                        }
+                        const views = {"general": "GeneralSettingsTab.qml", "sound": "SoundSettingsTab.qml",
+                                       "keys": "KeysSettingsTab.qml", "tracks": "TracksSettingsTab.qml",
+                                       "permissions": "PermissionsSettingsTab.qml"}
+                        if (views[tab.key] !== undefined)
+                            page.setSource(views[tab.key], {"model": window.model})
                     }
+                }
+                // A tab whose views come later shows its title until then.
+                PlaceholderScreen {
+                    id: placeholder
+                    visible: !page.item
+                    width: tab.width
+                    implicitHeight: 200
+                    height: implicitHeight
+                    title: SettingsTabs.titles[tab.index] ?? ""
                 }
             }
         }
