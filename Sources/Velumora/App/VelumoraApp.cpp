@@ -209,6 +209,8 @@ VelumoraApp::VelumoraApp(Parts parts, QObject *parent)
     m_printedLines = m_model->eventLog()->logLines().size();
     connect(m_model->eventLog(), &EventLog::logLinesChanged, this, &VelumoraApp::printNewLogLines);
     m_model->setOpenMainWindow([this] { showMainWindow(); });
+    // A press the hot-key recorder refuses.
+    m_model->systemActions()->setBeep([] { QApplication::beep(); });
 
     m_delegate = std::make_unique<AppDelegate>(AppUpdater::shared());
     m_language->onSwitched = [this] {

@@ -23,7 +23,7 @@ public:
 
     [[nodiscard]] bool isPaused() const override { return m_paused; }
     // Acts only on a change: pausing releases the grabs, resuming takes those of keys() again.
-    void setPaused(bool paused);
+    void setPaused(bool paused) override;
     [[nodiscard]] QSet<HotKeyAction> apply() override;
 
     // The hot-key identifier of an action: its place in the list of actions, plus one.

@@ -299,8 +299,13 @@ Item {
                     objectName: "outputButton"
                     symbol: now.outputSymbol
                     help: qsTr("Куди виводити звук")
-                    onClicked: outputs.popup(output, 0, -outputs.implicitHeight - 4)
-                    OutputMenu { id: outputs; nowPlaying: now }
+                    onClicked: outputs.open()
+                    OutputPopover {
+                        id: outputs
+                        model: root.model
+                        x: output.width - width
+                        y: -height - 4
+                    }
                 }
             }
         }

@@ -237,7 +237,8 @@ Window {
                     width: tab.width - 40
                     // Each tab's own view, with the model.
                     Component.onCompleted: {
-                        const views = {"general": "GeneralSettingsTab.qml", "tracks": "TracksSettingsTab.qml",
+                        const views = {"general": "GeneralSettingsTab.qml", "sound": "SoundSettingsTab.qml",
+                                       "keys": "KeysSettingsTab.qml", "tracks": "TracksSettingsTab.qml",
                                        "permissions": "PermissionsSettingsTab.qml"}
                         if (views[tab.key] !== undefined)
                             page.setSource(views[tab.key], {"model": window.model})

@@ -59,6 +59,7 @@ AbstractButton {
 
     SleepTimerMenu {
         id: choices
+        objectName: "sleepTimerMenu"
         model: root.model
         nowPlaying: root.nowPlaying
     }

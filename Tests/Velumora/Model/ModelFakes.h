@@ -72,6 +72,16 @@ private:
 class FakeHotKeyCenter final : public HotKeyCenter {
 public:
     [[nodiscard]] bool isPaused() const override { return paused; }
+    // As the desktop's: a change only, and a resume registers again.
+    void setPaused(bool value) override
+    {
+        if (value == paused)
+            return;
+        paused = value;
+        ++pauseChanges;
+        if (!value)
+            (void)apply();
+    }
     [[nodiscard]] QSet<HotKeyAction> apply() override
     {
         ++applied;
@@ -83,6 +93,7 @@ public:
     }
 
     bool paused = false;
+    int pauseChanges = 0;
     int applied = 0;
     QSet<HotKey> refused;
 };

@@ -63,8 +63,13 @@ TEST_F(Windows, SettingsOpensOnTheAskedTabAtTheHeightOfItsContent)
     EXPECT_EQ(window->width(), 620);
     EXPECT_EQ(window->title(), QStringLiteral("Звук"));
     EXPECT_EQ(window->property("currentTab").toInt(), 1);
-    // A placeholder tab: 200 of content and 20 above and below.
-    EXPECT_EQ(window->height(), barHeight() + 240);
+    // The Sound tab's own content and 20 above and below, as far as the screen allows.
+    QQuickItem *sound = find(QStringLiteral("page-sound"));
+    ASSERT_TRUE(sound);
+    const int wanted = barHeight() + int(std::ceil(sound->property("contentHeight").toReal()));
+    EXPECT_GT(wanted, barHeight() + 240) << "more than a placeholder";
+    EXPECT_GT(window->height(), barHeight() + 240);
+    EXPECT_LE(window->height(), wanted);
 
     // A tab whose content grows: the window follows, rounded up.
     QQuickItem *keys = find(QStringLiteral("page-keys"));
@@ -123,6 +128,30 @@ TEST_F(Windows, SettingsCloseOnEscape)
     EXPECT_FALSE(window->isVisible());
     QMetaObject::invokeMethod(window.get(), "showTab", Q_ARG(QString, QString()));
     EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(Windows, EscapeWhileAKeyRecordsIsTheRecordersAndClosingTheWindowEndsTheRecording)
+{
+    make("SettingsWindow.qml");
+    QMetaObject::invokeMethod(window.get(), "showTab", Q_ARG(QString, QStringLiteral("keys")));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QQuickItem *field = find(QStringLiteral("hotKeyField-0"));
+    ASSERT_TRUE(field);
+    const auto clickField = [&] {
+        QTest::mouseClick(window.get(), Qt::LeftButton, {}, field->mapToScene(QPointF(field->width() / 2, field->height() / 2)).toPoint());
+    };
+    clickField();
+    ASSERT_EQ(model->systemActions()->recordingHotKey(), HotKeyAction::playPause);
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    EXPECT_TRUE(window->isVisible()) << "Escape cancelled the recording instead of closing the window";
+    EXPECT_FALSE(model->systemActions()->recordingHotKey().has_value());
+
+    clickField();
+    ASSERT_TRUE(model->systemActions()->recordingHotKey().has_value());
+    window->close();
+    EXPECT_FALSE(model->systemActions()->recordingHotKey().has_value()) << "the closed window left a field recording";
 }
 
 TEST_F(Windows, AboutWithoutNotesHasNoNotesSection)

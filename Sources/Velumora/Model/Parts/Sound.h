@@ -82,7 +82,7 @@ public:
     void applyOutput();
     // Reads the output devices again; moves the sound to the default output when the chosen
     // device went away and back to it when it returns.
-    void refreshOutputs();
+    Q_INVOKABLE void refreshOutputs();
     // Hands the equalizer's gains to the engine, or switches it off.
     void applyEqualizer();
     // The preset's gains, and the equalizer on.

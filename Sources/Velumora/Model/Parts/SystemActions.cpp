@@ -99,6 +99,67 @@ void SystemActions::setHotKey(const std::optional<HotKey> &key, HotKeyAction act
     setHotKeys(keys);
 }
 
+QString SystemActions::recordingHotKeyName() const
+{
+    return m_recordingHotKey ? HotKeyActions::rawValue(*m_recordingHotKey) : QString();
+}
+
+void SystemActions::startRecordingHotKey(HotKeyAction action)
+{
+    if (m_recordingHotKey == action)
+        return;
+    // Another field that records simply stops: the keys stay let go for this one.
+    m_recordingHotKey = action;
+    HotKeyCenter &center = m_model.hotKeyCenter();
+    if (!center.isPaused())
+        center.setPaused(true);
+    Q_EMIT recordingHotKeyChanged();
+}
+
+void SystemActions::stopRecordingHotKey()
+{
+    if (!m_recordingHotKey)
+        return;
+    m_recordingHotKey.reset();
+    HotKeyCenter &center = m_model.hotKeyCenter();
+    if (center.isPaused())
+        center.setPaused(false);
+    Q_EMIT recordingHotKeyChanged();
+}
+
+void SystemActions::clearHotKey(HotKeyAction action)
+{
+    stopRecordingHotKey();
+    setHotKey(std::nullopt, action);
+}
+
+HotKeyPress::Outcome SystemActions::takeHotKeyPress(int qtKey, Qt::KeyboardModifiers modifiers, quint32 scanCode)
+{
+    const HotKeyPress::Result press = HotKeyPress::read(qtKey, modifiers, scanCode);
+    if (!m_recordingHotKey)
+        return press.outcome;
+    const HotKeyAction action = *m_recordingHotKey;
+    switch (press.outcome) {
+    case HotKeyPress::Outcome::waiting:
+        break;
+    case HotKeyPress::Outcome::clear:
+        clearHotKey(action);
+        break;
+    case HotKeyPress::Outcome::cancel:
+        stopRecordingHotKey();
+        break;
+    case HotKeyPress::Outcome::refuse:
+        if (m_beep)
+            m_beep();
+        break;
+    case HotKeyPress::Outcome::accept:
+        stopRecordingHotKey();
+        setHotKey(press.key, action);
+        break;
+    }
+    return press.outcome;
+}
+
 void SystemActions::stepStation(bool forward)
 {
     QList<Station> pool = m_model.favorites();

@@ -7,6 +7,7 @@
 
 #include "Velumora/System/HotKey.h"
 #include "Velumora/System/HotKeyAction.h"
+#include "Velumora/System/HotKeyPress.h"
 #include "VelumoraCore/Station.h"
 #include "VelumoraCore/WidgetCommand.h"
 
@@ -16,6 +17,7 @@
 #include <QQmlEngine>
 #include <QSet>
 
+#include <functional>
 #include <optional>
 
 class AppModel;
@@ -33,6 +35,8 @@ public:
     Q_PROPERTY(QSet<HotKeyAction> takenHotKeys READ takenHotKeys WRITE setTakenHotKeys NOTIFY takenHotKeysChanged)
     Q_PROPERTY(bool notifyTracks READ notifyTracks WRITE setNotifyTracks NOTIFY notifyTracksChanged)
     Q_PROPERTY(bool notifySchedule READ notifySchedule WRITE setNotifySchedule NOTIFY notifyScheduleChanged)
+    // The action whose combination is being recorded: its name, empty while none is.
+    Q_PROPERTY(QString recordingHotKeyName READ recordingHotKeyName NOTIFY recordingHotKeyChanged)
 
     explicit SystemActions(AppModel &model);
 
@@ -57,6 +61,23 @@ public:
     // nothing without an engine.
     void applyHotKeys();
 
+    // --- recording a combination: one action at a time, the global keys paused meanwhile ---
+    [[nodiscard]] const std::optional<HotKeyAction> &recordingHotKey() const { return m_recordingHotKey; }
+    [[nodiscard]] QString recordingHotKeyName() const;
+    // Records the action's combination: a recording of another action ends (its combination
+    // kept); the global keys are let go until no action records.
+    void startRecordingHotKey(HotKeyAction action);
+    // Ends the recording, keeping the combination; the global keys are taken again.
+    void stopRecordingHotKey();
+    // Ends any recording, then takes the action's combination away.
+    void clearHotKey(HotKeyAction action);
+    // A press while recording: Backspace alone clears, Escape cancels, a combination is taken
+    // (recording ends first, so the keys resume before the new set is registered), anything else
+    // beeps and recording goes on. Nothing while no action records.
+    HotKeyPress::Outcome takeHotKeyPress(int qtKey, Qt::KeyboardModifiers modifiers, quint32 scanCode);
+    // What a refused press sounds; by default nothing.
+    void setBeep(std::function<void()> beep) { m_beep = std::move(beep); }
+
     // Plays the next (forward) or previous favourite, or featured station without favourites,
     // wrapping at both ends.
     void stepStation(bool forward);
@@ -73,6 +94,7 @@ Q_SIGNALS:
     void takenHotKeysChanged();
     void notifyTracksChanged();
     void notifyScheduleChanged();
+    void recordingHotKeyChanged();
 
 private:
     void writeHotKeys();
@@ -82,4 +104,6 @@ private:
     QSet<HotKeyAction> m_takenHotKeys;
     bool m_notifyTracks = false;
     bool m_notifySchedule = false;
+    std::optional<HotKeyAction> m_recordingHotKey;
+    std::function<void()> m_beep;
 };

@@ -22,6 +22,9 @@ public:
     void setKeys(const QHash<HotKeyAction, HotKey> &keys) { m_keys = keys; }
     // True while a combination is being recorded; nothing is registered then.
     [[nodiscard]] virtual bool isPaused() const { return false; }
+    // Acts only on a change: pausing lets go of every combination, resuming registers keys()
+    // again (its refusals unused).
+    virtual void setPaused(bool paused) { (void)paused; }
     // Unregisters every combination and registers those of keys(); the actions whose combination
     // the desktop refused.
     [[nodiscard]] virtual QSet<HotKeyAction> apply() { return {}; }

@@ -59,9 +59,27 @@ void MenuChoices::choose(int row)
     });
 }
 
+QString MenuChoices::checkedTitle() const
+{
+    for (const Choice &choice : m_choices)
+        if (choice.checked && !choice.isSeparator)
+            return choice.title;
+    return {};
+}
+
 void MenuChoices::refresh()
 {
-    const QList<Choice> next = m_model ? build(*m_model) : QList<Choice>();
+    const int countBefore = count();
+    const QString checkedBefore = checkedTitle();
+    update(m_model ? build(*m_model) : QList<Choice>());
+    if (count() != countBefore)
+        Q_EMIT countChanged();
+    if (checkedTitle() != checkedBefore)
+        Q_EMIT checkedTitleChanged();
+}
+
+void MenuChoices::update(const QList<Choice> &next)
+{
     // Same entries in the same places: announce only the rows that changed, so an open menu keeps
     // its items.
     bool sameShape = next.size() == m_choices.size();

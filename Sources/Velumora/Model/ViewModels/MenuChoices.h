@@ -23,6 +23,9 @@ class MenuChoices : public QAbstractListModel {
     QML_ELEMENT
     QML_UNCREATABLE("a base of the choice menus")
     Q_PROPERTY(AppModel *model READ model WRITE setModel NOTIFY modelChanged)
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+    // The title of the checked entry, as a picker shows the current choice; empty for none.
+    Q_PROPERTY(QString checkedTitle READ checkedTitle NOTIFY checkedTitleChanged)
 
 public:
     enum Role { TitleRole = Qt::UserRole + 1, TagRole, IsSeparatorRole, EnabledRole, CheckableRole, CheckedRole, SymbolRole };
@@ -60,6 +63,8 @@ public:
     [[nodiscard]] AppModel *model() const { return m_model; }
     void setModel(AppModel *model);
     [[nodiscard]] const QList<Choice> &choices() const { return m_choices; }
+    [[nodiscard]] int count() const { return int(m_choices.size()); }
+    [[nodiscard]] QString checkedTitle() const;
 
     [[nodiscard]] int rowCount(const QModelIndex &parent = {}) const override;
     [[nodiscard]] QVariant data(const QModelIndex &index, int role) const override;
@@ -71,6 +76,8 @@ public:
 
 Q_SIGNALS:
     void modelChanged();
+    void countChanged();
+    void checkedTitleChanged();
 
 protected:
     // The entries for the model as it is now.
@@ -82,6 +89,9 @@ protected:
     void refresh();
 
 private:
+    // Takes the entries, announcing them as narrowly as they changed.
+    void update(const QList<Choice> &next);
+
     FollowedModel m_model;
     QList<Choice> m_choices;
 };

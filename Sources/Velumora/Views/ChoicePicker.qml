@@ -1,0 +1,45 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Velumora
+
+// A settings picker over a list of choices: a button that reads the current choice and opens the
+// choices' menu below it, the current one checked.
+Button {
+    id: root
+
+    required property MenuChoices choices
+    // What the picker chooses, for assistive technology.
+    property string label
+
+    implicitWidth: Math.max(180, implicitContentWidth + leftPadding + rightPadding)
+    Accessible.role: Accessible.ComboBox
+    Accessible.name: label
+    Accessible.description: choices.checkedTitle
+    onClicked: menu.popup(root, 0, root.height)
+
+    contentItem: RowLayout {
+        spacing: 6
+        Label {
+            Layout.fillWidth: true
+            text: root.choices.checkedTitle
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            font: Typography.bodyFont
+            color: root.enabled ? Theme.primary : Theme.secondary
+        }
+        SymbolIcon {
+            name: "chevron.right"
+            rotation: 90
+            size: 10
+            color: Theme.secondary
+        }
+    }
+
+    ChoiceMenu {
+        id: menu
+        objectName: root.objectName + "Menu"
+        choices: root.choices
+    }
+}
