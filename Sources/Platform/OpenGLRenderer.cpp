@@ -45,12 +45,23 @@ int OpenGLRenderer::answerAsChild(int argc, char **argv)
 
 std::optional<QString> OpenGLRenderer::probeInChild(const QString &program, std::chrono::milliseconds wait)
 {
-    QProcess child;
-    child.setProgram(program);
-    child.setArguments({QLatin1String(childFlag)});
+    const std::unique_ptr<QProcess> child = startChild(program);
+    return answerOf(*child, wait);
+}
+
+std::unique_ptr<QProcess> OpenGLRenderer::startChild(const QString &program)
+{
+    auto child = std::make_unique<QProcess>();
+    child->setProgram(program);
+    child->setArguments({QLatin1String(childFlag)});
     // Its complaints (no display, no driver) are not the program's.
-    child.setStandardErrorFile(QProcess::nullDevice());
-    child.start(QIODevice::ReadOnly);
+    child->setStandardErrorFile(QProcess::nullDevice());
+    child->start(QIODevice::ReadOnly);
+    return child;
+}
+
+std::optional<QString> OpenGLRenderer::answerOf(QProcess &child, std::chrono::milliseconds wait)
+{
     if (!child.waitForFinished(int(wait.count()))) {
         child.kill();
         child.waitForFinished(1000);

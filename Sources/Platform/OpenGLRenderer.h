@@ -10,9 +10,11 @@
 // resident memory.
 
 #include <QByteArray>
+#include <QProcess>
 #include <QString>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 
 class OpenGLRenderer {
@@ -31,6 +33,10 @@ public:
     // no answer in time).
     [[nodiscard]] static std::optional<QString> probeInChild(const QString &program,
                                                              std::chrono::milliseconds wait = patience);
+    // The same in two steps, so that the child answers while the program goes on starting: the
+    // started child, then its answer (waiting for it at most `wait`).
+    [[nodiscard]] static std::unique_ptr<QProcess> startChild(const QString &program);
+    [[nodiscard]] static std::optional<QString> answerOf(QProcess &child, std::chrono::milliseconds wait = patience);
     // The renderer in the child's answer ("renderer: NAME" on a line of its own); nothing without one.
     [[nodiscard]] static std::optional<QString> parseAnswer(const QByteArray &output);
 

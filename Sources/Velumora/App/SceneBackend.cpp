@@ -3,6 +3,7 @@
 #include "Platform/OpenGLRenderer.h"
 
 #include <QCoreApplication>
+#include <QProcess>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 
@@ -26,9 +27,26 @@ QString SceneBackend::userBackend()
     return {};
 }
 
+namespace {
+std::unique_ptr<QProcess> &startedProbe()
+{
+    static std::unique_ptr<QProcess> child;
+    return child;
+}
+} // namespace
+
+void SceneBackend::startProbe()
+{
+    if (userBackend().isEmpty() && !startedProbe())
+        startedProbe() = OpenGLRenderer::startChild(QCoreApplication::applicationFilePath());
+}
+
 SceneBackend::Choice SceneBackend::apply()
 {
-    const Choice choice = choose(userBackend(), [] { return OpenGLRenderer::probeInChild(QCoreApplication::applicationFilePath()); });
+    const std::unique_ptr<QProcess> started = std::move(startedProbe());
+    const Choice choice = choose(userBackend(), [&started] {
+        return started ? OpenGLRenderer::answerOf(*started) : OpenGLRenderer::probeInChild(QCoreApplication::applicationFilePath());
+    });
     if (choice.software)
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     return choice;

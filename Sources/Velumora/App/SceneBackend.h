@@ -24,6 +24,10 @@ public:
     [[nodiscard]] static Choice choose(const QString &userBackend, const Probe &probe);
     // The environment's backend setting, "" for none.
     [[nodiscard]] static QString userBackend();
-    // Chooses with the real OpenGL probe and applies the choice; returns it for the log.
+    // Starts the real OpenGL probe where the environment names no backend, so that it answers
+    // while the program reads its library; apply takes the answer.
+    static void startProbe();
+    // Chooses with the real OpenGL probe (the one started, else one now) and applies the choice;
+    // returns it for the log.
     static Choice apply();
 };

@@ -87,10 +87,12 @@ int VelumoraApp::main(QApplication &application)
         return 1;
     }
 
+    // The OpenGL question is answered in a child while the library and the model are made.
+    SceneBackend::startProbe();
     Appearance::chooseStyle();
+    VelumoraApp app(standardParts());
     // Before the first window: the backend is fixed once a window exists.
     const SceneBackend::Choice backend = SceneBackend::apply();
-    VelumoraApp app(standardParts());
     for (const QString &line : std::as_const(earlyLog))
         app.model().eventLog()->addLog(line);
     app.model().eventLog()->addLog(backend.logLine);

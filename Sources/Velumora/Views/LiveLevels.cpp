@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QSGRendererInterface>
 
 namespace {
 
@@ -52,8 +53,10 @@ void LiveLevels::startFrames()
 {
     QTimer &clock = frameClock();
     m_frames = connect(&clock, &QTimer::timeout, this, &LiveLevels::frame);
-    if (frameClockListeners++ == 0)
+    if (frameClockListeners++ == 0) {
+        clock.setInterval(frameIntervalFor(window()));
         clock.start();
+    }
 }
 
 void LiveLevels::stopFrames()
@@ -62,6 +65,14 @@ void LiveLevels::stopFrames()
         return; // the clock went with the application
     if (--frameClockListeners == 0)
         frameClock().stop();
+}
+
+std::chrono::milliseconds LiveLevels::frameIntervalFor(const QQuickWindow *window)
+{
+    // A window's scene graph once it runs; before, the one the program asked for.
+    const QSGRendererInterface *renderer = window ? window->rendererInterface() : nullptr;
+    const QSGRendererInterface::GraphicsApi api = renderer ? renderer->graphicsApi() : QQuickWindow::graphicsApi();
+    return api == QSGRendererInterface::Software ? softwareFrameInterval : frameInterval;
 }
 
 double LiveLevels::frameTime()

@@ -63,6 +63,11 @@ public:
     // millisecond of the main window's whole scene, and at 60 the program took more than twice
     // the CPU of a plain player.
     static constexpr std::chrono::milliseconds frameInterval{33};
+    // Where the processor draws the scene (Qt Quick's software renderer), 20 frames a second:
+    // the bars still move with the music, and the window costs a third less.
+    static constexpr std::chrono::milliseconds softwareFrameInterval{50};
+    // The interval for the scene graph of the window (none: of the windows to come).
+    [[nodiscard]] static std::chrono::milliseconds frameIntervalFor(const QQuickWindow *window);
 
     // Where frame levels come from, given the frame's time in seconds since 1 January 2001.
     using LevelsSource = std::function<QList<float>(double time)>;

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QPainter>
 #include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QTest>
 
 #include <cmath>
@@ -377,6 +378,35 @@ TEST(LiveLevels, FramesPauseWhileTheWindowIsHidden)
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     EXPECT_TRUE(levels->running());
+}
+
+// Where the processor draws the scene, each frame costs the whole window's scene: the levels move
+// 20 times a second there (the tests draw with the software renderer).
+TEST(LiveLevels, ASceneDrawnByTheProcessorTakesTwentyFramesASecond)
+{
+    QQuickWindow window;
+    window.resize(120, 40);
+    auto *levels = new LiveLevels(window.contentItem());
+    QList<qint64> times;
+    QElapsedTimer clock;
+    clock.start();
+    levels->setLevelsSource([&](double) {
+        times.append(clock.elapsed());
+        return QList<float>{float(times.size() % 5) / 5.0f};
+    });
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_EQ(window.rendererInterface()->graphicsApi(), QSGRendererInterface::Software);
+    EXPECT_EQ(LiveLevels::frameIntervalFor(&window), LiveLevels::softwareFrameInterval);
+    levels->setLive(true);
+    ASSERT_TRUE(levels->running());
+    QTest::qWait(600);
+    levels->setLive(false);
+    ASSERT_GE(times.size(), 4);
+    // The clock's ticks, not a frame of the screen's rate: at most one per interval, give or take a tick.
+    const double seconds = double(times.last() - times.first()) / 1000;
+    EXPECT_LE(double(times.size() - 1), seconds * 20 + 2);
+    EXPECT_GE(double(times.size() - 1), seconds * 10);
 }
 
 TEST(LiveLevels, FramesPauseWhileTheWindowIsMinimised)
