@@ -187,18 +187,18 @@ TEST_F(SettingsModels, SwitchingNotificationsOnAsksOnlyWhileThePermissionWasNeve
         for (const bool tracks : {true, false}) {
             notifier->answerWith(c.permission);
             notifier->requests = 0;
-            model->setNotifyTracks(!c.on);
-            model->setNotifySchedule(!c.on);
+            model->systemActions()->setNotifyTracks(!c.on);
+            model->systemActions()->setNotifySchedule(!c.on);
             if (tracks)
                 switches.setNotifyTracks(c.on);
             else
                 switches.setNotifySchedule(c.on);
             EXPECT_EQ(notifier->requests, c.asks) << int(c.permission) << c.on << tracks;
-            EXPECT_EQ(tracks ? model->notifyTracks() : model->notifySchedule(), c.on);
+            EXPECT_EQ(tracks ? model->systemActions()->notifyTracks() : model->systemActions()->notifySchedule(), c.on);
             EXPECT_EQ(tracks ? switches.notifyTracks() : switches.notifySchedule(), c.on);
         }
     }
-    model->setNotifyTracks(false);
+    model->systemActions()->setNotifyTracks(false);
     switches.setNotifySchedule(true);
     EXPECT_EQ(written().value(QStringLiteral("notifySchedule")), QJsonValue(true));
     EXPECT_EQ(written().value(QStringLiteral("notifyTracks")), QJsonValue(false));

@@ -26,6 +26,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 VELUMORA_USES_X_DISPLAY();
@@ -237,11 +239,11 @@ TEST_F(SettingsTabs, TheGeneralTabsControlsChangeTheSettings)
         EXPECT_TRUE(isOn(QLatin1String(name))) << name;
         EXPECT_EQ(written().value(QLatin1String(name)), QJsonValue(true)) << name;
     }
-    EXPECT_TRUE(model->notifyTracks());
-    EXPECT_TRUE(model->notifySchedule());
+    EXPECT_TRUE(model->systemActions()->notifyTracks());
+    EXPECT_TRUE(model->systemActions()->notifySchedule());
     EXPECT_FALSE(shows(QStringLiteral("notificationWarning"))) << "nothing blocks them";
     click(QStringLiteral("notifyTracksControl"));
-    EXPECT_FALSE(model->notifyTracks());
+    EXPECT_FALSE(model->systemActions()->notifyTracks());
     EXPECT_EQ(written().value(QStringLiteral("notifyTracks")), QJsonValue(false));
 
     // The maker's links open in the browser.
@@ -429,10 +431,17 @@ TEST_F(SettingsTabs, ScreenshotsOfTheTabsInEachLanguage)
             // The window takes the tab's height once it has laid it out.
             QTest::qWait(100);
             const auto shot = view->take(QStringLiteral("Settings-") + tab + u'-' + language);
-            ASSERT_TRUE(shot) << shot.error() << " " << tab.toStdString() << " " << language.toStdString() << " "
-                              << view->window().isExposed() << " " << view->window().geometry().y() << " " << view->window().height();
+            ASSERT_TRUE(shot) << shot.error() << " " << tab.toStdString() << " " << language.toStdString();
             EXPECT_FALSE(Screenshot::isBlank(*shot));
             EXPECT_GT(view->window().height(), 300) << tab.toStdString();
+            if (language == QLatin1String("en")) {
+                QStringList left;
+                for (const QString &text : Screenshot::shownTexts(&view->window()))
+                    if (std::any_of(text.begin(), text.end(), [](QChar c) { return c.script() == QChar::Script_Cyrillic; }) &&
+                        text != QStringLiteral("Українська"))
+                        left << text;
+                EXPECT_TRUE(left.isEmpty()) << tab.toStdString() << ": " << left.join(QStringLiteral(" | ")).toStdString();
+            }
         }
         if (language == QLatin1String("en")) {
             EXPECT_EQ(view->window().title(), QStringLiteral("Permissions"));

@@ -41,7 +41,7 @@ void NotificationSettingsModel::setModel(AppModel *model)
     if (!m_model.follow(model))
         return;
     QObject::disconnect(m_permission);
-    m_model.connect({&AppModel::notifyTracksChanged, &AppModel::notifyScheduleChanged}, this, &NotificationSettingsModel::changed);
+    m_model.connect({&SystemActions::notifyTracksChanged, &SystemActions::notifyScheduleChanged}, this, &NotificationSettingsModel::changed);
     if (model)
         m_permission = connect(&model->notifier(), &Notifier::permissionChanged, this, &NotificationSettingsModel::changed);
     Q_EMIT modelChanged();
@@ -103,27 +103,27 @@ bool NotificationSettingsModel::canOpenSystemSettings() const
 
 bool NotificationSettingsModel::notifyTracks() const
 {
-    return m_model && m_model->notifyTracks();
+    return m_model && m_model->systemActions()->notifyTracks();
 }
 
 void NotificationSettingsModel::setNotifyTracks(bool on)
 {
     if (!m_model)
         return;
-    m_model->setNotifyTracks(on);
+    m_model->systemActions()->setNotifyTracks(on);
     askIfNeverAsked(on);
 }
 
 bool NotificationSettingsModel::notifySchedule() const
 {
-    return m_model && m_model->notifySchedule();
+    return m_model && m_model->systemActions()->notifySchedule();
 }
 
 void NotificationSettingsModel::setNotifySchedule(bool on)
 {
     if (!m_model)
         return;
-    m_model->setNotifySchedule(on);
+    m_model->systemActions()->setNotifySchedule(on);
     askIfNeverAsked(on);
 }
 
