@@ -51,6 +51,7 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QList>
+#include <QLocale>
 #include <QObject>
 #include <QQmlEngine>
 #include <QSet>
@@ -167,6 +168,8 @@ public:
     [[nodiscard]] TrackDetailsLookup &lookup() const { return *m_lookup; }
     [[nodiscard]] CoverImages &images() const { return *m_images; }
     [[nodiscard]] QDateTime now() const { return m_now(); }
+    // The interface language's locale, which dates and durations are written in.
+    [[nodiscard]] QLocale locale() const { return m_locale(); }
 
     // --- parts ---
     [[nodiscard]] Player *player() const { return m_player; }

@@ -6,6 +6,7 @@
 
 #include "Support/QtPrinters.h"
 #include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/Parts/SystemActions.h"
 #include "Velumora/Model/Ports/LastFMAccount.h"
 #include "Velumora/Model/Ports/Notifier.h"
 #include "Velumora/Model/Ports/Scrobbler.h"

@@ -13,6 +13,7 @@
 #include "Velumora/App/ShellSettings.h"
 #include "Velumora/Model/AppModel.h"
 #include "Velumora/Model/ModelFakes.h"
+#include "Velumora/Model/Parts/SystemActions.h"
 #include "Velumora/System/DesktopNotifier.h"
 #include "Velumora/System/LastFMScrobbler.h"
 #include "Velumora/Views/Appearance.h"
