@@ -4,9 +4,25 @@
 #include "VelumoraCore/Localization.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QPointer>
 #include <QQmlEngine>
 #include <QTimer>
+
+ShellSettings::ShellSettings(QObject *parent) : QObject(parent)
+{
+    if (QCoreApplication *application = QCoreApplication::instance())
+        application->installEventFilter(this);
+}
+
+bool ShellSettings::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == QCoreApplication::instance() && event->type() == QEvent::LanguageChange) {
+        Q_EMIT languageChanged();
+        Q_EMIT closingChanged();
+    }
+    return QObject::eventFilter(watched, event);
+}
 
 ShellSettings *ShellSettings::forEngine(QQmlEngine &engine)
 {

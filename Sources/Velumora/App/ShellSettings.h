@@ -77,8 +77,12 @@ Q_SIGNALS:
     void languageChanged();
     void closingChanged();
 
+protected:
+    // The texts made here follow the interface language.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
-    explicit ShellSettings(QObject *parent) : QObject(parent) {}
+    explicit ShellSettings(QObject *parent);
 
     Hooks m_hooks;
 };

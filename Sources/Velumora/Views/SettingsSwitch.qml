@@ -5,8 +5,8 @@ import QtQuick.Layouts
 import Velumora
 
 // A settings row: its label, wrapped as needed, and the switch at the trailing edge. The row's
-// objectName goes to the switch, which is what a click toggles.
-RowLayout {
+// objectName goes to the switch (with "Control" after it), which is what a click toggles.
+Item {
     id: root
 
     property string text
@@ -15,10 +15,15 @@ RowLayout {
     signal toggled(bool checked)
 
     Layout.fillWidth: true
-    spacing: 12
+    // Anchored rather than laid out, so that the wrapped label's height always follows its width.
+    implicitHeight: Math.max(label.implicitHeight, toggle.implicitHeight)
 
     Label {
-        Layout.fillWidth: true
+        id: label
+        anchors.left: parent.left
+        anchors.right: toggle.left
+        anchors.rightMargin: 12
+        anchors.verticalCenter: parent.verticalCenter
         text: root.text
         textFormat: Text.PlainText
         wrapMode: Text.WordWrap
@@ -29,6 +34,8 @@ RowLayout {
     Switch {
         id: toggle
         objectName: root.objectName.length > 0 ? root.objectName + "Control" : ""
+        anchors.right: parent.right
+        anchors.verticalCenter: parent.verticalCenter
         checked: root.checked
         enabled: root.enabled
         Accessible.role: Accessible.CheckBox

@@ -27,6 +27,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 VELUMORA_USES_X_DISPLAY();
@@ -430,10 +432,17 @@ TEST_F(SettingsTabs, ScreenshotsOfTheTabsInEachLanguage)
             // The window takes the tab's height once it has laid it out.
             QTest::qWait(100);
             const auto shot = view->take(QStringLiteral("Settings-") + tab + u'-' + language);
-            ASSERT_TRUE(shot) << shot.error() << " " << tab.toStdString() << " " << language.toStdString() << " "
-                              << view->window().isExposed() << " " << view->window().geometry().y() << " " << view->window().height();
+            ASSERT_TRUE(shot) << shot.error() << " " << tab.toStdString() << " " << language.toStdString();
             EXPECT_FALSE(Screenshot::isBlank(*shot));
             EXPECT_GT(view->window().height(), 300) << tab.toStdString();
+            if (language == QLatin1String("en")) {
+                QStringList left;
+                for (const QString &text : Screenshot::shownTexts(&view->window()))
+                    if (std::any_of(text.begin(), text.end(), [](QChar c) { return c.script() == QChar::Script_Cyrillic; }) &&
+                        text != QStringLiteral("Українська"))
+                        left << text;
+                EXPECT_TRUE(left.isEmpty()) << tab.toStdString() << ": " << left.join(QStringLiteral(" | ")).toStdString();
+            }
         }
         if (language == QLatin1String("en")) {
             EXPECT_EQ(view->window().title(), QStringLiteral("Permissions"));
