@@ -13,6 +13,8 @@ Item {
     id: root
 
     required property AppModel model
+    // The screen's title, as the main window names what it shows.
+    readonly property string title: qsTr("Історія")
     readonly property alias historyRows: historyRowsModel
     readonly property real contentWidth: Math.max(0, width - 56)
 
@@ -22,7 +24,7 @@ Item {
         // A new search starts at the top, the header in view.
         onFilterChanged: {
             list.keepsTop = true
-            Qt.callLater(list.toTop)
+            toTop.restart()
         }
     }
 
@@ -48,14 +50,8 @@ Item {
         // header above it settles its height, which would push the header's top out of view.
         property bool keepsTop: true
         onMovementStarted: keepsTop = false
-        onOriginYChanged: if (keepsTop) Qt.callLater(toTop)
-        onHeightChanged: if (keepsTop) Qt.callLater(toTop)
-        function toTop() {
-            if (!keepsTop)
-                return
-            forceLayout()
-            contentY = originY - topMargin
-        }
+        onOriginYChanged: if (keepsTop) toTop.restart()
+        onHeightChanged: if (keepsTop) toTop.restart()
         Accessible.role: Accessible.List
         Accessible.name: qsTr("Історія")
 
@@ -73,7 +69,7 @@ Item {
                     anchors.right: tools.left
                     anchors.rightMargin: 12
                     anchors.bottom: parent.bottom
-                    title: qsTr("Історія")
+                    title: root.title
                     subtitle: historyRowsModel.subtitle
                 }
                 Row {
@@ -176,6 +172,18 @@ Item {
                 font: Typography.calloutFont
                 color: Theme.secondary
             }
+        }
+    }
+
+    // On the next turn, once the list has laid out what changed.
+    Timer {
+        id: toTop
+        interval: 0
+        onTriggered: {
+            if (!list.keepsTop)
+                return
+            list.forceLayout()
+            list.contentY = list.originY - list.topMargin
         }
     }
 

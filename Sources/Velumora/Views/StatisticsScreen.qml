@@ -11,6 +11,8 @@ Item {
     id: root
 
     required property AppModel model
+    // The screen's title, as the main window names what it shows.
+    readonly property string title: qsTr("Статистика")
     readonly property alias statistics: stats
 
     StatisticsModel {
@@ -45,7 +47,7 @@ Item {
                     anchors.right: picker.left
                     anchors.rightMargin: 12
                     anchors.bottom: parent.bottom
-                    title: qsTr("Статистика")
+                    title: root.title
                     subtitle: stats.subtitle
                 }
                 TabBar {
