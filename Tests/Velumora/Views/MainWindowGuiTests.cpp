@@ -89,6 +89,12 @@ protected:
         QObject *screen = pane ? pane->property("screen").value<QObject *>() : nullptr;
         return screen ? screen->property("title").toString() : QString();
     }
+    QString routedSubtitle()
+    {
+        QQuickItem *pane = item(QStringLiteral("detailPane"));
+        QObject *screen = pane ? pane->property("screen").value<QObject *>() : nullptr;
+        return screen ? screen->property("subtitle").toString() : QString();
+    }
     // A text/plain drop at the middle of the item, as another program or a row would make it.
     bool dropText(QQuickItem *target, const QString &text)
     {
@@ -161,7 +167,7 @@ TEST_F(MainWindowView, ASidebarClickClearsTheSearchAndRoutes)
     EXPECT_EQ(routedTitle(), QStringLiteral("Улюблені")) << "the favourites page";
     click(item(QStringLiteral("sidebarRow-6")));
     EXPECT_EQ(h.model->selection(), std::optional<SidebarItem>(SidebarItem::countryItem(QStringLiteral("UA"))));
-    EXPECT_TRUE(routedTitle().contains(QStringLiteral("3 станції"))) << routedTitle().toStdString();
+    EXPECT_EQ(routedSubtitle(), QStringLiteral("3 станції")) << "the country's grid";
 }
 
 TEST_F(MainWindowView, RemovalConfirmationCancelKeepsAndDeleteRemoves)
