@@ -89,14 +89,18 @@ struct Screen {
     HistoryModel *rows = nullptr;
 };
 
+// Made at the first benchmark, gone before the application.
+std::unique_ptr<Screen> shownScreen;
+
 Screen *screen(benchmark::State &state)
 {
-    static Screen shown;
-    if (!shown.list || !shown.field || !shown.rows) {
+    if (!shownScreen)
+        shownScreen = std::make_unique<Screen>();
+    if (!shownScreen->list || !shownScreen->field || !shownScreen->rows) {
         state.SkipWithError("the history screen did not load");
         return nullptr;
     }
-    return &shown;
+    return shownScreen.get();
 }
 
 // Typed and then taken back, letter by letter, so that every letter meets the list as it was.
@@ -155,6 +159,7 @@ int main(int argc, char **argv)
     QQuickStyle::setStyle(QStringLiteral("Fusion"));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    shownScreen.reset();
     benchmark::Shutdown();
     return 0;
 }

@@ -55,7 +55,7 @@ inline Data make(const QDateTime &now, const QTimeZone &zone, const Stations &st
         const QDate day = today.addDays(-back);
         if (back > 0 && next() % 9 == 0)
             continue; // a day without radio
-        const int count = back == 0 ? 5 : int(3 + next() % 9);
+        const int count = back == 0 ? 5 : int(4 + next() % 12);
         const auto &[stationID, stationName] = stations.at(qsizetype(next() % quint32(stations.size())));
         // Listening from an evening hour on, later tracks later; today's end before now.
         QDateTime at = LocalCalendar::startOf(day, zone).addSecs(qint64(7 + next() % 12) * 3600);

@@ -246,8 +246,6 @@ void AppModel::setCollapsedFolders(const QSet<QUuid> &value)
         Q_EMIT collapsedFoldersChanged();
 }
 
-}
-
 // --- plain setters ---
 
 void AppModel::setSelection(const std::optional<SidebarItem> &value)
@@ -284,8 +282,6 @@ void AppModel::setRenamingFolder(const std::optional<QUuid> &value)
 {
     if (assign(m_renamingFolder, value))
         Q_EMIT renamingFolderChanged();
-}
-
 }
 
 void AppModel::setTrackJustCopied(bool value)

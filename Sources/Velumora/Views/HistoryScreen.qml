@@ -11,10 +11,10 @@ import Velumora
 // lazily, rows only for the entries in view; the links' menu is one for all rows.
 Item {
     id: root
-    // What the main window and its tests read as the routed screen's title.
-    readonly property string title: qsTr("Історія")
 
     required property AppModel model
+    // The screen's title, as the main window names what it shows.
+    readonly property string title: qsTr("Історія")
     readonly property alias historyRows: historyRowsModel
     readonly property real contentWidth: Math.max(0, width - 56)
 
@@ -24,15 +24,8 @@ Item {
         // A new search starts at the top, the header in view.
         onFilterChanged: {
             list.keepsTop = true
-            toTopLater.restart()
+            toTop.restart()
         }
-    }
-
-    // Once the current layout pass is over: the list settles the header's height first.
-    Timer {
-        id: toTopLater
-        interval: 0
-        onTriggered: list.toTop()
     }
 
     ListView {
@@ -57,14 +50,8 @@ Item {
         // header above it settles its height, which would push the header's top out of view.
         property bool keepsTop: true
         onMovementStarted: keepsTop = false
-        onOriginYChanged: if (keepsTop) toTopLater.restart()
-        onHeightChanged: if (keepsTop) toTopLater.restart()
-        function toTop() {
-            if (!keepsTop)
-                return
-            forceLayout()
-            contentY = originY - topMargin
-        }
+        onOriginYChanged: if (keepsTop) toTop.restart()
+        onHeightChanged: if (keepsTop) toTop.restart()
         Accessible.role: Accessible.List
         Accessible.name: qsTr("Історія")
 
@@ -185,6 +172,18 @@ Item {
                 font: Typography.calloutFont
                 color: Theme.secondary
             }
+        }
+    }
+
+    // On the next turn, once the list has laid out what changed.
+    Timer {
+        id: toTop
+        interval: 0
+        onTriggered: {
+            if (!list.keepsTop)
+                return
+            list.forceLayout()
+            list.contentY = list.originY - list.topMargin
         }
     }
 

@@ -9,10 +9,10 @@ import Velumora
 // time heard so far, without writing the file.
 Item {
     id: root
-    // What the main window and its tests read as the routed screen's title.
-    readonly property string title: qsTr("Статистика")
 
     required property AppModel model
+    // The screen's title, as the main window names what it shows.
+    readonly property string title: qsTr("Статистика")
     readonly property alias statistics: stats
 
     StatisticsModel {

@@ -7,6 +7,8 @@
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 
+#include <QHash>
+
 #include <memory>
 #include <vector>
 
@@ -54,20 +56,32 @@ namespace LocaleFormats {
 
 QString date(const QDate &date, const QString &skeleton, const QLocale &locale)
 {
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Locale where = icuLocale(locale);
-    std::unique_ptr<icu::DateTimePatternGenerator> generator(icu::DateTimePatternGenerator::createInstance(where, status));
-    if (U_FAILURE(status))
-        return date.toString(Qt::ISODate);
-    const icu::UnicodeString pattern = generator->getBestPattern(toUnicode(skeleton), status);
-    icu::SimpleDateFormat format(pattern, where, status);
-    if (U_FAILURE(status))
-        return date.toString(Qt::ISODate);
-    // Noon of the date in UTC, written in UTC: the date itself, whatever the zones.
-    format.adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString(u"UTC")));
+    // Making a formatter costs far more than using one (the history titles up to 60 days at each
+    // letter typed): each thread keeps the formatters it made, by locale and skeleton.
+    thread_local QHash<QString, std::shared_ptr<icu::SimpleDateFormat>> formats;
+    const QString key = locale.name() + u'|' + skeleton;
+    std::shared_ptr<icu::SimpleDateFormat> &format = formats[key];
+    if (!format) {
+        UErrorCode status = U_ZERO_ERROR;
+        const icu::Locale where = icuLocale(locale);
+        std::unique_ptr<icu::DateTimePatternGenerator> generator(icu::DateTimePatternGenerator::createInstance(where, status));
+        if (U_FAILURE(status)) {
+            formats.remove(key);
+            return date.toString(Qt::ISODate);
+        }
+        const icu::UnicodeString pattern = generator->getBestPattern(toUnicode(skeleton), status);
+        auto made = std::make_shared<icu::SimpleDateFormat>(pattern, where, status);
+        if (U_FAILURE(status)) {
+            formats.remove(key);
+            return date.toString(Qt::ISODate);
+        }
+        // Noon of the date in UTC, written in UTC: the date itself, whatever the zones.
+        made->adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString(u"UTC")));
+        format = std::move(made);
+    }
     const QDateTime noon(date, QTime(12, 0), Qt::UTC);
     icu::UnicodeString text;
-    format.format(UDate(double(noon.toMSecsSinceEpoch())), text);
+    format->format(UDate(double(noon.toMSecsSinceEpoch())), text);
     return fromUnicode(text);
 }
 
