@@ -16,8 +16,8 @@ AppModelWidgetSource::AppModelWidgetSource(AppModel *model) : m_model(model)
     const auto notify = [this] { changed(); };
     for (const auto signal : {&Player::stateChanged, &Player::currentStationChanged, &Player::trackChanged})
         m_connections.append(QObject::connect(model->player(), signal, model, notify));
-    for (const auto signal : {&AppModel::trackCoverChanged, &AppModel::recordingStatusChanged, &AppModel::libraryChanged,
-                              &AppModel::showLogosChanged})
+    m_connections.append(QObject::connect(model->library(), &StationLibrary::treeChanged, model, notify));
+    for (const auto signal : {&AppModel::trackCoverChanged, &AppModel::recordingStatusChanged, &AppModel::showLogosChanged})
         m_connections.append(QObject::connect(model, signal, model, notify));
 }
 
@@ -55,7 +55,7 @@ WidgetSnapshot::State AppModelWidgetSource::snapshotState(int playbackCase)
 
 WidgetSource::Station AppModelWidgetSource::item(const ::Station &station)
 {
-    Station made{station.id, station.name, m_model->library().artwork.value(station.id), false};
+    Station made{station.id, station.name, m_model->library()->tree().artwork.value(station.id), false};
     if (m_model->showLogos())
         if (LogoBox *box = m_model->logoBox(station)) {
             made.logoLoaded = !box->image().isNull();
@@ -86,7 +86,7 @@ WidgetSource::State AppModelWidgetSource::widgetState()
     state.isRecording = m_model->recordingStatus().isRecording;
     // Only the stations the widget lists are looked at, so only their logos start to load.
     constexpr int listed = WidgetShared::stationLimit;
-    const QList<::Station> favorites = m_model->favorites();
+    const QList<::Station> favorites = m_model->library()->favorites();
     for (qsizetype i = 0; i < favorites.size() && i < listed; ++i)
         state.favorites.append(item(favorites.at(i)));
     if (favorites.isEmpty()) {
@@ -101,13 +101,13 @@ QImage AppModelWidgetSource::stationPicture(const QString &stationID)
 {
     if (!m_model)
         return {};
-    const std::optional<::Station> station = m_model->station(stationID);
+    const std::optional<::Station> station = m_model->library()->station(stationID);
     if (!station)
         return {};
     ArtworkRenderer::Frame frame;
     frame.size = 80;
     frame.pixelRatio = 2;
-    const QImage own = m_model->artwork(*station);
+    const QImage own = m_model->library()->artwork(*station);
     if (!own.isNull())
         return ArtworkRenderer::photo(own, frame, QGuiApplication::palette().color(QPalette::Active, QPalette::WindowText));
     if (m_model->showLogos())

@@ -177,7 +177,7 @@ VelumoraApp::VelumoraApp(Parts parts, QObject *parent)
     if (m_imageCache)
         m_model->setLogoCache(m_imageCache.get());
     if (parts.prompter)
-        m_model->setPrompter(std::move(parts.prompter));
+        m_model->library()->setPrompter(std::move(parts.prompter));
     if (parts.notificationPictures)
         m_model->setNotificationPictures(std::move(parts.notificationPictures));
     AppDelegate::setModel(m_model.get());

@@ -21,9 +21,9 @@
 
 void AppModel::stepStation(bool forward)
 {
-    QList<Station> pool = favorites();
+    QList<Station> pool = m_library->favorites();
     if (pool.isEmpty())
-        pool = myStations();
+        pool = m_library->myStations();
     QStringList ids;
     ids.reserve(pool.size());
     for (const Station &station : std::as_const(pool))
@@ -32,7 +32,7 @@ void AppModel::stepStation(bool forward)
     const std::optional<QString> next = StationStep::neighbour(current, ids, forward);
     if (!next)
         return;
-    if (const std::optional<Station> found = station(*next))
+    if (const std::optional<Station> found = m_library->station(*next))
         m_player->play(*found);
 }
 
@@ -154,7 +154,7 @@ void AppModel::handle(const WidgetCommand &command)
         break;
     case WidgetCommand::Action::play:
         if (command.station)
-            if (const std::optional<Station> found = station(*command.station))
+            if (const std::optional<Station> found = m_library->station(*command.station))
                 m_player->play(*found);
         break;
     case WidgetCommand::Action::next:

@@ -1,20 +1,28 @@
-// The library side of the model: the edits of the user's tree, favourites and pictures, the
-// read-only views of it, and the search of the built-in catalog.
+// The library's tree and its edits, favourites and pictures, the look-ups of stations, and the
+// search of the built-in catalog.
 
-#include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/Parts/StationLibrary.h"
 
 #include "Velumora/Model/Genre.h"
 #include "Velumora/Model/LibraryStore.h"
+#include "Velumora/Model/Parts/Navigation.h"
+#include "Velumora/Model/Parts/Player.h"
 #include "VelumoraCore/LibraryExchange/WebAddress.h"
 #include "VelumoraCore/Localization.h"
 #include "VelumoraCore/TextFolding.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QSet>
 
 #include <unicode/uloc.h>
 
 namespace {
+
+// The older settings' favourites: their identifiers, and the records of stations of one's own.
+const QString savedStationsKey = QStringLiteral("savedStations");
+const QString favoriteStationIDsKey = QStringLiteral("favoriteStationIDs");
 
 // The side of the square a chosen picture is stored at.
 constexpr int artworkSide = 512;
@@ -60,14 +68,70 @@ std::optional<QString> regionName(const QString &code, const char *language)
 
 } // namespace
 
-void AppModel::updateLibrary(const std::function<void(Library &)> &change)
+StationLibrary::StationLibrary(const StationCatalog &catalog, UserDefaults &defaults, LibraryStore *store, Player &player,
+                               Navigation &navigation, std::function<QDateTime()> now, QObject *parent)
+    : QObject(parent),
+      m_catalog(catalog),
+      m_defaults(defaults),
+      m_store(store),
+      m_player(player),
+      m_navigation(navigation),
+      m_now(std::move(now))
 {
-    const QSet<QString> before = pictureNames(m_library);
-    Library changed = m_library;
+}
+
+void StationLibrary::load()
+{
+    std::optional<Library> library;
+    if (m_store)
+        library = m_store->loadLibrary();
+    m_tree = library ? *library : migratedLibrary(m_defaults);
+    if (!library && m_store)
+        m_store->save(m_tree);
+}
+
+Library StationLibrary::migratedLibrary(const UserDefaults &defaults)
+{
+    Library library;
+    QHash<QString, Station> saved;
+    if (const auto data = defaults.data(savedStationsKey)) {
+        const QJsonDocument document = QJsonDocument::fromJson(*data);
+        bool ok = document.isObject();
+        const QJsonObject object = document.object();
+        for (auto it = object.constBegin(); ok && it != object.constEnd(); ++it) {
+            auto station = Station::fromJson(it.value());
+            if (station)
+                saved.insert(it.key(), *station);
+            else
+                ok = false;
+        }
+        // One record that does not decode spoils the whole dictionary.
+        if (!ok)
+            saved.clear();
+    }
+    for (const QString &id : defaults.stringArray(favoriteStationIDsKey).value_or(QStringList())) {
+        const auto record = saved.constFind(id);
+        library.add(id, std::nullopt, std::nullopt, record != saved.constEnd() ? std::optional<Station>(*record) : std::nullopt);
+    }
+    return library;
+}
+
+void StationLibrary::setTree(const Library &value)
+{
+    if (!(m_tree == value)) {
+        m_tree = value;
+        Q_EMIT treeChanged();
+    }
+}
+
+void StationLibrary::update(const std::function<void(Library &)> &change)
+{
+    const QSet<QString> before = pictureNames(m_tree);
+    Library changed = m_tree;
     change(changed);
     changed.prune({});
     keepWebAddresses(changed);
-    setLibrary(changed);
+    setTree(changed);
     // Saved also when nothing changed: the store's quiet period starts again either way.
     if (m_store)
         m_store->save(changed);
@@ -82,7 +146,7 @@ void AppModel::updateLibrary(const std::function<void(Library &)> &change)
     }
 }
 
-std::optional<Station> AppModel::recordToKeep(const Station &station) const
+std::optional<Station> StationLibrary::recordToKeep(const Station &station) const
 {
     // Catalog stations are always taken from the catalog.
     if (m_catalog.station(station.id))
@@ -90,88 +154,81 @@ std::optional<Station> AppModel::recordToKeep(const Station &station) const
     return station;
 }
 
-void AppModel::expand(const QUuid &folder)
-{
-    QSet<QUuid> collapsed = m_collapsedFolders;
-    collapsed.remove(folder);
-    setCollapsedFolders(collapsed);
-}
-
-void AppModel::addFavorite(const Station &station, const std::optional<QUuid> &folder, std::optional<qint64> index)
+void StationLibrary::addFavorite(const Station &station, const std::optional<QUuid> &folder, std::optional<qint64> index)
 {
     const std::optional<Station> record = recordToKeep(station);
-    updateLibrary([&](Library &library) { library.add(station.id, folder, index, record); });
+    update([&](Library &library) { library.add(station.id, folder, index, record); });
 }
 
-void AppModel::removeFromLibrary(const Station &station)
+void StationLibrary::removeFromLibrary(const Station &station)
 {
-    updateLibrary([&](Library &library) { library.remove(station.id); });
+    update([&](Library &library) { library.remove(station.id); });
 }
 
-void AppModel::toggleFavorite(const Station &station)
+void StationLibrary::toggleFavorite(const Station &station)
 {
-    if (!m_library.contains(station.id)) {
+    if (!m_tree.contains(station.id)) {
         addFavorite(station);
         return;
     }
     if (Library::isOwn(station.id))
-        setPendingRemoval(station);
+        m_navigation.setPendingRemoval(station);
     else
         removeFromLibrary(station);
 }
 
-QUuid AppModel::newFolder(const std::optional<QUuid> &parent)
+QUuid StationLibrary::newFolder(const std::optional<QUuid> &parent)
 {
     QUuid id;
     const QString name = Localization::text("Нова тека");
-    updateLibrary([&](Library &library) { id = library.addFolder(name, parent); });
+    update([&](Library &library) { id = library.addFolder(name, parent); });
     if (parent)
-        expand(*parent);
-    setSelection(SidebarItem(SidebarItem::favorites));
-    setRenamingFolder(id);
+        m_navigation.expand(*parent);
+    m_navigation.setSelection(SidebarItem(SidebarItem::favorites));
+    m_navigation.setRenamingFolder(id);
     return id;
 }
 
-void AppModel::renameFolder(const QUuid &folder, const QString &name)
+void StationLibrary::renameFolder(const QUuid &folder, const QString &name)
 {
-    updateLibrary([&](Library &library) { library.renameFolder(folder, name); });
+    update([&](Library &library) { library.renameFolder(folder, name); });
 }
 
-void AppModel::deleteFolder(const QUuid &folder)
+void StationLibrary::deleteFolder(const QUuid &folder)
 {
-    updateLibrary([&](Library &library) { library.removeFolder(folder); });
-    if (m_selection && m_selection->kind() == SidebarItem::folder && m_selection->folderID() == folder)
-        setSelection(SidebarItem(SidebarItem::favorites));
+    update([&](Library &library) { library.removeFolder(folder); });
+    if (m_navigation.selection() && m_navigation.selection()->kind() == SidebarItem::folder && m_navigation.selection()->folderID() == folder)
+        m_navigation.setSelection(SidebarItem(SidebarItem::favorites));
 }
 
-void AppModel::move(const LibraryNode::ID &node, const std::optional<QUuid> &folder, std::optional<qint64> index)
+void StationLibrary::move(const LibraryNode::ID &node, const std::optional<QUuid> &folder, std::optional<qint64> index)
 {
-    updateLibrary([&](Library &library) { library.move(node, folder, index); });
+    update([&](Library &library) { library.move(node, folder, index); });
 }
 
-void AppModel::saveOwnStation(const Station &station, const std::optional<QUuid> &folder)
+void StationLibrary::saveOwnStation(const Station &station, const std::optional<QUuid> &folder)
 {
-    updateLibrary([&](Library &library) {
+    update([&](Library &library) {
         if (library.contains(station.id))
             library.stations.insert(station.id, station);
         else
             library.add(station.id, folder, std::nullopt, station);
     });
     // The interface shows the edited station; the running connection stays as it is.
-    if (m_player->currentStation() && m_player->currentStation()->id == station.id)
-        m_player->setCurrentStation(station);
+    if (m_player.currentStation() && m_player.currentStation()->id == station.id)
+        m_player.setCurrentStation(station);
 }
 
-QList<Station> AppModel::favorites() const
+QList<Station> StationLibrary::favorites() const
 {
     QList<Station> stations;
-    for (const QString &id : m_library.stationIDs())
+    for (const QString &id : m_tree.stationIDs())
         if (const std::optional<Station> found = station(id))
             stations.append(*found);
     return stations;
 }
 
-QList<Station> AppModel::myStations() const
+QList<Station> StationLibrary::myStations() const
 {
     QList<Station> stations;
     QSet<QString> seen;
@@ -187,14 +244,14 @@ QList<Station> AppModel::myStations() const
     return stations;
 }
 
-std::optional<Station> AppModel::station(const QString &id) const
+std::optional<Station> StationLibrary::station(const QString &id) const
 {
     if (std::optional<Station> found = m_catalog.station(id))
         return withWebAddresses(*found);
-    if (const auto record = m_library.stations.constFind(id); record != m_library.stations.constEnd())
+    if (const auto record = m_tree.stations.constFind(id); record != m_tree.stations.constEnd())
         return withWebAddresses(*record);
-    if (m_player->currentStation() && m_player->currentStation()->id == id)
-        return withWebAddresses(*m_player->currentStation());
+    if (m_player.currentStation() && m_player.currentStation()->id == id)
+        return withWebAddresses(*m_player.currentStation());
     // The directory's records come from outside.
     if (m_worldStations)
         if (const std::optional<Station> found = m_worldStations(id))
@@ -202,10 +259,10 @@ std::optional<Station> AppModel::station(const QString &id) const
     return std::nullopt;
 }
 
-QImage AppModel::artwork(const Station &station)
+QImage StationLibrary::artwork(const Station &station)
 {
-    const auto name = m_library.artwork.constFind(station.id);
-    if (name == m_library.artwork.constEnd() || !m_store)
+    const auto name = m_tree.artwork.constFind(station.id);
+    if (name == m_tree.artwork.constEnd() || !m_store)
         return {};
     if (const auto cached = m_artworkCache.constFind(*name); cached != m_artworkCache.constEnd())
         return *cached;
@@ -216,7 +273,7 @@ QImage AppModel::artwork(const Station &station)
     return image;
 }
 
-void AppModel::setArtwork(const QImage &image, const Station &station)
+void StationLibrary::setArtwork(const QImage &image, const Station &station)
 {
     if (!m_store)
         return;
@@ -227,19 +284,19 @@ void AppModel::setArtwork(const QImage &image, const Station &station)
     if (!name)
         return;
     const std::optional<Station> record = recordToKeep(station);
-    updateLibrary([&](Library &library) {
+    update([&](Library &library) {
         if (!library.contains(station.id))
             library.add(station.id, std::nullopt, std::nullopt, record);
         library.artwork.insert(station.id, *name);
     });
 }
 
-void AppModel::removeArtwork(const Station &station)
+void StationLibrary::removeArtwork(const Station &station)
 {
-    updateLibrary([&](Library &library) { library.artwork.remove(station.id); });
+    update([&](Library &library) { library.artwork.remove(station.id); });
 }
 
-void AppModel::buildSearchIndex() const
+void StationLibrary::buildSearchIndex() const
 {
     m_searchIndex.clear();
     m_searchIndex.reserve(m_catalog.stations().size());
@@ -260,9 +317,16 @@ void AppModel::buildSearchIndex() const
     m_searchIndexBuilt = true;
 }
 
-QList<Station> AppModel::searchResults() const
+void StationLibrary::languageChanged()
 {
-    const QStringList terms = TextFolding::fold(m_searchText).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    // The index holds genre and country names in the language it was built in.
+    m_searchIndex.clear();
+    m_searchIndexBuilt = false;
+}
+
+QList<Station> StationLibrary::searchResults() const
+{
+    const QStringList terms = TextFolding::fold(m_navigation.searchText()).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
     if (terms.isEmpty())
         return m_catalog.stations();
     if (!m_searchIndexBuilt)
