@@ -1,33 +1,13 @@
 #include "VelumoraCore/Station.h"
 
+#include "VelumoraCore/Graphemes.h"
 #include "VelumoraCore/JsonObjectReader.h"
 #include "VelumoraCore/OptionalHash.h"
 
 #include <QHashFunctions>
 #include <QJsonArray>
-#include <QTextBoundaryFinder>
 
 namespace {
-
-qsizetype graphemeCount(const QString &text)
-{
-    qsizetype count = 0;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype start = 0;
-    for (qsizetype end = finder.toNextBoundary(); end != -1; end = finder.toNextBoundary()) {
-        if (end > start)
-            ++count;
-        start = end;
-    }
-    return count;
-}
-
-QString firstGrapheme(const QString &text)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    const qsizetype end = finder.toNextBoundary();
-    return end > 0 ? text.left(end) : QString();
-}
 
 // Letters, marks and digits make words; everything else separates them.
 bool isWordScalar(char32_t scalar)

@@ -192,7 +192,7 @@ TEST_F(WidgetWindowTest, TheMediumSizeListsFourAndTheLargeEight)
     }
 }
 
-TEST_F(WidgetWindowTest, PlayNextAndAStationTileReachTheProgram)
+TEST_F(WidgetWindowTest, PlayNextPreviousAndAStationTileReachTheProgram)
 {
     VELUMORA_SKIP_WITHOUT_X_DISPLAY();
     write(playing(3));
@@ -212,10 +212,11 @@ TEST_F(WidgetWindowTest, PlayNextAndAStationTileReachTheProgram)
     EXPECT_EQ(shownPlayer->entry().snapshot.state, State::paused);
     EXPECT_EQ(play->property("symbol").toString(), QStringLiteral("play.fill"));
     click(view.window(), Screenshot::findItem(view.root(), QStringLiteral("nextButton")));
+    click(view.window(), Screenshot::findItem(view.root(), QStringLiteral("previousButton")));
     click(view.window(), Screenshot::findItem(view.root(), QStringLiteral("stationTile-st2")));
     EXPECT_EQ(commands(), (QStringList{QStringLiteral("velumora://next"), QStringLiteral("velumora://play?station=st2"),
-                                      QStringLiteral("velumora://toggle")}));
-    EXPECT_EQ(m_announced, 3);
+                                      QStringLiteral("velumora://previous"), QStringLiteral("velumora://toggle")}));
+    EXPECT_EQ(m_announced, 4);
     EXPECT_EQ(shownPlayer->entry().snapshot.station->id, QStringLiteral("st2"));
 }
 

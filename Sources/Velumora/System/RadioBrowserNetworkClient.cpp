@@ -153,15 +153,19 @@ std::optional<RadioBrowserClient::Page> RadioBrowserNetworkClient::decodePage(co
     return page;
 }
 
-RadioBrowserClient::Ticket RadioBrowserNetworkClient::search(const RadioBrowser::Query &query, Done<Page> done)
+template <typename Value>
+RadioBrowserClient::Ticket RadioBrowserNetworkClient::getDecoded(QString path, RadioBrowserCache::Items items,
+                                                                 std::optional<std::chrono::seconds> maxAge,
+                                                                 std::function<std::optional<Value>(const QByteArray &)> decode,
+                                                                 Done<Value> done)
 {
-    return get(QLatin1String(RadioBrowser::Query::path), query.items(), std::nullopt, true,
-               [done](const QByteArray &body) {
-                   const std::optional<Page> page = decodePage(body);
-                   if (!page)
+    return get(std::move(path), std::move(items), maxAge, true,
+               [decode = std::move(decode), done](const QByteArray &body) {
+                   std::optional<Value> value = decode(body);
+                   if (!value)
                        return false;
                    if (done)
-                       done(page);
+                       done(std::move(value));
                    return true;
                },
                [done] {
@@ -170,21 +174,30 @@ RadioBrowserClient::Ticket RadioBrowserNetworkClient::search(const RadioBrowser:
                });
 }
 
+namespace {
+
+template <typename Record>
+std::optional<QList<Record>> decodedRecords(const QByteArray &body)
+{
+    auto list = RadioBrowser::decodeList<Record>(body);
+    if (!list)
+        return std::nullopt;
+    return std::move(list->records);
+}
+
+} // namespace
+
+RadioBrowserClient::Ticket RadioBrowserNetworkClient::search(const RadioBrowser::Query &query, Done<Page> done)
+{
+    return getDecoded<Page>(QLatin1String(RadioBrowser::Query::path), query.items(), std::nullopt, &decodePage,
+                            std::move(done));
+}
+
 RadioBrowserClient::Ticket RadioBrowserNetworkClient::countries(Done<QList<RadioBrowser::Country>> done)
 {
-    return get(QStringLiteral("/json/countries"), {{QStringLiteral("hidebroken"), QStringLiteral("true")}}, listAge, true,
-               [done](const QByteArray &body) {
-                   auto list = RadioBrowser::decodeList<RadioBrowser::Country>(body);
-                   if (!list)
-                       return false;
-                   if (done)
-                       done(list->records);
-                   return true;
-               },
-               [done] {
-                   if (done)
-                       done(std::nullopt);
-               });
+    return getDecoded<QList<RadioBrowser::Country>>(QStringLiteral("/json/countries"),
+                                                    {{QStringLiteral("hidebroken"), QStringLiteral("true")}}, listAge,
+                                                    &decodedRecords<RadioBrowser::Country>, std::move(done));
 }
 
 RadioBrowserClient::Ticket RadioBrowserNetworkClient::tags(int limit, Done<QList<RadioBrowser::Tag>> done)
@@ -193,19 +206,8 @@ RadioBrowserClient::Ticket RadioBrowserNetworkClient::tags(int limit, Done<QList
                                     {QStringLiteral("reverse"), QStringLiteral("true")},
                                     {QStringLiteral("hidebroken"), QStringLiteral("true")},
                                     {QStringLiteral("limit"), QString::number(limit)}};
-    return get(QStringLiteral("/json/tags"), items, listAge, true,
-               [done](const QByteArray &body) {
-                   auto list = RadioBrowser::decodeList<RadioBrowser::Tag>(body);
-                   if (!list)
-                       return false;
-                   if (done)
-                       done(list->records);
-                   return true;
-               },
-               [done] {
-                   if (done)
-                       done(std::nullopt);
-               });
+    return getDecoded<QList<RadioBrowser::Tag>>(QStringLiteral("/json/tags"), std::move(items), listAge,
+                                                &decodedRecords<RadioBrowser::Tag>, std::move(done));
 }
 
 void RadioBrowserNetworkClient::click(const QString &uuid, std::function<void(const std::optional<QUrl> &stream)> done)

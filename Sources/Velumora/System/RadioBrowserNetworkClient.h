@@ -102,6 +102,10 @@ private:
 
     Ticket get(QString path, RadioBrowserCache::Items items, std::optional<std::chrono::seconds> maxAge, bool cached,
                Decode decode, std::function<void()> fail);
+    // A cached request whose reply decodes to a value handed to done; none when every host failed.
+    template <typename Value>
+    Ticket getDecoded(QString path, RadioBrowserCache::Items items, std::optional<std::chrono::seconds> maxAge,
+                      std::function<std::optional<Value>(const QByteArray &)> decode, Done<Value> done);
     void begin(const std::shared_ptr<Request> &request);
     void tryNext(const std::shared_ptr<Request> &request);
     void finished(const std::shared_ptr<Request> &request, QNetworkReply *reply);

@@ -1,6 +1,7 @@
 #include "VelumoraCore/Directory/RadioBrowser.h"
 
 #include "VelumoraCore/Directory/RadioBrowserText.h"
+#include "VelumoraCore/Graphemes.h"
 
 #include <QRegularExpression>
 
@@ -72,7 +73,7 @@ QStringList cleanTags(const QString &tags)
         if (taken.size() >= maximumTags)
             break;
         const QString tag = trimmedBlank(piece).toLower();
-        if (tag.isEmpty() || characterCount(tag) > maximumTagLength || taken.contains(tag) || isTechnical(tag))
+        if (tag.isEmpty() || graphemeCount(tag) > maximumTagLength || taken.contains(tag) || isTechnical(tag))
             continue;
         taken.append(tag);
     }
@@ -114,7 +115,7 @@ std::optional<Station> station(const Record &record)
     result.logo = webURL(record.favicon);
     if (record.countrycode) {
         const QString country = trimmedBlank(*record.countrycode).toUpper();
-        if (characterCount(country) == 2)
+        if (graphemeCount(country) == 2)
             result.countryCode = country;
     }
     if (record.languagecodes) {
@@ -155,7 +156,7 @@ QList<Country> offeredCountries(const QList<Country> &countries)
 {
     QList<Country> offered;
     for (const Country &country : countries)
-        if (country.stationcount > 0 && characterCount(country.iso_3166_1) == 2)
+        if (country.stationcount > 0 && graphemeCount(country.iso_3166_1) == 2)
             offered.append(country);
     return offered;
 }
@@ -164,7 +165,7 @@ QList<Tag> offeredTags(const QList<Tag> &tags)
 {
     QList<Tag> offered;
     for (const Tag &tag : tags)
-        if (!notGenres().contains(tag.name) && characterCount(tag.name) < genreNameLimit)
+        if (!notGenres().contains(tag.name) && graphemeCount(tag.name) < genreNameLimit)
             offered.append(tag);
     return offered;
 }

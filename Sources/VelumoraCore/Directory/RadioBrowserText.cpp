@@ -2,8 +2,6 @@
 
 #include "VelumoraCore/TextTrimming.h"
 
-#include <QTextBoundaryFinder>
-
 namespace RadioBrowser {
 
 namespace {
@@ -29,19 +27,6 @@ QString trimmedBlank(const QString &text)
 QString trimmedBlankAndBreaks(const QString &text)
 {
     return trimmedWhere(text, isBlankOrBreak).toString();
-}
-
-qsizetype characterCount(const QString &text)
-{
-    qsizetype count = 0;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype start = 0;
-    for (qsizetype end = finder.toNextBoundary(); end != -1; end = finder.toNextBoundary()) {
-        if (end > start)
-            ++count;
-        start = end;
-    }
-    return count;
 }
 
 } // namespace RadioBrowser

@@ -1,6 +1,6 @@
 #pragma once
 
-// The directory's text rules: what counts as blank, and lengths in user-perceived characters.
+// The directory's text rules: what counts as blank.
 
 #include <QString>
 
@@ -10,7 +10,5 @@ namespace RadioBrowser {
 [[nodiscard]] QString trimmedBlank(const QString &text);
 // Also without line breaks (U+000A to U+000D, U+0085, U+2028, U+2029) at either end.
 [[nodiscard]] QString trimmedBlankAndBreaks(const QString &text);
-// Extended grapheme clusters.
-[[nodiscard]] qsizetype characterCount(const QString &text);
 
 } // namespace RadioBrowser
