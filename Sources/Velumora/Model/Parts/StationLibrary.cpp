@@ -9,11 +9,10 @@
 #include "Velumora/Model/Parts/Player.h"
 #include "VelumoraCore/LibraryExchange/WebAddress.h"
 #include "VelumoraCore/Localization.h"
-#include "VelumoraCore/TextFolding.h"
+#include "VelumoraCore/StationSearch.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
 #include <QSet>
 
 #include <unicode/uloc.h>
@@ -296,56 +295,30 @@ void StationLibrary::removeArtwork(const Station &station)
     update([&](Library &library) { library.artwork.remove(station.id); });
 }
 
-void StationLibrary::buildSearchIndex() const
+const StationSearch &StationLibrary::search() const
 {
-    m_searchIndex.clear();
-    m_searchIndex.reserve(m_catalog.stations().size());
-    for (const Station &station : m_catalog.stations()) {
-        QStringList parts{station.name};
-        parts += station.tags;
-        for (const QString &tag : station.tags)
-            parts.append(Genre::name(tag));
-        if (station.countryCode) {
-            parts.append(*station.countryCode);
+    if (!m_search)
+        m_search.emplace(m_catalog.stations(), [](const Station &station) {
+            QStringList names;
+            for (const QString &tag : station.tags)
+                names.append(Genre::name(tag));
             // The program speaks Ukrainian and English: a country is found by either name.
-            for (const char *language : {"uk", "en"})
-                if (const std::optional<QString> name = regionName(*station.countryCode, language))
-                    parts.append(*name);
-        }
-        m_searchIndex.append({station, TextFolding::fold(station.name), TextFolding::fold(parts.join(QLatin1Char(' ')))});
-    }
-    m_searchIndexBuilt = true;
+            if (station.countryCode)
+                for (const char *language : {"uk", "en"})
+                    if (const std::optional<QString> name = regionName(*station.countryCode, language))
+                        names.append(*name);
+            return names;
+        });
+    return *m_search;
 }
 
 void StationLibrary::languageChanged()
 {
-    // The index holds genre and country names in the language it was built in.
-    m_searchIndex.clear();
-    m_searchIndexBuilt = false;
+    // The search holds genre names in the language it was made in.
+    m_search.reset();
 }
 
 QList<Station> StationLibrary::searchResults() const
 {
-    const QStringList terms = TextFolding::fold(m_navigation.searchText()).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
-    if (terms.isEmpty())
-        return m_catalog.stations();
-    if (!m_searchIndexBuilt)
-        buildSearchIndex();
-    const auto holdsAll = [&](const QString &text) {
-        for (const QString &term : terms)
-            if (!text.contains(term))
-                return false;
-        return true;
-    };
-    QList<Station> byName;
-    QList<Station> others;
-    for (const SearchEntry &entry : std::as_const(m_searchIndex)) {
-        if (!holdsAll(entry.text))
-            continue;
-        if (holdsAll(entry.name))
-            byName.append(entry.station);
-        else
-            others.append(entry.station);
-    }
-    return byName + others;
+    return search().find(m_navigation.searchText());
 }

@@ -14,6 +14,7 @@
 #include "VelumoraCore/Library.h"
 #include "VelumoraCore/Station.h"
 #include "VelumoraCore/StationCatalog.h"
+#include "VelumoraCore/StationSearch.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -135,19 +136,14 @@ Q_SIGNALS:
     void treeChanged();
 
 private:
-    struct SearchEntry {
-        Station station;
-        // Folded: the name alone, and the name with tags, genre and country names.
-        QString name;
-        QString text;
-    };
     [[nodiscard]] static Library migratedLibrary(const UserDefaults &defaults);
     // The record addFavorite keeps: none for a catalog station.
     [[nodiscard]] std::optional<Station> recordToKeep(const Station &station) const;
     // The imported folder without the stations the library holds, at the end of the top level,
     // with the new records; how many station nodes it brought.
     qint64 insertImported(const LibraryFolder &folder, const QHash<QString, Station> &records);
-    void buildSearchIndex() const;
+    // The catalog's search, also by genre and country names; made at the first search.
+    [[nodiscard]] const StationSearch &search() const;
 
     const StationCatalog &m_catalog;
     UserDefaults &m_defaults;
@@ -159,7 +155,5 @@ private:
     QHash<QString, QImage> m_artworkCache;
     std::shared_ptr<Prompter> m_prompter = std::make_shared<Prompter>();
     std::function<std::optional<Station>(const QString &id)> m_worldStations;
-    // Built on the first search, one entry per catalog station in catalog order.
-    mutable QList<SearchEntry> m_searchIndex;
-    mutable bool m_searchIndexBuilt = false;
+    mutable std::optional<StationSearch> m_search;
 };
