@@ -3,7 +3,7 @@
 #include "Velumora/Model/AppModel.h"
 #include "Velumora/Model/Parts/EventLog.h"
 #include "Velumora/Model/Parts/Player.h"
-#include "Velumora/Model/PlaybackState.h"
+#include "VelumoraCore/PlaybackState.h"
 #include "Velumora/Model/Services/LogoBox.h"
 #include "Velumora/Views/ArtworkRenderer.h"
 #include "VelumoraCore/WidgetShared.h"

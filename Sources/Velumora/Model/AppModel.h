@@ -25,7 +25,7 @@
 #include "Velumora/Model/Parts/Sleep.h"
 #include "Velumora/Model/Parts/Sound.h"
 #include "Velumora/Model/Parts/StationLibrary.h"
-#include "Velumora/Model/PlaybackState.h"
+#include "VelumoraCore/PlaybackState.h"
 #include "Velumora/Model/Ports/AppModelServices.h"
 #include "Velumora/Model/Ports/PlaybackEngine.h"
 #include "Velumora/Model/Ports/Prompter.h"
