@@ -5,6 +5,22 @@
 <context>
     <name>Velumora</name>
     <message numerus="yes">
+        <source>%n треків</source>
+        <translation>
+            <numerusform>%n трек</numerusform>
+            <numerusform>%n треки</numerusform>
+            <numerusform>%n треків</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n разів</source>
+        <translation>
+            <numerusform>%n раз</numerusform>
+            <numerusform>%n рази</numerusform>
+            <numerusform>%n разів</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
         <source>%n станцій</source>
         <translation>
             <numerusform>%n станція</numerusform>

@@ -2,6 +2,7 @@
 
 #include "Platform/FFmpegCodecs.h"
 #include "Platform/Internal/FFmpegHandles.h"
+#include "Platform/Internal/FormatLibrary.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -29,9 +30,11 @@ QString errorText(int code)
 struct FormatContextDeleter {
     void operator()(AVFormatContext *context) const
     {
+        // Made only once the library loaded.
+        const FormatLibrary *format = FormatLibrary::get();
         if (context->pb)
-            avio_closep(&context->pb);
-        avformat_free_context(context);
+            format->closep(&context->pb);
+        format->freeContext(context);
     }
 };
 struct FifoDeleter {
@@ -74,12 +77,16 @@ Expected<std::unique_ptr<AudioFileEncoder>, QString> AudioFileEncoder::create(co
     if (sampleRate <= 0 || channels <= 0)
         return Unexpected(QStringLiteral("No audio format to encode"));
     channels = std::min(channels, 2);
+    QString missing;
+    const FormatLibrary *format = FormatLibrary::get(&missing);
+    if (!format)
+        return Unexpected(QStringLiteral("No container writer: ") + missing);
     auto d = std::make_unique<Private>();
 
     const char *muxerName = codec == Codec::flac ? "flac" : "ipod";
     AVFormatContext *container = nullptr;
     const QByteArray encodedPath = QFile::encodeName(path);
-    if (const int status = avformat_alloc_output_context2(&container, nullptr, muxerName, encodedPath.constData()); status < 0)
+    if (const int status = format->allocOutputContext(&container, nullptr, muxerName, encodedPath.constData()); status < 0)
         return Unexpected(errorText(status));
     d->container.reset(container);
     // No writer's name in the file: the tags written afterwards are the only metadata.
@@ -116,16 +123,16 @@ Expected<std::unique_ptr<AudioFileEncoder>, QString> AudioFileEncoder::create(co
     if (const int status = avcodec_open2(context, encoder, nullptr); status < 0)
         return Unexpected(errorText(status));
 
-    d->stream = avformat_new_stream(container, nullptr);
+    d->stream = format->newStream(container, nullptr);
     if (!d->stream)
         return Unexpected(errorText(AVERROR(ENOMEM)));
     d->stream->time_base = context->time_base;
     if (const int status = avcodec_parameters_from_context(d->stream->codecpar, context); status < 0)
         return Unexpected(errorText(status));
 
-    if (const int status = avio_open(&container->pb, encodedPath.constData(), AVIO_FLAG_WRITE); status < 0)
+    if (const int status = format->open(&container->pb, encodedPath.constData(), AVIO_FLAG_WRITE); status < 0)
         return Unexpected(errorText(status));
-    if (const int status = avformat_write_header(container, nullptr); status < 0)
+    if (const int status = format->writeHeader(container, nullptr); status < 0)
         return Unexpected(errorText(status));
 
     d->fifo.reset(av_audio_fifo_alloc(context->sample_fmt, channels, std::max(context->frame_size, 4096)));
@@ -244,7 +251,7 @@ Expected<void, QString> AudioFileEncoder::Private::encode(AVFrame *input)
             return Unexpected(errorText(status));
         av_packet_rescale_ts(packet.get(), encoder->time_base, stream->time_base);
         packet->stream_index = stream->index;
-        const int written = av_write_frame(container.get(), packet.get());
+        const int written = FormatLibrary::get()->writeFrame(container.get(), packet.get());
         av_packet_unref(packet.get());
         if (written < 0)
             return Unexpected(errorText(written));
@@ -280,14 +287,15 @@ Expected<void, QString> AudioFileEncoder::finish()
     result = d->drain(true);
     if (result)
         result = d->encode(nullptr);
+    const FormatLibrary *format = FormatLibrary::get();
     if (result) {
-        if (const int status = av_write_trailer(d->container.get()); status < 0)
+        if (const int status = format->writeTrailer(d->container.get()); status < 0)
             result = Unexpected(errorText(status));
     }
     if (d->container->pb) {
-        avio_flush(d->container->pb);
+        format->flush(d->container->pb);
         const int sticky = d->container->pb->error;
-        const int closed = avio_closep(&d->container->pb);
+        const int closed = format->closep(&d->container->pb);
         if (result && sticky < 0)
             result = Unexpected(errorText(sticky));
         else if (result && closed < 0)

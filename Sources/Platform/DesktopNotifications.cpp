@@ -43,6 +43,25 @@ bool DesktopNotifications::isAvailable() const
     return owned.isValid() && owned.value();
 }
 
+void DesktopNotifications::readAvailability(std::function<void(bool available)> done)
+{
+    if (!m_bus.isConnected()) {
+        if (done)
+            done(false);
+        return;
+    }
+    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                                       QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
+    call << QLatin1String(serviceName);
+    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, callTimeout), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [watcher, done = std::move(done)] {
+        watcher->deleteLater();
+        const QDBusPendingReply<bool> reply = *watcher;
+        if (done)
+            done(reply.isValid() && reply.value());
+    });
+}
+
 void DesktopNotifications::readCapabilities(std::function<void(const QStringList &capabilities)> done)
 {
     QDBusMessage call = QDBusMessage::createMethodCall(QLatin1String(serviceName), objectPath, interfaceName, QStringLiteral("GetCapabilities"));

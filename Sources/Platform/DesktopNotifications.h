@@ -36,6 +36,9 @@ public:
 
     // Whether a server owns the name now.
     [[nodiscard]] bool isAvailable() const;
+    // The same without waiting for the bus: `done` gets the answer on this object's thread (false
+    // when the bus does not answer).
+    void readAvailability(std::function<void(bool available)> done);
     // Reads the server's capabilities again ("actions", "body-markup", ...); calls `done` on this
     // object's thread, with none when no server answers.
     void readCapabilities(std::function<void(const QStringList &capabilities)> done);

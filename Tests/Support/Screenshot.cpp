@@ -60,7 +60,8 @@ Expected<QImage, PeerError> grab(QQuickWindow &window, int timeoutMs)
     const auto connection = QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&swapped] { swapped = true; });
     if (!window.isVisible())
         window.show();
-    window.requestUpdate();
+    // A frame even when nothing changed since the last one.
+    window.update();
     const bool drawn = PeerTools::waitFor([&] { return window.isExposed() && swapped; }, timeoutMs);
     QObject::disconnect(connection);
     if (!drawn)

@@ -28,6 +28,8 @@ class AboutContent : public QObject {
     Q_PROPERTY(QString authorLabel READ authorLabel NOTIFY textsChanged)
     Q_PROPERTY(QString authorName READ authorName NOTIFY textsChanged)
     Q_PROPERTY(QUrl siteLink READ siteLink NOTIFY textsChanged)
+    // The site's domain name, the title of its link.
+    Q_PROPERTY(QString siteName READ siteName NOTIFY textsChanged)
     Q_PROPERTY(QUrl appPageLink READ appPageLink NOTIFY textsChanged)
     Q_PROPERTY(QString copyright READ copyright NOTIFY textsChanged)
 
@@ -47,6 +49,7 @@ public:
     [[nodiscard]] static QString authorLabel();
     [[nodiscard]] static QString authorName();
     [[nodiscard]] static QUrl siteLink();
+    [[nodiscard]] static QString siteName() { return siteLink().host(); }
     [[nodiscard]] static QUrl appPageLink();
     [[nodiscard]] static QString copyright();
 

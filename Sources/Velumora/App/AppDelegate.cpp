@@ -77,7 +77,7 @@ void AppDelegate::open(const QList<QUrl> &urls)
         if (!command)
             continue;
         if (AppModel *model = AppDelegate::model())
-            model->handle(*command);
+            model->systemActions()->handle(*command);
     }
 }
 

@@ -124,7 +124,7 @@ QImage AppModelWidgetSource::coverPicture()
 void AppModelWidgetSource::handle(const WidgetCommand &command)
 {
     if (m_model)
-        m_model->handle(command);
+        m_model->systemActions()->handle(command);
 }
 
 void AppModelWidgetSource::log(const QString &line)

@@ -3,8 +3,9 @@
 // What happens when the program's last window closes. Elsewhere the program hides its Dock icon
 // then and lives on in the menu bar; a Linux desktop has no Dock, and a program without a window
 // has no task-bar entry anyway, so the setting "hidesDockIconWhenClosed" means here "keep running
-// in the tray when the last window closes". Without a tray to live in, closing the last window
-// quits: the program never runs on where the listener cannot see or reach it.
+// in the tray when the last window closes" (the General tab's switch; on when absent, as the
+// program always did). Without a tray to live in, closing the last window quits: the program
+// never runs on where the listener cannot see or reach it.
 //
 // The rule is applied after a window closes or hides (on the next pass of the event loop, when
 // the closed window no longer counts), after a window is shown, and once shortly after launch.
@@ -20,7 +21,7 @@ class DockIconPolicy : public QObject {
     Q_OBJECT
 
 public:
-    // The setting, a Boolean of the standard settings; false when absent.
+    // The setting, a Boolean of the standard settings; the program takes it as true when absent.
     static constexpr char settingKey[] = "hidesDockIconWhenClosed";
     static constexpr int launchCheckMs = 1000;
 

@@ -254,8 +254,8 @@ bool MenuCommands::perform(Command command, AppModel &model)
     case saveBackup: model.library()->saveBackup(); return true;
     case restoreBackup: model.library()->restoreBackup(); return true;
     case playPause: model.player()->togglePlayPause(); return true;
-    case nextStation: model.stepStation(true); return true;
-    case previousStation: model.stepStation(false); return true;
+    case nextStation: model.systemActions()->stepStation(true); return true;
+    case previousStation: model.systemActions()->stepStation(false); return true;
     case randomStation: model.player()->playRandomStation(); return true;
     case favorite: {
         if (!model.player()->currentStation())

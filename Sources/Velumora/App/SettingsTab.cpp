@@ -1,6 +1,7 @@
 #include "Velumora/App/SettingsTab.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 
 QList<SettingsTab::Case> SettingsTab::all()
 {
@@ -88,4 +89,25 @@ int SettingsTabs::indexOf(const QString &key)
 {
     const auto tab = SettingsTab::fromRawValue(key);
     return tab ? int(SettingsTab::all().indexOf(*tab)) : -1;
+}
+
+SettingsTabs::SettingsTabs(QObject *parent) : QObject(parent)
+{
+    if (QCoreApplication *application = QCoreApplication::instance())
+        application->installEventFilter(this);
+}
+
+QStringList SettingsTabs::titles()
+{
+    QStringList all;
+    for (SettingsTab::Case tab : SettingsTab::all())
+        all << SettingsTab::title(tab);
+    return all;
+}
+
+bool SettingsTabs::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == QCoreApplication::instance() && event->type() == QEvent::LanguageChange)
+        Q_EMIT titlesChanged();
+    return QObject::eventFilter(watched, event);
 }

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QQmlEngine>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -32,13 +33,23 @@ class SettingsTabs final : public QObject {
     QML_SINGLETON
 
     Q_PROPERTY(int count READ count CONSTANT)
+    // The titles in the interface language of the moment: a switch of language announces them, so
+    // that an open window shows them anew.
+    Q_PROPERTY(QStringList titles READ titles NOTIFY titlesChanged)
 
 public:
-    using QObject::QObject;
+    explicit SettingsTabs(QObject *parent = nullptr);
     [[nodiscard]] static int count() { return int(SettingsTab::all().size()); }
+    [[nodiscard]] static QStringList titles();
     Q_INVOKABLE static QString key(int index);
     Q_INVOKABLE static QString title(int index);
     Q_INVOKABLE static QString symbol(int index);
     // The position of the tab named by its raw value; -1 for none.
     Q_INVOKABLE static int indexOf(const QString &key);
+
+Q_SIGNALS:
+    void titlesChanged();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 };

@@ -7,10 +7,12 @@
 #include "Platform/TrayIcon.h"
 #include "Velumora/App/AppUpdater.h"
 #include "Velumora/App/DialogPrompter.h"
+#include "Velumora/App/HiddenWindowTrim.h"
 #include "Velumora/App/ImageCacheCovers.h"
 #include "Velumora/App/MenuCommands.h"
 #include "Velumora/App/RadioEnginePlayback.h"
 #include "Velumora/App/SceneBackend.h"
+#include "Velumora/App/ShellSettings.h"
 #include "Velumora/App/SystemOutputDevices.h"
 #include "Velumora/App/TrackLookupDetails.h"
 #include "Velumora/Model/LibraryStore.h"
@@ -211,9 +213,9 @@ VelumoraApp::VelumoraApp(Parts parts, QObject *parent)
 
     makeTray();
     DockIconPolicy::Hooks hooks;
-    // Where a tray shows the program, it lives there when its windows close; without one the
-    // last window ends it.
-    hooks.keepRunningInTray = [] { return true; };
+    // Where a tray shows the program, it lives there when its windows close, unless the listener
+    // chose otherwise; without one the last window ends it.
+    hooks.keepRunningInTray = [this] { return keepsRunningInTray(); };
     hooks.trayAvailable = [this] { return TrayIcon::isAvailable() && m_tray->isVisible(); };
     hooks.log = [this](const QString &line) { m_model->eventLog()->addLog(line); };
     m_policy = std::make_unique<DockIconPolicy>(std::move(hooks));
@@ -288,13 +290,25 @@ bool VelumoraApp::loadScenes()
     // Station pictures, logos and the live levels of every window come from the model.
     ViewSetup::connectModel(*m_engine, *m_model);
     m_engine->setInitialProperties({{QStringLiteral("model"), QVariant::fromValue(m_model.get())}});
+    // The General tab's language and closing settings.
+    ShellSettings::Hooks shell;
+    shell.language = [this] { return m_language->override(); };
+    shell.switchLanguage = [this](const std::optional<QString> &code) { switchLanguage(code); };
+    shell.keepRunningInTray = [this] { return keepsRunningInTray(); };
+    shell.setKeepRunningInTray = [this](bool on) { m_defaults->set(QLatin1String(DockIconPolicy::settingKey), on); };
+    shell.trayAvailable = [this] { return TrayIcon::isAvailable() && m_tray->isVisible(); };
+    ShellSettings::forEngine(*m_engine)->setHooks(std::move(shell));
     m_mainWindow = loadWindow(mainWindowFile);
     if (!m_mainWindow)
         return false;
+    // Hidden in the tray for hours, the window keeps no more than it needs to draw again.
+    new HiddenWindowTrim(m_mainWindow, m_engine.get(), this);
     connectMenuCommands();
     showMainWindow();
-    if (TrayIcon::isAvailable())
+    if (TrayIcon::isAvailable()) {
         m_tray->show();
+        ShellSettings::forEngine(*m_engine)->refresh();
+    }
     return true;
 }
 
@@ -363,6 +377,12 @@ void VelumoraApp::receive(const QStringList &arguments)
     // Starting the program again while it runs shows it.
     if (!anyCommand)
         showMainWindow();
+}
+
+bool VelumoraApp::keepsRunningInTray() const
+{
+    // Living on in the tray is what the program has always done: so it is when nothing is stored.
+    return m_defaults->boolean(QLatin1String(DockIconPolicy::settingKey)).value_or(true);
 }
 
 bool VelumoraApp::switchLanguage(const std::optional<QString> &code)

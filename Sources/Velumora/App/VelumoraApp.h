@@ -129,6 +129,8 @@ public:
 
     // Switches the interface language in place (none: follow the system); true when it changed.
     bool switchLanguage(const std::optional<QString> &code);
+    // The setting of what closing the last window does: live on in the tray (where there is one).
+    [[nodiscard]] bool keepsRunningInTray() const;
 
     // The tray's symbol for a playback state.
     [[nodiscard]] static QString traySymbol(const PlaybackState &state);

@@ -35,9 +35,6 @@ const QString recordingFolderKey = QStringLiteral("recordingFolder");
 const QString recordingTemplateKey = QStringLiteral("recordingTemplate");
 const QString splitRecordingsKey = QStringLiteral("splitRecordings");
 const QString recordingFormatKey = QStringLiteral("recordingFormat");
-const QString notifyTracksKey = QStringLiteral("notifyTracks");
-const QString notifyScheduleKey = QStringLiteral("notifySchedule");
-const QString hotKeysKey = QStringLiteral("hotKeys");
 
 // A data file that holds a JSON array of records, kept as stored.
 Expected<QJsonArray, JsonError> decodeArray(const QJsonValue &json)
@@ -72,6 +69,7 @@ AppModel::AppModel(StationCatalog catalog, std::shared_ptr<UserDefaults> default
     m_sound = new Sound(*m_defaults, m_engine.get(), *m_outputDevices, this);
     m_navigation = new Navigation(*m_defaults, this);
     m_navigation->readSettings();
+    m_systemActions = new SystemActions(*this);
     wireParts();
     m_recognizer->onConfigurationChanged = [self = QPointer<AppModel>(this)] {
         if (self)
@@ -163,10 +161,7 @@ void AppModel::readSettings()
 {
     const UserDefaults &defaults = *m_defaults;
     m_sound->readSettings();
-    m_notifyTracks = defaults.boolForKey(notifyTracksKey);
-    m_notifySchedule = defaults.boolForKey(notifyScheduleKey);
-    if (const auto data = defaults.data(hotKeysKey))
-        m_hotKeys = HotKey::decodeMap(*data).value_or(HotKeys());
+    m_systemActions->readSettings();
     m_lookUpCovers = defaults.boolean(lookUpCoversKey).value_or(true);
     m_showLogos = defaults.boolean(showLogosKey).value_or(true);
     m_recognizeAutomatically = defaults.boolean(recognizeAutomaticallyKey).value_or(true);
@@ -341,44 +336,6 @@ void AppModel::setRecordingFormat(RecordingFormat value)
         Q_EMIT recordingFormatChanged();
 }
 
-void AppModel::setNotifyTracks(bool value)
-{
-    const bool changed = assign(m_notifyTracks, value);
-    m_defaults->set(notifyTracksKey, value);
-    if (changed)
-        Q_EMIT notifyTracksChanged();
-}
-
-void AppModel::setNotifySchedule(bool value)
-{
-    const bool changed = assign(m_notifySchedule, value);
-    m_defaults->set(notifyScheduleKey, value);
-    if (changed)
-        Q_EMIT notifyScheduleChanged();
-}
-
-void AppModel::writeHotKeys()
-{
-    m_defaults->setData(hotKeysKey, HotKey::encodeMap(m_hotKeys));
-}
-
-void AppModel::applyHotKeys()
-{
-    if (!m_engine)
-        return;
-    m_hotKeyCenter->setKeys(m_hotKeys);
-    setTakenHotKeys(m_hotKeyCenter->isPaused() ? QSet<HotKeyAction>() : m_hotKeyCenter->apply());
-}
-
-void AppModel::setHotKeys(const HotKeys &value)
-{
-    const bool changed = assign(m_hotKeys, value);
-    writeHotKeys();
-    applyHotKeys();
-    if (changed)
-        Q_EMIT hotKeysChanged();
-}
-
 // --- plain setters ---
 
 
@@ -430,12 +387,6 @@ void AppModel::setSchedule(const QJsonArray &value)
 {
     if (assign(m_schedule, value))
         Q_EMIT scheduleChanged();
-}
-
-void AppModel::setTakenHotKeys(const QSet<HotKeyAction> &value)
-{
-    if (assign(m_takenHotKeys, value))
-        Q_EMIT takenHotKeysChanged();
 }
 
 void AppModel::setTrackJustCopied(bool value)

@@ -25,6 +25,7 @@
 #include "Velumora/Model/Parts/Sleep.h"
 #include "Velumora/Model/Parts/Sound.h"
 #include "Velumora/Model/Parts/StationLibrary.h"
+#include "Velumora/Model/Parts/SystemActions.h"
 #include "VelumoraCore/PlaybackState.h"
 #include "Velumora/Model/Ports/AppModelServices.h"
 #include "Velumora/Model/Ports/PlaybackEngine.h"
@@ -53,6 +54,7 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QList>
+#include <QLocale>
 #include <QObject>
 #include <QQmlEngine>
 #include <QSet>
@@ -96,7 +98,6 @@ class AppModel final : public QObject {
     Q_MOC_INCLUDE("Velumora/Model/Parts/WorldSearch.h")
 
 public:
-    using HotKeys = QHash<HotKeyAction, HotKey>;
     // Scheduled recordings in progress, by schedule entry; each runs its own recorder.
     using ScheduledRuns = QHash<QUuid, std::shared_ptr<Recorder>>;
 
@@ -108,6 +109,7 @@ public:
     Q_PROPERTY(Sleep *sleep READ sleep CONSTANT)
     Q_PROPERTY(Navigation *navigation READ navigation CONSTANT)
     Q_PROPERTY(StationLibrary *library READ library CONSTANT)
+    Q_PROPERTY(SystemActions *systemActions READ systemActions CONSTANT)
     // The world-wide directory search, for the life of the model.
     Q_PROPERTY(WorldSearch *world READ world CONSTANT)
     Q_PROPERTY(std::optional<TrackDetails> trackDetails READ trackDetails WRITE setTrackDetails NOTIFY trackDetailsChanged)
@@ -128,10 +130,6 @@ public:
     Q_PROPERTY(QString recordingTemplate READ recordingTemplate WRITE setRecordingTemplate NOTIFY recordingTemplateChanged)
     Q_PROPERTY(bool splitRecordings READ splitRecordings WRITE setSplitRecordings NOTIFY splitRecordingsChanged)
     Q_PROPERTY(RecordingFormat recordingFormat READ recordingFormat WRITE setRecordingFormat NOTIFY recordingFormatChanged)
-    Q_PROPERTY(bool notifyTracks READ notifyTracks WRITE setNotifyTracks NOTIFY notifyTracksChanged)
-    Q_PROPERTY(bool notifySchedule READ notifySchedule WRITE setNotifySchedule NOTIFY notifyScheduleChanged)
-    Q_PROPERTY(HotKeys hotKeys READ hotKeys WRITE setHotKeys NOTIFY hotKeysChanged)
-    Q_PROPERTY(QSet<HotKeyAction> takenHotKeys READ takenHotKeys WRITE setTakenHotKeys NOTIFY takenHotKeysChanged)
     Q_PROPERTY(bool trackJustCopied READ trackJustCopied WRITE setTrackJustCopied NOTIFY trackJustCopiedChanged)
     Q_PROPERTY(bool isBusyRecording READ isBusyRecording NOTIFY isBusyRecordingChanged)
 
@@ -168,6 +166,8 @@ public:
     [[nodiscard]] TrackDetailsLookup &lookup() const { return *m_lookup; }
     [[nodiscard]] CoverImages &images() const { return *m_images; }
     [[nodiscard]] QDateTime now() const { return m_now(); }
+    // The interface language's locale, which dates and durations are written in.
+    [[nodiscard]] QLocale locale() const { return m_locale(); }
 
     // --- parts ---
     [[nodiscard]] Player *player() const { return m_player; }
@@ -177,6 +177,7 @@ public:
     [[nodiscard]] Sleep *sleep() const { return m_sleep; }
     [[nodiscard]] Navigation *navigation() const { return m_navigation; }
     [[nodiscard]] StationLibrary *library() const { return m_library; }
+    [[nodiscard]] SystemActions *systemActions() const { return m_systemActions; }
     // The model itself or one of its parts, by type: what a view model follows.
     template <typename Part>
     [[nodiscard]] Part *part()
@@ -197,6 +198,8 @@ public:
             return m_navigation;
         else if constexpr (std::is_same_v<Part, StationLibrary>)
             return m_library;
+        else if constexpr (std::is_same_v<Part, SystemActions>)
+            return m_systemActions;
         else
             static_assert(sizeof(Part) == 0, "no such part of the model");
     }
@@ -218,10 +221,6 @@ public:
     [[nodiscard]] const QString &recordingTemplate() const { return m_recordingTemplate; }
     [[nodiscard]] bool splitRecordings() const { return m_splitRecordings; }
     [[nodiscard]] RecordingFormat recordingFormat() const { return m_recordingFormat; }
-    [[nodiscard]] bool notifyTracks() const { return m_notifyTracks; }
-    [[nodiscard]] bool notifySchedule() const { return m_notifySchedule; }
-    [[nodiscard]] const HotKeys &hotKeys() const { return m_hotKeys; }
-    [[nodiscard]] const QSet<HotKeyAction> &takenHotKeys() const { return m_takenHotKeys; }
     [[nodiscard]] bool trackJustCopied() const { return m_trackJustCopied; }
 
     [[nodiscard]] bool isBusyRecording() const;
@@ -242,10 +241,6 @@ public:
     void setRecordingTemplate(const QString &value);
     void setSplitRecordings(bool value);
     void setRecordingFormat(RecordingFormat value);
-    void setNotifyTracks(bool value);
-    void setNotifySchedule(bool value);
-    void setHotKeys(const HotKeys &value);
-    void setTakenHotKeys(const QSet<HotKeyAction> &value);
     void setTrackJustCopied(bool value);
 
     // --- not observed ---
@@ -380,24 +375,6 @@ public:
     void finishRecognition(const RecognitionResult &result, const QString &stationID, bool manual);
 
 
-    // --- system: station stepping, outputs, equalizer, hot keys, the action dispatcher and
-    // widget commands (AppModelSystem.cpp) ---
-
-    // Plays the next (forward) or previous favourite, or featured station without favourites,
-    // wrapping at both ends.
-    void stepStation(bool forward);
-    // Gives the action the combination (none: takes its combination away); another action with
-    // the same combination loses it.
-    void setHotKey(const std::optional<HotKey> &key, HotKeyAction action);
-    // What a hot key, a notification click or a widget command asks for.
-    void perform(HotKeyAction action);
-    // The notification that a scheduled recording has started, when those are on.
-    void notifyScheduled(const Station &station, const QDateTime &until);
-    // A command of a widget button or of the program's URL scheme: logged, then carried out. A
-    // station is only ever looked up by its identifier.
-    void handle(const WidgetCommand &command);
-
-
     // --- stand-ins for the actions of other parts that the system actions use
     // (AppModelSystemStandIns.cpp); each goes when the real one arrives ---
     // Recording's: false while the recorder is a stand-in, which records nothing; the record and
@@ -427,10 +404,6 @@ Q_SIGNALS:
     void recordingTemplateChanged();
     void splitRecordingsChanged();
     void recordingFormatChanged();
-    void notifyTracksChanged();
-    void notifyScheduleChanged();
-    void hotKeysChanged();
-    void takenHotKeysChanged();
     void trackJustCopiedChanged();
     void isBusyRecordingChanged();
     // The interface language changed and its translations are in: texts made in C++ read again.
@@ -457,8 +430,6 @@ private:
     // The details and the desktop's display of a new title.
     void titleChanged();
     void tick();
-    void applyHotKeys();
-    void writeHotKeys();
 
     // Now Playing, notifications, hot keys, outputs, equalizer and the device watcher.
     void setUpSystem();
@@ -471,6 +442,7 @@ private:
     Sleep *m_sleep = nullptr;
     Navigation *m_navigation = nullptr;
     StationLibrary *m_library = nullptr;
+    SystemActions *m_systemActions = nullptr;
 
     const StationCatalog m_catalog;
     const std::shared_ptr<UserDefaults> m_defaults;
@@ -504,10 +476,6 @@ private:
     QString m_recordingTemplate;
     bool m_splitRecordings = true;
     RecordingFormat m_recordingFormat = RecordingFormat::original;
-    bool m_notifyTracks = false;
-    bool m_notifySchedule = false;
-    HotKeys m_hotKeys;
-    QSet<HotKeyAction> m_takenHotKeys;
     bool m_trackJustCopied = false;
 
     std::optional<QUuid> m_notifiedPlayID;

@@ -134,7 +134,7 @@ void AppModel::notifyTrackIfNeeded(const QUuid &playID, const QImage &cover)
         return;
     // The decision for this play is taken here, whether or not a notification follows.
     m_notifiedPlayID = playID;
-    if (!m_notifyTracks)
+    if (!m_systemActions->notifyTracks())
         return;
     const bool active = m_applicationIsActive
         ? m_applicationIsActive()

@@ -90,13 +90,13 @@ void NowPlayingReport::perform(AppModel &model, NowPlaying::Command command)
         model.player()->togglePlayPause();
         break;
     case NowPlaying::Command::next:
-        model.stepStation(true);
+        model.systemActions()->stepStation(true);
         break;
     case NowPlaying::Command::previous:
-        model.stepStation(false);
+        model.systemActions()->stepStation(false);
         break;
     case NowPlaying::Command::raise:
-        model.perform(HotKeyAction::showWindow);
+        model.systemActions()->perform(HotKeyAction::showWindow);
         break;
     }
 }

@@ -4,6 +4,7 @@
 #include "VelumoraCore/AppIdentity.h"
 #include "VelumoraCore/Localization.h"
 
+#include <QPointer>
 #include <QUrl>
 
 #include <utility>
@@ -15,13 +16,14 @@ constexpr qsizetype keptIds = 32;
 
 } // namespace
 
-DesktopNotifier::DesktopNotifier(QDBusConnection bus)
-    : m_server(std::make_unique<DesktopNotifications>(std::move(bus), QLatin1String(AppIdentity::name)))
+DesktopNotifier::DesktopNotifier(QDBusConnection bus, std::optional<SettingsProgram::Command> settings)
+    : m_server(std::make_unique<DesktopNotifications>(std::move(bus), QLatin1String(AppIdentity::name))),
+      m_settings(std::move(settings))
 {
     m_server->onAction = [this](quint32 id, const QString &key) { action(id, key); };
     m_server->onClosed = [this](quint32 id) { closed(id); };
     m_server->onAvailabilityChanged = [this](bool available) {
-        m_available = available;
+        setAvailable(available);
         // Another server may show other things: ask it.
         m_capabilitiesKnown = false;
         m_trackId = 0;
@@ -42,9 +44,35 @@ QString DesktopNotifier::escaped(const QString &text)
     return out;
 }
 
+void DesktopNotifier::setAvailable(bool available)
+{
+    if (available == m_available)
+        return;
+    m_available = available;
+    Q_EMIT permissionChanged();
+}
+
+void DesktopNotifier::refresh()
+{
+    const QPointer<DesktopNotifier> self(this);
+    m_server->readAvailability([self](bool available) {
+        if (!self || available == self->m_available)
+            return;
+        // A server that came or went unseen: the same as the watcher's news.
+        if (self->m_server->onAvailabilityChanged)
+            self->m_server->onAvailabilityChanged(available);
+    });
+}
+
+void DesktopNotifier::openSystemSettings()
+{
+    if (m_settings)
+        (void)SettingsProgram::start(*m_settings);
+}
+
 void DesktopNotifier::setUp()
 {
-    m_available = m_server->isAvailable();
+    setAvailable(m_server->isAvailable());
     if (!m_available) {
         // Nothing to wait for: without a server every post is dropped.
         m_capabilitiesKnown = true;

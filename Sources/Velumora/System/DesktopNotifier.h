@@ -9,7 +9,12 @@
 // the body ("body-markup"), the body is escaped, so that a title such as <a href=…> or <img src=…>
 // shows as text. The summary is plain text by the protocol. Answers are taken only for
 // notifications this program posted.
+//
+// The desktop asks no permission: notifications are allowed while a server owns the name and
+// unavailable otherwise, read again by refresh() without waiting on the bus. The desktop's
+// settings for them open only where it has a program we know for that (SettingsProgram).
 
+#include "Platform/SettingsProgram.h"
 #include "Velumora/Model/Ports/Notifier.h"
 
 #include <QDBusConnection>
@@ -24,11 +29,19 @@ class DesktopNotifications;
 
 class DesktopNotifier : public Notifier {
 public:
-    explicit DesktopNotifier(QDBusConnection bus);
+    // `settings`: the program that opens the desktop's notification settings; none offers none.
+    explicit DesktopNotifier(QDBusConnection bus,
+                             std::optional<SettingsProgram::Command> settings = SettingsProgram::forNotifications());
     ~DesktopNotifier() override;
 
     void setUp() override;
     [[nodiscard]] bool isAllowed() const override { return m_available; }
+    [[nodiscard]] Permission permission() const override { return m_available ? Permission::allowed : Permission::unavailable; }
+    void refresh() override;
+    // Nothing to ask on this desktop: it reads the permission again.
+    void request() override { refresh(); }
+    [[nodiscard]] bool canOpenSystemSettings() const override { return m_settings.has_value(); }
+    void openSystemSettings() override;
     void postTrack(const TrackInfo &track, const Station &station, const std::optional<QString> &picturePath, bool canSave) override;
     void post(const QString &title, const QString &body) override;
     void removeTrackNotifications() override;
@@ -48,6 +61,7 @@ private:
         bool canSave = false;
     };
 
+    void setAvailable(bool available);
     // Runs once the server's capabilities are known (at once when they are).
     void whenReady(std::function<void()> step);
     void sendTrack(const Track &track);
@@ -56,6 +70,7 @@ private:
     void closed(quint32 id);
 
     std::unique_ptr<DesktopNotifications> m_server;
+    std::optional<SettingsProgram::Command> m_settings;
     bool m_available = false;
     bool m_capabilitiesKnown = false;
     QStringList m_capabilities;

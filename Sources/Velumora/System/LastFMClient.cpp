@@ -50,10 +50,15 @@ bool keepsTheQueue(qint64 code)
     }
 }
 
-QString noAnswer()
-{
-    return QCoreApplication::translate("Velumora", "Last.fm не відповів");
-}
+// The fixed texts a failure is shown as: Ukrainian keys, translated where they are shown (the
+// listener may switch the language while one is on screen).
+const char noAnswer[] = "Last.fm не відповів";
+const char noConnection[] = "Немає зв’язку з Last.fm. Перевірте з’єднання з інтернетом і спробуйте ще раз.";
+const char keyRefused[] = "Last.fm не приймає ключ цієї збірки Velumora.";
+const char serviceDown[] = "Last.fm зараз не працює. Спробуйте пізніше.";
+const char tooManyRequests[] = "Last.fm просить зачекати: забагато запитів. Спробуйте пізніше.";
+const char accessNotGranted[] = "Last.fm не підтвердив доступ. Спробуйте підключитися ще раз.";
+const char requestRefused[] = "Last.fm відхилив запит.";
 
 LastFMClient::Failure messageFailure(QString text)
 {
@@ -118,13 +123,42 @@ std::optional<QList<PlayedTrack>> decodeQueue(const QByteArray &data)
 
 } // namespace
 
+QString LastFMClient::Failure::description() const
+{
+    switch (kind) {
+    case Kind::message:
+        return text;
+    case Kind::transport:
+        return QString::fromUtf8(noConnection);
+    case Kind::api:
+        switch (code) {
+        case 10: // invalid key
+        case 26: // suspended key
+            return QString::fromUtf8(keyRefused);
+        case 8:  // operation failed
+        case 11: // service offline
+        case 16: // temporary error
+            return QString::fromUtf8(serviceDown);
+        case 29:
+            return QString::fromUtf8(tooManyRequests);
+        case 4:  // invalid token
+        case 14: // token not authorized
+        case 15: // token expired
+            return QString::fromUtf8(accessNotGranted);
+        default:
+            return QString::fromUtf8(requestRefused);
+        }
+    }
+    return QString::fromUtf8(requestRefused);
+}
+
 LastFMClient::LastFMClient(std::optional<QString> queueFile, QObject *parent)
     : LastFMClient(std::move(queueFile), Options(), parent)
 {
 }
 
 LastFMClient::LastFMClient(std::optional<QString> queueFile, Options options, QObject *parent)
-    : QObject(parent), m_options(std::move(options))
+    : LastFMAccount(parent), m_options(std::move(options))
 {
     if (queueFile)
         m_queue.emplace(std::move(*queueFile), [this](const QString &line) { log(QStringLiteral("Last.fm: ") + line); });
@@ -219,15 +253,15 @@ Expected<QJsonObject, LastFMClient::Failure> outcome(QNetworkReply &reply)
     const bool answered = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
     const QByteArray data = reply.readAll();
     if (reply.error() != QNetworkReply::NoError && !answered) {
-        // The platform's words name the address only; the body never appears in them.
-        return Unexpected(Failure{Failure::Kind::transport, 0, reply.errorString()});
+        // The platform's words name the request's address; they stay inside the failure.
+        return Unexpected(Failure{Failure::Kind::transport, qint64(reply.error()), reply.errorString()});
     }
     QJsonParseError parseError{};
     const QJsonDocument document = QJsonDocument::fromJson(data, &parseError);
     if (parseError.error != QJsonParseError::NoError)
-        return Unexpected(Failure{Failure::Kind::transport, 0, parseError.errorString()});
+        return Unexpected(messageFailure(QString::fromUtf8(noAnswer)));
     if (!document.isObject())
-        return Unexpected(messageFailure(noAnswer()));
+        return Unexpected(messageFailure(QString::fromUtf8(noAnswer)));
     const QJsonObject object = document.object();
     const QJsonValue error = object.value(QLatin1String("error"));
     if (error.isDouble()) {
@@ -288,7 +322,7 @@ void LastFMClient::connect()
         }
         const QJsonValue token = reply->value(QLatin1String("token"));
         if (!token.isString()) {
-            connectFailed(messageFailure(noAnswer()));
+            connectFailed(messageFailure(QString::fromUtf8(noAnswer)));
             return;
         }
         m_token = token.toString();
@@ -342,6 +376,18 @@ void LastFMClient::connectFailed(const Failure &failure)
 {
     m_connectRunning = false;
     m_token.clear();
+    // The kind and its number only: the words of the failure may carry the request.
+    switch (failure.kind) {
+    case Failure::Kind::api:
+        log(QStringLiteral("Last.fm: connecting failed, service error %1").arg(failure.code));
+        break;
+    case Failure::Kind::transport:
+        log(QStringLiteral("Last.fm: connecting failed, network error %1").arg(failure.code));
+        break;
+    case Failure::Kind::message:
+        log(QStringLiteral("Last.fm: connecting failed, no usable answer"));
+        break;
+    }
     setState(State::failed(failure.description()));
 }
 

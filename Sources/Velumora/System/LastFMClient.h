@@ -5,6 +5,7 @@
 // tracks waiting to be sent (on disk) and the walk that sends it. Everything runs on the main
 // thread; requests never block it.
 
+#include "Velumora/Model/Ports/LastFMAccount.h"
 #include "Velumora/System/LastFMCredentials.h"
 #include "VelumoraCore/DataFile.h"
 #include "VelumoraCore/Expected.h"
@@ -32,19 +33,13 @@ class QNetworkReply;
 class SecretStore;
 class UserDefaults;
 
-class LastFMClient : public QObject {
+class LastFMClient : public LastFMAccount {
     Q_OBJECT
-    Q_PROPERTY(StateCase stateCase READ stateCase NOTIFY stateChanged)
-    Q_PROPERTY(QString stateText READ stateText NOTIFY stateChanged)
-    Q_PROPERTY(bool isScrobbling READ isScrobbling WRITE setIsScrobbling NOTIFY isScrobblingChanged)
-    Q_PROPERTY(int waitingCount READ waitingCount NOTIFY waitingChanged)
 
 public:
-    enum class StateCase { connected, failed, unavailable, disconnected, connecting };
-    Q_ENUM(StateCase)
-
-    // Where the connection stands; `text` is the user name when connected, the message when
-    // failed, empty otherwise.
+    // Where the connection stands; `text` is the user name when connected, the fixed Ukrainian
+    // text of what went wrong when failed (never words of the network layer or of the service,
+    // which may name the request), empty otherwise.
     struct State {
         StateCase kind = StateCase::disconnected;
         QString text {};
@@ -67,8 +62,10 @@ public:
         QString text {};
 
         bool operator==(const Failure &) const = default;
-        // What the user is shown: the text it carries.
-        [[nodiscard]] QString description() const { return text; }
+        // What the user is shown: a fixed Ukrainian text for the kind of failure (a key of the
+        // translations). The carried text is never shown: the platform's words name the request's
+        // address, and the service's words are its own.
+        [[nodiscard]] QString description() const;
     };
 
     // What the program never sets and tests do.
@@ -108,22 +105,22 @@ public:
     ~LastFMClient() override;
 
     [[nodiscard]] State state() const { return m_state; }
-    [[nodiscard]] StateCase stateCase() const { return m_state.kind; }
-    [[nodiscard]] QString stateText() const { return m_state.text; }
-    [[nodiscard]] bool isScrobbling() const { return m_isScrobbling; }
+    [[nodiscard]] StateCase stateCase() const override { return m_state.kind; }
+    [[nodiscard]] QString stateText() const override { return m_state.text; }
+    [[nodiscard]] bool isScrobbling() const override { return m_isScrobbling; }
     // Every assignment is written to the settings, also of the value it already has.
-    void setIsScrobbling(bool on);
+    void setIsScrobbling(bool on) override;
     // Accepted tracks not yet sent, oldest first.
     [[nodiscard]] const QList<PlayedTrack> &waiting() const { return m_waiting; }
-    [[nodiscard]] int waitingCount() const { return int(m_waiting.size()); }
+    [[nodiscard]] int waitingCount() const override { return int(m_waiting.size()); }
     [[nodiscard]] bool hasCredentials() const { return m_credentials.has_value(); }
 
     // Starts the browser authorization (a running one starts over); nothing without credentials.
-    Q_INVOKABLE void connect();
+    void connect() override;
     // Stops a running authorization; the stored session stays.
-    Q_INVOKABLE void cancelConnect();
+    void cancelConnect() override;
     // Forgets the account: the session leaves the secret store. The queue and the switch stay.
-    Q_INVOKABLE void disconnect();
+    void disconnect() override;
 
     // The model's now-playing path; both return at once.
     // Tells the service which track began (when scrobbling, connected and the track has an artist).
@@ -131,11 +128,6 @@ public:
     // A track ended: `finished` when the stream moved on from it, false when listening stopped
     // first. Queues and sends it when it counts as listened; each entry is accepted once.
     void trackEnded(const PlayedTrack &track, bool finished);
-
-Q_SIGNALS:
-    void stateChanged();
-    void isScrobblingChanged();
-    void waitingChanged();
 
 private:
     using Reply = Expected<QJsonObject, Failure>;

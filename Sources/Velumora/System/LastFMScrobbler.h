@@ -27,6 +27,7 @@ public:
     void trackEnded(const PlayedTrack &track, bool finished) override;
     // Nothing waits: the client writes its queue file whenever the queue changes.
     void flush() override {}
+    [[nodiscard]] LastFMAccount *account() const override { return m_client.get(); }
 
 private:
     std::shared_ptr<LastFMClient> m_client;

@@ -47,13 +47,16 @@ MenuBar {
         property int kind
 
         Instantiator {
-            model: root.commands
+            // Only this menu's rows: a menu item costs tens of kilobytes.
+            model: MenuCommandRows {
+                commands: root.commands
+                menu: commandMenu.kind
+            }
             delegate: MenuItem {
                 id: item
                 // The command's row: command, menu, title, shortcut, shown, enabled, isSeparator, isSubmenu, toolTip.
                 required property var model
                 readonly property int command: model.command
-                readonly property int menuKind: model.menu
                 objectName: "menuItem-" + command
                 visible: model.shown
                 ToolTip.visible: hovered && model.toolTip.length > 0
@@ -62,14 +65,11 @@ MenuBar {
                 action: Action {
                     text: item.model.isSeparator ? "" : item.model.title
                     enabled: item.model.enabled && item.model.shown && !item.model.isSeparator && !item.model.isSubmenu
-                    // Only the menu that shows the item takes its shortcut.
-                    shortcut: item.menuKind === commandMenu.kind ? item.model.shortcut : ""
+                    shortcut: item.model.shortcut
                     onTriggered: root.commands.trigger(item.command)
                 }
             }
             onObjectAdded: (index, object) => {
-                if (object.menuKind !== commandMenu.kind)
-                    return
                 const submenu = root.makeSubmenu(object.command, commandMenu)
                 if (submenu) {
                     submenu.title = Qt.binding(() => object.text)

@@ -36,6 +36,13 @@ Item {
             case DetailRoute.Favorites: return favorites
             case DetailRoute.Folder: return folder
             case DetailRoute.WorldSearch: return world
+            case DetailRoute.History: return history
+            case DetailRoute.Statistics: return statistics
+            case DetailRoute.Home: return home
+            case DetailRoute.Genres: return genres
+            case DetailRoute.Countries: return countries
+            case DetailRoute.Search: return search
+            case DetailRoute.StationGrid: return stationGrid
             default: return placeholder
             }
         }
@@ -64,6 +71,62 @@ Item {
         WorldSearchView { model: root.model }
     }
     Component {
+        id: history
+        HistoryScreen { model: root.model }
+    }
+    Component {
+        id: statistics
+        StatisticsScreen { model: root.model }
+    }
+    Component {
+        id: home
+        HomeView { model: root.model }
+    }
+    Component {
+        id: genres
+        GenresScreen { model: root.model }
+    }
+    Component {
+        id: countries
+        CountriesScreen { model: root.model }
+    }
+    // The search results keep their filter while the query changes: the screen lives as long as
+    // the search does.
+    Component {
+        id: search
+        StationGridScreen {
+            model: root.model
+            title: detailRoute.title
+            subtitle: qsTr("%n станцій", "", searchGrid.totalCount)
+            grid: StationGridModel {
+                id: searchGrid
+                model: root.model
+                source: StationGridModel.Search
+            }
+            empty: Component {
+                EmptyState {
+                    objectName: "searchEmpty"
+                    symbol: "magnifyingglass"
+                    text: qsTr("Немає результатів для «%1»").arg(searchGrid.query)
+                    hint: qsTr("Перевірте написання або спробуйте інший запит.")
+                }
+            }
+        }
+    }
+    Component {
+        id: stationGrid
+        StationGridScreen {
+            model: root.model
+            title: detailRoute.title
+            subtitle: detailRoute.subtitle
+            grid: StationGridModel {
+                model: root.model
+                source: detailRoute.gridIsGenre ? StationGridModel.Genre : StationGridModel.Country
+                key: detailRoute.gridKey
+            }
+        }
+    }
+    Component {
         id: placeholder
         PlaceholderScreen {
             title: {
@@ -73,8 +136,6 @@ Item {
                 case DetailRoute.History: return qsTr("Історія")
                 case DetailRoute.Statistics: return qsTr("Статистика")
                 case DetailRoute.Recordings: return qsTr("Записи")
-                case DetailRoute.Genres: return qsTr("Жанри")
-                case DetailRoute.Countries: return qsTr("Країни")
                 default: return detailRoute.title + " · " + detailRoute.subtitle
                 }
             }

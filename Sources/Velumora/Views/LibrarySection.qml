@@ -98,14 +98,14 @@ Item {
                     required property int index
                     // Where the grid will put it, known before the grid has placed it: made
                     // while every slot still stands at the top, all would be near the screen.
-                    readonly property real placedTop: cards.y + Math.floor(index / section.columns) * (section.cardSize + 28 + cards.rowSpacing)
+                    readonly property real placedTop: cards.y + Math.floor(index / section.columns) * (section.cardSize + 40 + cards.rowSpacing)
                     width: section.cardSize
-                    height: card.item ? card.implicitHeight : section.cardSize + 28
+                    height: card.item ? card.implicitHeight : section.cardSize + 40
                     Loader {
                         id: card
                         active: cardSlot.placedTop + section.cardSize >= section.shownTop && cardSlot.placedTop <= section.shownBottom
-                        sourceComponent: StationCardStandIn {
-                            actions: section.actions
+                        sourceComponent: StationCard {
+                            model: section.model
                             station: cardSlot.modelData
                             size: section.cardSize
                         }

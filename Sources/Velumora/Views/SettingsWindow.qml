@@ -30,7 +30,7 @@ Window {
     minimumWidth: 620
     maximumWidth: 620
     height: bar.height + 260
-    title: SettingsTabs.title(bar.currentIndex)
+    title: SettingsTabs.titles[bar.currentIndex] ?? ""
     color: Theme.page
     // The controls (buttons, menus, fields) in the application's palette of the moment, light or dark.
     WindowPalette { window: window }
@@ -195,7 +195,7 @@ Window {
             delegate: TabButton {
                 required property int index
                 objectName: "tab-" + SettingsTabs.key(index)
-                text: SettingsTabs.title(index)
+                text: SettingsTabs.titles[index] ?? ""
                 icon.source: "image://symbol/" + SettingsTabs.symbol(index)
                 icon.width: 20
                 icon.height: 20
@@ -220,9 +220,10 @@ Window {
                 id: tab
                 required property int index
                 objectName: "page-" + SettingsTabs.key(index)
+                readonly property string key: SettingsTabs.key(index)
                 clip: true
                 contentWidth: width
-                contentHeight: placeholder.implicitHeight + topMargin + bottomMargin
+                contentHeight: (page.item ? page.implicitHeight : placeholder.implicitHeight) + topMargin + bottomMargin
                 topMargin: 20
                 bottomMargin: 20
                 boundsBehavior: Flickable.StopAtBounds
@@ -230,13 +231,26 @@ Window {
                 onContentHeightChanged: window.report(tab.index, tab.contentHeight)
                 Component.onCompleted: window.report(tab.index, tab.contentHeight)
 
-                // The tab's own views come later; until then it shows its title.
+                Loader {
+                    id: page
+                    x: 20
+                    width: tab.width - 40
+                    // Each tab's own view, with the model.
+                    Component.onCompleted: {
+                        const views = {"general": "GeneralSettingsTab.qml", "tracks": "TracksSettingsTab.qml",
+                                       "permissions": "PermissionsSettingsTab.qml"}
+                        if (views[tab.key] !== undefined)
+                            page.setSource(views[tab.key], {"model": window.model})
+                    }
+                }
+                // A tab whose views come later shows its title until then.
                 PlaceholderScreen {
                     id: placeholder
+                    visible: !page.item
                     width: tab.width
                     implicitHeight: 200
                     height: implicitHeight
-                    title: SettingsTabs.title(tab.index)
+                    title: SettingsTabs.titles[tab.index] ?? ""
                 }
             }
         }

@@ -32,11 +32,6 @@ Item {
         onTriggered: grid.positionViewAtBeginning()
     }
 
-    LibraryActions {
-        id: worldActions
-        model: root.model
-    }
-
     GridView {
         id: grid
         objectName: "worldGrid"
@@ -49,7 +44,7 @@ Item {
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
         cellWidth: root.contentWidth / root.columns
-        cellHeight: 156 + 8 + 20 + 26
+        cellHeight: 156 + 8 + 32 + 26
         model: root.showsGrid ? root.world.results : null
         opacity: root.world.phase === WorldSearch.Loading ? 0.45 : 1
         Behavior on opacity {
@@ -276,8 +271,8 @@ Item {
             required property var station
             width: grid.cellWidth
             height: grid.cellHeight
-            StationCardStandIn {
-                actions: worldActions
+            StationCard {
+                model: root.model
                 station: cell.station
                 size: 156
             }

@@ -6,6 +6,7 @@
 
 namespace {
 
+const char appleMusicHost[] = "music.apple.com";
 const char appleMusicSearch[] = "https://music.apple.com/search";
 const char spotifySearch[] = "https://open.spotify.com/search/";
 const char youTubeResults[] = "https://www.youtube.com/results";
@@ -28,11 +29,13 @@ QString searchText(const TrackInfo &track)
 
 QUrl appleMusic(const TrackInfo &track, const std::optional<TrackDetails> &details)
 {
+    // The page comes from a lookup's answer: only a secure page of Apple Music itself goes to the
+    // browser, anything else (another scheme or host, a user name, a port) falls back to the search.
     if (details && details->appleMusic) {
-        const QString scheme = details->appleMusic->scheme();
-        // Only a web page goes to the browser; a link of another scheme falls back to the search.
-        if (scheme == QLatin1String("https") || scheme == QLatin1String("http"))
-            return *details->appleMusic;
+        const QUrl &page = *details->appleMusic;
+        if (page.isValid() && page.scheme() == QLatin1String("https") && page.host() == QLatin1String(appleMusicHost) &&
+            page.userInfo().isEmpty() && page.port() == -1)
+            return page;
     }
     return queryItemLink(appleMusicSearch, "term", searchText(track));
 }

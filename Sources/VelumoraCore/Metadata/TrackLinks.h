@@ -13,7 +13,7 @@
 
 namespace TrackLinks {
 
-// The track's own Apple Music page when the details name one with an http or https address,
+// The track's own Apple Music page when the details name one on https://music.apple.com,
 // otherwise a search for it.
 [[nodiscard]] QUrl appleMusic(const TrackInfo &track, const std::optional<TrackDetails> &details);
 // A search for the track's display text.

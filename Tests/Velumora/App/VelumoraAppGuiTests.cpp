@@ -92,7 +92,7 @@ TEST_F(Program, ItsWindowsHaveTheirTitlesAndSizesAndTheMainOneIsShown)
     EXPECT_EQ(app->engine()->rootObjects().size(), 2);
     // The model's show-window action reaches the main window.
     app->mainWindow()->hide();
-    app->model().perform(HotKeyAction::showWindow);
+    app->model().systemActions()->perform(HotKeyAction::showWindow);
     EXPECT_TRUE(app->mainWindow()->isVisible());
 
     const auto shot = Screenshot::grab(*app->mainWindow());
@@ -159,7 +159,7 @@ TEST_F(Program, AMinimisedMainWindowIsRestoredWhenAskedFor)
         const char *way;
         std::function<void(VelumoraApp &)> ask;
     } ways[] = {
-        {"hot key", [](VelumoraApp &app) { app.model().perform(HotKeyAction::showWindow); }},
+        {"hot key", [](VelumoraApp &app) { app.model().systemActions()->perform(HotKeyAction::showWindow); }},
         {"velumora://open", [](VelumoraApp &app) { app.receive({QStringLiteral("velumora://open")}); }},
         {"second start", [](VelumoraApp &app) { app.receive({}); }},
     };
@@ -247,6 +247,50 @@ TEST_F(Program, TheLanguageSwitchesInPlace)
     app->model().defaults().flush();
     EXPECT_FALSE(settings.read().contains(QStringLiteral("interfaceLanguage")));
     EXPECT_EQ(switched, 2);
+}
+
+// The General tab's picker switches the language of the program and of the Settings window that
+// is open, at once; the choice is in the settings file.
+TEST_F(Program, ChoosingALanguageInTheOpenSettingsRetranslatesThem)
+{
+    VELUMORA_SKIP_WITHOUT_X_DISPLAY();
+    auto app = make();
+    ASSERT_TRUE(app->loadScenes());
+    app->delegate().showSettings();
+    QQuickWindow *settingsWindow = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (QWindow *window : QGuiApplication::topLevelWindows())
+            if (window->isVisible() && window->title() == QStringLiteral("Загальні"))
+                settingsWindow = qobject_cast<QQuickWindow *>(window);
+        return settingsWindow != nullptr;
+    }, 5000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(settingsWindow));
+    QQuickItem *picker = Screenshot::findItem(settingsWindow, QStringLiteral("languagePicker"));
+    ASSERT_TRUE(picker);
+    EXPECT_TRUE(Screenshot::shownTexts(settingsWindow).contains(QStringLiteral("Мова інтерфейсу")));
+
+    // English: the second entry, after the system's language.
+    QTest::mouseClick(settingsWindow, Qt::LeftButton, {}, picker->mapToScene(QPointF(picker->width() / 2, picker->height() / 2)).toPoint());
+    QTest::keyClick(settingsWindow, Qt::Key_Down);
+    QTest::keyClick(settingsWindow, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->language().current() == QStringLiteral("en"); }, 5000));
+    EXPECT_TRUE(settingsWindow->isVisible()) << "the window stays open";
+    EXPECT_EQ(settingsWindow->title(), QStringLiteral("General"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Screenshot::shownTexts(settingsWindow).contains(QStringLiteral("Interface language")); }, 2000));
+    // Every text but the Ukrainian language's own name; those the views' C++ objects make follow
+    // once the switch is through.
+    const auto ukrainianLeft = [&] {
+        QStringList left;
+        for (const QString &text : Screenshot::shownTexts(settingsWindow))
+            if (std::any_of(text.begin(), text.end(), [](QChar c) { return c.script() == QChar::Script_Cyrillic; }) &&
+                text != InterfaceLanguage::name(QStringLiteral("uk")))
+                left << text;
+        return left;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ukrainianLeft().isEmpty(); }, 2000)) << ukrainianLeft().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(picker->property("displayText").toString(), QStringLiteral("English"));
+    app->model().defaults().flush();
+    EXPECT_EQ(settings.read().value(QStringLiteral("interfaceLanguage")).toString(), QStringLiteral("en"));
 }
 
 // A click on the tray icon takes the focus from the open panel, which hides itself, and then

@@ -210,6 +210,30 @@ TEST_F(ProgramSession, WithATrayClosingTheWindowKeepsTheProgramInTheTray)
     EXPECT_EQ(program->exitCode(), 0);
 }
 
+// The General tab's switch off: even with a tray, closing the window ends the program.
+TEST_F(ProgramSession, WithTheTraySwitchOffClosingTheWindowEndsTheProgram)
+{
+    QFile file(home.filePath(QStringLiteral("config/Velumora/settings.json")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QJsonDocument(QJsonObject{{QStringLiteral("hidesDockIconWhenClosed"), false}}).toJson());
+    file.close();
+    TrayWatcher watcher;
+    QDBusConnection host = bus.connect(QStringLiteral("tray-host"));
+    ASSERT_TRUE(watcher.serveOn(host));
+
+    auto program = start({});
+    ASSERT_TRUE(program);
+    const auto window = waitForMainWindow(*program);
+    ASSERT_TRUE(window) << program->describe().toStdString();
+    ASSERT_TRUE(PeerTools::waitFor([&] { return !watcher.items().isEmpty(); }, 10000 * slowdown))
+        << program->describe().toStdString();
+    const auto closed = x->close(*window);
+    ASSERT_TRUE(closed) << closed.error();
+    ASSERT_TRUE(program->waitForExit(10000 * slowdown)) << program->describe().toStdString();
+    EXPECT_TRUE(program->output().contains("Windows: all closed, quitting")) << program->describe().toStdString();
+    EXPECT_EQ(program->exitCode(), 0) << program->describe().toStdString();
+}
+
 TEST_F(ProgramSession, WithoutATrayClosingTheWindowEndsTheProgram)
 {
     auto program = start({});

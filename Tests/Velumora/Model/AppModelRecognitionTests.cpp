@@ -286,7 +286,7 @@ TEST_F(AppModelRecognitionTest, WhatEachResultDoes)
 
 TEST_F(AppModelRecognitionTest, AMatchBecomesTheTitleWithItsOwnHistoryEntryAndDetails)
 {
-    model->setNotifyTracks(true);
+    model->systemActions()->setNotifyTracks(true);
     play();
     model->recognizeSong(false);
     const RecognizedSong matched = song(QStringLiteral("Гурт"), QStringLiteral("Пісня"));

@@ -146,34 +146,34 @@ TEST(AppModelSettingsTest, EveryKeyAndStoredValueGivesItsStartValue)
         {"gains: beyond a float", "equalizerGains", numbers({1e300, 0, 0, 0, 0, 0, 0, 0, 0, 0}),
          [=](const AppModel &m) { EXPECT_EQ(m.sound()->equalizerGains(), flat); }},
 
-        {"hot keys: absent", "hotKeys", std::nullopt, [](const AppModel &m) { EXPECT_TRUE(m.hotKeys().isEmpty()); }},
+        {"hot keys: absent", "hotKeys", std::nullopt, [](const AppModel &m) { EXPECT_TRUE(m.systemActions()->hotKeys().isEmpty()); }},
         {"hot keys: one action and one unknown", "hotKeys",
          storedData(hotKeyData(R"({"playPause":{"keyCode":49,"modifiers":4352},"dance":{"keyCode":1,"modifiers":2}})")),
-         [](const AppModel &m) { EXPECT_EQ(m.hotKeys(), (AppModel::HotKeys{{HotKeyAction::playPause, HotKey{49, 4352}}})); }},
+         [](const AppModel &m) { EXPECT_EQ(m.systemActions()->hotKeys(), (SystemActions::HotKeys{{HotKeyAction::playPause, HotKey{49, 4352}}})); }},
         {"hot keys: all seven", "hotKeys",
          storedData(hotKeyData(R"({"playPause":{"keyCode":1,"modifiers":0},"nextStation":{"keyCode":2,"modifiers":0},)"
                                R"("previousStation":{"keyCode":3,"modifiers":0},"saveSong":{"keyCode":4,"modifiers":0},)"
                                R"("recognize":{"keyCode":5,"modifiers":0},"record":{"keyCode":6,"modifiers":0},)"
                                R"("showWindow":{"keyCode":7,"modifiers":4294967295}})")),
          [](const AppModel &m) {
-             EXPECT_EQ(m.hotKeys().size(), 7);
-             EXPECT_EQ(m.hotKeys().value(HotKeyAction::showWindow), (HotKey{7, 4294967295U}));
+             EXPECT_EQ(m.systemActions()->hotKeys().size(), 7);
+             EXPECT_EQ(m.systemActions()->hotKeys().value(HotKeyAction::showWindow), (HotKey{7, 4294967295U}));
          }},
-        {"hot keys: not JSON", "hotKeys", storedData("not json"), [](const AppModel &m) { EXPECT_TRUE(m.hotKeys().isEmpty()); }},
+        {"hot keys: not JSON", "hotKeys", storedData("not json"), [](const AppModel &m) { EXPECT_TRUE(m.systemActions()->hotKeys().isEmpty()); }},
         {"hot keys: a bad combination", "hotKeys", storedData(R"({"playPause":{"keyCode":"a","modifiers":0}})"),
-         [](const AppModel &m) { EXPECT_TRUE(m.hotKeys().isEmpty()); }},
+         [](const AppModel &m) { EXPECT_TRUE(m.systemActions()->hotKeys().isEmpty()); }},
         {"hot keys: negative code", "hotKeys", storedData(R"({"playPause":{"keyCode":-1,"modifiers":0}})"),
-         [](const AppModel &m) { EXPECT_TRUE(m.hotKeys().isEmpty()); }},
+         [](const AppModel &m) { EXPECT_TRUE(m.systemActions()->hotKeys().isEmpty()); }},
         {"hot keys: plain object, not data", "hotKeys", QJsonObject{{"playPause", QJsonObject{{"keyCode", 1}, {"modifiers", 0}}}},
-         [](const AppModel &m) { EXPECT_TRUE(m.hotKeys().isEmpty()); }},
+         [](const AppModel &m) { EXPECT_TRUE(m.systemActions()->hotKeys().isEmpty()); }},
     };
     cases += boolean("lookUpCovers", true, &AppModel::lookUpCovers);
     cases += boolean("showLogos", true, &AppModel::showLogos);
     cases += boolean("recognizeAutomatically", true, &AppModel::recognizeAutomatically);
     cases += boolean("splitRecordings", true, &AppModel::splitRecordings);
     cases += loose("equalizerEnabled", [](const AppModel &m) { return m.sound()->equalizerEnabled(); });
-    cases += loose("notifyTracks", &AppModel::notifyTracks);
-    cases += loose("notifySchedule", &AppModel::notifySchedule);
+    cases += loose("notifyTracks", [](const AppModel &m) { return m.systemActions()->notifyTracks(); });
+    cases += loose("notifySchedule", [](const AppModel &m) { return m.systemActions()->notifySchedule(); });
 
     for (const StartCase &c : cases) {
         SCOPED_TRACE(c.key.toStdString() + ": " + c.name);
@@ -210,9 +210,9 @@ TEST(AppModelSettingsTest, FirstStartValues)
     EXPECT_TRUE(model->showLogos());
     EXPECT_TRUE(model->lookUpCovers());
     EXPECT_TRUE(model->recognizeAutomatically());
-    EXPECT_FALSE(model->notifyTracks());
-    EXPECT_FALSE(model->notifySchedule());
-    EXPECT_TRUE(model->hotKeys().isEmpty());
+    EXPECT_FALSE(model->systemActions()->notifyTracks());
+    EXPECT_FALSE(model->systemActions()->notifySchedule());
+    EXPECT_TRUE(model->systemActions()->hotKeys().isEmpty());
     EXPECT_EQ(model->player()->state(), PlaybackState::stopped);
     EXPECT_EQ(model->sleep()->sleepTimer(), SleepTimer::off);
     EXPECT_EQ(model->player()->trackSource(), PlayedTrack::Source::stream);
@@ -277,13 +277,15 @@ TEST(AppModelSettingsTest, AnEqualAssignmentAnnouncesNothingButIsWritten)
                  a.append(double(g));
              return QJsonValue(a);
          }},
-        {"notifyTracks", [](AppModel &m) { m.setNotifyTracks(m.notifyTracks()); }, [](AppModel &m) { m.setNotifyTracks(true); },
-         &AppModel::notifyTracksChanged, [](AppModel &m) { return QJsonValue(m.notifyTracks()); }},
-        {"notifySchedule", [](AppModel &m) { m.setNotifySchedule(m.notifySchedule()); }, [](AppModel &m) { m.setNotifySchedule(true); },
-         &AppModel::notifyScheduleChanged, [](AppModel &m) { return QJsonValue(m.notifySchedule()); }},
-        {"hotKeys", [](AppModel &m) { m.setHotKeys(m.hotKeys()); },
-         [](AppModel &m) { m.setHotKeys({{HotKeyAction::record, HotKey{15, 256}}}); }, &AppModel::hotKeysChanged,
-         [](AppModel &m) { return QJsonValue(storedData(HotKey::encodeMap(m.hotKeys()))); }},
+        {"notifyTracks", [](AppModel &m) { m.systemActions()->setNotifyTracks(m.systemActions()->notifyTracks()); },
+         [](AppModel &m) { m.systemActions()->setNotifyTracks(true); }, &SystemActions::notifyTracksChanged,
+         [](AppModel &m) { return QJsonValue(m.systemActions()->notifyTracks()); }},
+        {"notifySchedule", [](AppModel &m) { m.systemActions()->setNotifySchedule(m.systemActions()->notifySchedule()); },
+         [](AppModel &m) { m.systemActions()->setNotifySchedule(true); }, &SystemActions::notifyScheduleChanged,
+         [](AppModel &m) { return QJsonValue(m.systemActions()->notifySchedule()); }},
+        {"hotKeys", [](AppModel &m) { m.systemActions()->setHotKeys(m.systemActions()->hotKeys()); },
+         [](AppModel &m) { m.systemActions()->setHotKeys({{HotKeyAction::record, HotKey{15, 256}}}); }, &SystemActions::hotKeysChanged,
+         [](AppModel &m) { return QJsonValue(storedData(HotKey::encodeMap(m.systemActions()->hotKeys()))); }},
     };
     for (const SettingCase &c : cases) {
         SCOPED_TRACE(c.key);
@@ -355,25 +357,25 @@ TEST(AppModelSettingsTest, HotKeysRegisterAgainOnEveryAssignment)
     services.hotKeyCenter = center;
     auto model = modelWith(file, engine, services);
     const int atStart = center->applied;
-    QSignalSpy taken(model.get(), &AppModel::takenHotKeysChanged);
+    QSignalSpy taken(model->systemActions(), &SystemActions::takenHotKeysChanged);
 
-    const AppModel::HotKeys keys{{HotKeyAction::playPause, HotKey{1, 0}}, {HotKeyAction::record, HotKey{2, 0}}};
-    model->setHotKeys(keys);
+    const SystemActions::HotKeys keys{{HotKeyAction::playPause, HotKey{1, 0}}, {HotKeyAction::record, HotKey{2, 0}}};
+    model->systemActions()->setHotKeys(keys);
     EXPECT_EQ(center->applied, atStart + 1);
     EXPECT_EQ(center->keys(), keys);
-    EXPECT_EQ(model->takenHotKeys(), QSet<HotKeyAction>{HotKeyAction::record});
+    EXPECT_EQ(model->systemActions()->takenHotKeys(), QSet<HotKeyAction>{HotKeyAction::record});
     EXPECT_EQ(taken.count(), 1);
 
-    QSignalSpy changed(model.get(), &AppModel::hotKeysChanged);
-    model->setHotKeys(keys);
+    QSignalSpy changed(model->systemActions(), &SystemActions::hotKeysChanged);
+    model->systemActions()->setHotKeys(keys);
     EXPECT_EQ(changed.count(), 0);
     EXPECT_EQ(center->applied, atStart + 2);
     EXPECT_EQ(taken.count(), 1) << "the same refusals announce nothing";
 
     center->paused = true;
-    model->setHotKeys(keys);
+    model->systemActions()->setHotKeys(keys);
     EXPECT_EQ(center->applied, atStart + 2);
-    EXPECT_TRUE(model->takenHotKeys().isEmpty());
+    EXPECT_TRUE(model->systemActions()->takenHotKeys().isEmpty());
 }
 
 TEST(AppModelSettingsTest, AModelWithoutAnEngineWritesSettingsButRegistersNothing)
@@ -383,7 +385,7 @@ TEST(AppModelSettingsTest, AModelWithoutAnEngineWritesSettingsButRegistersNothin
     AppModel::Services services;
     services.hotKeyCenter = center;
     auto model = modelWith(file, nullptr, services);
-    model->setHotKeys({{HotKeyAction::playPause, HotKey{1, 0}}});
+    model->systemActions()->setHotKeys({{HotKeyAction::playPause, HotKey{1, 0}}});
     model->sound()->setVolume(0.1);
     EXPECT_EQ(center->applied, 0);
     EXPECT_TRUE(center->keys().isEmpty());
@@ -406,7 +408,7 @@ TEST(AppModelSettingsTest, ADragIsWrittenOnceAndAQuitOrTheModelsEndWritesWhatWai
         auto model = modelWith(file);
         for (int step = 1; step <= 50; ++step)
             model->sound()->setVolume(step / 100.0);
-        model->setNotifyTracks(true);
+        model->systemActions()->setNotifyTracks(true);
         EXPECT_LE(model->defaults().writeCount(), 1);
         const int written = model->defaults().writeCount();
         end(model);

@@ -117,7 +117,7 @@ TEST_F(SystemModel, SteppingRunsThroughTheFavouritesBothWaysAndWraps)
         {false, "b"},
     };
     for (const Step &step : steps) {
-        model->stepStation(step.forward);
+        model->systemActions()->stepStation(step.forward);
         ASSERT_FALSE(playedIDs().isEmpty());
         EXPECT_EQ(playedIDs().last(), QLatin1String(step.plays)) << (step.forward ? "forward" : "back");
         EXPECT_EQ(model->player()->currentStation()->id, QLatin1String(step.plays));
@@ -127,21 +127,21 @@ TEST_F(SystemModel, SteppingRunsThroughTheFavouritesBothWaysAndWraps)
 TEST_F(SystemModel, WithoutFavouritesSteppingRunsOverTheFeaturedStations)
 {
     auto model = make({station(QStringLiteral("x")), station(QStringLiteral("f1"), true), station(QStringLiteral("f2"), true)});
-    model->stepStation(false);
-    model->stepStation(false);
-    model->stepStation(true);
+    model->systemActions()->stepStation(false);
+    model->systemActions()->stepStation(false);
+    model->systemActions()->stepStation(true);
     EXPECT_EQ(playedIDs(), (QStringList{QStringLiteral("f1"), QStringLiteral("f2"), QStringLiteral("f1")}));
 }
 
 TEST_F(SystemModel, SteppingWithNothingToStepToPlaysNothing)
 {
     auto model = make();
-    model->stepStation(true);
+    model->systemActions()->stepStation(true);
     EXPECT_TRUE(engine->played.isEmpty());
     // A favourite whose record is gone resolves to nothing and is skipped.
     Library library = LibraryTrees::library(QStringLiteral("ghost"));
     model->library()->setTree(library);
-    model->stepStation(true);
+    model->systemActions()->stepStation(true);
     EXPECT_TRUE(engine->played.isEmpty());
 }
 
@@ -362,13 +362,13 @@ TEST_F(SystemModel, ACombinationStartsOneAction)
 {
     auto model = make();
     const HotKey key{40, 256};
-    model->setHotKey(key, HotKeyAction::playPause);
-    model->setHotKey(HotKey{41, 256}, HotKeyAction::nextStation);
-    model->setHotKey(key, HotKeyAction::record);
-    EXPECT_EQ(model->hotKeys(), (AppModel::HotKeys{{HotKeyAction::record, key}, {HotKeyAction::nextStation, HotKey{41, 256}}}));
-    EXPECT_EQ(hotKeys->keys(), model->hotKeys()) << "registered again";
-    model->setHotKey(std::nullopt, HotKeyAction::record);
-    EXPECT_EQ(model->hotKeys(), (AppModel::HotKeys{{HotKeyAction::nextStation, HotKey{41, 256}}}));
+    model->systemActions()->setHotKey(key, HotKeyAction::playPause);
+    model->systemActions()->setHotKey(HotKey{41, 256}, HotKeyAction::nextStation);
+    model->systemActions()->setHotKey(key, HotKeyAction::record);
+    EXPECT_EQ(model->systemActions()->hotKeys(), (SystemActions::HotKeys{{HotKeyAction::record, key}, {HotKeyAction::nextStation, HotKey{41, 256}}}));
+    EXPECT_EQ(hotKeys->keys(), model->systemActions()->hotKeys()) << "registered again";
+    model->systemActions()->setHotKey(std::nullopt, HotKeyAction::record);
+    EXPECT_EQ(model->systemActions()->hotKeys(), (SystemActions::HotKeys{{HotKeyAction::nextStation, HotKey{41, 256}}}));
 }
 
 TEST_F(SystemModel, HotKeysNotificationsAndTheWindowReachTheDispatcher)
@@ -413,10 +413,10 @@ TEST_F(SystemModel, ScheduledStartsAreNotifiedOnlyWhenAskedFor)
 {
     auto model = make();
     const QDateTime until = QDateTime::currentDateTime().addSecs(3600);
-    model->notifyScheduled(station(QStringLiteral("a")), until);
+    model->systemActions()->notifyScheduled(station(QStringLiteral("a")), until);
     EXPECT_TRUE(notifier->posts.isEmpty());
-    model->setNotifySchedule(true);
-    model->notifyScheduled(station(QStringLiteral("a")), until);
+    model->systemActions()->setNotifySchedule(true);
+    model->systemActions()->notifyScheduled(station(QStringLiteral("a")), until);
     ASSERT_EQ(notifier->posts.size(), 1);
     EXPECT_EQ(notifier->posts[0].first, QStringLiteral("Почався запис за розкладом"));
     EXPECT_TRUE(notifier->posts[0].second.startsWith(QStringLiteral("Station a, до "))) << notifier->posts[0].second.toStdString();
@@ -449,7 +449,7 @@ TEST_F(SystemModel, WidgetCommandsAreLoggedAndLookStationsUpByIdentifierOnly)
     for (const Row &row : rows) {
         const qsizetype played = engine->played.size();
         const qsizetype logged = model->eventLog()->logLines().size();
-        model->handle(command(row.url));
+        model->systemActions()->handle(command(row.url));
         // The command's own line comes first; playing may log more after it, never a second command.
         const QStringList added = unstampedSince(model->eventLog()->logLines(), logged);
         ASSERT_FALSE(added.isEmpty()) << row.url;

@@ -29,7 +29,7 @@ protected:
     void startNotifying()
     {
         makeModel();
-        model->setNotifyTracks(true);
+        model->systemActions()->setNotifyTracks(true);
         play();
     }
 };
@@ -324,7 +324,7 @@ TEST_F(AppModelTracksTest, WhoIsNotified)
         SCOPED_TRACE(c.name);
         notifier->posts.clear();
         makeModel();
-        model->setNotifyTracks(c.notifyTracks);
+        model->systemActions()->setNotifyTracks(c.notifyTracks);
         applicationActive = c.active;
         model->setMainWindowIsKey(c.windowIsKey);
         play();
@@ -332,7 +332,7 @@ TEST_F(AppModelTracksTest, WhoIsNotified)
         EXPECT_EQ(notifier->posts.size(), c.posted ? 1 : 0);
         // The decision is taken either way, and not taken again for this play.
         EXPECT_EQ(model->notifiedPlayID(), model->listening()->currentPlayID());
-        model->setNotifyTracks(true);
+        model->systemActions()->setNotifyTracks(true);
         model->setMainWindowIsKey(false);
         applicationActive = false;
         model->notifyTrackIfNeeded(*model->listening()->currentPlayID(), QImage());
@@ -386,7 +386,7 @@ TEST_F(AppModelTracksTest, WithoutAnyPictureTheNotificationHasNone)
 TEST_F(AppModelTracksTest, AModelWithoutAnEngineLooksNothingUpAndPostsNothing)
 {
     makeModel(false);
-    model->setNotifyTracks(true);
+    model->systemActions()->setNotifyTracks(true);
     play();
     model->player()->setTrack(TrackInfo{QStringLiteral("Один"), QStringLiteral("Пісня")});
     EXPECT_EQ(model->listening()->history().tracks.size(), 1) << "the history still follows the title";
@@ -473,7 +473,7 @@ TEST_F(AppModelTracksTest, LogoBoxes)
 TEST_F(AppModelTracksTest, ALoadedLogoIsTheStationPictureByDefault)
 {
     makeModel();
-    model->setNotifyTracks(true);
+    model->systemActions()->setNotifyTracks(true);
     model->setStationPicture(nullptr);
     Station withLogo = station(QStringLiteral("a"), QStringLiteral("А"));
     withLogo.logo = QUrl(QStringLiteral("http://127.0.0.1:9/logo.png"));

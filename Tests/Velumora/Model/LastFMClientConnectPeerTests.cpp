@@ -164,21 +164,31 @@ TEST_F(LastFMClientTest, ConnectFailures)
         const char *what;
         QList<HttpFixture::Response> tokenAnswers;
         QList<HttpFixture::Response> sessionAnswers;
-        std::optional<QString> message; // none: any non-empty text (the platform's words)
+        QString message; // a fixed text of the program's: never the service's or the network's words
     } cases[] = {
         {"the service rejects the key", {LastFMService::error(10, "Invalid API key - You must be granted a valid key")},
-         {}, QStringLiteral("Invalid API key - You must be granted a valid key")},
-        {"an error without a message", {LastFMService::error(14, nullptr)}, {}, QStringLiteral("Last.fm 14")},
+         {}, QStringLiteral("Last.fm не приймає ключ цієї збірки Velumora.")},
+        {"a suspended key", {LastFMService::error(26, "Suspended API key api-key-1")}, {},
+         QStringLiteral("Last.fm не приймає ключ цієї збірки Velumora.")},
+        {"the service is down", {LastFMService::error(11, "Service Offline")}, {}, QStringLiteral("Last.fm зараз не працює. Спробуйте пізніше.")},
+        {"too many requests", {LastFMService::error(29, "Rate limit exceeded")}, {},
+         QStringLiteral("Last.fm просить зачекати: забагато запитів. Спробуйте пізніше.")},
+        {"an error without a message", {LastFMService::error(14, nullptr)}, {},
+         QStringLiteral("Last.fm не підтвердив доступ. Спробуйте підключитися ще раз.")},
+        {"an error of another kind, its message naming the request", {LastFMService::error(13, "Invalid signature tok-SECRET")}, {},
+         QStringLiteral("Last.fm відхилив запит.")},
         {"no token in the answer", {LastFMService::json(R"({"tok":"x"})")}, {}, QStringLiteral("Last.fm не відповів")},
         {"a token that is no text", {LastFMService::json(R"({"token":5})")}, {}, QStringLiteral("Last.fm не відповів")},
         {"an answer that is no object", {LastFMService::json("[1,2]")}, {}, QStringLiteral("Last.fm не відповів")},
-        {"an answer that is no JSON", {LastFMService::json("<html>oops</html>", "HTTP/1.1 502 Bad Gateway")}, {}, std::nullopt},
-        {"a dropped connection", {LastFMService::dropped()}, {}, std::nullopt},
+        {"an answer that is no JSON", {LastFMService::json("<html>oops</html>", "HTTP/1.1 502 Bad Gateway")}, {},
+         QStringLiteral("Last.fm не відповів")},
+        // Cut in the middle of an answer: what came is no answer.
+        {"a dropped connection", {LastFMService::dropped()}, {}, QStringLiteral("Last.fm не відповів")},
         {"a session request refused otherwise", {LastFMService::token(QStringLiteral("tok-SECRET"))},
-         {LastFMService::error(14, nullptr), LastFMService::error(4, "Invalid authentication token")},
-         QStringLiteral("Invalid authentication token")},
+         {LastFMService::error(14, nullptr), LastFMService::error(4, "Invalid authentication token tok-SECRET")},
+         QStringLiteral("Last.fm не підтвердив доступ. Спробуйте підключитися ще раз.")},
         {"a session request dropped", {LastFMService::token(QStringLiteral("tok-SECRET"))}, {LastFMService::dropped()},
-         std::nullopt},
+         QStringLiteral("Last.fm не відповів")},
     };
     auto client = makeClient();
     for (const auto &c : cases) {
@@ -187,23 +197,31 @@ TEST_F(LastFMClientTest, ConnectFailures)
         client->connect();
         ASSERT_TRUE(PeerTools::waitFor([&] { return client->state().kind == LastFMClient::StateCase::failed; }, 10000))
             << c.what;
-        if (c.message)
-            EXPECT_EQ(client->state().text, *c.message) << c.what;
-        else
-            EXPECT_FALSE(client->state().text.isEmpty()) << c.what;
+        EXPECT_EQ(client->state().text, c.message) << c.what;
+        ASSERT_FALSE(logLines.isEmpty()) << c.what;
+        EXPECT_TRUE(logLines.last().startsWith(QLatin1String("Last.fm: connecting failed"))) << logLines.last().toStdString();
+    }
+    // Neither the service's words nor the address reach the log.
+    for (const QString &line : std::as_const(logLines)) {
+        EXPECT_FALSE(line.contains(QLatin1String("127.0.0.1"))) << line.toStdString();
+        EXPECT_FALSE(line.contains(QLatin1String("Invalid"))) << line.toStdString();
     }
 }
 
-// No answer at all: the platform's words, which name the address but nothing of the request.
+// No answer at all: the platform's words name the request's address, so the listener and the log
+// get a fixed text and the network error's number instead.
 TEST_F(LastFMClientTest, AServiceThatCannotBeReachedFailsTheConnect)
 {
     auto o = options();
-    o.endpoint = QUrl(QStringLiteral("http://127.0.0.1:%1/2.0/").arg(PeerTools::freeTcpPort()));
+    o.endpoint = QUrl(QStringLiteral("http://127.0.0.1:%1/2.0/?api_key=SECRET-in-address").arg(PeerTools::freeTcpPort()));
     auto client = makeClient(std::nullopt, std::move(o));
     client->connect();
     ASSERT_TRUE(PeerTools::waitFor([&] { return client->state().kind == LastFMClient::StateCase::failed; }, 10000));
-    EXPECT_FALSE(client->state().text.isEmpty());
-    EXPECT_FALSE(client->state().text.contains(QLatin1String("api_key")));
+    EXPECT_EQ(client->state().text, QStringLiteral("Немає зв’язку з Last.fm. Перевірте з’єднання з інтернетом і спробуйте ще раз."));
+    ASSERT_FALSE(logLines.isEmpty());
+    EXPECT_EQ(logLines.last(), QStringLiteral("Last.fm: connecting failed, network error %1").arg(int(QNetworkReply::ConnectionRefusedError)));
+    for (const QString &line : std::as_const(logLines))
+        EXPECT_FALSE(line.contains(QLatin1String("127.0.0.1"))) << line.toStdString();
 }
 
 TEST_F(LastFMClientTest, GivesUpAfterSixtySessionRequests)

@@ -18,6 +18,12 @@ Station withHomepage(Station station)
     return station;
 }
 
+Station withSite(Station station, const char *site)
+{
+    station.homepage = QUrl(QString::fromLatin1(site));
+    return station;
+}
+
 Station withoutStreams(Station station)
 {
     station.streams.clear();
@@ -59,6 +65,9 @@ TEST(StationMenuItems, ItemsFollowTheStationAndTheLibrary)
         {"held, nested folders indented four blanks a level", promin, nested,
          {play, QStringLiteral("Прибрати з улюблених"), QStringLiteral("Перемістити в теку"), QStringLiteral("> Без теки"), QStringLiteral("> —"),
           QStringLiteral("> Вечір"), QStringLiteral(">     Пізно"), QStringLiteral(">         Зовсім пізно"), divider, choose, divider, copy}},
+        {"a site that is no web page with a host is not offered", withSite(promin, "file:///etc/passwd"), held,
+         {play, QStringLiteral("Прибрати з улюблених"), divider, choose, divider, copy}},
+        {"nor one without a host", withSite(promin, "http:///etc/passwd"), held, {play, QStringLiteral("Прибрати з улюблених"), divider, choose, divider, copy}},
         {"a picture of the user's", promin, pictured,
          {play, QStringLiteral("Прибрати з улюблених"), divider, choose, QStringLiteral("Прибрати обкладинку"), divider, copy}},
     };
@@ -158,6 +167,39 @@ TEST_F(StationMenuActions, TheSiteOpensOnlyWhenTheStationHasOne)
     items.openHomepage();
     EXPECT_EQ(browser.opened, (QList<QUrl>{QUrl(QStringLiteral("https://hvylia.example/"))}));
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+}
+
+// Only a web page with a host reaches the desktop; any other site, in the records as they come
+// (a directory's contributors write them), is neither offered nor opened.
+TEST_F(StationMenuActions, TheSiteOpensOnlyAsAWebPageWithAHost)
+{
+    OpenedAddresses desktop;
+    const QStringList schemes = {QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("file"), QStringLiteral("ftp"), QStringLiteral("javascript")};
+    for (const QString &scheme : schemes)
+        QDesktopServices::setUrlHandler(scheme, &desktop, "open");
+    const struct {
+        const char *site;
+        bool opens;
+    } cases[] = {
+        {"https://hvylia.example/", true}, {"HTTP://hvylia.example/live", true}, {"http:///etc/passwd", false}, {"https://", false},
+        {"file:///etc/passwd", false},     {"ftp://hvylia.example/", false},    {"javascript:alert(1)", false},
+    };
+    for (const auto &c : cases) {
+        Library library = h.model->library()->tree();
+        Station own = *h.model->library()->station(MainWindowFixture::ownID);
+        own.homepage = QUrl(QString::fromLatin1(c.site));
+        library.stations.insert(own.id, own);
+        // As stored, unpruned: the menu itself must refuse.
+        h.model->library()->setTree(library);
+        items.setStationID(QString());
+        items.setStationID(own.id);
+        desktop.opened.clear();
+        EXPECT_EQ(items.hasHomepage(), c.opens) << c.site;
+        items.openHomepage();
+        EXPECT_EQ(desktop.opened.size(), c.opens ? 1 : 0) << c.site;
+    }
+    for (const QString &scheme : schemes)
+        QDesktopServices::unsetUrlHandler(scheme);
 }
 
 } // namespace

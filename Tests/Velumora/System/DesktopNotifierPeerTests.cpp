@@ -14,6 +14,7 @@
 #include "VelumoraCore/Localization.h"
 
 #include <QDBusMessage>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -208,6 +209,71 @@ TEST_F(DesktopNotifierPeerTest, TheSaveActionReachesTheModel)
     // Saving is not there yet: the model says the song cannot be saved now.
     ASSERT_TRUE(PeerTools::waitFor([&] { return !model.eventLog()->logLines().filter(QStringLiteral("Save song: Artist — Song")).isEmpty(); }, patience))
         << model.eventLog()->logLines().join(u'\n').toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// The permission the settings show: allowed while a server owns the name, unavailable while none
+// does; each change is announced once, and a refresh reads it anew.
+TEST_F(DesktopNotifierPeerTest, ThePermissionFollowsTheServerComingAndGoing)
+{
+    DesktopNotifier notifier(bus.connect(QStringLiteral("program")), std::nullopt);
+    int announced = 0;
+    QObject::connect(&notifier, &Notifier::permissionChanged, [&] { ++announced; });
+    EXPECT_EQ(notifier.permission(), Notifier::Permission::unavailable) << "nothing is known before the first look";
+    notifier.setUp();
+    EXPECT_EQ(notifier.permission(), Notifier::Permission::unavailable);
+    EXPECT_EQ(announced, 0);
+
+    startServer();
+    notifier.refresh();
+    ASSERT_TRUE(PeerTools::waitFor([&] { return notifier.permission() == Notifier::Permission::allowed; }, patience));
+    QTest::qWait(100);
+    EXPECT_EQ(announced, 1);
+    notifier.refresh();
+    QTest::qWait(100);
+    EXPECT_EQ(announced, 1) << "a refresh that finds the same says nothing";
+
+    server.reset();
+    notifier.refresh();
+    ASSERT_TRUE(PeerTools::waitFor([&] { return notifier.permission() == Notifier::Permission::unavailable; }, patience));
+    EXPECT_FALSE(notifier.isAllowed());
+    EXPECT_EQ(announced, 2);
+    // There is nothing to ask on this desktop: a request reads the permission again.
+    startServer();
+    notifier.request();
+    ASSERT_TRUE(PeerTools::waitFor([&] { return notifier.permission() == Notifier::Permission::allowed; }, patience));
+}
+
+// The desktop's settings program runs with its fixed arguments as they are: no shell reads them.
+TEST_F(DesktopNotifierPeerTest, TheSettingsProgramStartsWithItsFixedArguments)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString program = folder.filePath(QStringLiteral("settings-program"));
+    {
+        QFile script(program);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.arguments\"\n");
+    }
+    QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString planted = folder.filePath(QStringLiteral("planted"));
+    const QStringList arguments{QStringLiteral("notifications"), QStringLiteral("; touch ") + planted};
+
+    DesktopNotifier without(bus.connect(QStringLiteral("program")), std::nullopt);
+    EXPECT_FALSE(without.canOpenSystemSettings());
+    without.openSystemSettings();
+
+    DesktopNotifier notifier(bus.connect(QStringLiteral("program")), SettingsProgram::Command{program, arguments});
+    EXPECT_TRUE(notifier.canOpenSystemSettings());
+    notifier.openSystemSettings();
+    QFile written(program + QStringLiteral(".arguments"));
+    ASSERT_TRUE(PeerTools::waitFor([&] { return written.exists() && written.size() > 0; }, patience));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(written.readAll()), arguments.join(u'\n') + u'\n');
+    EXPECT_FALSE(QFile::exists(planted));
 }
 
 } // namespace

@@ -89,6 +89,12 @@ protected:
         QObject *screen = pane ? pane->property("screen").value<QObject *>() : nullptr;
         return screen ? screen->property("title").toString() : QString();
     }
+    QString routedSubtitle()
+    {
+        QQuickItem *pane = item(QStringLiteral("detailPane"));
+        QObject *screen = pane ? pane->property("screen").value<QObject *>() : nullptr;
+        return screen ? screen->property("subtitle").toString() : QString();
+    }
     // A text/plain drop at the middle of the item, as another program or a row would make it.
     bool dropText(QQuickItem *target, const QString &text)
     {
@@ -161,7 +167,7 @@ TEST_F(MainWindowView, ASidebarClickClearsTheSearchAndRoutes)
     EXPECT_EQ(routedTitle(), QStringLiteral("Улюблені")) << "the favourites page";
     click(item(QStringLiteral("sidebarRow-6")));
     EXPECT_EQ(h.model->navigation()->selection(), std::optional<SidebarItem>(SidebarItem::countryItem(QStringLiteral("UA"))));
-    EXPECT_TRUE(routedTitle().contains(QStringLiteral("3 станції"))) << routedTitle().toStdString();
+    EXPECT_EQ(routedSubtitle(), QStringLiteral("3 станції")) << "the country's grid";
 }
 
 TEST_F(MainWindowView, RemovalConfirmationCancelKeepsAndDeleteRemoves)
@@ -229,6 +235,11 @@ TEST_F(MainWindowView, MenuItemsFollowTheModel)
     QObject *favourite = menuItem(MenuCommands::favorite);
     ASSERT_TRUE(copy);
     ASSERT_TRUE(favourite);
+    // The items are those of the playback menu, open as a user sees them.
+    QObject *playback = popup(QStringLiteral("playbackMenu"));
+    ASSERT_TRUE(playback);
+    playback->setProperty("visible", true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return playback->property("opened").toBool(); }));
     EXPECT_FALSE(copy->property("enabled").toBool());
     EXPECT_FALSE(favourite->property("visible").toBool());
 

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 class Windows : public testing::Test {
@@ -75,10 +77,13 @@ TEST_F(Windows, SettingsOpensOnTheAskedTabAtTheHeightOfItsContent)
     QMetaObject::invokeMethod(window.get(), "showTab", Q_ARG(QString, QString()));
     EXPECT_EQ(window->property("currentTab").toInt(), 2) << "no tab keeps the last one";
     QMetaObject::invokeMethod(window.get(), "showTab", Q_ARG(QString, QStringLiteral("general")));
-    EXPECT_EQ(window->height(), barHeight() + 240);
+    // As high as its content, at most the screen's height.
+    const int general = window->height();
+    EXPECT_GT(general, barHeight() + 240) << "the General tab is taller than a placeholder";
+    EXPECT_LE(general, barHeight() + int(std::ceil(find(QStringLiteral("page-general"))->property("contentHeight").toDouble())));
     // A report of 0 is ignored.
     find(QStringLiteral("page-general"))->setProperty("contentHeight", 0);
-    EXPECT_EQ(window->height(), barHeight() + 240);
+    EXPECT_EQ(window->height(), general);
 }
 
 TEST_F(Windows, ASwitchInAnOpenWindowResizesThenFadesTheTabIn)
@@ -88,15 +93,19 @@ TEST_F(Windows, ASwitchInAnOpenWindowResizesThenFadesTheTabIn)
     QMetaObject::invokeMethod(window.get(), "showTab", Q_ARG(QString, QStringLiteral("general")));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     const int top = window->y();
-    find(QStringLiteral("page-tracks"))->setProperty("contentHeight", 330);
-    EXPECT_EQ(window->height(), barHeight() + 240) << "a tab that is not shown does not move the window";
+    const int before = window->height();
+    QQuickItem *tracksPage = find(QStringLiteral("page-tracks"));
+    const auto tracks = [&] { return int(std::ceil(tracksPage->property("contentHeight").toDouble())); };
+    ASSERT_NE(barHeight() + tracks(), before) << "the two tabs differ in height";
+    EXPECT_EQ(window->height(), before) << "a tab that is not shown does not move the window";
 
     QQuickItem *pages = find(QStringLiteral("settingsPages"));
     ASSERT_TRUE(pages);
     QMetaObject::invokeMethod(window.get(), "showTab", Q_ARG(QString, QStringLiteral("tracks")));
     EXPECT_EQ(pages->opacity(), 0) << "the new tab waits for the window's height";
     EXPECT_TRUE(window->property("resizing").toBool());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window->height() == barHeight() + 330 && pages->opacity() == 1; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->height() == barHeight() + tracks() && pages->opacity() == 1; }, 3000))
+        << window->height() << " " << barHeight() << " " << pages->opacity() << " " << tracks();
     EXPECT_FALSE(window->property("resizing").toBool());
     if (window->property("placesWindows").toBool()) {
         EXPECT_EQ(window->y(), top) << "the top edge stays";

@@ -73,17 +73,34 @@ TEST(TrackLinks, QueryValueDecodesBackToTheWholeText)
     EXPECT_EQ(link.fragment(), QString());
 }
 
-TEST(TrackLinks, AppleMusicPageFromTheDetailsWinsWhenItIsAWebAddress)
+// The page comes from a lookup's answer: only a secure page of Apple Music itself is opened.
+TEST(TrackLinks, AppleMusicPageFromTheDetailsWinsOnlyWhenItIsASecureApplePage)
 {
     const TrackInfo track{"A", "T"};
-    const QUrl page("https://music.apple.com/ua/album/x/1?i=2");
-    EXPECT_EQ(TrackLinks::appleMusic(track, TrackDetails{std::nullopt, page, std::nullopt, std::nullopt}), page);
-    const QUrl plain("http://music.apple.com/x");
-    EXPECT_EQ(TrackLinks::appleMusic(track, TrackDetails{std::nullopt, plain, std::nullopt, std::nullopt}), plain);
     const QUrl search = TrackLinks::appleMusic(track, std::nullopt);
+    EXPECT_EQ(search, QUrl(QStringLiteral("https://music.apple.com/search?term=A%20T")));
     EXPECT_EQ(TrackLinks::appleMusic(track, TrackDetails{}), search);
-    for (const char *other : {"file:///etc/passwd", "javascript:alert(1)", "itms://music.apple.com/x", "data:text/html,x"})
-        EXPECT_EQ(TrackLinks::appleMusic(track, TrackDetails{std::nullopt, QUrl(other), std::nullopt, std::nullopt}), search) << other;
+    struct Case {
+        const char *page;
+        bool opened;
+    };
+    for (const Case &c : {Case{"https://music.apple.com/ua/album/x/1?i=2", true},
+                          Case{"https://music.apple.com/", true},
+                          Case{"http://music.apple.com/x", false},
+                          Case{"https://music.apple.com.evil.example/x", false},
+                          Case{"https://evil.example/music.apple.com/x", false},
+                          Case{"https://music.apple.com@evil.example/x", false},
+                          Case{"https://user@music.apple.com/x", false},
+                          Case{"https://music.apple.com:8443/x", false},
+                          Case{"https://itunes.apple.com/x", false},
+                          Case{"file:///etc/passwd", false},
+                          Case{"javascript:alert(1)", false},
+                          Case{"itms://music.apple.com/x", false},
+                          Case{"data:text/html,x", false}}) {
+        const QUrl page(QString::fromLatin1(c.page));
+        EXPECT_EQ(TrackLinks::appleMusic(track, TrackDetails{std::nullopt, page, std::nullopt, std::nullopt}), c.opened ? page : search)
+            << c.page;
+    }
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 
 #include "VelumoraCore/Metadata/PlayedTrack.h"
 
+class LastFMAccount;
+
 class Scrobbler {
 public:
     virtual ~Scrobbler() = default;
@@ -16,4 +18,6 @@ public:
     virtual void trackEnded(const PlayedTrack &track, bool finished) { (void)track, (void)finished; }
     // Writes what waits to be sent (the program's end).
     virtual void flush() {}
+    // The account behind it, which the settings show; none for a build without Last.fm.
+    [[nodiscard]] virtual LastFMAccount *account() const { return nullptr; }
 };

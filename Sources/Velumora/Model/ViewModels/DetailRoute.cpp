@@ -80,12 +80,15 @@ DetailRoute::Route DetailRoute::route(const QString &searchText, const std::opti
         route.screen = StationGrid;
         route.title = Genre::name(item.text());
         route.count = catalog.stationsTaggedWith(item.text()).size();
+        route.gridKey = item.text();
+        route.gridIsGenre = true;
         route.subtitle = stationsCount(route.count);
         break;
     case SidebarItem::country:
         route.screen = StationGrid;
         route.title = countryName(item.text());
         route.count = catalog.stationsInCountry(item.text()).size();
+        route.gridKey = item.text();
         route.subtitle = stationsCount(route.count);
         break;
     }

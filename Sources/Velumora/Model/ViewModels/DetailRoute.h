@@ -29,6 +29,9 @@ class DetailRoute : public QObject {
     // The folder as its UUID text, which QML holds; empty for none.
     Q_PROPERTY(QString folderID READ folderText NOTIFY routeChanged)
     Q_PROPERTY(QString identity READ identity NOTIFY identityChanged)
+    // The tag or country code of a StationGrid, and which of the two it is.
+    Q_PROPERTY(QString gridKey READ gridKey NOTIFY routeChanged)
+    Q_PROPERTY(bool gridIsGenre READ gridIsGenre NOTIFY routeChanged)
 
 public:
     // An int-sized enum: compiled QML bindings read enum properties as int.
@@ -54,6 +57,8 @@ public:
         QUuid folderID;
         // The stations of a grid (catalog order), or the count of search results when known.
         qsizetype count = 0;
+        QString gridKey;
+        bool gridIsGenre = false;
         bool operator==(const Route &) const = default;
     };
 
@@ -76,6 +81,8 @@ public:
     [[nodiscard]] const QUuid &folderID() const { return m_route.folderID; }
     [[nodiscard]] QString folderText() const { return m_route.folderID.isNull() ? QString() : m_route.folderID.toString(QUuid::WithoutBraces); }
     [[nodiscard]] const QString &identity() const { return m_identity; }
+    [[nodiscard]] const QString &gridKey() const { return m_route.gridKey; }
+    [[nodiscard]] bool gridIsGenre() const { return m_route.gridIsGenre; }
 
 Q_SIGNALS:
     void modelChanged();

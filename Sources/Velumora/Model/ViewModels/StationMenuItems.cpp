@@ -65,7 +65,7 @@ QStringList StationMenuItems::entries(const Station &station, const Library &lib
     menu << divider;
     if (!station.streams.isEmpty())
         menu << translated(QT_TRANSLATE_NOOP("Velumora", "Скопіювати адресу потоку"));
-    if (station.homepage)
+    if (openableHomepage(station))
         menu << translated(QT_TRANSLATE_NOOP("Velumora", "Відкрити сайт станції"));
     return menu;
 }
@@ -135,7 +135,18 @@ bool StationMenuItems::canCopyStream() const
 bool StationMenuItems::hasHomepage() const
 {
     const auto found = station();
-    return found && found->homepage.has_value();
+    return found && openableHomepage(*found).has_value();
+}
+
+std::optional<QUrl> StationMenuItems::openableHomepage(const Station &station)
+{
+    if (!station.homepage || !station.homepage->isValid())
+        return std::nullopt;
+    const QUrl &site = *station.homepage;
+    const QString scheme = site.scheme().toLower();
+    if ((scheme != QLatin1String("http") && scheme != QLatin1String("https")) || site.host().isEmpty())
+        return std::nullopt;
+    return site;
 }
 
 void StationMenuItems::play()
@@ -212,6 +223,8 @@ void StationMenuItems::copyStreamAddress()
 void StationMenuItems::openHomepage()
 {
     const auto found = station();
-    if (found && found->homepage)
-        QDesktopServices::openUrl(*found->homepage);
+    if (!found)
+        return;
+    if (const auto site = openableHomepage(*found))
+        QDesktopServices::openUrl(*site);
 }

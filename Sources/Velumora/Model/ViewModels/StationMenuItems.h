@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -49,6 +50,9 @@ public:
     // The menu for the station and the library as its titles read, "—" for a divider; the folder
     // submenu is its title followed by its items, each after "> " ("> —" for its divider).
     [[nodiscard]] static QStringList entries(const Station &station, const Library &library);
+    // The site the menu opens: an http or https address with a host; none for any other (a
+    // directory's homepage is the contributors' text).
+    [[nodiscard]] static std::optional<QUrl> openableHomepage(const Station &station);
 
     [[nodiscard]] AppModel *model() const { return m_model; }
     void setModel(AppModel *model);

@@ -1,0 +1,40 @@
+#include "Velumora/App/HiddenWindowTrim.h"
+
+#include "Platform/HeapTrim.h"
+#include "Velumora/Views/WindowExposure.h"
+
+HiddenWindowTrim::HiddenWindowTrim(QQuickWindow *window, QQmlEngine *engine, QObject *parent)
+    : QObject(parent), m_window(window), m_engine(engine), m_exposure(new WindowExposure(this))
+{
+    m_wait.setSingleShot(true);
+    m_wait.setInterval(delay);
+    connect(&m_wait, &QTimer::timeout, this, &HiddenWindowTrim::trim);
+    connect(m_exposure, &WindowExposure::shownChanged, this, &HiddenWindowTrim::shownChanged);
+    m_exposure->setWindow(window);
+    shownChanged();
+}
+
+void HiddenWindowTrim::shownChanged()
+{
+    if (m_exposure->shown())
+        m_wait.stop();
+    else if (m_window)
+        m_wait.start();
+}
+
+void HiddenWindowTrim::trim()
+{
+    if (!m_window || m_exposure->shown())
+        return;
+    m_window->releaseResources();
+    if (m_engine) {
+        m_engine->collectGarbage();
+        m_engine->trimComponentCache();
+    }
+    // The scene graph lets go of its nodes on the next sync; the heap is trimmed after it.
+    QTimer::singleShot(0, this, [this] {
+        HeapTrim::returnFreePages();
+        if (onTrimmed)
+            onTrimmed();
+    });
+}

@@ -1,0 +1,186 @@
+#include "Velumora/Model/Parts/SystemActions.h"
+
+#include "Platform/SingleInstance.h"
+#include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/Ports/HotKeyCenter.h"
+#include "Velumora/Model/Ports/Notifier.h"
+#include "VelumoraCore/Localization.h"
+#include "VelumoraCore/StationStep.h"
+
+#include <QLocale>
+
+namespace {
+
+const QString notifyTracksKey = QStringLiteral("notifyTracks");
+const QString notifyScheduleKey = QStringLiteral("notifySchedule");
+const QString hotKeysKey = QStringLiteral("hotKeys");
+
+// Stores the value; whether it differs from the one held before.
+template <typename T>
+bool assign(T &field, const T &value)
+{
+    const bool changed = !(field == value);
+    field = value;
+    return changed;
+}
+
+} // namespace
+
+SystemActions::SystemActions(AppModel &model) : QObject(&model), m_model(model) {}
+
+void SystemActions::readSettings()
+{
+    const UserDefaults &defaults = m_model.defaults();
+    m_notifyTracks = defaults.boolForKey(notifyTracksKey);
+    m_notifySchedule = defaults.boolForKey(notifyScheduleKey);
+    if (const auto data = defaults.data(hotKeysKey))
+        m_hotKeys = HotKey::decodeMap(*data).value_or(HotKeys());
+}
+
+void SystemActions::setNotifyTracks(bool value)
+{
+    const bool changed = assign(m_notifyTracks, value);
+    m_model.defaults().set(notifyTracksKey, value);
+    if (changed)
+        Q_EMIT notifyTracksChanged();
+}
+
+void SystemActions::setNotifySchedule(bool value)
+{
+    const bool changed = assign(m_notifySchedule, value);
+    m_model.defaults().set(notifyScheduleKey, value);
+    if (changed)
+        Q_EMIT notifyScheduleChanged();
+}
+
+void SystemActions::writeHotKeys()
+{
+    m_model.defaults().setData(hotKeysKey, HotKey::encodeMap(m_hotKeys));
+}
+
+void SystemActions::applyHotKeys()
+{
+    if (!m_model.engine())
+        return;
+    HotKeyCenter &center = m_model.hotKeyCenter();
+    center.setKeys(m_hotKeys);
+    setTakenHotKeys(center.isPaused() ? QSet<HotKeyAction>() : center.apply());
+}
+
+void SystemActions::setHotKeys(const HotKeys &value)
+{
+    const bool changed = assign(m_hotKeys, value);
+    writeHotKeys();
+    applyHotKeys();
+    if (changed)
+        Q_EMIT hotKeysChanged();
+}
+
+void SystemActions::setTakenHotKeys(const QSet<HotKeyAction> &value)
+{
+    if (assign(m_takenHotKeys, value))
+        Q_EMIT takenHotKeysChanged();
+}
+
+void SystemActions::setHotKey(const std::optional<HotKey> &key, HotKeyAction action)
+{
+    HotKeys keys = m_hotKeys;
+    if (key) {
+        // One combination starts one action.
+        for (auto it = keys.begin(); it != keys.end();)
+            if (it.key() != action && it.value() == *key)
+                it = keys.erase(it);
+            else
+                ++it;
+        keys.insert(action, *key);
+    } else {
+        keys.remove(action);
+    }
+    setHotKeys(keys);
+}
+
+void SystemActions::stepStation(bool forward)
+{
+    QList<Station> pool = m_model.library()->favorites();
+    if (pool.isEmpty())
+        pool = m_model.library()->myStations();
+    QStringList ids;
+    ids.reserve(pool.size());
+    for (const Station &station : std::as_const(pool))
+        ids.append(station.id);
+    Player *player = m_model.player();
+    const std::optional<QString> current = player->currentStation() ? std::optional<QString>(player->currentStation()->id) : std::nullopt;
+    const std::optional<QString> next = StationStep::neighbour(current, ids, forward);
+    if (!next)
+        return;
+    if (const std::optional<Station> found = m_model.library()->station(*next))
+        player->play(*found);
+}
+
+void SystemActions::perform(HotKeyAction action)
+{
+    switch (action) {
+    case HotKeyAction::playPause:
+        m_model.player()->togglePlayPause();
+        break;
+    case HotKeyAction::nextStation:
+        stepStation(true);
+        break;
+    case HotKeyAction::previousStation:
+        stepStation(false);
+        break;
+    case HotKeyAction::saveSong:
+        if (m_model.canSaveSong())
+            m_model.saveCurrentSong();
+        break;
+    case HotKeyAction::recognize:
+        m_model.recognizeSong(true);
+        break;
+    case HotKeyAction::record:
+        if (m_model.player()->canRecord())
+            m_model.toggleRecording();
+        break;
+    case HotKeyAction::showWindow:
+        // Showing the window raises and activates it too.
+        if (m_model.openMainWindow())
+            m_model.openMainWindow()();
+        break;
+    }
+}
+
+void SystemActions::notifyScheduled(const Station &station, const QDateTime &until)
+{
+    if (!m_notifySchedule)
+        return;
+    const QString time = QLocale().toString(until.toLocalTime().time(), QLocale::ShortFormat);
+    m_model.notifier().post(Localization::text("Почався запис за розкладом"),
+                            Localization::text("%1, до %2").arg(station.name, time));
+}
+
+void SystemActions::handle(const WidgetCommand &command)
+{
+    // The identifier comes from outside: control characters would forge log lines.
+    QString line = QStringLiteral("Widget: ") + WidgetCommand::actionName(command.action);
+    if (command.station)
+        line += QLatin1Char(' ') + SingleInstance::printable(*command.station);
+    m_model.eventLog()->addLog(line);
+    switch (command.action) {
+    case WidgetCommand::Action::toggle:
+        m_model.player()->togglePlayPause();
+        break;
+    case WidgetCommand::Action::play:
+        if (command.station)
+            if (const std::optional<Station> found = m_model.library()->station(*command.station))
+                m_model.player()->play(*found);
+        break;
+    case WidgetCommand::Action::next:
+        stepStation(true);
+        break;
+    case WidgetCommand::Action::previous:
+        stepStation(false);
+        break;
+    case WidgetCommand::Action::open:
+        perform(HotKeyAction::showWindow);
+        break;
+    }
+}

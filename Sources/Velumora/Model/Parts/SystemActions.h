@@ -1,0 +1,85 @@
+#pragma once
+
+// The actions that face the desktop: the global key combinations and the ones the desktop
+// refused, the notification settings, stepping through the stations, and what a hot key, a
+// notification click or a widget command asks for. Settings are written back at every
+// assignment; a changed value is announced after its side effect.
+
+#include "Velumora/System/HotKey.h"
+#include "Velumora/System/HotKeyAction.h"
+#include "VelumoraCore/Station.h"
+#include "VelumoraCore/WidgetCommand.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QObject>
+#include <QQmlEngine>
+#include <QSet>
+
+#include <optional>
+
+class AppModel;
+
+class SystemActions final : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The model makes its parts.")
+
+public:
+    using HotKeys = QHash<HotKeyAction, HotKey>;
+
+    Q_PROPERTY(HotKeys hotKeys READ hotKeys WRITE setHotKeys NOTIFY hotKeysChanged)
+    // The actions whose combination the desktop refused at the last registration.
+    Q_PROPERTY(QSet<HotKeyAction> takenHotKeys READ takenHotKeys WRITE setTakenHotKeys NOTIFY takenHotKeysChanged)
+    Q_PROPERTY(bool notifyTracks READ notifyTracks WRITE setNotifyTracks NOTIFY notifyTracksChanged)
+    Q_PROPERTY(bool notifySchedule READ notifySchedule WRITE setNotifySchedule NOTIFY notifyScheduleChanged)
+
+    explicit SystemActions(AppModel &model);
+
+    // Reads the settings, storing them without writing back or registering anything.
+    void readSettings();
+
+    [[nodiscard]] const HotKeys &hotKeys() const { return m_hotKeys; }
+    [[nodiscard]] const QSet<HotKeyAction> &takenHotKeys() const { return m_takenHotKeys; }
+    [[nodiscard]] bool notifyTracks() const { return m_notifyTracks; }
+    [[nodiscard]] bool notifySchedule() const { return m_notifySchedule; }
+
+    // Written and registered again at every assignment.
+    void setHotKeys(const HotKeys &value);
+    void setTakenHotKeys(const QSet<HotKeyAction> &value);
+    void setNotifyTracks(bool value);
+    void setNotifySchedule(bool value);
+
+    // Gives the action the combination (none: takes its combination away); another action with
+    // the same combination loses it.
+    void setHotKey(const std::optional<HotKey> &key, HotKeyAction action);
+    // Hands the combinations to the hot-key centre and registers them, unless it is paused;
+    // nothing without an engine.
+    void applyHotKeys();
+
+    // Plays the next (forward) or previous favourite, or featured station without favourites,
+    // wrapping at both ends.
+    void stepStation(bool forward);
+    // What a hot key, a notification click or a widget command asks for.
+    void perform(HotKeyAction action);
+    // The notification that a scheduled recording has started, when those are on.
+    void notifyScheduled(const Station &station, const QDateTime &until);
+    // A command of a widget button or of the program's URL scheme: logged, then carried out. A
+    // station is only ever looked up by its identifier.
+    void handle(const WidgetCommand &command);
+
+Q_SIGNALS:
+    void hotKeysChanged();
+    void takenHotKeysChanged();
+    void notifyTracksChanged();
+    void notifyScheduleChanged();
+
+private:
+    void writeHotKeys();
+
+    AppModel &m_model;
+    HotKeys m_hotKeys;
+    QSet<HotKeyAction> m_takenHotKeys;
+    bool m_notifyTracks = false;
+    bool m_notifySchedule = false;
+};

@@ -1,0 +1,23 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import Velumora
+
+// A button drawn as a link: accent text, underlined under the pointer.
+AbstractButton {
+    id: root
+
+    implicitWidth: contentItem.implicitWidth
+    implicitHeight: contentItem.implicitHeight
+    Accessible.role: Accessible.Link
+    Accessible.name: text
+    HoverHandler { cursorShape: Qt.PointingHandCursor }
+    contentItem: Label {
+        text: root.text
+        Accessible.ignored: true
+        textFormat: Text.PlainText
+        font.pixelSize: Typography.body
+        font.underline: root.hovered
+        color: Theme.accent
+    }
+}
