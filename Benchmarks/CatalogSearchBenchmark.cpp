@@ -1,7 +1,7 @@
 // Catalog search over a generated catalog of 50,000 stations: the folded multi-word search of one
-// query, and folding the names of all stations (what building the catalog's search texts costs).
+// query, folding the names of all stations, and making the search's folded texts.
 
-#include "VelumoraCore/StationCatalog.h"
+#include "VelumoraCore/StationSearch.h"
 #include "VelumoraCore/TextFolding.h"
 
 #include <benchmark/benchmark.h>
@@ -66,19 +66,19 @@ const QList<Station> &generatedStations()
     return stations;
 }
 
-const StationCatalog &generatedCatalog()
+const StationSearch &generatedSearch()
 {
-    static const StationCatalog catalog(1, generatedStations());
-    return catalog;
+    static const StationSearch search(generatedStations());
+    return search;
 }
 
 void searchQuery(benchmark::State &state, const char *query)
 {
-    const StationCatalog &catalog = generatedCatalog();
+    const StationSearch &search = generatedSearch();
     const QString text = QString::fromUtf8(query);
     qsizetype found = 0;
     for (auto _ : state) {
-        const QList<Station> result = catalog.search(text);
+        const QList<Station> result = search.find(text);
         found = result.size();
         benchmark::DoNotOptimize(result.constData());
     }
@@ -97,19 +97,19 @@ void BM_FoldAllNames(benchmark::State &state)
     state.counters["names"] = double(stations.size());
 }
 
-void BM_BuildCatalog(benchmark::State &state)
+void BM_BuildSearch(benchmark::State &state)
 {
     const QList<Station> &stations = generatedStations();
     for (auto _ : state) {
-        StationCatalog catalog(1, stations);
-        benchmark::DoNotOptimize(&catalog);
+        StationSearch search(stations);
+        benchmark::DoNotOptimize(&search);
     }
 }
 
 } // namespace
 
 BENCHMARK(BM_FoldAllNames)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BuildCatalog)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildSearch)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(searchQuery, one_word, "jazz")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(searchQuery, two_words_accents, "CAFE  jazz")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(searchQuery, cyrillic_words, "київ промінь ua")->Unit(benchmark::kMillisecond);

@@ -58,7 +58,7 @@ int runChild(int argc, char **argv)
     for (int i = 0; i < 40; ++i)
         library.add(QStringLiteral("own:%1").arg(i), std::nullopt, std::nullopt,
                     Station {QStringLiteral("own:%1").arg(i), QStringLiteral("Станція №%1").arg(i)});
-    model.setLibrary(library);
+    model.library()->setTree(library);
 
     QQmlEngine engine;
     ViewSetup::prepare(engine);

@@ -96,7 +96,7 @@ void GridOfFiveThousand(benchmark::State &state)
 
         QElapsedTimer opening;
         opening.start();
-        model.setSelection(SidebarItem::genreItem(QStringLiteral("rock")));
+        model.navigation()->setSelection(SidebarItem::genreItem(QStringLiteral("rock")));
         QQuickItem *grid = nullptr;
         while (!(grid = Screenshot::findItem(&window, QStringLiteral("stationGrid"))) && opening.elapsed() < 10000)
             QTest::qWait(5);

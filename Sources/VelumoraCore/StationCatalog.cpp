@@ -7,41 +7,11 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QStringMatcher>
 
 #include <algorithm>
 #include <iterator>
 
 namespace {
-
-QStringList queryWords(const QString &folded)
-{
-    QStringList words;
-    qsizetype start = -1;
-    for (qsizetype i = 0; i <= folded.size(); ++i) {
-        const bool blank = i == folded.size() || folded.at(i).isSpace();
-        if (blank && start >= 0) {
-            words.append(folded.mid(start, i - start));
-            start = -1;
-        } else if (!blank && start < 0) {
-            start = i;
-        }
-    }
-    return words;
-}
-
-// Name, country code and tags, folded, straight into the catalog's search buffer.
-void appendSearchText(const Station &station, QString &out)
-{
-    TextFolding::appendFolded(station.name, out);
-    out.append(u' ');
-    if (station.countryCode)
-        TextFolding::appendFolded(*station.countryCode, out);
-    for (const QString &tag : station.tags) {
-        out.append(u' ');
-        TextFolding::appendFolded(tag, out);
-    }
-}
 
 // The stations that pass, in the catalog's order.
 template <typename Keep>
@@ -61,18 +31,7 @@ QString StationCatalog::LoadError::message() const
     return path + QStringLiteral(": ") + readError;
 }
 
-StationCatalog::StationCatalog(qint64 version, QList<Station> stations) : m_version(version), m_stations(std::move(stations))
-{
-    m_searchStarts.reserve(m_stations.size() + 1);
-    for (const Station &station : m_stations) {
-        m_searchStarts.append(m_searchText.size());
-        appendSearchText(station, m_searchText);
-        // A blank between the texts: no query word holds one, so no match spans two stations.
-        m_searchText += u' ';
-    }
-    m_searchStarts.append(m_searchText.size());
-    m_searchText.squeeze();
-}
+StationCatalog::StationCatalog(qint64 version, QList<Station> stations) : m_version(version), m_stations(std::move(stations)) {}
 
 Expected<StationCatalog, JsonError> StationCatalog::fromJson(const QJsonValue &json)
 {
@@ -190,33 +149,3 @@ QList<StationCatalog::GenreCount> StationCatalog::genres(qint64 minimum) const
     return result;
 }
 
-QList<Station> StationCatalog::search(const QString &query) const
-{
-    QStringList words = queryWords(TextFolding::fold(query));
-    if (words.isEmpty())
-        return m_stations;
-    // The longest word is likely the rarest: it picks the candidates, the others check them.
-    std::stable_sort(words.begin(), words.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
-    const QStringView all(m_searchText);
-    auto textOf = [&](qsizetype i) { return all.sliced(m_searchStarts[i], m_searchStarts[i + 1] - m_searchStarts[i]); };
-
-    QList<qsizetype> matches;
-    const QStringMatcher first(words.first(), Qt::CaseSensitive);
-    qsizetype station = 0;
-    for (qsizetype at = first.indexIn(all, 0); at >= 0; at = first.indexIn(all, m_searchStarts[station + 1])) {
-        station = std::upper_bound(m_searchStarts.cbegin() + station, m_searchStarts.cend(), at) - m_searchStarts.cbegin() - 1;
-        matches.append(station);
-        if (station + 1 >= m_searchStarts.size() - 1)
-            break;
-    }
-    for (qsizetype w = 1; w < words.size() && !matches.isEmpty(); ++w) {
-        const QStringMatcher matcher(words[w], Qt::CaseSensitive);
-        matches.removeIf([&](qsizetype i) { return matcher.indexIn(textOf(i)) < 0; });
-    }
-
-    QList<Station> result;
-    result.reserve(matches.size());
-    for (qsizetype i : matches)
-        result.append(m_stations.at(i));
-    return result;
-}

@@ -1,7 +1,7 @@
 #pragma once
 
-// The built-in list of stations with its look-ups (by identifier, featured, country, tag), the
-// counted lists of the browse screens and a text search (folded as TextFolding folds).
+// The built-in list of stations with its look-ups (by identifier, featured, country, tag) and the
+// counted lists of the browse screens; StationSearch searches it by words.
 
 #include "VelumoraCore/Expected.h"
 #include "VelumoraCore/JsonError.h"
@@ -67,15 +67,8 @@ public:
     [[nodiscard]] QList<CountryCount> countries() const;
     // Every tag use counts (a tag listed twice by one station counts twice).
     [[nodiscard]] QList<GenreCount> genres(qint64 minimum) const;
-    // The stations whose name, country code and tags contain every word of the query, folded;
-    // all stations for a query without words.
-    [[nodiscard]] QList<Station> search(const QString &query) const;
 
 private:
     qint64 m_version;
     QList<Station> m_stations;
-    // The folded search texts of all stations, made once so that searching folds only the
-    // query; one buffer, station i's text from m_searchStarts[i] to m_searchStarts[i + 1].
-    QString m_searchText;
-    QList<qsizetype> m_searchStarts;
 };

@@ -1,5 +1,6 @@
 #include "Support/QtPrinters.h"
 #include "VelumoraCore/StationCatalog.h"
+#include "VelumoraCore/StationSearch.h"
 #include "VelumoraCore/StreamKey.h"
 
 #include <QFile>
@@ -92,8 +93,8 @@ TEST_F(BuiltInCatalog, UkrainianStationsComeFirstAndSomeAreFeatured)
     EXPECT_LT(catalog().featured().size(), catalog().stations().size() / 4);
     EXPECT_GE(catalog().countries().size(), 10);
     EXPECT_GE(catalog().genres(3).size(), 15);
-    EXPECT_FALSE(catalog().search(QStringLiteral("радіо")).isEmpty());
-    EXPECT_FALSE(catalog().search(QStringLiteral("JAZZ")).isEmpty());
+    EXPECT_FALSE(StationSearch(catalog().stations()).find(QStringLiteral("радіо")).isEmpty());
+    EXPECT_FALSE(StationSearch(catalog().stations()).find(QStringLiteral("JAZZ")).isEmpty());
 }
 
 TEST_F(BuiltInCatalog, TheFileIsWhatTheRecordsWrite)

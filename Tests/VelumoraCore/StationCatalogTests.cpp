@@ -1,5 +1,6 @@
 #include "Support/QtPrinters.h"
 #include "VelumoraCore/StationCatalog.h"
+#include "VelumoraCore/StationSearch.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -119,8 +120,8 @@ TEST(StationCatalogLookUps, AnEmptyCatalog)
     const StationCatalog catalog(1, {});
     EXPECT_TRUE(catalog.countries().isEmpty());
     EXPECT_TRUE(catalog.genres(1).isEmpty());
-    EXPECT_TRUE(catalog.search(QStringLiteral("jazz")).isEmpty());
-    EXPECT_TRUE(catalog.search(QString()).isEmpty());
+    EXPECT_TRUE(StationSearch(catalog.stations()).find(QStringLiteral("jazz")).isEmpty());
+    EXPECT_TRUE(StationSearch(catalog.stations()).find(QString()).isEmpty());
     EXPECT_TRUE(catalog.featured().isEmpty());
     EXPECT_EQ(StationCatalog().version(), 1);
     EXPECT_EQ(StationCatalog(), catalog);
@@ -128,9 +129,10 @@ TEST(StationCatalogLookUps, AnEmptyCatalog)
 
 // --- search -----------------------------------------------------------------------------------
 
-TEST(StationCatalogSearch, EveryWordInNameCountryOrTags)
+TEST(StationCatalogSearch, EveryWordInNameCountryOrTagsWithNameMatchesFirst)
 {
     const StationCatalog catalog = sample();
+    const StationSearch search(catalog.stations());
     const struct {
         const char *query;
         QStringList expected;
@@ -142,21 +144,22 @@ TEST(StationCatalogSearch, EveryWordInNameCountryOrTags)
         {"cafe lounge", {"a"}},
         {"cafe rock", {}},
         {"only", {"c"}},
-        {"pl", {"c", "a"}},
+        // "Duplicate" holds it in its name, "Jazz Only" in its country code.
+        {"pl", {"a", "c"}},
         {"ua", {"a", "b", "f"}},
         {"киів", {"d"}},
         {"киив", {}},
         {"КИЇВ кафе", {"d"}},
         {"qq", {}},
-        {"jaz", {"a", "b", "c", "d"}},
-        {"a", {"a", "b", "c", "d", "a", "f"}},
+        {"jaz", {"a", "c", "b", "d"}},
+        {"a", {"a", "b", "c", "a", "d", "f"}},
         {"\t jazz\n\u2028only ", {"c"}},
         {"  ", {"a", "b", "c", "d", "a", "e", "f"}},
         {" \n\r\t\u3000", {"a", "b", "c", "d", "a", "e", "f"}},
         {"", {"a", "b", "c", "d", "a", "e", "f"}},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(ids(catalog.search(text(c.query))), c.expected) << c.query;
+        EXPECT_EQ(ids(search.find(text(c.query))), c.expected) << c.query;
 }
 
 TEST(StationCatalogSearch, TheSearchTextIsMadeAfterTheRecordChanges)
@@ -165,8 +168,34 @@ TEST(StationCatalogSearch, TheSearchTextIsMadeAfterTheRecordChanges)
     QList<Station> stations = catalog.stations();
     stations[2].name = QStringLiteral("Renamed");
     catalog = StationCatalog(catalog.version(), stations);
-    EXPECT_TRUE(catalog.search(QStringLiteral("only")).isEmpty());
-    EXPECT_EQ(ids(catalog.search(QStringLiteral("renamed"))), QStringList{"c"});
+    EXPECT_TRUE(StationSearch(catalog.stations()).find(QStringLiteral("only")).isEmpty());
+    EXPECT_EQ(ids(StationSearch(catalog.stations()).find(QStringLiteral("renamed"))), QStringList{"c"});
+}
+
+TEST(StationCatalogSearch, FurtherNamesAreSearchedButNeverCountAsTheName)
+{
+    const StationSearch search(sample().stations(), [](const Station &station) {
+        QStringList names;
+        if (station.countryCode && station.countryCode->compare(QStringLiteral("ua"), Qt::CaseInsensitive) == 0)
+            names.append(QStringLiteral("Україна"));
+        if (station.tags.contains(QStringLiteral("pop")))
+            names.append(QStringLiteral("Попса"));
+        return names;
+    });
+    const struct {
+        const char *query;
+        QStringList expected;
+    } cases[] = {
+        {"україна", {"a", "b", "f"}},
+        {"УКРАЇНА café", {"a", "b"}},
+        {"попса", {"b", "f"}},
+        {"попса україна", {"b", "f"}},
+        {"попса київ", {}},
+        // One holds it in its name, the other in a tag: the name first.
+        {"lo", {"f", "a"}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ids(search.find(text(c.query))), c.expected) << c.query;
 }
 
 // --- JSON and loading -------------------------------------------------------------------------

@@ -3,7 +3,7 @@
 #include "Velumora/Model/AppModel.h"
 #include "Velumora/Model/Parts/EventLog.h"
 #include "Velumora/Model/Parts/Player.h"
-#include "Velumora/Model/PlaybackState.h"
+#include "VelumoraCore/PlaybackState.h"
 #include "Velumora/Model/Services/LogoBox.h"
 #include "Velumora/Views/ArtworkRenderer.h"
 #include "VelumoraCore/WidgetShared.h"
@@ -19,8 +19,7 @@ AppModelWidgetSource::AppModelWidgetSource(AppModel *model) : m_model(model)
     for (const auto signal : {&TrackFlow::trackCoverChanged, &TrackFlow::showLogosChanged})
         m_connections.append(QObject::connect(model->trackFlow(), signal, model, notify));
     m_connections.append(QObject::connect(model->recording(), &Recording::recordingStatusChanged, model, notify));
-    for (const auto signal : {&AppModel::libraryChanged})
-        m_connections.append(QObject::connect(model, signal, model, notify));
+    m_connections.append(QObject::connect(model->library(), &StationLibrary::treeChanged, model, notify));
 }
 
 AppModelWidgetSource::~AppModelWidgetSource()
@@ -57,7 +56,7 @@ WidgetSnapshot::State AppModelWidgetSource::snapshotState(int playbackCase)
 
 WidgetSource::Station AppModelWidgetSource::item(const ::Station &station)
 {
-    Station made{station.id, station.name, m_model->library().artwork.value(station.id), false};
+    Station made{station.id, station.name, m_model->library()->tree().artwork.value(station.id), false};
     if (m_model->trackFlow()->showLogos())
         if (LogoBox *box = m_model->trackFlow()->logoBox(station)) {
             made.logoLoaded = !box->image().isNull();
@@ -88,7 +87,7 @@ WidgetSource::State AppModelWidgetSource::widgetState()
     state.isRecording = m_model->recording()->isRecording();
     // Only the stations the widget lists are looked at, so only their logos start to load.
     constexpr int listed = WidgetShared::stationLimit;
-    const QList<::Station> favorites = m_model->favorites();
+    const QList<::Station> favorites = m_model->library()->favorites();
     for (qsizetype i = 0; i < favorites.size() && i < listed; ++i)
         state.favorites.append(item(favorites.at(i)));
     if (favorites.isEmpty()) {
@@ -103,13 +102,13 @@ QImage AppModelWidgetSource::stationPicture(const QString &stationID)
 {
     if (!m_model)
         return {};
-    const std::optional<::Station> station = m_model->station(stationID);
+    const std::optional<::Station> station = m_model->library()->station(stationID);
     if (!station)
         return {};
     ArtworkRenderer::Frame frame;
     frame.size = 80;
     frame.pixelRatio = 2;
-    const QImage own = m_model->artwork(*station);
+    const QImage own = m_model->library()->artwork(*station);
     if (!own.isNull())
         return ArtworkRenderer::photo(own, frame, QGuiApplication::palette().color(QPalette::Active, QPalette::WindowText));
     if (m_model->trackFlow()->showLogos())

@@ -76,7 +76,7 @@ const QList<MenuCommands::Entry> &MenuCommands::entries()
 MenuCommands::State MenuCommands::stateOf(Command command, const AppModel *model)
 {
     const bool current = model && model->player()->currentStation().has_value();
-    const bool hasStations = model && !model->library().stationIDs().isEmpty();
+    const bool hasStations = model && !model->library()->tree().stationIDs().isEmpty();
     switch (command) {
     case about: return {translated(QT_TRANSLATE_NOOP("Velumora", "Про Velumora"))};
     case settings: return {translated(QT_TRANSLATE_NOOP("Velumora", "Налаштування…"))};
@@ -99,7 +99,7 @@ MenuCommands::State MenuCommands::stateOf(Command command, const AppModel *model
     case previousStation: return {translated(QT_TRANSLATE_NOOP("Velumora", "Попередня станція")), true, hasStations};
     case randomStation: return {translated(QT_TRANSLATE_NOOP("Velumora", "Випадкова станція"))};
     case favorite: {
-        const bool inLibrary = current && model->library().contains(model->player()->currentStation()->id);
+        const bool inLibrary = current && model->library()->tree().contains(model->player()->currentStation()->id);
         return {inLibrary ? translated(QT_TRANSLATE_NOOP("Velumora", "Прибрати з улюблених")) : translated(QT_TRANSLATE_NOOP("Velumora", "Додати в улюблені")), current, current};
     }
     case copyTrack: return {translated(QT_TRANSLATE_NOOP3("Velumora", "Скопіювати назву треку", "menu")), true, model && model->player()->track().has_value()};
@@ -153,7 +153,7 @@ void MenuCommands::setModel(AppModel *model)
 {
     if (!m_model.follow(model))
         return;
-    m_model.connect({&Player::currentStationChanged, &Player::stateChanged, &AppModel::libraryChanged,
+    m_model.connect({&Player::currentStationChanged, &Player::stateChanged, &StationLibrary::treeChanged,
                      &Player::trackChanged, &Recording::recordingStatusChanged, &AppModel::languageChanged},
                     this, &MenuCommands::refresh);
     refresh();
@@ -241,14 +241,14 @@ bool MenuCommands::trigger(Command command)
 bool MenuCommands::perform(Command command, AppModel &model)
 {
     switch (command) {
-    case openURL: model.setSheet(AppSheet::openURLSheet()); return true;
-    case newStation: model.setSheet(AppSheet::editor(StationDraft())); return true;
-    case newFolder: model.newFolder(); return true;
-    case importPlaylists: model.importPlaylists(); return true;
-    case importOtherPlayer: model.importBlarevonMac(); return true;
-    case exportFavorites: model.exportFavorites(); return true;
-    case saveBackup: model.saveBackup(); return true;
-    case restoreBackup: model.restoreBackup(); return true;
+    case openURL: model.navigation()->setSheet(AppSheet::openURLSheet()); return true;
+    case newStation: model.navigation()->setSheet(AppSheet::editor(StationDraft())); return true;
+    case newFolder: model.library()->newFolder(); return true;
+    case importPlaylists: model.library()->importPlaylists(); return true;
+    case importOtherPlayer: model.library()->importBlarevonMac(); return true;
+    case exportFavorites: model.library()->exportFavorites(); return true;
+    case saveBackup: model.library()->saveBackup(); return true;
+    case restoreBackup: model.library()->restoreBackup(); return true;
     case playPause: model.player()->togglePlayPause(); return true;
     case nextStation: model.systemActions()->stepStation(true); return true;
     case previousStation: model.systemActions()->stepStation(false); return true;
@@ -258,7 +258,7 @@ bool MenuCommands::perform(Command command, AppModel &model)
             return false;
         // A copy: the edit may replace the current station.
         const Station station = *model.player()->currentStation();
-        model.toggleFavorite(station);
+        model.library()->toggleFavorite(station);
         return true;
     }
     case copyTrack: model.copyTrack(); return true;

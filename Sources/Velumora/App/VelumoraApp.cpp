@@ -186,7 +186,7 @@ VelumoraApp::VelumoraApp(Parts parts, QObject *parent)
     if (m_imageCache)
         m_model->trackFlow()->setLogoCache(m_imageCache.get());
     if (parts.prompter)
-        m_model->setPrompter(std::move(parts.prompter));
+        m_model->library()->setPrompter(std::move(parts.prompter));
     if (parts.notificationPictures)
         m_model->trackFlow()->setNotificationPictures(std::move(parts.notificationPictures));
     if (parts.fileShower)

@@ -4,6 +4,7 @@
 // the raw events that recorders take. Apart from the engine itself, so that the engine's users
 // need not see how it works.
 
+#include "VelumoraCore/PlaybackState.h"
 #include "VelumoraCore/Station.h"
 #include "VelumoraCore/Stream/StreamCodec.h"
 #include "VelumoraCore/TrackInfo.h"
@@ -16,24 +17,8 @@
 #include <variant>
 
 struct RadioEngineReports {
-    class Status {
-    public:
-        enum Case : quint8 { failed, stopped, connecting, buffering, playing };
-
-        constexpr Status(Case value = stopped) : m_case(value) {}
-        [[nodiscard]] static Status failure(const QString &message);
-
-        [[nodiscard]] Case kind() const { return m_case; }
-        // The user-facing message of a failure; empty otherwise.
-        [[nodiscard]] const QString &message() const { return m_message; }
-        [[nodiscard]] QString name() const;
-
-        bool operator==(const Status &) const = default;
-
-    private:
-        Case m_case;
-        QString m_message;
-    };
+    // The engine reports stopped, connecting, buffering, playing or failed.
+    using Status = PlaybackState;
 
     // The facts of the stream that answered.
     struct StreamInfo {

@@ -28,9 +28,6 @@
 
 namespace {
 
-const QString collapsedFoldersKey = QStringLiteral("collapsedFolders");
-const QString savedStationsKey = QStringLiteral("savedStations");
-const QString favoriteStationIDsKey = QStringLiteral("favoriteStationIDs");
 
 } // namespace
 
@@ -56,6 +53,8 @@ AppModel::AppModel(StationCatalog catalog, std::shared_ptr<UserDefaults> default
     m_sound = new Sound(*m_defaults, m_engine.get(), *m_outputDevices, this);
     m_trackFlow = new TrackFlow(*this, *m_defaults);
     m_recognition = new Recognition(*this, *m_defaults);
+    m_navigation = new Navigation(*m_defaults, this);
+    m_navigation->readSettings();
     m_systemActions = new SystemActions(*this);
     wireParts();
     if (QCoreApplication *application = QCoreApplication::instance())
@@ -68,21 +67,14 @@ AppModel::AppModel(StationCatalog catalog, std::shared_ptr<UserDefaults> default
         };
 
     // The library, or the one the older settings describe.
-    std::optional<Library> library;
-    if (m_store)
-        library = m_store->loadLibrary();
-    const bool libraryRead = library.has_value();
-    m_library = library ? *library : migratedLibrary(*m_defaults);
+    m_library = new StationLibrary(m_catalog, *m_defaults, m_store.get(), *m_player, *m_navigation, m_now, this);
+    m_library->load();
 
-    if (const auto texts = m_defaults->stringArray(collapsedFoldersKey))
-        for (const QString &text : *texts)
-            if (const auto id = LibraryFolder::parseUuid(text))
-                m_collapsedFolders.insert(*id);
 
     if (m_engine)
         m_directory = services.directory ? std::move(services.directory) : std::make_shared<RadioBrowserClient>();
     m_world = new WorldSearch(m_directory, this);
-    setWorldStations([this](const QString &id) { return m_world->station(id); });
+    m_library->setWorldStations([this](const QString &id) { return m_world->station(id); });
     connect(this, &AppModel::languageChanged, m_world, &WorldSearch::refreshLabels);
 
     m_recording = new Recording(*this, Recording::RunParts{services.makeSilentEngine, services.makeRecorder});
@@ -114,9 +106,6 @@ AppModel::AppModel(StationCatalog catalog, std::shared_ptr<UserDefaults> default
         QTimer::singleShot(0, this, [this] { m_recording->checkSchedule(); });
     }
 
-    if (!libraryRead && m_store)
-        m_store->save(m_library);
-
     if (m_engine) {
         m_nowPlaying = std::move(services.nowPlaying);
         setUpSystem();
@@ -137,31 +126,6 @@ void AppModel::readSettings()
     m_systemActions->readSettings();
 }
 
-Library AppModel::migratedLibrary(const UserDefaults &defaults)
-{
-    Library library;
-    QHash<QString, Station> saved;
-    if (const auto data = defaults.data(savedStationsKey)) {
-        const QJsonDocument document = QJsonDocument::fromJson(*data);
-        bool ok = document.isObject();
-        const QJsonObject object = document.object();
-        for (auto it = object.constBegin(); ok && it != object.constEnd(); ++it) {
-            auto station = Station::fromJson(it.value());
-            if (station)
-                saved.insert(it.key(), *station);
-            else
-                ok = false;
-        }
-        // One record that does not decode spoils the whole dictionary.
-        if (!ok)
-            saved.clear();
-    }
-    for (const QString &id : defaults.stringArray(favoriteStationIDsKey).value_or(QStringList())) {
-        const auto record = saved.constFind(id);
-        library.add(id, std::nullopt, std::nullopt, record != saved.constEnd() ? std::optional<Station>(*record) : std::nullopt);
-    }
-    return library;
-}
 
 void AppModel::wireEngine()
 {
@@ -235,54 +199,14 @@ void AppModel::flush()
 
 // --- setters with side effects ---
 
-void AppModel::setCollapsedFolders(const QSet<QUuid> &value)
-{
-    const bool changed = assign(m_collapsedFolders, value);
-    QStringList texts;
-    for (const QUuid &id : value)
-        texts.append(LibraryFolder::uuidText(id));
-    m_defaults->set(collapsedFoldersKey, texts);
-    if (changed)
-        Q_EMIT collapsedFoldersChanged();
-}
 
 // --- plain setters ---
 
-void AppModel::setSelection(const std::optional<SidebarItem> &value)
-{
-    if (assign(m_selection, value))
-        Q_EMIT selectionChanged();
-}
 
-void AppModel::setSearchText(const QString &value)
-{
-    if (assign(m_searchText, value))
-        Q_EMIT searchTextChanged();
-}
 
-void AppModel::setLibrary(const Library &value)
-{
-    if (assign(m_library, value))
-        Q_EMIT libraryChanged();
-}
 
-void AppModel::setSheet(const std::optional<AppSheet> &value)
-{
-    m_sheet = value;
-    Q_EMIT sheetChanged();
-}
 
-void AppModel::setPendingRemoval(const std::optional<Station> &value)
-{
-    if (assign(m_pendingRemoval, value))
-        Q_EMIT pendingRemovalChanged();
-}
 
-void AppModel::setRenamingFolder(const std::optional<QUuid> &value)
-{
-    if (assign(m_renamingFolder, value))
-        Q_EMIT renamingFolderChanged();
-}
 
 void AppModel::setTrackJustCopied(bool value)
 {

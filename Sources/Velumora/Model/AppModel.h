@@ -1,14 +1,15 @@
 #pragma once
 
-// The one object that holds what the program shows and remembers while it runs: the library and
-// the main window's selection, the station and title on air, history and statistics, recognition,
-// recording, sound settings, the sleep timer, notification and hot-key settings, and the event
-// log. It lives on the main thread; every view binds to its properties and every user action is
-// one of its operations.
+// The one object that holds what the program shows and remembers while it runs. It lives on the
+// main thread and owns the parts that hold each concern: the library (`library`) and where the main
+// window is (`navigation`), the station and title on air (`player`), history and statistics
+// (`listening`), a title's details (`trackFlow`), recognition, recording, sound, the sleep timer,
+// the system actions and the event log. Every view binds to its parts' properties and every user
+// action is one of their operations.
 //
 // Change rule: assigning a property its current value stores it and runs its side effect (a
 // setting is written back every time) but announces nothing; any other assignment announces the
-// change through the property's own signal after the side effect. sheet, history, stats and
+// change through the property's own signal after the side effect. history, stats and
 // scheduledRuns announce every assignment.
 //
 // Everything the model hands out (engine and recorder callbacks, timers, queued work) holds it
@@ -19,14 +20,16 @@
 #include "Velumora/Model/AppSheet.h"
 #include "Velumora/Model/Parts/EventLog.h"
 #include "Velumora/Model/Parts/Listening.h"
+#include "Velumora/Model/Parts/Navigation.h"
 #include "Velumora/Model/Parts/Player.h"
 #include "Velumora/Model/Parts/Recognition.h"
 #include "Velumora/Model/Parts/Recording.h"
 #include "Velumora/Model/Parts/Sleep.h"
 #include "Velumora/Model/Parts/Sound.h"
 #include "Velumora/Model/Parts/TrackFlow.h"
+#include "Velumora/Model/Parts/StationLibrary.h"
 #include "Velumora/Model/Parts/SystemActions.h"
-#include "Velumora/Model/PlaybackState.h"
+#include "VelumoraCore/PlaybackState.h"
 #include "Velumora/Model/Ports/AppModelServices.h"
 #include "Velumora/Model/Ports/PlaybackEngine.h"
 #include "Velumora/Model/Ports/Prompter.h"
@@ -99,19 +102,14 @@ public:
     Q_PROPERTY(EventLog *eventLog READ eventLog CONSTANT)
     Q_PROPERTY(Sound *sound READ sound CONSTANT)
     Q_PROPERTY(Sleep *sleep READ sleep CONSTANT)
+    Q_PROPERTY(Navigation *navigation READ navigation CONSTANT)
+    Q_PROPERTY(StationLibrary *library READ library CONSTANT)
     Q_PROPERTY(TrackFlow *trackFlow READ trackFlow CONSTANT)
     Q_PROPERTY(Recognition *recognition READ recognition CONSTANT)
     Q_PROPERTY(Recording *recording READ recording CONSTANT)
     Q_PROPERTY(SystemActions *systemActions READ systemActions CONSTANT)
     // The world-wide directory search, for the life of the model.
     Q_PROPERTY(WorldSearch *world READ world CONSTANT)
-    Q_PROPERTY(std::optional<SidebarItem> selection READ selection WRITE setSelection NOTIFY selectionChanged)
-    Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
-    Q_PROPERTY(Library library READ library WRITE setLibrary NOTIFY libraryChanged)
-    Q_PROPERTY(QSet<QUuid> collapsedFolders READ collapsedFolders WRITE setCollapsedFolders NOTIFY collapsedFoldersChanged)
-    Q_PROPERTY(std::optional<AppSheet> sheet READ sheet WRITE setSheet NOTIFY sheetChanged)
-    Q_PROPERTY(std::optional<Station> pendingRemoval READ pendingRemoval WRITE setPendingRemoval NOTIFY pendingRemovalChanged)
-    Q_PROPERTY(std::optional<QUuid> renamingFolder READ renamingFolder WRITE setRenamingFolder NOTIFY renamingFolderChanged)
     Q_PROPERTY(bool trackJustCopied READ trackJustCopied WRITE setTrackJustCopied NOTIFY trackJustCopiedChanged)
 
 public:
@@ -156,6 +154,8 @@ public:
     [[nodiscard]] TrackFlow *trackFlow() const { return m_trackFlow; }
     [[nodiscard]] Recognition *recognition() const { return m_recognition; }
     [[nodiscard]] Recording *recording() const { return m_recording; }
+    [[nodiscard]] Navigation *navigation() const { return m_navigation; }
+    [[nodiscard]] StationLibrary *library() const { return m_library; }
     [[nodiscard]] SystemActions *systemActions() const { return m_systemActions; }
     // The model itself or one of its parts, by type: what a view model follows.
     template <typename Part>
@@ -179,6 +179,10 @@ public:
             return m_recognition;
         else if constexpr (std::is_same_v<Part, Recording>)
             return m_recording;
+        else if constexpr (std::is_same_v<Part, Navigation>)
+            return m_navigation;
+        else if constexpr (std::is_same_v<Part, StationLibrary>)
+            return m_library;
         else if constexpr (std::is_same_v<Part, SystemActions>)
             return m_systemActions;
         else
@@ -186,23 +190,9 @@ public:
     }
 
     // --- observed properties ---
-    [[nodiscard]] const std::optional<SidebarItem> &selection() const { return m_selection; }
-    [[nodiscard]] const QString &searchText() const { return m_searchText; }
-    [[nodiscard]] const Library &library() const { return m_library; }
-    [[nodiscard]] const QSet<QUuid> &collapsedFolders() const { return m_collapsedFolders; }
-    [[nodiscard]] const std::optional<AppSheet> &sheet() const { return m_sheet; }
-    [[nodiscard]] const std::optional<Station> &pendingRemoval() const { return m_pendingRemoval; }
-    [[nodiscard]] const std::optional<QUuid> &renamingFolder() const { return m_renamingFolder; }
     [[nodiscard]] bool trackJustCopied() const { return m_trackJustCopied; }
 
 
-    void setSelection(const std::optional<SidebarItem> &value);
-    void setSearchText(const QString &value);
-    void setLibrary(const Library &value);
-    void setCollapsedFolders(const QSet<QUuid> &value);
-    void setSheet(const std::optional<AppSheet> &value);
-    void setPendingRemoval(const std::optional<Station> &value);
-    void setRenamingFolder(const std::optional<QUuid> &value);
     void setTrackJustCopied(bool value);
 
     // --- not observed ---
@@ -214,8 +204,6 @@ public:
     void setOpenMainWindow(std::function<void()> open) { m_openMainWindow = std::move(open); }
     [[nodiscard]] bool mainWindowIsKey() const { return m_mainWindowIsKey; }
     void setMainWindowIsKey(bool isKey) { m_mainWindowIsKey = isKey; }
-    // Library pictures already read, by picture file name.
-    [[nodiscard]] QHash<QString, QImage> &artworkCache() { return m_artworkCache; }
     // True while the tick runs (a model with an engine).
     [[nodiscard]] bool isTicking() const { return m_scheduleTimer.isActive(); }
 
@@ -232,80 +220,6 @@ public:
 
 
 
-    // --- library: edits, favourites, catalog search, import, export, backup and drop ---
-    // A folder of none is the top level; an index of none is the end, any other is clamped.
-
-    // The one way to change the library: applies the change to a copy, prunes it (records and
-    // pictures of stations no longer in the tree go, stored homepages and logos keep only web
-    // addresses), publishes it, has the store save it, and deletes the picture files that nothing
-    // names any more.
-    void updateLibrary(const std::function<void(Library &)> &change);
-    // Adds the station, or moves it when the tree holds it; its record is kept only when the
-    // catalog does not have it.
-    void addFavorite(const Station &station, const std::optional<QUuid> &folder = std::nullopt,
-                     std::optional<qint64> index = std::nullopt);
-    void removeFromLibrary(const Station &station);
-    // The star: adds at the end of the top level, or removes; one of the user's own stations is
-    // only put up for removal (pendingRemoval), which the main window confirms.
-    void toggleFavorite(const Station &station);
-    // A folder "Нова тека" at the end of the parent, which is expanded; the sidebar shows the
-    // favourites with the new folder's name field open.
-    QUuid newFolder(const std::optional<QUuid> &parent = std::nullopt);
-    // A name of blanks only keeps the old one.
-    void renameFolder(const QUuid &folder, const QString &name);
-    // Its content takes its place in the parent.
-    void deleteFolder(const QUuid &folder);
-    void move(const LibraryNode::ID &node, const std::optional<QUuid> &folder, std::optional<qint64> index);
-    // A station from the station editor: replaced where it is, or added at the end of the folder.
-    void saveOwnStation(const Station &station, const std::optional<QUuid> &folder = std::nullopt);
-    // The library's stations in tree order, twice when listed twice.
-    [[nodiscard]] QList<Station> favorites() const;
-    // The catalog's featured stations, then the favourites, each station once.
-    [[nodiscard]] QList<Station> myStations() const;
-    // The catalog's, the library's record, the current station, the world search's; its homepage
-    // and logo only when they are web addresses.
-    [[nodiscard]] std::optional<Station> station(const QString &id) const;
-    // The user's picture of the station, a null image when it has none or there is no store.
-    [[nodiscard]] QImage artwork(const Station &station);
-    // Renders the picture to 512 by 512 and stores it; the station joins the library first when
-    // it is not in it. Nothing without a store.
-    void setArtwork(const QImage &image, const Station &station);
-    void removeArtwork(const Station &station);
-    // Catalog stations holding every word of searchText, those whose name holds them first.
-    [[nodiscard]] QList<Station> searchResults() const;
-    // The world search's stations by identifier, consulted last by station().
-    void setWorldStations(std::function<std::optional<Station>(const QString &id)> lookup) { m_worldStations = std::move(lookup); }
-    // What asks the user for files and shows the actions' messages; the stand-in asks nothing.
-    void setPrompter(std::shared_ptr<Prompter> prompter) { m_prompter = std::move(prompter); }
-    [[nodiscard]] Prompter &prompter() const { return *m_prompter; }
-
-    // The name filter of the playlist files the import takes.
-    [[nodiscard]] static QString playlistFilter();
-    // Asks for playlist files, then imports them.
-    void importPlaylists();
-    // Each file becomes a new top-level folder named after it, holding the stations the library
-    // does not have yet.
-    void importPlaylists(const QStringList &files);
-    // Asks for the other player's "user_library.json" and "favorites.json", then imports them.
-    void importBlarevonMac();
-    // Files of other names are ignored.
-    void importBlarevonMac(const QStringList &files);
-    // The other player's files are picked by the user, so the import is always offered.
-    [[nodiscard]] static bool hasBlarevonMacLibrary() { return true; }
-    // Asks for a file and writes the library with its pictures to it.
-    void saveBackup();
-    // Asks for a backup file and, once confirmed, replaces the library and its pictures with it.
-    void restoreBackup();
-    // Asks for a file and writes the folder's stations, subfolders included, as M3U.
-    void exportFolder(const QUuid &folder);
-    void exportStations(const QList<Station> &stations, const QString &suggestedName);
-    // The favourites as M3U, suggested as "Улюблені Velumora".
-    void exportFavorites();
-    // Asks for an image file and makes it the station's picture.
-    void chooseArtwork(const Station &station);
-    // Dragged texts ("velumora-station:<id>", "velumora-folder:<UUID>") into a folder at a
-    // position; whether any was carried out.
-    bool drop(const QStringList &items, const std::optional<QUuid> &folder, std::optional<qint64> index);
     // --- playback, event log, history, listening time and sleep timer ---
 
     // The waits and intervals of playback, the log, the history and the sleep timer; tests
@@ -349,13 +263,6 @@ public:
 
 
 Q_SIGNALS:
-    void selectionChanged();
-    void searchTextChanged();
-    void libraryChanged();
-    void collapsedFoldersChanged();
-    void sheetChanged();
-    void pendingRemovalChanged();
-    void renamingFolderChanged();
     void trackJustCopiedChanged();
     // The interface language changed and its translations are in: texts made in C++ read again.
     void languageChanged();
@@ -378,7 +285,6 @@ private:
     // Joins the parts to each other: what follows a new station, title and playback state.
     void wireParts();
     void wireEngine();
-    [[nodiscard]] static Library migratedLibrary(const UserDefaults &defaults);
     void tick();
 
     // Now Playing, notifications, hot keys, outputs, equalizer and the device watcher.
@@ -393,6 +299,8 @@ private:
     TrackFlow *m_trackFlow = nullptr;
     Recognition *m_recognition = nullptr;
     Recording *m_recording = nullptr;
+    Navigation *m_navigation = nullptr;
+    StationLibrary *m_library = nullptr;
     SystemActions *m_systemActions = nullptr;
 
     const StationCatalog m_catalog;
@@ -409,44 +317,15 @@ private:
     std::shared_ptr<CoverImages> m_images;
     std::function<QDateTime()> m_now;
 
-    std::optional<SidebarItem> m_selection = SidebarItem(SidebarItem::home);
-    QString m_searchText;
-    Library m_library;
-    QSet<QUuid> m_collapsedFolders;
-    std::optional<AppSheet> m_sheet;
-    std::optional<Station> m_pendingRemoval;
-    std::optional<QUuid> m_renamingFolder;
     bool m_trackJustCopied = false;
 
     std::shared_ptr<WidgetBridge> m_widget;
     std::shared_ptr<NowPlaying> m_nowPlaying;
     std::function<void()> m_openMainWindow;
     bool m_mainWindowIsKey = false;
-    QHash<QString, QImage> m_artworkCache;
     QTimer m_scheduleTimer;
     QList<std::function<void()>> m_flushSteps;
 
-    // --- library: edits, favourites, catalog search, import, export, backup and drop ---
-    struct SearchEntry {
-        Station station;
-        // Folded: the name alone, and the name with tags, genre and country names.
-        QString name;
-        QString text;
-    };
-    // The record addFavorite keeps: none for a catalog station.
-    [[nodiscard]] std::optional<Station> recordToKeep(const Station &station) const;
-    // Removes the folder from collapsedFolders (and writes the setting).
-    void expand(const QUuid &folder);
-    // The imported folder without the stations the library holds, at the end of the top level,
-    // with the new records; how many station nodes it brought.
-    qint64 insertImported(const LibraryFolder &folder, const QHash<QString, Station> &records);
-    void buildSearchIndex() const;
-
-    std::shared_ptr<Prompter> m_prompter = std::make_shared<Prompter>();
-    std::function<std::optional<Station>(const QString &id)> m_worldStations;
-    // Built on the first search, one entry per catalog station in catalog order.
-    mutable QList<SearchEntry> m_searchIndex;
-    mutable bool m_searchIndexBuilt = false;
     // --- playback, event log, history, listening time and sleep timer ---
     void setUpPlayback(const Services &services);
     // The station a relaunch resumes for an identifier: the catalog's, else the library's record.

@@ -43,8 +43,8 @@ std::optional<Station> AppModel::resumableStation(const QString &id) const
 {
     if (auto station = m_catalog.station(id))
         return station;
-    const auto record = m_library.stations.constFind(id);
-    if (record != m_library.stations.constEnd())
+    const auto record = m_library->tree().stations.constFind(id);
+    if (record != m_library->tree().stations.constEnd())
         return *record;
     return std::nullopt;
 }

@@ -18,9 +18,7 @@ bool AppModel::eventFilter(QObject *watched, QEvent *event)
         m_languagePending = true;
         QMetaObject::invokeMethod(this, [this] {
             m_languagePending = false;
-            // The index holds genre names in the language it was built in.
-            m_searchIndex.clear();
-            m_searchIndexBuilt = false;
+            m_library->languageChanged();
             Q_EMIT languageChanged();
         }, Qt::QueuedConnection);
     }

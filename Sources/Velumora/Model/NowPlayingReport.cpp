@@ -57,13 +57,13 @@ NowPlaying::Shown NowPlayingReport::shown(AppModel &model)
                 self->nowPlaying()->update();
         });
     }
-    shown.pictureKey = station->id + model.library().artwork.value(station->id)
+    shown.pictureKey = station->id + model.library()->tree().artwork.value(station->id)
         + (box && !box->image().isNull() ? QStringLiteral("+logo") : QString());
     shown.picture = [self, station = *station] {
         if (!self)
             return QImage();
         // The user's own picture, else the downloaded logo.
-        QImage own = self->artwork(station);
+        QImage own = self->library()->artwork(station);
         if (!own.isNull())
             return own;
         if (LogoBox *logo = self->trackFlow()->logoBox(station))

@@ -3,7 +3,7 @@
 // What the model shows the desktop's "now playing" display, and what the display's commands do
 // to the model.
 
-#include "Velumora/Model/PlaybackState.h"
+#include "VelumoraCore/PlaybackState.h"
 #include "Velumora/Model/Ports/NowPlaying.h"
 
 class AppModel;

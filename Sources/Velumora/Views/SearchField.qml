@@ -35,8 +35,8 @@ Rectangle {
             objectName: "searchInput"
             anchors.verticalCenter: parent.verticalCenter
             width: parent.width - 19 - (clear.visible ? clear.width + 6 : 0)
-            text: root.model.searchText
-            onTextEdited: root.model.searchText = text
+            text: root.model.navigation.searchText
+            onTextEdited: root.model.navigation.searchText = text
             placeholderText: qsTr("Станції, жанри, країни")
             Accessible.name: qsTr("Пошук")
             font: Typography.calloutFont
@@ -45,13 +45,13 @@ Rectangle {
             rightPadding: 0
             topPadding: 0
             bottomPadding: 0
-            Keys.onEscapePressed: root.model.searchText = ""
+            Keys.onEscapePressed: root.model.navigation.searchText = ""
         }
         AbstractButton {
             id: clear
             objectName: "clearSearch"
             anchors.verticalCenter: parent.verticalCenter
-            visible: root.model.searchText.length > 0
+            visible: root.model.navigation.searchText.length > 0
             implicitWidth: 14
             implicitHeight: 14
             Accessible.role: Accessible.Button
@@ -60,7 +60,7 @@ Rectangle {
             ToolTip.visible: hovered
             ToolTip.text: qsTr("Очистити")
             contentItem: SymbolIcon { name: "xmark.circle.fill"; color: Theme.tertiary; size: 13 }
-            onClicked: root.model.searchText = ""
+            onClicked: root.model.navigation.searchText = ""
         }
     }
 }

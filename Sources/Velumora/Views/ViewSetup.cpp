@@ -50,15 +50,15 @@ void connectModel(QQmlEngine &engine, AppModel &model)
     provider->setPictureLookup([guarded](const QString &id) {
         if (!guarded)
             return QImage();
-        const std::optional<Station> station = guarded->station(id);
-        return station ? guarded->artwork(*station) : QImage();
+        const std::optional<Station> station = guarded->library()->station(id);
+        return station ? guarded->library()->artwork(*station) : QImage();
     });
 
     const auto watchers = std::make_shared<LogoWatchers>();
     provider->setLogoLookup([guarded, provider, watchers](const QString &id) -> std::optional<ArtworkImageProvider::Logo> {
         if (!guarded)
             return std::nullopt;
-        const std::optional<Station> station = guarded->station(id);
+        const std::optional<Station> station = guarded->library()->station(id);
         // Asking for the box is what starts its download.
         LogoBox *box = station ? guarded->trackFlow()->logoBox(*station) : nullptr;
         if (!box)
@@ -82,11 +82,11 @@ void connectModel(QQmlEngine &engine, AppModel &model)
 
     // Own pictures change with the library's picture table; only the stations whose entry
     // changed load again.
-    const auto pictures = std::make_shared<QHash<QString, QString>>(model.library().artwork);
-    QObject::connect(&model, &AppModel::libraryChanged, provider, [guarded, provider, pictures] {
+    const auto pictures = std::make_shared<QHash<QString, QString>>(model.library()->tree().artwork);
+    QObject::connect(model.library(), &StationLibrary::treeChanged, provider, [guarded, provider, pictures] {
         if (!guarded)
             return;
-        const QHash<QString, QString> &now = guarded->library().artwork;
+        const QHash<QString, QString> &now = guarded->library()->tree().artwork;
         if (now == *pictures)
             return;
         QSet<QString> changed;

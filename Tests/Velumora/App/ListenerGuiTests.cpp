@@ -551,13 +551,13 @@ TEST_F(Listener, ThePlayerBarsStarAddsAndRemovesTheStation)
     ASSERT_TRUE(PeerTools::waitFor([&] { return currentStationID() == idOf(second); }, 5000 * slowdown));
 
     ASSERT_NO_FATAL_FAILURE(clickNamed(main(), QStringLiteral("favoriteButton")));
-    EXPECT_TRUE(app->model().library().contains(idOf(second)));
+    EXPECT_TRUE(app->model().library()->tree().contains(idOf(second)));
     EXPECT_TRUE(waitForLibraryFile([](const Library &library) {
         return library.stationIDs() == QStringList{idOf(first), idOf(second)};
     })) << "Library.json: " << libraryOnDisk().value_or(Library()).stationIDs().join(u' ').toStdString();
 
     ASSERT_NO_FATAL_FAILURE(clickNamed(main(), QStringLiteral("favoriteButton")));
-    EXPECT_FALSE(app->model().library().contains(idOf(second)));
+    EXPECT_FALSE(app->model().library()->tree().contains(idOf(second)));
     EXPECT_TRUE(waitForLibraryFile([](const Library &library) { return library.stationIDs() == QStringList{idOf(first)}; }))
         << "Library.json: " << libraryOnDisk().value_or(Library()).stationIDs().join(u' ').toStdString();
     EXPECT_EQ(currentStationID(), idOf(second)) << "the station plays on";
@@ -567,7 +567,7 @@ TEST_F(Listener, NewFolderFromTheFileMenuIsInTheLibraryFile)
 {
     ASSERT_NO_FATAL_FAILURE(startProgram({first}));
     ASSERT_NO_FATAL_FAILURE(chooseFromMenu(QStringLiteral("Файл"), MenuCommands::newFolder));
-    EXPECT_EQ(app->model().library().folders().size(), 1);
+    EXPECT_EQ(app->model().library()->tree().folders().size(), 1);
     EXPECT_TRUE(waitForLibraryFile([](const Library &library) { return library.folders().size() == 1; }))
         << "Library.json holds " << libraryOnDisk().value_or(Library()).folders().size() << " folders";
 }

@@ -451,9 +451,9 @@ TEST_F(Program, SIGTERMQuitsAndWritesTheLibraryThatWaits)
     auto app = make(std::chrono::hours(1));
     // A setting changed just before: its write waits too.
     app->model().sound()->setVolume(0.35);
-    Library library = app->model().library();
+    Library library = app->model().library()->tree();
     library.add(QStringLiteral("one"));
-    app->model().setLibrary(library);
+    app->model().library()->setTree(library);
     app->model().store()->save(library);
     ASSERT_TRUE(app->model().store()->hasPendingSave());
 

@@ -43,7 +43,7 @@ protected:
         station.id = QStringLiteral("own:widget");
         station.name = QStringLiteral("Widget FM");
         station.streams = {QUrl(QStringLiteral("http://127.0.0.1:9/live"))};
-        model->addFavorite(station);
+        model->library()->addFavorite(station);
         bridge = WidgetFolderBridge::make(std::make_unique<AppModelWidgetSource>(model.get()),
                                           WidgetFolderBridge::Options{container.path(), QDBusConnection(QString()),
                                                                       [] { return QDateTime::currentDateTimeUtc(); }, 20});

@@ -77,17 +77,17 @@ using AppModelExchangeTest = LibraryModelTest;
 TEST_F(AppModelExchangeTest, ThePlaylistChoiceOffersThePlaylistTypesAndImportsTheChosenFiles)
 {
     AppModel &m = makeModel();
-    m.importPlaylists();
+    m.library()->importPlaylists();
     ASSERT_EQ(prompter->asked.size(), 1);
     EXPECT_EQ(prompter->asked.first().message,
               QStringLiteral("Оберіть плейлисти: M3U, PLS, ASX, XSPF або WPL. Кожен стане текою в улюблених."));
     EXPECT_TRUE(prompter->asked.first().filter.endsWith(QStringLiteral("(*.m3u *.m3u8 *.pls *.asx *.wax *.xspf *.wpl)")));
     EXPECT_TRUE(prompter->lastSeveral);
-    EXPECT_TRUE(m.library().items.isEmpty()) << "a cancelled choice imports nothing";
+    EXPECT_TRUE(m.library()->tree().items.isEmpty()) << "a cancelled choice imports nothing";
 
     prompter->files = {fixture(QStringLiteral("Playlists/stations.pls"))};
-    m.importPlaylists();
-    EXPECT_EQ(topFolderNames(m.library()), QStringList{QStringLiteral("stations")});
+    m.library()->importPlaylists();
+    EXPECT_EQ(topFolderNames(m.library()->tree()), QStringList{QStringLiteral("stations")});
 }
 
 TEST_F(AppModelExchangeTest, TheFixturePlaylistsGiveTheirAlertsInOrder)
@@ -100,12 +100,12 @@ TEST_F(AppModelExchangeTest, TheFixturePlaylistsGiveTheirAlertsInOrder)
     QStringList files;
     for (const QString &name : names)
         files.append(fixture(QStringLiteral("Playlists/") + name));
-    m.importPlaylists(files);
+    m.library()->importPlaylists(files);
 
     // Each file that gives a folder is counted and named, the others are listed after the success.
-    const QStringList folders = topFolderNames(m.library());
+    const QStringList folders = topFolderNames(m.library()->tree());
     qint64 count = 0;
-    for (const LibraryNode &node : m.library().items)
+    for (const LibraryNode &node : m.library()->tree().items)
         count += node.asFolder()->stationCount();
     QStringList failed;
     for (const QString &name : names) {
@@ -122,7 +122,7 @@ TEST_F(AppModelExchangeTest, TheFixturePlaylistsGiveTheirAlertsInOrder)
               (QList<Prompt>{shown(QStringLiteral("Додано станцій: %1").arg(count),
                                    QStringLiteral("Теки в улюблених: extended, stations, cyrillic-1251, stations, stations, stations, utf16, plain.")),
                              shown(QStringLiteral("У файлі немає станцій"), QStringLiteral("error-page.m3u\nlive.m3u8\nmissing.m3u"))}));
-    EXPECT_EQ(m.selection(), SidebarItem(SidebarItem::favorites));
+    EXPECT_EQ(m.navigation()->selection(), SidebarItem(SidebarItem::favorites));
 }
 
 TEST_F(AppModelExchangeTest, AReadableAndAnUnreadableFileGiveOneFolderAndBothAlerts)
@@ -134,8 +134,8 @@ TEST_F(AppModelExchangeTest, AReadableAndAnUnreadableFileGiveOneFolderAndBothAle
     const QString unreadable = outside(QStringLiteral("locked.pls"));
     ASSERT_TRUE(QDir().mkpath(unreadable));
 
-    m.importPlaylists({outside(QStringLiteral("Мої станції.m3u")), unreadable});
-    EXPECT_EQ(topFolderNames(m.library()), QStringList{QStringLiteral("Мої станції")});
+    m.library()->importPlaylists({outside(QStringLiteral("Мої станції.m3u")), unreadable});
+    EXPECT_EQ(topFolderNames(m.library()->tree()), QStringList{QStringLiteral("Мої станції")});
     EXPECT_EQ(prompter->alerts, (QList<Prompt>{shown(QStringLiteral("Додано станцій: 2"), QStringLiteral("Теки в улюблених: Мої станції.")),
                                                shown(QStringLiteral("У файлі немає станцій"), QStringLiteral("locked.pls"))}));
 }
@@ -148,31 +148,31 @@ TEST_F(AppModelExchangeTest, TheCountHoldsOnlyStationsReallyAddedAndAllDuplicate
     writeFile(path, "#EXTM3U\n#EXTINF:-1,Promin\nhttps://promin.example.ua/live\n#EXTINF:-1,New One\nhttp://new.example.com/a\n");
     const QString catalogOnly = outside(QStringLiteral("mix.pls"));
     writeFile(catalogOnly, "[playlist]\nFile1=https://promin.example.ua/live\nFile2=http://cafe.example.fr/live\n");
-    m.toggleFavorite(catalogStations.at(0));
+    m.library()->toggleFavorite(catalogStations.at(0));
 
-    m.importPlaylists({path});
+    m.library()->importPlaylists({path});
     ASSERT_EQ(prompter->alerts.size(), 1);
     EXPECT_EQ(prompter->alerts.at(0), shown(QStringLiteral("Додано станцій: 1"), QStringLiteral("Теки в улюблених: mix.")))
         << "the catalog station was in the library already";
-    const LibraryFolder *first = lastFolder(m.library());
+    const LibraryFolder *first = lastFolder(m.library()->tree());
     ASSERT_TRUE(first);
     ASSERT_EQ(first->items.size(), 1);
     const QString newID = *first->items.first().asStation();
     EXPECT_TRUE(Library::isOwn(newID));
-    EXPECT_TRUE(m.library().stations.contains(newID));
+    EXPECT_TRUE(m.library()->tree().stations.contains(newID));
 
-    m.toggleFavorite(catalogStations.at(2));
+    m.library()->toggleFavorite(catalogStations.at(2));
     // Every station of this one is held already: the empty folder still comes.
-    const Library before = m.library();
-    m.importPlaylists({catalogOnly});
+    const Library before = m.library()->tree();
+    m.library()->importPlaylists({catalogOnly});
     ASSERT_EQ(prompter->alerts.size(), 2);
     EXPECT_EQ(prompter->alerts.at(1), shown(QStringLiteral("Нових станцій не додано"), QStringLiteral("Усі ці станції вже є в улюблених.")));
-    EXPECT_EQ(m.library().items.size(), before.items.size() + 1);
-    const LibraryFolder *second = lastFolder(m.library());
+    EXPECT_EQ(m.library()->tree().items.size(), before.items.size() + 1);
+    const LibraryFolder *second = lastFolder(m.library()->tree());
     ASSERT_TRUE(second);
     EXPECT_EQ(second->name, QStringLiteral("mix"));
     EXPECT_TRUE(second->items.isEmpty());
-    EXPECT_EQ(m.library().stations, before.stations);
+    EXPECT_EQ(m.library()->tree().stations, before.stations);
 }
 
 // The user's own stations are known by their streams, however the address is spelled: a second
@@ -191,12 +191,12 @@ TEST_F(AppModelExchangeTest, ASecondImportOfTheSameFilesFindsTheOwnStationsByThe
              // The second file spells the same streams otherwise: capitals, the default port, another scheme.
              writeFile(path, round == 0 ? "#EXTM3U\n#EXTINF:-1,One\nhttp://one.example.com/a\n#EXTINF:-1,Two\nhttp://two.example.com:8000/b\n"
                                         : "#EXTM3U\n#EXTINF:-1,Один\nHTTP://ONE.example.com:80/a\n#EXTINF:-1,Two\nicy://two.example.com:8000/b\n");
-             m.importPlaylists({path});
+             m.library()->importPlaylists({path});
          },
          QStringLiteral("Теки в улюблених: own0.")},
         {"other player",
          [](AppModel &m, int) {
-             m.importBlarevonMac({fixture(QStringLiteral("BlarevonMac/user_library.json")), fixture(QStringLiteral("BlarevonMac/favorites.json"))});
+             m.library()->importBlarevonMac({fixture(QStringLiteral("BlarevonMac/user_library.json")), fixture(QStringLiteral("BlarevonMac/favorites.json"))});
          },
          QStringLiteral("Вони в теці «BlarevonMac». Станції, що вже є в каталозі, взято з нього.")},
     };
@@ -208,20 +208,20 @@ TEST_F(AppModelExchangeTest, ASecondImportOfTheSameFilesFindsTheOwnStationsByThe
         ASSERT_EQ(prompter->alerts.size(), 1);
         EXPECT_TRUE(prompter->alerts.at(0).message.startsWith(QStringLiteral("Додано станцій: ")));
         EXPECT_EQ(prompter->alerts.at(0).informative, c.addedInformative);
-        const Library first = m.library();
+        const Library first = m.library()->tree();
         ASSERT_FALSE(first.stations.isEmpty());
 
         c.import(m, 1);
         ASSERT_EQ(prompter->alerts.size(), 2);
         EXPECT_EQ(prompter->alerts.at(1), shown(QStringLiteral("Нових станцій не додано"), QStringLiteral("Усі ці станції вже є в улюблених.")));
-        QStringList held = m.library().stations.keys();
+        QStringList held = m.library()->tree().stations.keys();
         QStringList before = first.stations.keys();
         held.sort();
         before.sort();
         EXPECT_EQ(held, before) << "no own station is held twice";
-        EXPECT_TRUE(m.library().stations == first.stations) << "none is changed";
-        EXPECT_EQ(m.library().items.size(), first.items.size() + 1);
-        const LibraryFolder *second = lastFolder(m.library());
+        EXPECT_TRUE(m.library()->tree().stations == first.stations) << "none is changed";
+        EXPECT_EQ(m.library()->tree().items.size(), first.items.size() + 1);
+        const LibraryFolder *second = lastFolder(m.library()->tree());
         ASSERT_TRUE(second);
         EXPECT_EQ(second->stationCount(), 0);
     }
@@ -232,9 +232,9 @@ TEST_F(AppModelExchangeTest, AStreamOfTheCatalogBecomesAReferenceWithoutARecord)
     AppModel &m = makeModel();
     const QString path = outside(QStringLiteral("catalog.pls"));
     writeFile(path, "[playlist]\nFile1=http://cafe.example.fr/live\nTitle1=Some Cafe\n");
-    m.importPlaylists({path});
+    m.library()->importPlaylists({path});
     EXPECT_EQ(tree(), QStringLiteral("catalog( fr.cafe )"));
-    EXPECT_TRUE(m.library().stations.isEmpty());
+    EXPECT_TRUE(m.library()->tree().stations.isEmpty());
 }
 
 // --- the other player ---
@@ -244,34 +244,34 @@ TEST_F(AppModelExchangeTest, TheOtherPlayersFilesBecomeOneFolder)
     catalogStations.append(makeStation(QStringLiteral("cat.one"), QStringLiteral("Catalog One"), QStringLiteral("https://one.example.com/live")));
     catalogStations.append(makeStation(QStringLiteral("cat.two"), QStringLiteral("Catalog Two"), QStringLiteral("http://two.example.com/stream")));
     AppModel &m = makeModel();
-    m.importBlarevonMac();
+    m.library()->importBlarevonMac();
     ASSERT_EQ(prompter->asked.size(), 1);
     EXPECT_TRUE(prompter->asked.first().filter.contains(QStringLiteral("user_library.json favorites.json")));
-    EXPECT_TRUE(m.library().items.isEmpty());
+    EXPECT_TRUE(m.library()->tree().items.isEmpty());
 
     prompter->files = {fixture(QStringLiteral("BlarevonMac/user_library.json")), fixture(QStringLiteral("BlarevonMac/favorites.json")),
                        outside(QStringLiteral("other.json"))};
-    m.importBlarevonMac();
-    ASSERT_EQ(topFolderNames(m.library()), QStringList{QStringLiteral("BlarevonMac")});
-    const qint64 count = lastFolder(m.library())->stationCount();
+    m.library()->importBlarevonMac();
+    ASSERT_EQ(topFolderNames(m.library()->tree()), QStringList{QStringLiteral("BlarevonMac")});
+    const qint64 count = lastFolder(m.library()->tree())->stationCount();
     EXPECT_GT(count, 0);
     EXPECT_EQ(prompter->alerts, QList<Prompt>{shown(QStringLiteral("Додано станцій: %1").arg(count),
                                                     QStringLiteral("Вони в теці «BlarevonMac». Станції, що вже є в каталозі, взято з нього."))});
-    EXPECT_EQ(m.selection(), SidebarItem(SidebarItem::favorites));
-    for (const Station &record : m.library().stations) {
+    EXPECT_EQ(m.navigation()->selection(), SidebarItem(SidebarItem::favorites));
+    for (const Station &record : m.library()->tree().stations) {
         EXPECT_TRUE(!record.homepage || record.homepage->scheme().startsWith(QLatin1String("http"))) << record.name.toStdString();
         EXPECT_TRUE(!record.logo || record.logo->scheme().startsWith(QLatin1String("http"))) << record.name.toStdString();
     }
 
 
     // Into a library that holds the catalog's stations already, those are not counted again.
-    const QStringList everything = m.library().stationIDs();
+    const QStringList everything = m.library()->tree().stationIDs();
     const qint64 held = everything.count(QStringLiteral("cat.one")) + everything.count(QStringLiteral("cat.two"));
     ASSERT_GT(held, 0);
     AppModel &other = makeModel();
-    other.setLibrary(LibraryTrees::library(QStringLiteral("cat.one cat.two")));
+    other.library()->setTree(LibraryTrees::library(QStringLiteral("cat.one cat.two")));
     prompter->alerts.clear();
-    other.importBlarevonMac(prompter->files);
+    other.library()->importBlarevonMac(prompter->files);
     ASSERT_EQ(prompter->alerts.size(), 1);
     EXPECT_EQ(prompter->alerts.first().message, QStringLiteral("Додано станцій: %1").arg(count - held));
 }
@@ -281,14 +281,14 @@ TEST_F(AppModelExchangeTest, BrokenOrMissingFilesOfTheOtherPlayerAreReported)
     AppModel &m = makeModel();
     const QString broken = outside(QStringLiteral("favorites.json"));
     writeFile(broken, "{\"not\": \"a list\"}");
-    m.importBlarevonMac({broken});
+    m.library()->importBlarevonMac({broken});
     ASSERT_EQ(prompter->alerts.size(), 1);
     EXPECT_EQ(prompter->alerts.at(0).message, QStringLiteral("Не вдалося прочитати бібліотеку BlarevonMac"));
     EXPECT_FALSE(prompter->alerts.at(0).informative.isEmpty()) << "the reader's error text";
 
-    m.importBlarevonMac({outside(QStringLiteral("user_library.json"))});
+    m.library()->importBlarevonMac({outside(QStringLiteral("user_library.json"))});
     EXPECT_EQ(prompter->alerts.at(1), shown(QStringLiteral("У BlarevonMac немає станцій")));
-    EXPECT_TRUE(m.library().items.isEmpty());
+    EXPECT_TRUE(m.library()->tree().items.isEmpty());
 }
 
 // --- backup ---
@@ -297,52 +297,52 @@ TEST_F(AppModelExchangeTest, ABackupRoundTripRestoresTheTreeAndPicturesAndDelete
 {
     AppModel &m = makeModel();
     Station own = makeStation(QStringLiteral("own:1"), QStringLiteral("Моя"), QStringLiteral("http://mine.example.com/"));
-    m.setLibrary(LibraryTrees::library(QStringLiteral("ua.promin F( fr.cafe G( ) )")));
-    m.saveOwnStation(own, folderID(QStringLiteral("F")));
+    m.library()->setTree(LibraryTrees::library(QStringLiteral("ua.promin F( fr.cafe G( ) )")));
+    m.library()->saveOwnStation(own, folderID(QStringLiteral("F")));
     const QByteArray red = pngBytes(Qt::red);
     const auto kept = store->storeArtwork(red, QStringLiteral("kept.png"));
     ASSERT_TRUE(kept);
-    m.updateLibrary([&](Library &library) {
+    m.library()->update([&](Library &library) {
         library.artwork.insert(own.id, *kept);
         library.artwork.insert(QStringLiteral("fr.cafe"), *kept);
     });
-    const Library saved = m.library();
+    const Library saved = m.library()->tree();
 
     const QString path = outside(QStringLiteral("backup.json"));
     prompter->saveFile = path;
-    m.saveBackup();
+    m.library()->saveBackup();
     ASSERT_TRUE(prompter->alerts.isEmpty()) << "success shows nothing";
     ASSERT_EQ(prompter->asked.first().filter, QStringLiteral("JSON (*.json)"));
 
     // Changed afterwards: another picture that only the new library names, the old one gone.
     QFile::remove(artworkFile(*kept));
-    m.updateLibrary([&](Library &library) {
+    m.library()->update([&](Library &library) {
         library = LibraryTrees::library(QStringLiteral("us.rock"));
         library.artwork.insert(QStringLiteral("us.rock"), QStringLiteral("orphan.png"));
     });
     ASSERT_TRUE(store->storeArtwork(pngBytes(Qt::blue), QStringLiteral("orphan.png")));
-    m.setSelection(SidebarItem(SidebarItem::home));
+    m.navigation()->setSelection(SidebarItem(SidebarItem::home));
 
     prompter->files = {path};
     prompter->answer = false;
-    m.restoreBackup();
+    m.library()->restoreBackup();
     EXPECT_EQ(tree(), QStringLiteral("us.rock")) << "cancelled";
     EXPECT_TRUE(QFile::exists(artworkFile(QStringLiteral("orphan.png"))));
     EXPECT_FALSE(QFile::exists(artworkFile(*kept)));
 
     prompter->answer = true;
-    m.restoreBackup();
+    m.library()->restoreBackup();
     const Prompt question = prompter->asked.last();
     EXPECT_EQ(question.kind, Prompt::confirm);
     EXPECT_EQ(question.message, QStringLiteral("Замінити улюблені резервною копією?"));
     EXPECT_TRUE(question.informative.startsWith(QStringLiteral("Теки й станції з копії від "))) << question.informative.toStdString();
     EXPECT_EQ(question.filter, QStringLiteral("Замінити|Скасувати"));
-    EXPECT_EQ(m.library().items, saved.items);
-    EXPECT_EQ(m.library().stations, saved.stations);
-    EXPECT_EQ(m.library().artwork, saved.artwork);
+    EXPECT_EQ(m.library()->tree().items, saved.items);
+    EXPECT_EQ(m.library()->tree().stations, saved.stations);
+    EXPECT_EQ(m.library()->tree().artwork, saved.artwork);
     EXPECT_EQ(readFile(artworkFile(*kept)), red) << "the picture comes back under its own name";
     EXPECT_FALSE(QFile::exists(artworkFile(QStringLiteral("orphan.png")))) << "only the replaced library named it";
-    EXPECT_EQ(m.selection(), SidebarItem(SidebarItem::favorites));
+    EXPECT_EQ(m.navigation()->selection(), SidebarItem(SidebarItem::favorites));
     EXPECT_TRUE(prompter->alerts.isEmpty());
 }
 
@@ -360,7 +360,7 @@ TEST_F(AppModelExchangeTest, TheBackupIsNamedAfterTheListenersOwnDay)
     for (const auto &c : cases) {
         const TimeZone zone(c.zone);
         prompter->asked.clear();
-        m.saveBackup();
+        m.library()->saveBackup();
         ASSERT_EQ(prompter->asked.size(), 1);
         EXPECT_EQ(prompter->asked.first().message, c.expected) << c.zone;
     }
@@ -369,15 +369,15 @@ TEST_F(AppModelExchangeTest, TheBackupIsNamedAfterTheListenersOwnDay)
 TEST_F(AppModelExchangeTest, AFailedWriteShowsItsErrorAndLeavesNothing)
 {
     AppModel &m = makeModel();
-    m.toggleFavorite(catalogStations.at(0));
+    m.library()->toggleFavorite(catalogStations.at(0));
     prompter->saveFile = outside(QStringLiteral("no such folder/backup.json"));
-    m.saveBackup();
+    m.library()->saveBackup();
     ASSERT_EQ(prompter->alerts.size(), 1);
     EXPECT_EQ(prompter->alerts.at(0).message, QStringLiteral("Не вдалося зберегти файл"));
     EXPECT_FALSE(prompter->alerts.at(0).informative.isEmpty());
 
     prompter->saveFile = outside(QStringLiteral("no such folder/list.m3u"));
-    m.exportStations(m.favorites(), QStringLiteral("Улюблені Velumora"));
+    m.library()->exportStations(m.library()->favorites(), QStringLiteral("Улюблені Velumora"));
     ASSERT_EQ(prompter->alerts.size(), 2);
     EXPECT_EQ(prompter->alerts.at(1).message, QStringLiteral("Не вдалося зберегти файл"));
     EXPECT_EQ(prompter->asked.at(prompter->asked.size() - 2).message, QStringLiteral("Улюблені Velumora.m3u"));
@@ -386,8 +386,8 @@ TEST_F(AppModelExchangeTest, AFailedWriteShowsItsErrorAndLeavesNothing)
 TEST_F(AppModelExchangeTest, WhatIsNoBackupIsRefusedByName)
 {
     AppModel &m = makeModel();
-    m.toggleFavorite(catalogStations.at(0));
-    const Library before = m.library();
+    m.library()->toggleFavorite(catalogStations.at(0));
+    const Library before = m.library()->tree();
     writeFile(outside(QStringLiteral("text.json")), "not json");
     writeFile(outside(QStringLiteral("other.json")), R"({"format": "something-else", "version": 1})");
     const QString large = outside(QStringLiteral("large.json"));
@@ -401,9 +401,9 @@ TEST_F(AppModelExchangeTest, WhatIsNoBackupIsRefusedByName)
                                 QStringLiteral("missing.json")}) {
         prompter->alerts.clear();
         prompter->files = {outside(name)};
-        m.restoreBackup();
+        m.library()->restoreBackup();
         EXPECT_EQ(prompter->alerts, QList<Prompt>{shown(QStringLiteral("Це не резервна копія Velumora"), name)});
-        EXPECT_EQ(m.library(), before);
+        EXPECT_EQ(m.library()->tree(), before);
     }
 }
 
@@ -433,11 +433,11 @@ TEST_F(AppModelExchangeTest, AHostileBackupWritesNothingOutsideTheArtworkFolder)
     const QString path = outside(QStringLiteral("hostile.json"));
     writeFile(path, QJsonDocument(backup).toJson());
     prompter->files = {path};
-    m.restoreBackup();
+    m.library()->restoreBackup();
 
     EXPECT_TRUE(prompter->alerts.isEmpty());
     EXPECT_EQ(tree(), QStringLiteral("ua.promin fr.cafe us.rock de.classic"));
-    EXPECT_EQ(m.library().artwork, (QHash<QString, QString>{{QStringLiteral("de.classic"), QStringLiteral("fine.png")}}))
+    EXPECT_EQ(m.library()->tree().artwork, (QHash<QString, QString>{{QStringLiteral("de.classic"), QStringLiteral("fine.png")}}))
         << "entries that name no plain picture are dropped";
     settle();
     EXPECT_EQ(allFiles(), (QStringList{QStringLiteral("data/Artwork/fine.png"), QStringLiteral("data/Library.json"),
@@ -449,13 +449,13 @@ TEST_F(AppModelExchangeTest, AHostileBackupWritesNothingOutsideTheArtworkFolder)
 TEST_F(AppModelExchangeTest, AFolderExportsTheStationsOfItsWholeSubtreeDepthFirst)
 {
     AppModel &m = makeModel();
-    m.setLibrary(LibraryTrees::library(QStringLiteral("us.rock F( ua.promin G( fr.cafe gone ) dir.one ) de.classic")));
-    m.exportFolder(QUuid::createUuid());
+    m.library()->setTree(LibraryTrees::library(QStringLiteral("us.rock F( ua.promin G( fr.cafe gone ) dir.one ) de.classic")));
+    m.library()->exportFolder(QUuid::createUuid());
     EXPECT_TRUE(prompter->asked.isEmpty()) << "no folder, no question";
 
     const QString path = outside(QStringLiteral("F.m3u"));
     prompter->saveFile = path;
-    m.exportFolder(folderID(QStringLiteral("F")));
+    m.library()->exportFolder(folderID(QStringLiteral("F")));
     ASSERT_EQ(prompter->asked.size(), 1);
     EXPECT_EQ(prompter->asked.first().message, QStringLiteral("F.m3u"));
     EXPECT_EQ(prompter->asked.first().informative, QStringLiteral("m3u"));
@@ -476,15 +476,15 @@ TEST_F(AppModelExchangeTest, AChosenImageBecomesTheStationsPicture)
     writeFile(outside(QStringLiteral("fake.png")), "no image");
 
     prompter->files = {outside(QStringLiteral("fake.png"))};
-    m.chooseArtwork(station);
+    m.library()->chooseArtwork(station);
     EXPECT_EQ(prompter->asked.first().message, QStringLiteral("Оберіть зображення для «Café Jazz»."));
-    EXPECT_TRUE(m.library().items.isEmpty()) << "a file that is no image changes nothing";
+    EXPECT_TRUE(m.library()->tree().items.isEmpty()) << "a file that is no image changes nothing";
     EXPECT_TRUE(prompter->alerts.isEmpty());
 
     prompter->files = {outside(QStringLiteral("picture.png"))};
-    m.chooseArtwork(station);
+    m.library()->chooseArtwork(station);
     EXPECT_EQ(tree(), QStringLiteral("fr.cafe"));
-    EXPECT_EQ(m.artwork(station).size(), QSize(512, 512));
+    EXPECT_EQ(m.library()->artwork(station).size(), QSize(512, 512));
 }
 
 // --- drop ---
@@ -521,9 +521,9 @@ TEST_F(AppModelExchangeTest, DropsCarryStationsAndFoldersToTheirPlaces)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.title);
         makeModel();
-        model->setLibrary(LibraryTrees::library(QStringLiteral("a b c d e F( G( ) ) x")));
+        model->library()->setTree(LibraryTrees::library(QStringLiteral("a b c d e F( G( ) ) x")));
         const std::optional<QUuid> folder = c.folder ? std::optional<QUuid>(folderID(*c.folder)) : std::nullopt;
-        EXPECT_EQ(model->drop(c.items, folder, c.index), c.result);
+        EXPECT_EQ(model->library()->drop(c.items, folder, c.index), c.result);
         EXPECT_EQ(tree(), c.tree);
     }
 }
@@ -532,18 +532,18 @@ TEST_F(AppModelExchangeTest, ADirectoryStationDroppedIntoACollapsedFolderIsStore
 {
     settings.write({{QStringLiteral("collapsedFolders"), QJsonArray{LibraryFolder::uuidText(folderID(QStringLiteral("F")))}}});
     AppModel &m = makeModel();
-    m.setLibrary(LibraryTrees::library(QStringLiteral("a F( b c )")));
-    m.setSelection(SidebarItem(SidebarItem::worldSearch));
-    EXPECT_TRUE(m.drop({QStringLiteral("velumora-station:dir.one")}, folderID(QStringLiteral("F")), 1));
+    m.library()->setTree(LibraryTrees::library(QStringLiteral("a F( b c )")));
+    m.navigation()->setSelection(SidebarItem(SidebarItem::worldSearch));
+    EXPECT_TRUE(m.library()->drop({QStringLiteral("velumora-station:dir.one")}, folderID(QStringLiteral("F")), 1));
     EXPECT_EQ(tree(), QStringLiteral("a F( b dir.one c )"));
-    EXPECT_EQ(m.library().stations.value(QStringLiteral("dir.one")), world.first());
-    EXPECT_TRUE(m.collapsedFolders().isEmpty());
-    EXPECT_EQ(m.selection(), SidebarItem(SidebarItem::worldSearch)) << "the selection stays";
+    EXPECT_EQ(m.library()->tree().stations.value(QStringLiteral("dir.one")), world.first());
+    EXPECT_TRUE(m.navigation()->collapsedFolders().isEmpty());
+    EXPECT_EQ(m.navigation()->selection(), SidebarItem(SidebarItem::worldSearch)) << "the selection stays";
 
     // A refused drop leaves the folders as they are.
-    m.setCollapsedFolders({folderID(QStringLiteral("F"))});
-    EXPECT_FALSE(m.drop({QStringLiteral("junk")}, folderID(QStringLiteral("F")), 0));
-    EXPECT_EQ(m.collapsedFolders(), QSet<QUuid>{folderID(QStringLiteral("F"))});
+    m.navigation()->setCollapsedFolders({folderID(QStringLiteral("F"))});
+    EXPECT_FALSE(m.library()->drop({QStringLiteral("junk")}, folderID(QStringLiteral("F")), 0));
+    EXPECT_EQ(m.navigation()->collapsedFolders(), QSet<QUuid>{folderID(QStringLiteral("F"))});
 }
 
 TEST_F(AppModelExchangeTest, InEnglishTheMessagesKeepTheirNumbersAndNames)
@@ -551,11 +551,11 @@ TEST_F(AppModelExchangeTest, InEnglishTheMessagesKeepTheirNumbersAndNames)
     ASSERT_TRUE(Localization::install(QStringLiteral("en")));
     AppModel &m = makeModel();
     writeFile(outside(QStringLiteral("Evening.m3u")), "#EXTM3U\n#EXTINF:-1,One\nhttp://one.example.com/a\n");
-    m.importPlaylists({outside(QStringLiteral("Evening.m3u")), outside(QStringLiteral("gone.pls"))});
+    m.library()->importPlaylists({outside(QStringLiteral("Evening.m3u")), outside(QStringLiteral("gone.pls"))});
     prompter->files = {outside(QStringLiteral("Evening.m3u"))};
-    m.restoreBackup();
+    m.library()->restoreBackup();
     prompter->saveFile = std::nullopt;
-    m.saveBackup();
+    m.library()->saveBackup();
     const QString suggested = prompter->asked.last().message;
     Localization::install(QStringLiteral("uk"));
 

@@ -36,60 +36,60 @@ TEST_F(AppModelLibraryTest, APictureSharedByTwoStationsStaysUntilTheLastOneGoes)
     ASSERT_TRUE(name);
     const Station a = catalogStations.at(0);
     const Station b = catalogStations.at(1);
-    m.updateLibrary([&](Library &library) {
+    m.library()->update([&](Library &library) {
         library.add(a.id);
         library.add(b.id);
         library.artwork.insert(a.id, *name);
         library.artwork.insert(b.id, *name);
     });
-    m.artworkCache().insert(*name, picture(Qt::red));
+    m.library()->artworkCache().insert(*name, picture(Qt::red));
 
-    m.removeFromLibrary(a);
+    m.library()->removeFromLibrary(a);
     EXPECT_TRUE(QFile::exists(artworkFile(*name))) << "b still names the file";
-    EXPECT_TRUE(m.artworkCache().contains(*name));
-    EXPECT_EQ(m.library().artwork.value(b.id), *name);
+    EXPECT_TRUE(m.library()->artworkCache().contains(*name));
+    EXPECT_EQ(m.library()->tree().artwork.value(b.id), *name);
 
-    m.removeFromLibrary(b);
+    m.library()->removeFromLibrary(b);
     EXPECT_FALSE(QFile::exists(artworkFile(*name))) << "the last station that named it is gone";
-    EXPECT_FALSE(m.artworkCache().contains(*name));
-    EXPECT_TRUE(m.library().artwork.isEmpty());
+    EXPECT_FALSE(m.library()->artworkCache().contains(*name));
+    EXPECT_TRUE(m.library()->tree().artwork.isEmpty());
 }
 
 TEST_F(AppModelLibraryTest, ANewPictureReplacesTheOldFileAndBringsTheStationIntoTheLibrary)
 {
     AppModel &m = makeModel();
     const Station directory = world.first();
-    m.setArtwork(picture(Qt::red), directory);
-    ASSERT_TRUE(m.library().artwork.contains(directory.id));
-    const QString first = m.library().artwork.value(directory.id);
+    m.library()->setArtwork(picture(Qt::red), directory);
+    ASSERT_TRUE(m.library()->tree().artwork.contains(directory.id));
+    const QString first = m.library()->tree().artwork.value(directory.id);
     EXPECT_EQ(tree(), QStringLiteral("dir.one"));
-    EXPECT_EQ(m.library().stations.value(directory.id), directory) << "a station the catalog lacks keeps its record";
-    const QImage shown = m.artwork(directory);
+    EXPECT_EQ(m.library()->tree().stations.value(directory.id), directory) << "a station the catalog lacks keeps its record";
+    const QImage shown = m.library()->artwork(directory);
     EXPECT_EQ(shown.size(), QSize(512, 512));
-    EXPECT_TRUE(m.artworkCache().contains(first));
+    EXPECT_TRUE(m.library()->artworkCache().contains(first));
 
-    m.setArtwork(picture(Qt::blue), directory);
-    const QString second = m.library().artwork.value(directory.id);
+    m.library()->setArtwork(picture(Qt::blue), directory);
+    const QString second = m.library()->tree().artwork.value(directory.id);
     EXPECT_NE(second, first);
     EXPECT_FALSE(QFile::exists(artworkFile(first)));
     EXPECT_TRUE(QFile::exists(artworkFile(second)));
-    EXPECT_EQ(m.artwork(directory).pixelColor(256, 256), QColor(Qt::blue));
+    EXPECT_EQ(m.library()->artwork(directory).pixelColor(256, 256), QColor(Qt::blue));
 
-    m.removeArtwork(directory);
+    m.library()->removeArtwork(directory);
     EXPECT_FALSE(QFile::exists(artworkFile(second)));
-    EXPECT_TRUE(m.artwork(directory).isNull());
+    EXPECT_TRUE(m.library()->artwork(directory).isNull());
     EXPECT_EQ(tree(), QStringLiteral("dir.one")) << "the station stays";
 }
 
 TEST_F(AppModelLibraryTest, WithoutAStoreEditsStayInMemoryAndPicturesAreRefused)
 {
     AppModel &m = makeModel(false);
-    QSignalSpy changed(&m, &AppModel::libraryChanged);
-    m.toggleFavorite(catalogStations.at(2));
+    QSignalSpy changed(m.library(), &StationLibrary::treeChanged);
+    m.library()->toggleFavorite(catalogStations.at(2));
     EXPECT_EQ(changed.count(), 1);
-    m.setArtwork(picture(Qt::red), catalogStations.at(2));
-    EXPECT_TRUE(m.library().artwork.isEmpty());
-    EXPECT_TRUE(m.artwork(catalogStations.at(2)).isNull());
+    m.library()->setArtwork(picture(Qt::red), catalogStations.at(2));
+    EXPECT_TRUE(m.library()->tree().artwork.isEmpty());
+    EXPECT_TRUE(m.library()->artwork(catalogStations.at(2)).isNull());
     settle();
     EXPECT_EQ(allFiles(), QStringList());
 }
@@ -98,43 +98,43 @@ TEST_F(AppModelLibraryTest, FoldersAreAddedMovedRenamedAndDeletedWithTheirConten
 {
     settings.write({{QStringLiteral("collapsedFolders"), QJsonArray{LibraryFolder::uuidText(folderID(QStringLiteral("F")))}}});
     AppModel &m = makeModel();
-    m.setLibrary(LibraryTrees::library(QStringLiteral("a F( b G( c ) d ) e")));
-    ASSERT_TRUE(m.collapsedFolders().contains(folderID(QStringLiteral("F"))));
+    m.library()->setTree(LibraryTrees::library(QStringLiteral("a F( b G( c ) d ) e")));
+    ASSERT_TRUE(m.navigation()->collapsedFolders().contains(folderID(QStringLiteral("F"))));
 
-    const QUuid added = m.newFolder(folderID(QStringLiteral("F")));
-    EXPECT_EQ(m.library().folder(added)->name, QStringLiteral("Нова тека"));
-    EXPECT_EQ(m.library().location(LibraryNode::ID::folder(added))->parent, folderID(QStringLiteral("F")));
-    EXPECT_EQ(m.library().location(LibraryNode::ID::folder(added))->index, 3) << "the last item of its parent";
-    EXPECT_FALSE(m.collapsedFolders().contains(folderID(QStringLiteral("F")))) << "the parent opens";
+    const QUuid added = m.library()->newFolder(folderID(QStringLiteral("F")));
+    EXPECT_EQ(m.library()->tree().folder(added)->name, QStringLiteral("Нова тека"));
+    EXPECT_EQ(m.library()->tree().location(LibraryNode::ID::folder(added))->parent, folderID(QStringLiteral("F")));
+    EXPECT_EQ(m.library()->tree().location(LibraryNode::ID::folder(added))->index, 3) << "the last item of its parent";
+    EXPECT_FALSE(m.navigation()->collapsedFolders().contains(folderID(QStringLiteral("F")))) << "the parent opens";
     m.defaults().flush();
     EXPECT_FALSE(settings.read().value(QStringLiteral("collapsedFolders")).toArray().contains(
         LibraryFolder::uuidText(folderID(QStringLiteral("F")))));
-    EXPECT_EQ(m.selection(), SidebarItem(SidebarItem::favorites));
-    EXPECT_EQ(m.renamingFolder(), added);
+    EXPECT_EQ(m.navigation()->selection(), SidebarItem(SidebarItem::favorites));
+    EXPECT_EQ(m.navigation()->renamingFolder(), added);
 
     for (const QString &blank : {QString(), QStringLiteral("   "), QStringLiteral(" \n\t ")}) {
-        m.renameFolder(added, blank);
-        EXPECT_EQ(m.library().folder(added)->name, QStringLiteral("Нова тека")) << "blank names keep the old one";
+        m.library()->renameFolder(added, blank);
+        EXPECT_EQ(m.library()->tree().folder(added)->name, QStringLiteral("Нова тека")) << "blank names keep the old one";
     }
-    m.renameFolder(added, QStringLiteral("  Вечір \n"));
-    EXPECT_EQ(m.library().folder(added)->name, QStringLiteral("Вечір"));
+    m.library()->renameFolder(added, QStringLiteral("  Вечір \n"));
+    EXPECT_EQ(m.library()->tree().folder(added)->name, QStringLiteral("Вечір"));
 
     // G with its station moves to the top level, before e.
-    m.move(LibraryNode::ID::folder(folderID(QStringLiteral("G"))), std::nullopt, 2);
+    m.library()->move(LibraryNode::ID::folder(folderID(QStringLiteral("G"))), std::nullopt, 2);
     const QString withAdded = tree();
     EXPECT_TRUE(withAdded.startsWith(QStringLiteral("a F( b d"))) << withAdded.toStdString();
     EXPECT_TRUE(withAdded.endsWith(QStringLiteral(") G( c ) e"))) << withAdded.toStdString();
 
-    m.setSelection(SidebarItem::folderItem(folderID(QStringLiteral("F"))));
-    m.deleteFolder(folderID(QStringLiteral("F")));
+    m.navigation()->setSelection(SidebarItem::folderItem(folderID(QStringLiteral("F"))));
+    m.library()->deleteFolder(folderID(QStringLiteral("F")));
     const QString after = tree();
     EXPECT_TRUE(after.startsWith(QStringLiteral("a b d Вечір("))) << "F's items take its place, in order: " << after.toStdString();
     EXPECT_TRUE(after.endsWith(QStringLiteral(") G( c ) e"))) << after.toStdString();
-    EXPECT_EQ(m.selection(), SidebarItem(SidebarItem::favorites)) << "the deleted folder was selected";
+    EXPECT_EQ(m.navigation()->selection(), SidebarItem(SidebarItem::favorites)) << "the deleted folder was selected";
 
-    m.setSelection(SidebarItem(SidebarItem::history));
-    m.deleteFolder(folderID(QStringLiteral("G")));
-    EXPECT_EQ(m.selection(), SidebarItem(SidebarItem::history)) << "another selection stays";
+    m.navigation()->setSelection(SidebarItem(SidebarItem::history));
+    m.library()->deleteFolder(folderID(QStringLiteral("G")));
+    EXPECT_EQ(m.navigation()->selection(), SidebarItem(SidebarItem::history)) << "another selection stays";
 
     settle();
     ASSERT_TRUE(QFile::exists(QDir(dataPath()).filePath(QStringLiteral("Library.json"))));
@@ -143,11 +143,11 @@ TEST_F(AppModelLibraryTest, FoldersAreAddedMovedRenamedAndDeletedWithTheirConten
 TEST_F(AppModelLibraryTest, AnEditOfAnUnknownFolderChangesNothingButStillSaves)
 {
     AppModel &m = makeModel();
-    m.setLibrary(LibraryTrees::library(QStringLiteral("a F( b )")));
+    m.library()->setTree(LibraryTrees::library(QStringLiteral("a F( b )")));
     settle();
     QSignalSpy written(store.get(), &LibraryStore::fileWritten);
-    m.renameFolder(QUuid::createUuid(), QStringLiteral("x"));
-    m.move(LibraryNode::ID::folder(folderID(QStringLiteral("F"))), folderID(QStringLiteral("F")), 0);
+    m.library()->renameFolder(QUuid::createUuid(), QStringLiteral("x"));
+    m.library()->move(LibraryNode::ID::folder(folderID(QStringLiteral("F"))), folderID(QStringLiteral("F")), 0);
     EXPECT_EQ(tree(), QStringLiteral("a F( b )"));
     settle();
     EXPECT_EQ(written.count(), 1) << "two saves within the quiet period write once";
@@ -157,41 +157,41 @@ TEST_F(AppModelLibraryTest, TheStarAddsAndRemovesAndAsksBeforeAnOwnStationGoes)
 {
     AppModel &m = makeModel();
     const Station catalog = catalogStations.at(2);
-    m.toggleFavorite(catalog);
+    m.library()->toggleFavorite(catalog);
     EXPECT_EQ(tree(), QStringLiteral("fr.cafe"));
-    EXPECT_TRUE(m.library().stations.isEmpty()) << "a catalog station keeps no record";
-    m.toggleFavorite(catalog);
+    EXPECT_TRUE(m.library()->tree().stations.isEmpty()) << "a catalog station keeps no record";
+    m.library()->toggleFavorite(catalog);
     EXPECT_EQ(tree(), QString());
 
     const Station directory = world.first();
-    m.toggleFavorite(directory);
+    m.library()->toggleFavorite(directory);
     world.clear();
-    EXPECT_EQ(m.station(directory.id), directory) << "found after the world search's results are gone";
+    EXPECT_EQ(m.library()->station(directory.id), directory) << "found after the world search's results are gone";
 
     Station own = makeStation(QStringLiteral("own:1"), QStringLiteral("Моя"), QStringLiteral("http://mine.example.com/"));
-    m.saveOwnStation(own, std::nullopt);
-    const Library before = m.library();
-    m.toggleFavorite(own);
-    EXPECT_EQ(m.pendingRemoval(), own);
-    EXPECT_EQ(m.library(), before) << "nothing changes until the removal is confirmed";
-    m.removeFromLibrary(own);
+    m.library()->saveOwnStation(own, std::nullopt);
+    const Library before = m.library()->tree();
+    m.library()->toggleFavorite(own);
+    EXPECT_EQ(m.navigation()->pendingRemoval(), own);
+    EXPECT_EQ(m.library()->tree(), before) << "nothing changes until the removal is confirmed";
+    m.library()->removeFromLibrary(own);
     EXPECT_EQ(tree(), QStringLiteral("dir.one"));
-    EXPECT_FALSE(m.library().stations.contains(own.id));
+    EXPECT_FALSE(m.library()->tree().stations.contains(own.id));
 }
 
 TEST_F(AppModelLibraryTest, AnEditedOwnStationStaysInPlaceAndShowsAsTheCurrentOne)
 {
     AppModel &m = makeModel();
-    m.setLibrary(LibraryTrees::library(QStringLiteral("a F( b )")));
+    m.library()->setTree(LibraryTrees::library(QStringLiteral("a F( b )")));
     Station own = makeStation(QStringLiteral("own:1"), QStringLiteral("Перша"), QStringLiteral("http://mine.example.com/"));
-    m.saveOwnStation(own, folderID(QStringLiteral("F")));
+    m.library()->saveOwnStation(own, folderID(QStringLiteral("F")));
     EXPECT_EQ(tree(), QStringLiteral("a F( b own:1 )"));
     m.player()->setCurrentStation(own);
 
     own.name = QStringLiteral("Друга");
-    m.saveOwnStation(own, std::nullopt);
+    m.library()->saveOwnStation(own, std::nullopt);
     EXPECT_EQ(tree(), QStringLiteral("a F( b own:1 )")) << "the folder argument is ignored for a station already there";
-    EXPECT_EQ(m.library().stations.value(own.id).name, QStringLiteral("Друга"));
+    EXPECT_EQ(m.library()->tree().stations.value(own.id).name, QStringLiteral("Друга"));
     EXPECT_EQ(m.player()->currentStation()->name, QStringLiteral("Друга"));
 }
 
@@ -204,32 +204,32 @@ TEST_F(AppModelLibraryTest, StoredRecordsKeepOnlyWebHomepagesAndLogos)
     Station web = makeStation(QStringLiteral("own:y"), QStringLiteral("Y"), QStringLiteral("http://y.example.com/"));
     web.homepage = QUrl(QStringLiteral("HTTPS://y.example.com/"));
     web.logo = QUrl(QStringLiteral("http://y.example.com/logo.png"));
-    m.saveOwnStation(station);
-    m.saveOwnStation(web);
-    EXPECT_EQ(m.library().stations.value(station.id).homepage, std::nullopt);
-    EXPECT_EQ(m.library().stations.value(station.id).logo, std::nullopt);
-    EXPECT_EQ(m.library().stations.value(web.id).homepage, web.homepage);
-    EXPECT_EQ(m.library().stations.value(web.id).logo, web.logo);
+    m.library()->saveOwnStation(station);
+    m.library()->saveOwnStation(web);
+    EXPECT_EQ(m.library()->tree().stations.value(station.id).homepage, std::nullopt);
+    EXPECT_EQ(m.library()->tree().stations.value(station.id).logo, std::nullopt);
+    EXPECT_EQ(m.library()->tree().stations.value(web.id).homepage, web.homepage);
+    EXPECT_EQ(m.library()->tree().stations.value(web.id).logo, web.logo);
 
     // A directory record is looked up, and dropped into the library, without its other addresses.
     world.first().homepage = QUrl(QStringLiteral("javascript:alert(1)"));
     world.first().logo = QUrl(QStringLiteral("file:///home/someone/secret.png"));
-    const std::optional<Station> found = m.station(world.first().id);
+    const std::optional<Station> found = m.library()->station(world.first().id);
     ASSERT_TRUE(found);
     EXPECT_EQ(found->homepage, std::nullopt);
     EXPECT_EQ(found->logo, std::nullopt);
     EXPECT_EQ(found->name, world.first().name);
-    EXPECT_TRUE(m.drop({QStringLiteral("velumora-station:dir.one")}, std::nullopt, std::nullopt));
-    EXPECT_EQ(m.library().stations.value(QStringLiteral("dir.one")).logo, std::nullopt);
+    EXPECT_TRUE(m.library()->drop({QStringLiteral("velumora-station:dir.one")}, std::nullopt, std::nullopt));
+    EXPECT_EQ(m.library()->tree().stations.value(QStringLiteral("dir.one")).logo, std::nullopt);
 }
 
 TEST_F(AppModelLibraryTest, FavouritesAndMyStationsResolveInTreeOrder)
 {
     AppModel &m = makeModel();
-    m.setLibrary(LibraryTrees::library(QStringLiteral("us.rock F( ua.promin gone ) fr.cafe")));
-    EXPECT_EQ(ids(m.favorites()), (QStringList{QStringLiteral("us.rock"), QStringLiteral("ua.promin"), QStringLiteral("fr.cafe")}))
+    m.library()->setTree(LibraryTrees::library(QStringLiteral("us.rock F( ua.promin gone ) fr.cafe")));
+    EXPECT_EQ(ids(m.library()->favorites()), (QStringList{QStringLiteral("us.rock"), QStringLiteral("ua.promin"), QStringLiteral("fr.cafe")}))
         << "an identifier that resolves to nothing is skipped";
-    EXPECT_EQ(ids(m.myStations()), (QStringList{QStringLiteral("ua.promin"), QStringLiteral("de.classic"), QStringLiteral("us.rock"),
+    EXPECT_EQ(ids(m.library()->myStations()), (QStringList{QStringLiteral("ua.promin"), QStringLiteral("de.classic"), QStringLiteral("us.rock"),
                                                 QStringLiteral("fr.cafe")}))
         << "a featured favourite is listed once, in the featured part";
 }
@@ -259,8 +259,8 @@ TEST_F(AppModelLibraryTest, SearchFindsFoldedTermsWithNameMatchesFirst)
         {"rock nowhere", {}},
     };
     for (const auto &c : cases) {
-        m.setSearchText(QString::fromUtf8(c.query));
-        EXPECT_EQ(ids(m.searchResults()), c.expected) << c.query;
+        m.navigation()->setSearchText(QString::fromUtf8(c.query));
+        EXPECT_EQ(ids(m.library()->searchResults()), c.expected) << c.query;
     }
 }
 
@@ -288,8 +288,8 @@ TEST_F(AppModelLibraryTest, SearchFollowsASwitchOfTheInterfaceLanguage)
             ASSERT_TRUE(Localization::install(language));
             ASSERT_TRUE(QTest::qWaitFor([&] { return switched.count() > before; }, 2000));
         }
-        m.setSearchText(QString::fromUtf8(step.query));
-        EXPECT_EQ(ids(m.searchResults()), step.expected) << step.language << " " << step.query;
+        m.navigation()->setSearchText(QString::fromUtf8(step.query));
+        EXPECT_EQ(ids(m.library()->searchResults()), step.expected) << step.language << " " << step.query;
     }
     ASSERT_TRUE(Localization::install(QStringLiteral("uk")));
 }
@@ -297,8 +297,8 @@ TEST_F(AppModelLibraryTest, SearchFollowsASwitchOfTheInterfaceLanguage)
 TEST_F(AppModelLibraryTest, TheSearchTextAnnouncesOnlyChanges)
 {
     AppModel &m = makeModel();
-    QSignalSpy changed(&m, &AppModel::searchTextChanged);
-    m.setSearchText(QStringLiteral("rock"));
-    m.setSearchText(QStringLiteral("rock"));
+    QSignalSpy changed(m.navigation(), &Navigation::searchTextChanged);
+    m.navigation()->setSearchText(QStringLiteral("rock"));
+    m.navigation()->setSearchText(QStringLiteral("rock"));
     EXPECT_EQ(changed.count(), 1);
 }

@@ -136,7 +136,7 @@ TEST_F(AppModelLogTest, TheRelaunchMemoryTakesAStationIdentifierOrTheNewestRecor
         auto model = makeModel(true, true, StationCatalog(1, {catalogStation}));
         Library library;
         library.add(newer.id, std::nullopt, std::nullopt, newer);
-        model->setLibrary(library);
+        model->library()->setTree(library);
         model->resumeAfterRelaunch();
         if (c.plays) {
             ASSERT_EQ(engine->played.size(), 1) << c.what;

@@ -67,7 +67,7 @@ TEST_F(AppModelPeerTest, TheModelPlaysAStationAndQuitsWithItsFilesWritten)
     station.id = QStringLiteral("own:peer");
     station.name = QStringLiteral("Peer FM");
     station.streams = {icecast.url(QStringLiteral("/live.mp3"))};
-    Library library = model->library();
+    Library library = model->library()->tree();
     library.add(station.id, std::nullopt, std::nullopt, station);
     store->save(library);
 

@@ -27,7 +27,7 @@ TEST(AppModelQmlTest, ViewsReadAndWriteTheModelsProperties)
             readonly property bool active: model.player.state.isActive
             readonly property int kind: model.player.state.kind
             readonly property real volume: model.sound.volume
-            readonly property string search: model.searchText
+            readonly property string search: model.navigation.searchText
             readonly property bool timerOn: model.sleep.sleepTimer.isOn
             function louder() { model.sound.volume = 0.95 }
         }
@@ -40,7 +40,7 @@ TEST(AppModelQmlTest, ViewsReadAndWriteTheModelsProperties)
     EXPECT_DOUBLE_EQ(view->property("volume").toDouble(), 0.8);
     EXPECT_FALSE(view->property("active").toBool());
     model.player()->setState(PlaybackState::failure(QStringLiteral("Станція не відповідає")));
-    model.setSearchText(QStringLiteral("джаз"));
+    model.navigation()->setSearchText(QStringLiteral("джаз"));
     EXPECT_EQ(view->property("message").toString(), QStringLiteral("Станція не відповідає"));
     EXPECT_EQ(view->property("kind").toInt(), int(PlaybackState::failed));
     EXPECT_EQ(view->property("search").toString(), QStringLiteral("джаз"));

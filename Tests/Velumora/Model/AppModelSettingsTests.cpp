@@ -90,10 +90,10 @@ TEST(AppModelSettingsTest, EveryKeyAndStoredValueGivesItsStartValue)
     };
 
     QList<StartCase> cases = {
-        {"collapsed: absent", "collapsedFolders", std::nullopt, [](const AppModel &m) { EXPECT_TRUE(m.collapsedFolders().isEmpty()); }},
+        {"collapsed: absent", "collapsedFolders", std::nullopt, [](const AppModel &m) { EXPECT_TRUE(m.navigation()->collapsedFolders().isEmpty()); }},
         {"collapsed: UUIDs and junk", "collapsedFolders", QJsonArray{folderOne, "junk", folderTwo, 7, "{" + folderOne + "}"},
-         [](const AppModel &m) { EXPECT_EQ(m.collapsedFolders(), (QSet<QUuid>{uuid(folderOne), uuid(folderTwo)})); }},
-        {"collapsed: text", "collapsedFolders", QJsonValue(folderOne), [](const AppModel &m) { EXPECT_TRUE(m.collapsedFolders().isEmpty()); }},
+         [](const AppModel &m) { EXPECT_EQ(m.navigation()->collapsedFolders(), (QSet<QUuid>{uuid(folderOne), uuid(folderTwo)})); }},
+        {"collapsed: text", "collapsedFolders", QJsonValue(folderOne), [](const AppModel &m) { EXPECT_TRUE(m.navigation()->collapsedFolders().isEmpty()); }},
 
         {"folder: absent", "recordingFolder", std::nullopt,
          [](const AppModel &m) { EXPECT_EQ(m.recording()->recordingFolder(), Recording::defaultRecordingFolder()); }},
@@ -200,7 +200,7 @@ TEST(AppModelSettingsTest, FirstStartValues)
 {
     SettingsFile file;
     auto model = modelWith(file);
-    EXPECT_EQ(model->selection(), SidebarItem(SidebarItem::home));
+    EXPECT_EQ(model->navigation()->selection(), SidebarItem(SidebarItem::home));
     EXPECT_DOUBLE_EQ(model->sound()->volume(), 0.8);
     EXPECT_TRUE(model->recording()->splitRecordings());
     EXPECT_EQ(model->recording()->recordingFormat(), RecordingFormat::original);
@@ -216,8 +216,8 @@ TEST(AppModelSettingsTest, FirstStartValues)
     EXPECT_EQ(model->player()->state(), PlaybackState::stopped);
     EXPECT_EQ(model->sleep()->sleepTimer(), SleepTimer::off);
     EXPECT_EQ(model->player()->trackSource(), PlayedTrack::Source::stream);
-    EXPECT_TRUE(model->library().items.isEmpty());
-    EXPECT_EQ(model->library().version, 1);
+    EXPECT_TRUE(model->library()->tree().items.isEmpty());
+    EXPECT_EQ(model->library()->tree().version, 1);
     EXPECT_FALSE(QFile::exists(file.path())) << "nothing is written at start";
 }
 
@@ -235,11 +235,11 @@ TEST(AppModelSettingsTest, AnEqualAssignmentAnnouncesNothingButIsWritten)
 {
     const QUuid one = uuid(folderOne);
     const QList<SettingCase> cases = {
-        {"collapsedFolders", [](AppModel &m) { m.setCollapsedFolders(m.collapsedFolders()); },
-         [=](AppModel &m) { m.setCollapsedFolders({one}); }, &AppModel::collapsedFoldersChanged,
+        {"collapsedFolders", [](AppModel &m) { m.navigation()->setCollapsedFolders(m.navigation()->collapsedFolders()); },
+         [=](AppModel &m) { m.navigation()->setCollapsedFolders({one}); }, &Navigation::collapsedFoldersChanged,
          [](AppModel &m) {
              QJsonArray a;
-             for (const QUuid &id : m.collapsedFolders())
+             for (const QUuid &id : m.navigation()->collapsedFolders())
                  a.append(LibraryFolder::uuidText(id));
              return QJsonValue(a);
          }},
@@ -426,10 +426,10 @@ TEST(AppModelSettingsTest, SheetHistoryAndStatisticsAnnounceEveryAssignment)
 {
     SettingsFile file;
     auto model = modelWith(file);
-    QSignalSpy sheet(model.get(), &AppModel::sheetChanged);
+    QSignalSpy sheet(model->navigation(), &Navigation::sheetChanged);
     QSignalSpy history(model->listening(), &Listening::historyChanged);
     QSignalSpy stats(model->listening(), &Listening::statsChanged);
-    model->setSheet(std::nullopt);
+    model->navigation()->setSheet(std::nullopt);
     model->listening()->setHistory(model->listening()->history());
     model->listening()->setStats(model->listening()->stats());
     EXPECT_EQ(sheet.count(), 1);

@@ -131,7 +131,7 @@ TEST_F(AppModelStartupTest, FirstStartWritesAnEmptyLibraryOnce)
     ASSERT_TRUE(library);
     EXPECT_EQ(library->version, 1);
     EXPECT_TRUE(library->items.isEmpty());
-    EXPECT_EQ(library->toJson(), model->library().toJson()) << "the same library, to the second";
+    EXPECT_EQ(library->toJson(), model->library()->tree().toJson()) << "the same library, to the second";
     EXPECT_TRUE(model->listening()->history().tracks.isEmpty());
     EXPECT_TRUE(model->recording()->recordings().isEmpty());
     EXPECT_FALSE(QFile::exists(m_settings.path())) << "no setting is written back at start";
@@ -145,7 +145,7 @@ TEST_F(AppModelStartupTest, AReadLibraryIsNotWrittenBack)
     writeContents(dataPath(QStringLiteral("Library.json")), bytes);
     auto model = makeModel(std::make_shared<FakePlaybackEngine>(), makeStore());
     settle();
-    EXPECT_EQ(model->library(), *Library::fromJson(library.toJson()));
+    EXPECT_EQ(model->library()->tree(), *Library::fromJson(library.toJson()));
     EXPECT_EQ(writesOf(QStringLiteral("Library.json")), 0);
     EXPECT_EQ(contents(dataPath(QStringLiteral("Library.json"))), bytes);
 }
@@ -154,13 +154,13 @@ TEST_F(AppModelStartupTest, LegacyKeysMigrateAndStay)
 {
     storeLegacyKeys();
     auto model = makeModel(std::make_shared<FakePlaybackEngine>(), makeStore());
-    EXPECT_EQ(model->library().stationIDs(), (QStringList{QStringLiteral("ua.first"), QStringLiteral("own:b")}));
-    EXPECT_EQ(model->library().stations.keys(), QStringList{QStringLiteral("own:b")});
-    EXPECT_EQ(model->library().stations.value(QStringLiteral("own:b")).name, QStringLiteral("Бі"));
+    EXPECT_EQ(model->library()->tree().stationIDs(), (QStringList{QStringLiteral("ua.first"), QStringLiteral("own:b")}));
+    EXPECT_EQ(model->library()->tree().stations.keys(), QStringList{QStringLiteral("own:b")});
+    EXPECT_EQ(model->library()->tree().stations.value(QStringLiteral("own:b")).name, QStringLiteral("Бі"));
     settle();
     EXPECT_EQ(writesOf(QStringLiteral("Library.json")), 1);
     ASSERT_TRUE(libraryOnDisk());
-    EXPECT_EQ(libraryOnDisk()->stationIDs(), model->library().stationIDs());
+    EXPECT_EQ(libraryOnDisk()->stationIDs(), model->library()->tree().stationIDs());
     const QJsonObject settings = m_settings.read();
     EXPECT_TRUE(settings.contains(QStringLiteral("favoriteStationIDs")));
     EXPECT_TRUE(settings.contains(QStringLiteral("savedStations")));
@@ -171,7 +171,7 @@ TEST_F(AppModelStartupTest, WithoutAStoreTheLegacyKeysAreTheLibraryAndNothingIsW
     storeLegacyKeys();
     auto model = std::make_unique<AppModel>(StationCatalog(), m_settings.suite(), std::make_shared<FakePlaybackEngine>(), nullptr,
                                             services());
-    EXPECT_EQ(model->library().stationIDs().size(), 2);
+    EXPECT_EQ(model->library()->tree().stationIDs().size(), 2);
     ASSERT_TRUE(m_scrobbler);
     EXPECT_EQ(m_scrobbler->queueFile, std::nullopt);
     model->flush();
@@ -186,8 +186,8 @@ TEST_F(AppModelStartupTest, ALegacyRecordThatDoesNotDecodeSpoilsOnlyTheRecords)
         {QStringLiteral("savedStations"), storedData(QJsonDocument(saved).toJson())},
     });
     auto model = makeModel(nullptr, nullptr);
-    EXPECT_EQ(model->library().stationIDs(), QStringList{QStringLiteral("own:b")});
-    EXPECT_TRUE(model->library().stations.isEmpty());
+    EXPECT_EQ(model->library()->tree().stationIDs(), QStringList{QStringLiteral("own:b")});
+    EXPECT_TRUE(model->library()->tree().stations.isEmpty());
 }
 
 TEST_F(AppModelStartupTest, UnreadableDataFilesAreKeptAsideAndTheModelStartsEmpty)
@@ -205,7 +205,7 @@ TEST_F(AppModelStartupTest, UnreadableDataFilesAreKeptAsideAndTheModelStartsEmpt
     EXPECT_TRUE(model->listening()->history().tracks.isEmpty());
     EXPECT_TRUE(model->recording()->recordings().isEmpty());
     EXPECT_TRUE(model->recording()->schedule().isEmpty());
-    EXPECT_EQ(model->library().stationIDs().size(), 2) << "the older settings stand in";
+    EXPECT_EQ(model->library()->tree().stationIDs().size(), 2) << "the older settings stand in";
     settle();
 
     // Each data file is written once by the operation that owns it; the library by the start.
@@ -240,7 +240,7 @@ TEST_F(AppModelStartupTest, WithUnreadableFilesAndNoOlderSettingsTheModelStartsE
     writeContents(dataPath(QStringLiteral("History.json")), "{\"tracks\": [{\"id\": 1}]}");
     writeContents(dataPath(QStringLiteral("Listening.json")), "[]");
     auto model = makeModel(std::make_shared<FakePlaybackEngine>(), makeStore());
-    EXPECT_TRUE(model->library().items.isEmpty());
+    EXPECT_TRUE(model->library()->tree().items.isEmpty());
     EXPECT_TRUE(model->listening()->history().tracks.isEmpty());
     EXPECT_TRUE(model->listening()->stats().days.isEmpty());
     settle();
@@ -399,7 +399,7 @@ TEST_F(AppModelStartupTest, ATerminationSignalQuitsTheOrderlyWayAndWritesWhatWai
     ASSERT_TRUE(signals.isInstalled());
     auto store = std::make_shared<LibraryStore>(m_data.path(), 1h);
     auto model = makeModel(std::make_shared<FakePlaybackEngine>(), store);
-    Library library = model->library();
+    Library library = model->library()->tree();
     library.add(QStringLiteral("ua.last-edit"));
     store->save(library);
     QTimer::singleShot(0, [] { ::raise(SIGTERM); });

@@ -83,7 +83,7 @@ protected:
             for (const QString &id : library.stationIDs())
                 if (!id.startsWith(QLatin1Char('f')))
                     library.stations.insert(id, station(id));
-            model->setLibrary(library);
+            model->library()->setTree(library);
         }
         return model;
     }
@@ -140,7 +140,7 @@ TEST_F(SystemModel, SteppingWithNothingToStepToPlaysNothing)
     EXPECT_TRUE(engine->played.isEmpty());
     // A favourite whose record is gone resolves to nothing and is skipped.
     Library library = LibraryTrees::library(QStringLiteral("ghost"));
-    model->setLibrary(library);
+    model->library()->setTree(library);
     model->systemActions()->stepStation(true);
     EXPECT_TRUE(engine->played.isEmpty());
 }

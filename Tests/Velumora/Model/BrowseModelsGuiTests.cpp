@@ -192,11 +192,11 @@ TEST(StationGrid, SearchResultsFollowTheQueryAndKeepTheCriteria)
     StationGridModel grid;
     grid.setModel(h.model.get());
     grid.setSource(StationGridModel::Search);
-    h.model->setSearchText(QStringLiteral("радіо"));
+    h.model->navigation()->setSearchText(QStringLiteral("радіо"));
     EXPECT_EQ(grid.totalCount(), 2);
     grid.setGenre(QStringLiteral("pop"));
     EXPECT_EQ(grid.shownCount(), 1);
-    h.model->setSearchText(QStringLiteral("Промінь"));
+    h.model->navigation()->setSearchText(QStringLiteral("Промінь"));
     EXPECT_EQ(grid.totalCount(), 1);
     EXPECT_EQ(grid.genre(), QStringLiteral("pop"));
     EXPECT_EQ(grid.shownCount(), 1);
@@ -244,12 +244,12 @@ TEST(HomeScreen, TheWorldShelfAndTheOthers)
     EXPECT_EQ(ukrainian, (QStringList{QStringLiteral("featured.ua"), QStringLiteral("ua")})) << "not the lower-case code";
 
     home.openUkrainian();
-    ASSERT_TRUE(model.selection());
-    EXPECT_EQ(*model.selection(), SidebarItem::countryItem(QStringLiteral("UA")));
+    ASSERT_TRUE(model.navigation()->selection());
+    EXPECT_EQ(*model.navigation()->selection(), SidebarItem::countryItem(QStringLiteral("UA")));
     home.openWorld();
-    EXPECT_EQ(*model.selection(), SidebarItem(SidebarItem::countries));
+    EXPECT_EQ(*model.navigation()->selection(), SidebarItem(SidebarItem::countries));
     home.openMyStations();
-    EXPECT_EQ(*model.selection(), SidebarItem(SidebarItem::favorites));
+    EXPECT_EQ(*model.navigation()->selection(), SidebarItem(SidebarItem::favorites));
 }
 
 TEST(GenreTiles, TagsOfTwoStationsOrMoreUpToTheLimit)
@@ -324,7 +324,7 @@ TEST(StationCard, ADoubleClickPlaysOnceAndAClickOnTheCurrentOnePauses)
 
     EXPECT_FALSE(card.inLibrary());
     card.toggleFavorite();
-    EXPECT_TRUE(h.model->library().contains(QStringLiteral("pl.trojka")));
+    EXPECT_TRUE(h.model->library()->tree().contains(QStringLiteral("pl.trojka")));
     EXPECT_EQ(card.favoriteHelp(), QStringLiteral("Прибрати з улюблених"));
 }
 

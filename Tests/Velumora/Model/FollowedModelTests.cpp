@@ -31,14 +31,14 @@ struct Counter : QObject {
 // Every signal the view models follow is a plain notification; these two stand for them all.
 void notify(AppModel *model)
 {
-    Q_EMIT model->libraryChanged();
-    Q_EMIT model->selectionChanged();
+    Q_EMIT model->library()->treeChanged();
+    Q_EMIT model->navigation()->selectionChanged();
 }
 
 void follow(FollowedModel &followed, AppModel *model, Counter &counter)
 {
     followed.follow(model);
-    followed.connect({&AppModel::libraryChanged, &AppModel::selectionChanged}, &counter, &Counter::hit);
+    followed.connect({&StationLibrary::treeChanged, &Navigation::selectionChanged}, &counter, &Counter::hit);
 }
 
 TEST(FollowedModelTest, AnotherModelTakesEveryConnection)
@@ -80,8 +80,8 @@ TEST(FollowedModelTest, AModelDestroyedFirstReadsAsNone)
 
     Harness second;
     EXPECT_TRUE(followed.follow(second.model.get()));
-    followed.connect({&AppModel::libraryChanged}, &counter, &Counter::hit);
-    Q_EMIT second.model->libraryChanged();
+    followed.connect({&StationLibrary::treeChanged}, &counter, &Counter::hit);
+    Q_EMIT second.model->library()->treeChanged();
     EXPECT_EQ(counter.hits, 1);
 }
 
@@ -118,8 +118,8 @@ TYPED_TEST(FollowingViewModel, SurvivesItsModelAndTakesTheNextOne)
     view.setModel(second.model.get());
     EXPECT_EQ(view.model(), second.model.get());
     EXPECT_EQ(modelChanged.count(), 1);
-    second.model->setSearchText(QStringLiteral("джаз"));
-    second.model->setSelection(SidebarItem::history);
+    second.model->navigation()->setSearchText(QStringLiteral("джаз"));
+    second.model->navigation()->setSelection(SidebarItem::history);
     notify(second.model.get());
 }
 
@@ -131,10 +131,10 @@ TYPED_TEST(FollowingViewModel, GoneFirstLeavesTheModelFree)
         view.setModel(h.model.get());
     }
     // Heard by a destroyed view model, these would touch freed memory (the sanitizer build sees it).
-    h.model->setSearchText(QStringLiteral("джаз"));
-    h.model->setSelection(SidebarItem::history);
+    h.model->navigation()->setSearchText(QStringLiteral("джаз"));
+    h.model->navigation()->setSelection(SidebarItem::history);
     notify(h.model.get());
-    EXPECT_EQ(h.model->selection(), std::optional<SidebarItem>(SidebarItem::history));
+    EXPECT_EQ(h.model->navigation()->selection(), std::optional<SidebarItem>(SidebarItem::history));
 }
 
 } // namespace

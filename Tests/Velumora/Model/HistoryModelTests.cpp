@@ -154,7 +154,7 @@ TEST_F(HistoryModelTest, ChangesAreAnnouncedRowByRow)
 TEST_F(HistoryModelTest, OnlyTheRunningNewestEntryIsOnAir)
 {
     add("Раніше", local(2025, 6, 15, 13));
-    model->player()->play(*model->station(QStringLiteral("ua.rocks")));
+    model->player()->play(*model->library()->station(QStringLiteral("ua.rocks")));
     engine->onStatus(PlaybackEngine::Status::playing);
     openEntry(*model, TrackInfo{std::nullopt, QStringLiteral("Зараз")});
     ASSERT_EQ(rows.count(), 2);

@@ -106,8 +106,8 @@ protected:
         services.now = [this] { return now; };
         model = std::make_unique<AppModel>(StationCatalog(1, catalogStations), settings.suite(), nullptr,
                                            withStore ? store : nullptr, services);
-        model->setPrompter(prompter);
-        model->setWorldStations([this](const QString &id) -> std::optional<Station> {
+        model->library()->setPrompter(prompter);
+        model->library()->setWorldStations([this](const QString &id) -> std::optional<Station> {
             for (const Station &station : world)
                 if (station.id == id)
                     return station;
@@ -122,7 +122,7 @@ protected:
     {
         return QDir(dataPath()).filePath(QStringLiteral("Artwork/") + name);
     }
-    [[nodiscard]] QString tree() const { return LibraryTrees::render(model->library().items); }
+    [[nodiscard]] QString tree() const { return LibraryTrees::render(model->library()->tree().items); }
     [[nodiscard]] static QString fixture(const QString &name)
     {
         return QStringLiteral(VELUMORA_TESTS_DIR "/VelumoraCore/Fixtures/") + name;

@@ -62,7 +62,7 @@ TEST_P(LibraryPage, ShowsItsSections)
     const PageCase &c = GetParam();
     SettingsFile settings;
     AppModel model(catalog(c.featured), settings.suite(), nullptr, nullptr);
-    model.setLibrary(LibraryTrees::library(c.tree));
+    model.library()->setTree(LibraryTrees::library(c.tree));
     LibraryPageModel page;
     QAbstractItemModelTester tester(&page, QAbstractItemModelTester::FailureReportingMode::Fatal);
     page.setModel(&model);
@@ -97,17 +97,17 @@ TEST(LibraryPageModel, AFolderThatIsGoneIsMissingAndComesBackWhenTheLibraryHasIt
 {
     SettingsFile settings;
     AppModel model(catalog(false), settings.suite(), nullptr, nullptr);
-    model.setLibrary(LibraryTrees::library(QStringLiteral("F( a )")));
+    model.library()->setTree(LibraryTrees::library(QStringLiteral("F( a )")));
     LibraryPageModel page;
     QAbstractItemModelTester tester(&page, QAbstractItemModelTester::FailureReportingMode::Fatal);
     page.setModel(&model);
     page.setFolder(QLatin1Char('{') + folderText("F") + QLatin1Char('}'));
     EXPECT_FALSE(page.missing()) << "a UUID in braces names the folder too";
     page.setFolder(folderText("F"));
-    model.setLibrary(LibraryTrees::library(QStringLiteral("a")));
+    model.library()->setTree(LibraryTrees::library(QStringLiteral("a")));
     EXPECT_TRUE(page.missing());
     EXPECT_EQ(page.rowCount(), 0);
-    model.setLibrary(LibraryTrees::library(QStringLiteral("F( a b )")));
+    model.library()->setTree(LibraryTrees::library(QStringLiteral("F( a b )")));
     EXPECT_FALSE(page.missing());
     EXPECT_EQ(sections(page), QStringList{QStringLiteral("=a,b")});
 }

@@ -45,7 +45,7 @@ protected:
     void make(const QString &tree)
     {
         model = std::make_unique<AppModel>(catalog(), settings.suite(), nullptr, nullptr);
-        model->setLibrary(LibraryTrees::library(tree));
+        model->library()->setTree(LibraryTrees::library(tree));
         rows = std::make_unique<LibraryRowsModel>();
         tester = std::make_unique<QAbstractItemModelTester>(rows.get(), QAbstractItemModelTester::FailureReportingMode::Fatal);
         rows->setModel(model.get());
@@ -168,10 +168,10 @@ TEST_F(LibraryRows, AFolderIsSelectedOnlyWithItsItemAndNoSearch)
     actions.selectFolder(folderText("G"));
     EXPECT_FALSE(rows->rows().at(2).selected);
     EXPECT_TRUE(rows->rows().at(4).selected);
-    model->setSearchText(QStringLiteral(" "));
+    model->navigation()->setSearchText(QStringLiteral(" "));
     EXPECT_FALSE(rows->rows().at(4).selected) << "blanks are a search too";
     actions.selectFolder(folderText("G"));
-    EXPECT_TRUE(model->searchText().isEmpty());
+    EXPECT_TRUE(model->navigation()->searchText().isEmpty());
     EXPECT_TRUE(rows->rows().at(4).selected);
 }
 
@@ -180,13 +180,13 @@ TEST_F(LibraryRows, CollapsedFoldersStayCollapsedAfterARestart)
     make(QStringLiteral("hit top F( a G( b ) ) H( c )"));
     actions.toggleCollapsed(folderText("G"));
     actions.toggleCollapsed(folderText("H"));
-    const Library library = model->library();
+    const Library library = model->library()->tree();
     rows.reset();
     tester.reset();
     model.reset();
 
     AppModel again(catalog(), settings.suite(), nullptr, nullptr);
-    again.setLibrary(library);
+    again.library()->setTree(library);
     LibraryRowsModel restarted;
     restarted.setModel(&again);
     QStringList names;
@@ -227,10 +227,10 @@ TEST_F(LibraryRows, NewAndDeletedFolders)
     make(QStringLiteral("hit top F( a ) b"));
     actions.toggleCollapsed(folderText("F"));
     actions.newFolder(folderText("F"));
-    ASSERT_TRUE(model->renamingFolder());
-    EXPECT_FALSE(model->collapsedFolders().contains(LibraryTrees::folderID(QStringLiteral("F")))) << "the parent opens";
-    EXPECT_EQ(model->selection(), SidebarItem(SidebarItem::favorites));
-    const auto folder = model->library().folder(*model->renamingFolder());
+    ASSERT_TRUE(model->navigation()->renamingFolder());
+    EXPECT_FALSE(model->navigation()->collapsedFolders().contains(LibraryTrees::folderID(QStringLiteral("F")))) << "the parent opens";
+    EXPECT_EQ(model->navigation()->selection(), SidebarItem(SidebarItem::favorites));
+    const auto folder = model->library()->tree().folder(*model->navigation()->renamingFolder());
     ASSERT_TRUE(folder);
     EXPECT_EQ(folder->name, QStringLiteral("Нова тека"));
     EXPECT_TRUE(rows->rows().at(4).renaming);

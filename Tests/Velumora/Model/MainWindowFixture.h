@@ -54,7 +54,7 @@ struct Harness {
         : engine(std::make_shared<FakePlaybackEngine>()),
           model(std::make_unique<AppModel>(catalog(withFeatured), settings.suite(), engine, nullptr))
     {
-        model->setLibrary(library());
+        model->library()->setTree(library());
     }
     SettingsFile settings;
     std::shared_ptr<FakePlaybackEngine> engine;

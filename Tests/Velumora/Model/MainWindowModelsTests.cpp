@@ -54,24 +54,24 @@ TEST(SidebarModelTest, HighlightsTheSelectionOnlyWithoutASearch)
     sidebar.setModel(h.model.get());
     EXPECT_EQ(selectedRows(sidebar), QList<int> {rowOf(SidebarItem::home)});
 
-    h.model->setSelection(std::nullopt);
+    h.model->navigation()->setSelection(std::nullopt);
     EXPECT_EQ(selectedRows(sidebar), QList<int> {rowOf(SidebarItem::home)}) << "no selection counts as home";
 
     QSignalSpy changed(&sidebar, &QAbstractItemModel::dataChanged);
-    h.model->setSearchText(QStringLiteral("  "));
+    h.model->navigation()->setSearchText(QStringLiteral("  "));
     EXPECT_TRUE(selectedRows(sidebar).isEmpty()) << "blanks are a search for the highlight";
     EXPECT_EQ(changed.count(), 1) << "only the row that changed is announced";
 
-    h.model->setSelection(SidebarItem::history);
+    h.model->navigation()->setSelection(SidebarItem::history);
     EXPECT_TRUE(selectedRows(sidebar).isEmpty());
     sidebar.activate(rowOf(SidebarItem::history));
-    EXPECT_EQ(h.model->searchText(), QString()) << "a click clears the search";
+    EXPECT_EQ(h.model->navigation()->searchText(), QString()) << "a click clears the search";
     EXPECT_EQ(selectedRows(sidebar), QList<int> {rowOf(SidebarItem::history)});
 
     sidebar.activate(6);
-    EXPECT_EQ(h.model->selection(), std::optional<SidebarItem>(SidebarItem::countryItem(QStringLiteral("UA"))));
+    EXPECT_EQ(h.model->navigation()->selection(), std::optional<SidebarItem>(SidebarItem::countryItem(QStringLiteral("UA"))));
     sidebar.activate(5); // the header selects nothing
-    EXPECT_EQ(h.model->selection(), std::optional<SidebarItem>(SidebarItem::countryItem(QStringLiteral("UA"))));
+    EXPECT_EQ(h.model->navigation()->selection(), std::optional<SidebarItem>(SidebarItem::countryItem(QStringLiteral("UA"))));
 }
 
 struct RouteCase {
@@ -127,7 +127,7 @@ TEST(DetailRouteTest, RebuildsOnANewSelectionNotOnASearch)
     QSignalSpy identity(&route, &DetailRoute::identityChanged);
     QSignalSpy routed(&route, &DetailRoute::routeChanged);
 
-    h.model->setSearchText(QStringLiteral("джаз"));
+    h.model->navigation()->setSearchText(QStringLiteral("джаз"));
     EXPECT_EQ(route.screen(), DetailRoute::Search);
     EXPECT_EQ(identity.count(), 0) << "a search keeps the identity";
     EXPECT_EQ(routed.count(), 1);
@@ -139,15 +139,15 @@ TEST(DetailRouteTest, RebuildsOnANewSelectionNotOnASearch)
         order.append(QStringLiteral("identity"));
         screenAtIdentity = route.screen();
     });
-    h.model->setSearchText(QString());
+    h.model->navigation()->setSearchText(QString());
     order.clear();
-    h.model->setSelection(SidebarItem::favorites);
+    h.model->navigation()->setSelection(SidebarItem::favorites);
     EXPECT_EQ(order, (QList<QString> {QStringLiteral("route"), QStringLiteral("identity")}));
     EXPECT_EQ(screenAtIdentity, DetailRoute::Favorites) << "the new route is there when the identity changes";
-    h.model->setSelection(std::nullopt);
+    h.model->navigation()->setSelection(std::nullopt);
     EXPECT_EQ(identity.count(), 2) << "absent and home are different identities";
-    h.model->setSelection(SidebarItem::genreItem(QStringLiteral("jazz")));
-    h.model->setSelection(SidebarItem::genreItem(QStringLiteral("rock")));
+    h.model->navigation()->setSelection(SidebarItem::genreItem(QStringLiteral("jazz")));
+    h.model->navigation()->setSelection(SidebarItem::genreItem(QStringLiteral("rock")));
     EXPECT_EQ(identity.count(), 4) << "one genre to another builds a new screen";
 }
 
@@ -213,9 +213,9 @@ INSTANTIATE_TEST_SUITE_P(
         MenuCase {"listenWhenPaused", [](AppModel &m) { m.player()->setCurrentStation(current()); m.player()->setState(PlaybackState::paused); },
                   MenuCommands::playPause, true, true, QStringLiteral("Слухати")},
         MenuCase {"nextWithStations", nothing, MenuCommands::nextStation, true, true, {}},
-        MenuCase {"nextWithoutStations", [](AppModel &m) { m.setLibrary(Library()); }, MenuCommands::nextStation, true, false, {}},
-        MenuCase {"previousWithoutStations", [](AppModel &m) { m.setLibrary(Library()); }, MenuCommands::previousStation, true, false, {}},
-        MenuCase {"randomAlways", [](AppModel &m) { m.setLibrary(Library()); }, MenuCommands::randomStation, true, true, {}},
+        MenuCase {"nextWithoutStations", [](AppModel &m) { m.library()->setTree(Library()); }, MenuCommands::nextStation, true, false, {}},
+        MenuCase {"previousWithoutStations", [](AppModel &m) { m.library()->setTree(Library()); }, MenuCommands::previousStation, true, false, {}},
+        MenuCase {"randomAlways", [](AppModel &m) { m.library()->setTree(Library()); }, MenuCommands::randomStation, true, true, {}},
         MenuCase {"favoriteHiddenWithoutStation", nothing, MenuCommands::favorite, false, false, {}},
         MenuCase {"favoriteRemovesALibraryStation", [](AppModel &m) { m.player()->setCurrentStation(current()); }, MenuCommands::favorite, true, true,
                   QStringLiteral("Прибрати з улюблених")},
@@ -306,10 +306,10 @@ TEST(MenuCommandsTest, SheetsAndWindowsFromTheMenus)
     QSignalSpy window(&commands, &MenuCommands::mainWindowRequested);
 
     EXPECT_TRUE(commands.trigger(MenuCommands::openURL));
-    ASSERT_TRUE(h.model->sheet());
-    EXPECT_EQ(h.model->sheet()->kind(), AppSheet::openURL);
+    ASSERT_TRUE(h.model->navigation()->sheet());
+    EXPECT_EQ(h.model->navigation()->sheet()->kind(), AppSheet::openURL);
     EXPECT_TRUE(commands.trigger(MenuCommands::newStation));
-    EXPECT_EQ(h.model->sheet()->kind(), AppSheet::stationEditor);
+    EXPECT_EQ(h.model->navigation()->sheet()->kind(), AppSheet::stationEditor);
     EXPECT_EQ(window.count(), 2);
     EXPECT_TRUE(commands.trigger(MenuCommands::eventLog));
     EXPECT_EQ(log.count(), 1);
@@ -322,21 +322,21 @@ TEST(MainViewModelTest, ConfirmsRemovalOfExactlyThePendingStation)
     Harness h;
     MainViewModel view;
     view.setModel(h.model.get());
-    const Station own = h.model->library().stations.value(MainWindowFixture::ownID);
-    h.model->setPendingRemoval(own);
+    const Station own = h.model->library()->tree().stations.value(MainWindowFixture::ownID);
+    h.model->navigation()->setPendingRemoval(own);
     EXPECT_TRUE(view.hasPendingRemoval());
     EXPECT_EQ(view.pendingRemovalTitle(), QStringLiteral("Видалити «Моя хвиля»?"));
     view.cancelRemoval();
-    EXPECT_FALSE(h.model->pendingRemoval());
-    EXPECT_TRUE(h.model->library().contains(MainWindowFixture::ownID));
+    EXPECT_FALSE(h.model->navigation()->pendingRemoval());
+    EXPECT_TRUE(h.model->library()->tree().contains(MainWindowFixture::ownID));
 
-    h.model->setPendingRemoval(own);
+    h.model->navigation()->setPendingRemoval(own);
     view.confirmRemoval();
-    EXPECT_FALSE(h.model->pendingRemoval());
-    EXPECT_FALSE(h.model->library().contains(MainWindowFixture::ownID));
-    EXPECT_TRUE(h.model->library().contains(QStringLiteral("ua.promin")));
+    EXPECT_FALSE(h.model->navigation()->pendingRemoval());
+    EXPECT_FALSE(h.model->library()->tree().contains(MainWindowFixture::ownID));
+    EXPECT_TRUE(h.model->library()->tree().contains(QStringLiteral("ua.promin")));
     view.confirmRemoval(); // nothing pending: nothing happens
-    EXPECT_EQ(h.model->library().stationIDs().size(), 3);
+    EXPECT_EQ(h.model->library()->tree().stationIDs().size(), 3);
 }
 
 } // namespace

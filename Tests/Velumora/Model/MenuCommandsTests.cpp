@@ -35,8 +35,8 @@ struct Commands {
         services.makeRecorder = [this](bool) { return recorder; };
         services.copyText = [this](const QString &text) { copied = text; };
         model = std::make_unique<AppModel>(MainWindowFixture::catalog(), settings.suite(), engine, nullptr, services);
-        model->setLibrary(MainWindowFixture::library());
-        model->setPrompter(prompter);
+        model->library()->setTree(MainWindowFixture::library());
+        model->library()->setPrompter(prompter);
         commands.setModel(model.get());
     }
     [[nodiscard]] QString file(const QString &name) const { return QDir(temp.path()).filePath(name); }
@@ -91,23 +91,23 @@ INSTANTIATE_TEST_SUITE_P(
                      [](Commands &t) {
                          const QStringList names = [&] {
                              QStringList found;
-                             for (const LibraryNode &node : t.model->library().items)
+                             for (const LibraryNode &node : t.model->library()->tree().items)
                                  if (const LibraryFolder *folder = node.asFolder())
                                      found << folder->name;
                              return found;
                          }();
                          EXPECT_EQ(names, (QStringList {QStringLiteral("Вечір"), QStringLiteral("Нова тека")}));
-                         EXPECT_TRUE(t.model->renamingFolder());
+                         EXPECT_TRUE(t.model->navigation()->renamingFolder());
                      }},
         TriggerCase {"openURL", MenuCommands::openURL, {},
                      [](Commands &t) {
-                         ASSERT_TRUE(t.model->sheet());
-                         EXPECT_EQ(t.model->sheet()->kind(), AppSheet::openURL);
+                         ASSERT_TRUE(t.model->navigation()->sheet());
+                         EXPECT_EQ(t.model->navigation()->sheet()->kind(), AppSheet::openURL);
                      }},
         TriggerCase {"newStation", MenuCommands::newStation, {},
                      [](Commands &t) {
-                         ASSERT_TRUE(t.model->sheet());
-                         EXPECT_EQ(t.model->sheet()->kind(), AppSheet::stationEditor);
+                         ASSERT_TRUE(t.model->navigation()->sheet());
+                         EXPECT_EQ(t.model->navigation()->sheet()->kind(), AppSheet::stationEditor);
                      }},
         TriggerCase {"listenPlaysTheFirstFeatured", MenuCommands::playPause, {},
                      [](Commands &t) { EXPECT_EQ(t.lastPlayed(), QStringLiteral("ua.promin")); }},
@@ -123,9 +123,9 @@ INSTANTIATE_TEST_SUITE_P(
                          EXPECT_NE(t.lastPlayed(), QStringLiteral("ua.promin"));
                      }},
         TriggerCase {"favoriteAdds", MenuCommands::favorite, [](Commands &t) { playing(t, QStringLiteral("pl.trojka")); },
-                     [](Commands &t) { EXPECT_TRUE(t.model->library().contains(QStringLiteral("pl.trojka"))); }},
+                     [](Commands &t) { EXPECT_TRUE(t.model->library()->tree().contains(QStringLiteral("pl.trojka"))); }},
         TriggerCase {"favoriteRemoves", MenuCommands::favorite, [](Commands &t) { playing(t, QStringLiteral("ua.kultura")); },
-                     [](Commands &t) { EXPECT_FALSE(t.model->library().contains(QStringLiteral("ua.kultura"))); }},
+                     [](Commands &t) { EXPECT_FALSE(t.model->library()->tree().contains(QStringLiteral("ua.kultura"))); }},
         TriggerCase {"copyTrack", MenuCommands::copyTrack,
                      [](Commands &t) {
                          playing(t, QStringLiteral("ua.kultura"));
@@ -168,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
                      },
                      [](Commands &t) {
                          ASSERT_EQ(t.prompter->asked.first().kind, Prompt::files);
-                         EXPECT_TRUE(t.model->library().contains(QStringLiteral("pl.trojka")));
+                         EXPECT_TRUE(t.model->library()->tree().contains(QStringLiteral("pl.trojka")));
                      }},
         TriggerCase {"importOtherPlayerAsksForItsFiles", MenuCommands::importOtherPlayer, {},
                      [](Commands &t) {
@@ -194,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
                          ASSERT_FALSE(written.isEmpty());
                          const auto backup = LibraryBackup::decode(written);
                          ASSERT_TRUE(backup);
-                         EXPECT_EQ(backup->library.stationIDs(), t.model->library().stationIDs());
+                         EXPECT_EQ(backup->library.stationIDs(), t.model->library()->tree().stationIDs());
                      }},
         TriggerCase {"restoreBackup", MenuCommands::restoreBackup,
                      [](Commands &t) {
@@ -209,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(
                          t.prompter->files = {file.fileName()};
                          t.prompter->answer = true;
                      },
-                     [](Commands &t) { EXPECT_EQ(t.model->library().stationIDs(), QStringList {QStringLiteral("pl.trojka")}); }}),
+                     [](Commands &t) { EXPECT_EQ(t.model->library()->tree().stationIDs(), QStringList {QStringLiteral("pl.trojka")}); }}),
     [](const testing::TestParamInfo<TriggerCase> &info) { return std::string(info.param.name); });
 
 // Commands that do nothing say so.
@@ -227,10 +227,10 @@ TEST_P(MenuRefusal, SaysNothingWasDone)
     Commands t;
     if (c.prepare)
         c.prepare(t);
-    const Library before = t.model->library();
+    const Library before = t.model->library()->tree();
     const int played = int(t.engine->played.size());
     EXPECT_FALSE(t.commands.trigger(c.command));
-    EXPECT_EQ(t.model->library(), before);
+    EXPECT_EQ(t.model->library()->tree(), before);
     EXPECT_EQ(t.engine->played.size(), played);
     EXPECT_TRUE(t.prompter->asked.isEmpty());
 }
@@ -265,7 +265,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  }},
                     RefusedCase {"nextWithoutStations", MenuCommands::nextStation,
                                  [](Commands &t) {
-                                     t.model->setLibrary(Library());
+                                     t.model->library()->setTree(Library());
                                  }}),
     [](const testing::TestParamInfo<RefusedCase> &info) { return std::string(info.param.name); });
 

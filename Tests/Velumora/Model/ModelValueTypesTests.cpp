@@ -1,6 +1,6 @@
 #include "Support/QtPrinters.h"
 #include "Velumora/Model/AppSheet.h"
-#include "Velumora/Model/PlaybackState.h"
+#include "VelumoraCore/PlaybackState.h"
 #include "Velumora/Model/SidebarItem.h"
 #include "Velumora/Model/SleepTimer.h"
 

@@ -121,7 +121,7 @@ TEST_F(RecordingTest, TheStationsPictureGoesIntoTheOptions)
     QImage picture(8, 8, QImage::Format_RGB32);
     picture.fill(Qt::red);
     model->setArtwork(picture, promin);
-    const auto name = model->library().artwork.value(promin.id);
+    const auto name = model->library()->tree().artwork.value(promin.id);
     ASSERT_FALSE(name.isEmpty());
     const auto artwork = model->recording()->recordingOptions(promin).artwork;
     ASSERT_TRUE(artwork);

@@ -84,8 +84,8 @@ protected:
 
 TEST_F(StationMenuActions, FolderItemsDropTheStationIntoTheFolderOrTheTopLevel)
 {
-    const QUuid evening = h.model->library().folders().at(0).folder.id;
-    const auto where = [this](const QString &id) { return h.model->library().location(LibraryNode::ID::station(id)); };
+    const QUuid evening = h.model->library()->tree().folders().at(0).folder.id;
+    const auto where = [this](const QString &id) { return h.model->library()->tree().location(LibraryNode::ID::station(id)); };
 
     // Not in the library: added at the end of the folder.
     items.setStationID(QStringLiteral("pl.trojka"));
@@ -104,10 +104,10 @@ TEST_F(StationMenuActions, FolderItemsDropTheStationIntoTheFolderOrTheTopLevel)
     items.fileInto(QString());
     QCoreApplication::processEvents();
     EXPECT_EQ(where(QStringLiteral("pl.trojka"))->parent, std::nullopt);
-    const Library before = h.model->library();
+    const Library before = h.model->library()->tree();
     items.fileInto(QStringLiteral("not-a-folder"));
     QCoreApplication::processEvents();
-    EXPECT_EQ(h.model->library(), before);
+    EXPECT_EQ(h.model->library()->tree(), before);
 }
 
 TEST_F(StationMenuActions, ItemsActOnTheStation)
@@ -122,21 +122,21 @@ TEST_F(StationMenuActions, ItemsActOnTheStation)
 
     items.toggleFavorite();
     QCoreApplication::processEvents();
-    EXPECT_FALSE(h.model->library().contains(QStringLiteral("ua.kultura")));
+    EXPECT_FALSE(h.model->library()->tree().contains(QStringLiteral("ua.kultura")));
     // A catalog station is no one's own: no editor, no removal.
     items.edit();
     items.remove();
-    EXPECT_FALSE(h.model->sheet());
-    EXPECT_FALSE(h.model->pendingRemoval());
+    EXPECT_FALSE(h.model->navigation()->sheet());
+    EXPECT_FALSE(h.model->navigation()->pendingRemoval());
 
     items.setStationID(MainWindowFixture::ownID);
     items.edit();
-    ASSERT_TRUE(h.model->sheet());
-    EXPECT_EQ(h.model->sheet()->kind(), AppSheet::stationEditor);
-    ASSERT_TRUE(h.model->sheet()->draft());
+    ASSERT_TRUE(h.model->navigation()->sheet());
+    EXPECT_EQ(h.model->navigation()->sheet()->kind(), AppSheet::stationEditor);
+    ASSERT_TRUE(h.model->navigation()->sheet()->draft());
     items.remove();
-    ASSERT_TRUE(h.model->pendingRemoval());
-    EXPECT_EQ(h.model->pendingRemoval()->id, MainWindowFixture::ownID);
+    ASSERT_TRUE(h.model->navigation()->pendingRemoval());
+    EXPECT_EQ(h.model->navigation()->pendingRemoval()->id, MainWindowFixture::ownID);
 }
 
 // Where the site opens: recorded instead of a browser.
@@ -157,11 +157,11 @@ TEST_F(StationMenuActions, TheSiteOpensOnlyWhenTheStationHasOne)
     items.openHomepage();
     EXPECT_TRUE(browser.opened.isEmpty());
 
-    Library library = h.model->library();
-    Station own = *h.model->station(MainWindowFixture::ownID);
+    Library library = h.model->library()->tree();
+    Station own = *h.model->library()->station(MainWindowFixture::ownID);
     own.homepage = QUrl(QStringLiteral("https://hvylia.example/"));
     library.stations.insert(own.id, own);
-    h.model->setLibrary(library);
+    h.model->library()->setTree(library);
     items.setStationID(own.id);
     EXPECT_TRUE(items.hasHomepage());
     items.openHomepage();
@@ -185,12 +185,12 @@ TEST_F(StationMenuActions, TheSiteOpensOnlyAsAWebPageWithAHost)
         {"file:///etc/passwd", false},     {"ftp://hvylia.example/", false},    {"javascript:alert(1)", false},
     };
     for (const auto &c : cases) {
-        Library library = h.model->library();
-        Station own = *h.model->station(MainWindowFixture::ownID);
+        Library library = h.model->library()->tree();
+        Station own = *h.model->library()->station(MainWindowFixture::ownID);
         own.homepage = QUrl(QString::fromLatin1(c.site));
         library.stations.insert(own.id, own);
         // As stored, unpruned: the menu itself must refuse.
-        h.model->setLibrary(library);
+        h.model->library()->setTree(library);
         items.setStationID(QString());
         items.setStationID(own.id);
         desktop.opened.clear();

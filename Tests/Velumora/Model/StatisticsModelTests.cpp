@@ -298,7 +298,7 @@ class StatisticsAppearing : public PlaybackModelTest {};
 TEST_F(StatisticsAppearing, AppearingCreditsTheTimeHeardWithoutWritingTheFile)
 {
     auto model = makeModel(true, true, catalog());
-    const Station station = *model->station(QStringLiteral("ua.rocks"));
+    const Station station = *model->library()->station(QStringLiteral("ua.rocks"));
     model->player()->play(station);
     engine->onStatus(PlaybackEngine::Status::playing);
     advance(4s);

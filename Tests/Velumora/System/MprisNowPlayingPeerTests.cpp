@@ -186,10 +186,10 @@ TEST_F(MprisBusTest, PlayerctlCommandsReachTheModel)
     std::unique_ptr<AppModel> model = makeModel(engine);
     const Station first = ownStation(QStringLiteral("own:first"), QStringLiteral("First FM"), QUrl(QStringLiteral("http://127.0.0.1:9/a")));
     const Station second = ownStation(QStringLiteral("own:second"), QStringLiteral("Second FM"), QUrl(QStringLiteral("http://127.0.0.1:9/b")));
-    Library library = model->library();
+    Library library = model->library()->tree();
     library.add(first.id, std::nullopt, std::nullopt, first);
     library.add(second.id, std::nullopt, std::nullopt, second);
-    model->setLibrary(library);
+    model->library()->setTree(library);
     model->player()->play(first);
     engine->onStatus(PlaybackEngine::Status::playing);
     ASSERT_EQ(playerctl({QStringLiteral("metadata"), QStringLiteral("xesam:title")}).out, QStringLiteral("First FM"));
@@ -281,12 +281,12 @@ TEST_F(MprisBusTest, ThePictureIsAPrivateFileOfTheStationsOwnPicture)
     auto store = std::make_shared<LibraryStore>(data.path());
     std::unique_ptr<AppModel> model = makeModel(engine, store);
     const Station station = ownStation(QStringLiteral("own:pictured"), QStringLiteral("Pictured FM"), QUrl(QStringLiteral("http://127.0.0.1:9/a")));
-    Library library = model->library();
+    Library library = model->library()->tree();
     library.add(station.id, std::nullopt, std::nullopt, station);
-    model->setLibrary(library);
+    model->library()->setTree(library);
     QImage picture(64, 64, QImage::Format_RGB32);
     picture.fill(Qt::darkCyan);
-    model->setArtwork(picture, station);
+    model->library()->setArtwork(picture, station);
     model->player()->play(station);
 
     const QString art = playerctl({QStringLiteral("metadata"), QStringLiteral("mpris:artUrl")}).out;

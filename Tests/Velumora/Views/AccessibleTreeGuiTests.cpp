@@ -98,9 +98,9 @@ void playing(AppModel &model)
 const WindowCase windowCases[] = {
     {"MainWindowHome", "MainWindow.qml", [](AppModel &) {}},
     {"MainWindowPlaying", "MainWindow.qml", playing},
-    {"MainWindowFavorites", "MainWindow.qml", [](AppModel &model) { model.setSelection(SidebarItem::favorites); }},
+    {"MainWindowFavorites", "MainWindow.qml", [](AppModel &model) { model.navigation()->setSelection(SidebarItem::favorites); }},
     {"MainWindowRemoval", "MainWindow.qml",
-     [](AppModel &model) { model.setPendingRemoval(model.library().stations.value(MainWindowFixture::ownID)); }},
+     [](AppModel &model) { model.navigation()->setPendingRemoval(model.library()->tree().stations.value(MainWindowFixture::ownID)); }},
     {"MenuBarPanelIdle", "MenuBarPanel.qml", [](AppModel &) {}},
     {"MenuBarPanelPlaying", "MenuBarPanel.qml", playing},
     {"EventLogEmpty", "EventLogWindow.qml", [](AppModel &) {}, false},
@@ -224,13 +224,13 @@ struct PressCase {
 void PrintTo(const PressCase &press, std::ostream *out) { *out << press.label; }
 
 const PressCase pressCases[] = {
-    {"LibraryCardPlays", "MainWindow.qml", [](AppModel &model) { model.setSelection(SidebarItem::favorites); }, QAccessible::Button,
+    {"LibraryCardPlays", "MainWindow.qml", [](AppModel &model) { model.navigation()->setSelection(SidebarItem::favorites); }, QAccessible::Button,
      "Радіо Культура",
      [](AppModel &model, QQuickWindow &) { return model.player()->currentStation() && model.player()->currentStation()->id == QStringLiteral("ua.kultura"); }},
     {"RandomStationPlays", "MainWindow.qml", [](AppModel &) {}, QAccessible::Button, "Випадкова станція",
      [](AppModel &model, QQuickWindow &) { return model.player()->currentStation().has_value(); }},
     {"OpenURLOpensTheSheet", "MainWindow.qml", [](AppModel &) {}, QAccessible::Button, "Відкрити URL (Ctrl+L)",
-     [](AppModel &model, QQuickWindow &) { return model.sheet().has_value(); }},
+     [](AppModel &model, QQuickWindow &) { return model.navigation()->sheet().has_value(); }},
     {"PanelStationPlays", "MenuBarPanel.qml", [](AppModel &) {}, QAccessible::Button, "Джаз Київ",
      [](AppModel &model, QQuickWindow &) { return model.player()->currentStation() && model.player()->currentStation()->id == QStringLiteral("ua.jazz"); }},
     {"PanelPlayPauses", "MenuBarPanel.qml", playing, QAccessible::Button, "Пауза",

@@ -321,8 +321,8 @@ protected:
         model = std::make_unique<AppModel>(std::move(catalog), settings.suite(), std::make_shared<FakePlaybackEngine>(),
                                            std::make_shared<LibraryStore>(data.path()));
         model->trackFlow()->setLogoCache(cache.get());
-        model->setArtwork(filled(QSize(300, 300), ownColour), *model->station(QStringLiteral("own")));
-        ASSERT_FALSE(model->artwork(*model->station(QStringLiteral("own"))).isNull());
+        model->library()->setArtwork(filled(QSize(300, 300), ownColour), *model->library()->station(QStringLiteral("own")));
+        ASSERT_FALSE(model->library()->artwork(*model->library()->station(QStringLiteral("own"))).isNull());
     }
     void TearDown() override
     {
@@ -374,15 +374,15 @@ TEST_F(ArtworkFromTheModel, OwnPictureElseTheLogoOnceLoadedElseTheGeneratedTile)
     const auto loaded = view.load(kindsSheet);
     ASSERT_TRUE(loaded) << loaded.error();
     const QImage generatedLogoTile = ArtworkRenderer::generated(
-        ArtworkRenderer::Tile::of(*model->station(QStringLiteral("logo"))), ArtworkRenderer::Frame{80, std::nullopt, 1});
+        ArtworkRenderer::Tile::of(*model->library()->station(QStringLiteral("logo"))), ArtworkRenderer::Frame{80, std::nullopt, 1});
     const QImage plainTile = ArtworkRenderer::generated(
-        ArtworkRenderer::Tile::of(*model->station(QStringLiteral("plain"))), ArtworkRenderer::Frame{80, std::nullopt, 1});
+        ArtworkRenderer::Tile::of(*model->library()->station(QStringLiteral("plain"))), ArtworkRenderer::Frame{80, std::nullopt, 1});
 
     // Before the logo has come: the generated tile in its place, its download under way.
     const auto early = Screenshot::grab(view.window());
     ASSERT_TRUE(early) << early.error();
     ASSERT_TRUE(Screenshot::save(*early, QStringLiteral("ArtworkSheetKindsEarly")));
-    LogoBox *box = model->trackFlow()->logoBox(*model->station(QStringLiteral("logo")));
+    LogoBox *box = model->trackFlow()->logoBox(*model->library()->station(QStringLiteral("logo")));
     ASSERT_TRUE(box);
     EXPECT_TRUE(box->started());
     EXPECT_LT(Screenshot::distance(probe(*early, view, QStringLiteral("logo")).second,
@@ -405,9 +405,9 @@ TEST_F(ArtworkFromTheModel, OwnPictureElseTheLogoOnceLoadedElseTheGeneratedTile)
     EXPECT_LT(Screenshot::distance(probe(*shot, view, QStringLiteral("plain")).first, Screenshot::meanColor(plainTile, QRect(36, 36, 8, 8))), 8);
 
     // Removing the own picture brings its logo (square and opaque: filling the tile).
-    LogoBox *ownBox = model->trackFlow()->logoBox(*model->station(QStringLiteral("own")));
+    LogoBox *ownBox = model->trackFlow()->logoBox(*model->library()->station(QStringLiteral("own")));
     ASSERT_TRUE(ownBox);
-    model->removeArtwork(*model->station(QStringLiteral("own")));
+    model->library()->removeArtwork(*model->library()->station(QStringLiteral("own")));
     ASSERT_TRUE(eventually([&] { return !ownBox->image().isNull(); }));
     const auto removed = grab(view);
     ASSERT_TRUE(removed) << removed.error();

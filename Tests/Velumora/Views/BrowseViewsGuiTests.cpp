@@ -84,7 +84,7 @@ protected:
         library.add(QStringLiteral("radio.2"));
         evening = library.addFolder(QStringLiteral("Вечір"));
         late = library.addFolder(QStringLiteral("Пізно"), evening);
-        model->setLibrary(library);
+        model->library()->setTree(library);
     }
     void TearDown() override
     {
@@ -135,7 +135,7 @@ protected:
 TEST_F(BrowseViews, ADoubleClickOnACardPlaysItOnce)
 {
     VELUMORA_SKIP_WITHOUT_X_DISPLAY();
-    model->setSelection(SidebarItem::genreItem(QStringLiteral("rock")));
+    model->navigation()->setSelection(SidebarItem::genreItem(QStringLiteral("rock")));
     ASSERT_NO_FATAL_FAILURE(showWindow());
     QQuickItem *card = waitFor(QStringLiteral("stationCard-radio.8"));
     ASSERT_TRUE(card);
@@ -150,7 +150,7 @@ TEST_F(BrowseViews, ADoubleClickOnACardPlaysItOnce)
 TEST_F(BrowseViews, ACardsMenuFilesTheStationIntoAFolder)
 {
     VELUMORA_SKIP_WITHOUT_X_DISPLAY();
-    model->setSelection(SidebarItem::countryItem(QStringLiteral("PL")));
+    model->navigation()->setSelection(SidebarItem::countryItem(QStringLiteral("PL")));
     ASSERT_NO_FATAL_FAILURE(showWindow());
     QQuickItem *card = waitFor(QStringLiteral("stationCard-radio.13"));
     ASSERT_TRUE(card);
@@ -167,8 +167,8 @@ TEST_F(BrowseViews, ACardsMenuFilesTheStationIntoAFolder)
     ASSERT_TRUE(lateItem);
     EXPECT_EQ(lateItem->property("text").toString(), QStringLiteral("    Пізно"));
     click(lateItem);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->library().contains(QStringLiteral("radio.13")); }, 3000));
-    const std::optional<LibraryFolder> folder = model->library().folder(late);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->library()->tree().contains(QStringLiteral("radio.13")); }, 3000));
+    const std::optional<LibraryFolder> folder = model->library()->tree().folder(late);
     ASSERT_TRUE(folder);
     ASSERT_EQ(folder->items.size(), 1);
     ASSERT_TRUE(folder->items.first().asStation());
@@ -187,8 +187,8 @@ TEST_F(BrowseViews, AGenreTileOpensItsGrid)
     flick->setProperty("contentY", tile->mapToItem(flick, QPointF(0, 0)).y() - 100 + flick->property("contentY").toReal());
     QCoreApplication::processEvents();
     click(tile);
-    ASSERT_TRUE(model->selection());
-    EXPECT_EQ(*model->selection(), SidebarItem::genreItem(QStringLiteral("jazz")));
+    ASSERT_TRUE(model->navigation()->selection());
+    EXPECT_EQ(*model->navigation()->selection(), SidebarItem::genreItem(QStringLiteral("jazz")));
     // The genre's grid: its catalog stations, and no other.
     ASSERT_TRUE(waitFor(QStringLiteral("stationCard-radio.3")));
     EXPECT_TRUE(find(QStringLiteral("stationCard-radio.9")));
@@ -198,7 +198,7 @@ TEST_F(BrowseViews, AGenreTileOpensItsGrid)
 TEST_F(BrowseViews, TheFilterBarNarrowsTheSearchResultsAndItsResetClearsThem)
 {
     VELUMORA_SKIP_WITHOUT_X_DISPLAY();
-    model->setSearchText(QStringLiteral("радіо"));
+    model->navigation()->setSearchText(QStringLiteral("радіо"));
     ASSERT_NO_FATAL_FAILURE(showWindow());
     ASSERT_TRUE(waitFor(QStringLiteral("filterBar")));
     ASSERT_TRUE(grid());
@@ -216,7 +216,7 @@ TEST_F(BrowseViews, TheFilterBarNarrowsTheSearchResultsAndItsResetClearsThem)
     EXPECT_FALSE(find(QStringLiteral("stationCard-radio.0"))) << "a Ukrainian station is filtered out";
 
     // A narrower query: fewer than 20 results, and the chosen country still in force and shown.
-    model->setSearchText(QStringLiteral("радіо е"));
+    model->navigation()->setSearchText(QStringLiteral("радіо е"));
     QCoreApplication::processEvents();
     EXPECT_LT(grid()->totalCount(), 20);
     EXPECT_EQ(grid()->countryCode(), QStringLiteral("PL"));
@@ -247,7 +247,7 @@ TEST_F(BrowseViews, TheHeroButtonsPlayPauseAndRecord)
     EXPECT_EQ(engine->played.size(), 2);
 
     click(find(QStringLiteral("heroFavorite")));
-    EXPECT_TRUE(model->library().contains(QStringLiteral("radio.0")));
+    EXPECT_TRUE(model->library()->tree().contains(QStringLiteral("radio.0")));
 
     // Record starts the listener's recorder on the station.
     QQuickItem *record = waitFor(QStringLiteral("heroRecord"));
@@ -281,19 +281,19 @@ TEST_P(BrowseScreenshots, Screens)
     const QRectF heroBox = hero->mapRectToScene(QRectF(0, 0, hero->width(), hero->height()));
     EXPECT_GT(Screenshot::distance(Screenshot::meanColor(*home, QRect(int(heroBox.right()) - 320, int(heroBox.y()) + 30, 100, 30)), page), 60);
 
-    model->setSelection(SidebarItem::genreItem(QStringLiteral("rock")));
+    model->navigation()->setSelection(SidebarItem::genreItem(QStringLiteral("rock")));
     ASSERT_TRUE(waitFor(QStringLiteral("stationCard-radio.2")));
     auto genre = view->take(QStringLiteral("GenreGrid-") + kind);
     ASSERT_TRUE(genre) << genre.error();
     EXPECT_FALSE(Screenshot::isBlank(genre->copy(QRect(262, menuBar + 130, 600, 200)))) << "the cards";
 
-    model->setSelection(SidebarItem(SidebarItem::countries));
+    model->navigation()->setSelection(SidebarItem(SidebarItem::countries));
     ASSERT_TRUE(waitFor(QStringLiteral("countryCard-UA")));
     auto countries = view->take(QStringLiteral("Countries-") + kind);
     ASSERT_TRUE(countries) << countries.error();
     EXPECT_FALSE(Screenshot::isBlank(countries->copy(QRect(262, menuBar + 110, 600, 80))));
 
-    model->setSearchText(QStringLiteral("радіо"));
+    model->navigation()->setSearchText(QStringLiteral("радіо"));
     ASSERT_TRUE(waitFor(QStringLiteral("filterBar")));
     ASSERT_TRUE(grid());
     grid()->setGenre(QStringLiteral("rock"));

@@ -82,7 +82,7 @@ protected:
         services.locale = [] { return QLocale(QLocale::Ukrainian, QLocale::Ukraine); };
         engine = std::make_shared<FakePlaybackEngine>();
         model = std::make_unique<AppModel>(MainWindowFixture::catalog(), settings.suite(), engine, nullptr, services);
-        model->setLibrary(MainWindowFixture::library());
+        model->library()->setTree(MainWindowFixture::library());
     }
     void TearDown() override
     {
@@ -164,7 +164,7 @@ protected:
         if (artist)
             track.artist = QString::fromUtf8(artist);
         track.stationID = QString::fromLatin1(stationID);
-        track.stationName = model->station(track.stationID) ? model->station(track.stationID)->name : QStringLiteral("Зникла станція");
+        track.stationName = model->library()->station(track.stationID) ? model->library()->station(track.stationID)->name : QStringLiteral("Зникла станція");
         track.started = started;
         track.ended = started.addSecs(200);
         track.details = std::move(details);

@@ -68,9 +68,9 @@ protected:
         Appearance::setInstance(&appearance);
         appearance.setOwnReduceMotion(true);
         model = std::make_unique<AppModel>(catalog(), settings.suite(), nullptr, nullptr);
-        model->setLibrary(library());
-        model->setCollapsedFolders({LibraryTrees::folderID(QStringLiteral("Ранок"))});
-        model->setSelection(SidebarItem(SidebarItem::favorites));
+        model->library()->setTree(library());
+        model->navigation()->setCollapsedFolders({LibraryTrees::folderID(QStringLiteral("Ранок"))});
+        model->navigation()->setSelection(SidebarItem(SidebarItem::favorites));
     }
     void TearDown() override { Appearance::setInstance(nullptr); }
 

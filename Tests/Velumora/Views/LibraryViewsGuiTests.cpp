@@ -88,7 +88,7 @@ protected:
     }
     void showSection(const QString &tree)
     {
-        model->setLibrary(LibraryTrees::library(tree));
+        model->library()->setTree(LibraryTrees::library(tree));
         show(R"(
             import QtQuick
             import Velumora
@@ -100,7 +100,7 @@ protected:
         )");
     }
     QQuickItem *find(const QString &name) { return Screenshot::findItem(view->root(), name); }
-    QString folderName(const char *name) const { return model->library().folder(LibraryTrees::folderID(QString::fromLatin1(name)))->name; }
+    QString folderName(const char *name) const { return model->library()->tree().folder(LibraryTrees::folderID(QString::fromLatin1(name)))->name; }
 
     // A drag of the plain text entering the window at the point and dropped there.
     bool dropText(const QPointF &point, const QString &text)
@@ -126,7 +126,7 @@ protected:
 TEST_F(LibraryViews, InlineRenameCommitsOnEnter)
 {
     showSection(QStringLiteral("a F( b ) c"));
-    model->setRenamingFolder(LibraryTrees::folderID(QStringLiteral("F")));
+    model->navigation()->setRenamingFolder(LibraryTrees::folderID(QStringLiteral("F")));
     QQuickItem *field = find(QStringLiteral("renameField"));
     ASSERT_TRUE(field);
     EXPECT_EQ(field->property("text").toString(), QStringLiteral("F")) << "the field starts with the old name";
@@ -134,44 +134,44 @@ TEST_F(LibraryViews, InlineRenameCommitsOnEnter)
     typeText(window, QStringLiteral("Джаз"));
     QTest::keyClick(window, Qt::Key_Return);
     EXPECT_EQ(folderName("F"), QStringLiteral("Джаз"));
-    EXPECT_FALSE(model->renamingFolder());
+    EXPECT_FALSE(model->navigation()->renamingFolder());
     EXPECT_FALSE(find(QStringLiteral("renameField")));
 }
 
 TEST_F(LibraryViews, InlineRenameCancelsOnEscape)
 {
     showSection(QStringLiteral("a F( b ) c"));
-    model->setRenamingFolder(LibraryTrees::folderID(QStringLiteral("F")));
+    model->navigation()->setRenamingFolder(LibraryTrees::folderID(QStringLiteral("F")));
     ASSERT_TRUE(find(QStringLiteral("renameField")));
     typeText(window, QStringLiteral("Інше"));
     QTest::keyClick(window, Qt::Key_Escape);
     EXPECT_EQ(folderName("F"), QStringLiteral("F"));
-    EXPECT_FALSE(model->renamingFolder());
+    EXPECT_FALSE(model->navigation()->renamingFolder());
     EXPECT_FALSE(find(QStringLiteral("renameField")));
 }
 
 TEST_F(LibraryViews, InlineRenameIgnoresABlankName)
 {
     showSection(QStringLiteral("a F( b ) c"));
-    model->setRenamingFolder(LibraryTrees::folderID(QStringLiteral("F")));
+    model->navigation()->setRenamingFolder(LibraryTrees::folderID(QStringLiteral("F")));
     ASSERT_TRUE(find(QStringLiteral("renameField")));
     typeText(window, QStringLiteral("   "));
     QTest::keyClick(window, Qt::Key_Enter);
     EXPECT_EQ(folderName("F"), QStringLiteral("F"));
-    EXPECT_FALSE(model->renamingFolder()) << "the rename ends all the same";
+    EXPECT_FALSE(model->navigation()->renamingFolder()) << "the rename ends all the same";
 }
 
 TEST_F(LibraryViews, LosingFocusCommitsTheTypedName)
 {
     showSection(QStringLiteral("a F( b ) c"));
-    model->setRenamingFolder(LibraryTrees::folderID(QStringLiteral("F")));
+    model->navigation()->setRenamingFolder(LibraryTrees::folderID(QStringLiteral("F")));
     QQuickItem *field = find(QStringLiteral("renameField"));
     ASSERT_TRUE(field);
     typeText(window, QStringLiteral("Ранок"));
     field->setFocus(false);
     qobject_cast<QQuickItem *>(view->root())->forceActiveFocus();
     EXPECT_EQ(folderName("F"), QStringLiteral("Ранок"));
-    EXPECT_FALSE(model->renamingFolder());
+    EXPECT_FALSE(model->navigation()->renamingFolder());
 }
 
 TEST_F(LibraryViews, ADropOnTheHeaderGoesToTheEndOfTheTopLevel)
@@ -181,18 +181,18 @@ TEST_F(LibraryViews, ADropOnTheHeaderGoesToTheEndOfTheTopLevel)
     ASSERT_TRUE(header);
     const QPointF centre = header->mapToScene(QPointF(header->width() / 2, header->height() / 2));
     EXPECT_TRUE(dropText(centre, QStringLiteral("velumora-station:c\nvelumora-folder:") + folderText("G").toLower()));
-    EXPECT_EQ(LibraryTrees::render(model->library().items), QStringLiteral("a F( b ) d c G( )"));
+    EXPECT_EQ(LibraryTrees::render(model->library()->tree().items), QStringLiteral("a F( b ) d c G( )"));
     EXPECT_FALSE(dropText(centre, QStringLiteral("no payload")));
 }
 
 TEST_F(LibraryViews, ADropOnAFolderRowGoesToItsEndAlsoWhenCollapsed)
 {
     showSection(QStringLiteral("a F( b ) d"));
-    model->setCollapsedFolders({LibraryTrees::folderID(QStringLiteral("F"))});
+    model->navigation()->setCollapsedFolders({LibraryTrees::folderID(QStringLiteral("F"))});
     QQuickItem *row = find(QStringLiteral("folderRow-F"));
     ASSERT_TRUE(row);
     EXPECT_TRUE(dropText(row->mapToScene(QPointF(row->width() / 2, row->height() / 2)), QStringLiteral("velumora-station:d")));
-    EXPECT_EQ(LibraryTrees::render(model->library().items), QStringLiteral("a F( b d )"));
+    EXPECT_EQ(LibraryTrees::render(model->library()->tree().items), QStringLiteral("a F( b d )"));
 }
 
 TEST_F(LibraryViews, ClickingTheDisclosureCollapsesAndTheRowShowsThePage)
@@ -203,13 +203,13 @@ TEST_F(LibraryViews, ClickingTheDisclosureCollapsesAndTheRowShowsThePage)
     QQuickItem *disclosure = Screenshot::findItem(row, QStringLiteral("disclosure"));
     ASSERT_TRUE(disclosure);
     QTest::mouseClick(window, Qt::LeftButton, {}, disclosure->mapToScene(QPointF(6, 10)).toPoint());
-    EXPECT_TRUE(model->collapsedFolders().contains(LibraryTrees::folderID(QStringLiteral("F"))));
+    EXPECT_TRUE(model->navigation()->collapsedFolders().contains(LibraryTrees::folderID(QStringLiteral("F"))));
     // The list lets go of a removed row's item once it lays itself out again.
     EXPECT_TRUE(QTest::qWaitFor([&] { return !find(QStringLiteral("stationRow-b")); }, 2000));
-    model->setSearchText(QStringLiteral("джаз"));
+    model->navigation()->setSearchText(QStringLiteral("джаз"));
     QTest::mouseClick(window, Qt::LeftButton, {}, row->mapToScene(QPointF(row->width() - 30, 14)).toPoint());
-    EXPECT_EQ(model->selection(), SidebarItem::folderItem(LibraryTrees::folderID(QStringLiteral("F"))));
-    EXPECT_TRUE(model->searchText().isEmpty());
+    EXPECT_EQ(model->navigation()->selection(), SidebarItem::folderItem(LibraryTrees::folderID(QStringLiteral("F"))));
+    EXPECT_TRUE(model->navigation()->searchText().isEmpty());
 }
 
 // A click on a part of a folder row that has its own job does only that job: the page shown and
@@ -228,27 +228,27 @@ TEST_P(FolderRowParts, ClickingDoesOnlyItsOwnJob)
     const OwnJobCase &c = GetParam();
     const QUuid folder = LibraryTrees::folderID(QStringLiteral("F"));
     showSection(QStringLiteral("a F( b ) d"));
-    model->setSelection(SidebarItem::history);
-    model->setSearchText(QStringLiteral("джаз"));
+    model->navigation()->setSelection(SidebarItem::history);
+    model->navigation()->setSearchText(QStringLiteral("джаз"));
     if (c.renaming)
-        model->setRenamingFolder(folder);
+        model->navigation()->setRenamingFolder(folder);
     QQuickItem *row = find(QStringLiteral("folderRow-F"));
     ASSERT_TRUE(row);
     QQuickItem *part = Screenshot::findItem(row, QString::fromLatin1(c.part));
     ASSERT_TRUE(part);
     QTest::mouseClick(window, Qt::LeftButton, {}, part->mapToScene(QPointF(part->width() / 2, part->height() / 2)).toPoint());
-    EXPECT_EQ(model->collapsedFolders().contains(folder), c.collapsedAfter);
-    EXPECT_EQ(model->selection(), SidebarItem(SidebarItem::history)) << "no folder page opened";
-    EXPECT_EQ(model->searchText(), QStringLiteral("джаз")) << "the search stays";
-    EXPECT_EQ(model->renamingFolder().has_value(), c.renaming);
+    EXPECT_EQ(model->navigation()->collapsedFolders().contains(folder), c.collapsedAfter);
+    EXPECT_EQ(model->navigation()->selection(), SidebarItem(SidebarItem::history)) << "no folder page opened";
+    EXPECT_EQ(model->navigation()->searchText(), QStringLiteral("джаз")) << "the search stays";
+    EXPECT_EQ(model->navigation()->renamingFolder().has_value(), c.renaming);
     if (c.renaming) {
         EXPECT_TRUE(part->hasActiveFocus()) << "the field keeps the keyboard";
     } else {
         // And back: the second click expands it again, still without a page.
         QTest::mouseClick(window, Qt::LeftButton, {}, part->mapToScene(QPointF(part->width() / 2, part->height() / 2)).toPoint());
-        EXPECT_FALSE(model->collapsedFolders().contains(folder));
-        EXPECT_EQ(model->selection(), SidebarItem(SidebarItem::history));
-        EXPECT_EQ(model->searchText(), QStringLiteral("джаз"));
+        EXPECT_FALSE(model->navigation()->collapsedFolders().contains(folder));
+        EXPECT_EQ(model->navigation()->selection(), SidebarItem(SidebarItem::history));
+        EXPECT_EQ(model->navigation()->searchText(), QStringLiteral("джаз"));
     }
 }
 
@@ -259,7 +259,7 @@ INSTANTIATE_TEST_SUITE_P(LibraryViews, FolderRowParts,
 
 TEST_F(LibraryViews, NestedFoldersShowTheirPathOnTheFavouritesPage)
 {
-    model->setLibrary(LibraryTrees::library(QStringLiteral("a F( b G( c ) ) d")));
+    model->library()->setTree(LibraryTrees::library(QStringLiteral("a F( b G( c ) ) d")));
     show(R"(
         import QtQuick
         import Velumora
@@ -277,7 +277,7 @@ TEST_F(LibraryViews, NestedFoldersShowTheirPathOnTheFavouritesPage)
 
 TEST_F(LibraryViews, AnEmptyFolderPageSaysSoAndHasNoImportButton)
 {
-    model->setLibrary(LibraryTrees::library(QStringLiteral("a F( )")));
+    model->library()->setTree(LibraryTrees::library(QStringLiteral("a F( )")));
     show(QByteArrayLiteral(R"(
         import QtQuick
         import Velumora
@@ -297,7 +297,7 @@ TEST_F(LibraryViews, AnEmptyFolderPageSaysSoAndHasNoImportButton)
     QQuickItem *empty = find(QStringLiteral("emptyState"));
     ASSERT_TRUE(empty);
     EXPECT_TRUE(dropText(empty->mapToScene(QPointF(empty->width() / 2, empty->height() / 2)), QStringLiteral("velumora-station:a")));
-    EXPECT_EQ(LibraryTrees::render(model->library().items), QStringLiteral("F( a )"));
+    EXPECT_EQ(LibraryTrees::render(model->library()->tree().items), QStringLiteral("F( a )"));
 }
 
 } // namespace
@@ -322,7 +322,7 @@ TEST_F(LibraryViews, ALongLibraryMakesOnlyTheRowsAndCardsNearTheScreen)
         const QString id = QStringLiteral("own:%1").arg(i);
         library.add(id, i % 2 ? std::optional(folder) : std::nullopt, std::nullopt, Station{id, QStringLiteral("Станція %1").arg(i)});
     }
-    model->setLibrary(library);
+    model->library()->setTree(library);
     show(R"(
         import QtQuick
         import Velumora

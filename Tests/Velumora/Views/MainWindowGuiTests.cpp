@@ -130,98 +130,98 @@ TEST_F(MainWindowView, CtrlFFocusesTheSearchAndEscapeClearsIt)
     EXPECT_TRUE(input->hasActiveFocus());
 
     type(QStringLiteral("джаз"));
-    EXPECT_EQ(h.model->searchText(), QStringLiteral("джаз"));
+    EXPECT_EQ(h.model->navigation()->searchText(), QStringLiteral("джаз"));
     EXPECT_EQ(routedTitle(), QStringLiteral("Пошук"));
     EXPECT_TRUE(item(QStringLiteral("clearSearch")));
 
     QTest::keyClick(window.get(), Qt::Key_Escape);
-    EXPECT_EQ(h.model->searchText(), QString());
+    EXPECT_EQ(h.model->navigation()->searchText(), QString());
     EXPECT_FALSE(item(QStringLiteral("clearSearch")));
     QTest::keyClick(window.get(), Qt::Key_Escape); // an empty field stays empty
-    EXPECT_EQ(h.model->searchText(), QString());
+    EXPECT_EQ(h.model->navigation()->searchText(), QString());
 }
 
 TEST_F(MainWindowView, ABlankSearchShowsTheRoutedScreen)
 {
-    h.model->setSelection(SidebarItem::history);
+    h.model->navigation()->setSelection(SidebarItem::history);
     EXPECT_EQ(routedTitle(), QStringLiteral("Історія"));
     QTest::keyClick(window.get(), Qt::Key_F, Qt::ControlModifier);
     type(QStringLiteral("   "));
-    EXPECT_EQ(h.model->searchText(), QStringLiteral("   "));
+    EXPECT_EQ(h.model->navigation()->searchText(), QStringLiteral("   "));
     EXPECT_EQ(routedTitle(), QStringLiteral("Історія"));
     EXPECT_TRUE(item(QStringLiteral("clearSearch"))) << "blanks still show the clear button";
     click(item(QStringLiteral("clearSearch")));
-    EXPECT_EQ(h.model->searchText(), QString());
+    EXPECT_EQ(h.model->navigation()->searchText(), QString());
 }
 
 TEST_F(MainWindowView, ASidebarClickClearsTheSearchAndRoutes)
 {
-    h.model->setSearchText(QStringLiteral("рок"));
+    h.model->navigation()->setSearchText(QStringLiteral("рок"));
     EXPECT_EQ(routedTitle(), QStringLiteral("Пошук"));
     click(item(QStringLiteral("sidebarRow-3")));
-    EXPECT_EQ(h.model->searchText(), QString());
-    EXPECT_EQ(h.model->selection(), std::optional<SidebarItem>(SidebarItem::statistics));
+    EXPECT_EQ(h.model->navigation()->searchText(), QString());
+    EXPECT_EQ(h.model->navigation()->selection(), std::optional<SidebarItem>(SidebarItem::statistics));
     EXPECT_EQ(routedTitle(), QStringLiteral("Статистика"));
 
     click(item(QStringLiteral("sidebarRow-1")));
     EXPECT_EQ(routedTitle(), QStringLiteral("Улюблені")) << "the favourites page";
     click(item(QStringLiteral("sidebarRow-6")));
-    EXPECT_EQ(h.model->selection(), std::optional<SidebarItem>(SidebarItem::countryItem(QStringLiteral("UA"))));
+    EXPECT_EQ(h.model->navigation()->selection(), std::optional<SidebarItem>(SidebarItem::countryItem(QStringLiteral("UA"))));
     EXPECT_EQ(routedSubtitle(), QStringLiteral("3 станції")) << "the country's grid";
 }
 
 TEST_F(MainWindowView, RemovalConfirmationCancelKeepsAndDeleteRemoves)
 {
-    const Station own = h.model->library().stations.value(MainWindowFixture::ownID);
-    h.model->setPendingRemoval(own);
+    const Station own = h.model->library()->tree().stations.value(MainWindowFixture::ownID);
+    h.model->navigation()->setPendingRemoval(own);
     EXPECT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("cancelRemovalButton")); }));
     click(item(QStringLiteral("cancelRemovalButton")));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !h.model->pendingRemoval(); }));
-    EXPECT_TRUE(h.model->library().contains(MainWindowFixture::ownID));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !h.model->navigation()->pendingRemoval(); }));
+    EXPECT_TRUE(h.model->library()->tree().contains(MainWindowFixture::ownID));
 
-    h.model->setPendingRemoval(own);
+    h.model->navigation()->setPendingRemoval(own);
     EXPECT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("removeButton")); }));
     EXPECT_TRUE(QTest::qWaitFor([&] { return popup(QStringLiteral("removalDialog"))->property("opened").toBool(); }));
     click(item(QStringLiteral("removeButton")));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !h.model->pendingRemoval(); }));
-    EXPECT_FALSE(h.model->library().contains(MainWindowFixture::ownID));
-    EXPECT_TRUE(h.model->library().contains(QStringLiteral("ua.kultura")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !h.model->navigation()->pendingRemoval(); }));
+    EXPECT_FALSE(h.model->library()->tree().contains(MainWindowFixture::ownID));
+    EXPECT_TRUE(h.model->library()->tree().contains(QStringLiteral("ua.kultura")));
 
     // Escape closes it as Cancel does.
-    h.model->setPendingRemoval(h.model->catalog().station(QStringLiteral("ua.promin")));
+    h.model->navigation()->setPendingRemoval(h.model->catalog().station(QStringLiteral("ua.promin")));
     EXPECT_TRUE(QTest::qWaitFor([&] { return popup(QStringLiteral("removalDialog"))->property("opened").toBool(); }));
     QTest::keyClick(window.get(), Qt::Key_Escape);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !h.model->pendingRemoval(); }));
-    EXPECT_TRUE(h.model->library().contains(QStringLiteral("ua.promin")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !h.model->navigation()->pendingRemoval(); }));
+    EXPECT_TRUE(h.model->library()->tree().contains(QStringLiteral("ua.promin")));
 }
 
 TEST_F(MainWindowView, ANewSheetIdentityReplacesTheOpenSheet)
 {
     click(item(QStringLiteral("openURLButton")));
-    ASSERT_TRUE(h.model->sheet());
-    EXPECT_EQ(h.model->sheet()->kind(), AppSheet::openURL);
+    ASSERT_TRUE(h.model->navigation()->sheet());
+    EXPECT_EQ(h.model->navigation()->sheet()->kind(), AppSheet::openURL);
     QObject *sheet = popup(QStringLiteral("sheet"));
     ASSERT_TRUE(sheet);
     EXPECT_TRUE(QTest::qWaitFor([&] { return sheet->property("opened").toBool(); }));
     EXPECT_EQ(sheet->property("shownID").toString(), QStringLiteral("openURL"));
 
     const AppSheet editor = AppSheet::editor(StationDraft());
-    h.model->setSheet(editor);
+    h.model->navigation()->setSheet(editor);
     EXPECT_EQ(sheet->property("shownID").toString(), editor.id());
     const AppSheet other = AppSheet::editor(StationDraft());
     ASSERT_NE(other.id(), editor.id());
-    h.model->setSheet(other);
+    h.model->navigation()->setSheet(other);
     EXPECT_EQ(sheet->property("shownID").toString(), other.id());
 
-    h.model->setSheet(std::nullopt);
+    h.model->navigation()->setSheet(std::nullopt);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !sheet->property("visible").toBool(); }));
     EXPECT_TRUE(sheet->property("shownID").toString().isEmpty());
 
     // Closing the sheet clears the model's.
-    h.model->setSheet(AppSheet::openURLSheet());
+    h.model->navigation()->setSheet(AppSheet::openURLSheet());
     EXPECT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("sheetDone")); }));
     click(item(QStringLiteral("sheetDone")));
-    EXPECT_FALSE(h.model->sheet());
+    EXPECT_FALSE(h.model->navigation()->sheet());
 }
 
 TEST_F(MainWindowView, MenuItemsFollowTheModel)
@@ -248,15 +248,15 @@ TEST_F(MainWindowView, MenuItemsFollowTheModel)
     EXPECT_TRUE(copy->property("enabled").toBool());
     EXPECT_TRUE(favourite->property("visible").toBool());
     EXPECT_EQ(favourite->property("text").toString(), QStringLiteral("Додати в улюблені"));
-    Library library = h.model->library();
+    Library library = h.model->library()->tree();
     library.add(QStringLiteral("pl.trojka"));
-    h.model->setLibrary(library);
+    h.model->library()->setTree(library);
     EXPECT_EQ(favourite->property("text").toString(), QStringLiteral("Прибрати з улюблених"));
 
     // Ctrl+L opens the address sheet from anywhere in the window.
     QTest::keyClick(window.get(), Qt::Key_L, Qt::ControlModifier);
-    ASSERT_TRUE(h.model->sheet());
-    EXPECT_EQ(h.model->sheet()->kind(), AppSheet::openURL);
+    ASSERT_TRUE(h.model->navigation()->sheet());
+    EXPECT_EQ(h.model->navigation()->sheet()->kind(), AppSheet::openURL);
 }
 
 // The menu bar's shortcuts reach the model: Ctrl+] and Ctrl+[ step through the favourites,
@@ -296,10 +296,10 @@ INSTANTIATE_TEST_SUITE_P(
         ShortcutCase {"newFolder", Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier,
                       [](MainWindowFixture::Harness &h) {
                           int folders = 0;
-                          for (const LibraryNode &node : h.model->library().items)
+                          for (const LibraryNode &node : h.model->library()->tree().items)
                               folders += node.asFolder() ? 1 : 0;
                           EXPECT_EQ(folders, 2);
-                          EXPECT_TRUE(h.model->renamingFolder());
+                          EXPECT_TRUE(h.model->navigation()->renamingFolder());
                       }}),
     [](const testing::TestParamInfo<ShortcutCase> &info) { return std::string(info.param.name); });
 
@@ -309,7 +309,7 @@ TEST_F(MainWindowView, ADropOnAStationRowPutsTheItemsBeforeIt)
     ASSERT_TRUE(row);
     EXPECT_TRUE(dropText(row, QStringLiteral("velumora-station:pl.trojka\nsomething else")));
     QStringList top;
-    for (const LibraryNode &node : h.model->library().items)
+    for (const LibraryNode &node : h.model->library()->tree().items)
         top.append(node.asStation() ? *node.asStation() : QStringLiteral("folder"));
     EXPECT_EQ(top, (QStringList {QStringLiteral("ua.promin"), QStringLiteral("pl.trojka"), QStringLiteral("ua.kultura"), MainWindowFixture::ownID,
                                  QStringLiteral("folder")}))
@@ -319,7 +319,7 @@ TEST_F(MainWindowView, ADropOnAStationRowPutsTheItemsBeforeIt)
     QQuickItem *inside = item(QStringLiteral("stationRow-ua.jazz"));
     ASSERT_TRUE(inside);
     EXPECT_TRUE(dropText(inside, QStringLiteral("velumora-station:ua.promin")));
-    const LibraryFolder folder = h.model->library().folders().at(0).folder;
+    const LibraryFolder folder = h.model->library()->tree().folders().at(0).folder;
     ASSERT_EQ(folder.items.size(), 2);
     EXPECT_EQ(*folder.items.at(0).asStation(), QStringLiteral("ua.promin"));
     EXPECT_EQ(*folder.items.at(1).asStation(), QStringLiteral("ua.jazz"));
@@ -349,7 +349,7 @@ class SidebarRowDrops : public MainWindowView, public testing::WithParamInterfac
 TEST_P(SidebarRowDrops, EveryRowSplitsTheDropAlike)
 {
     // Культура leaves the library and shows as a featured row, no node of it.
-    h.model->setLibrary([] {
+    h.model->library()->setTree([] {
         Library library = MainWindowFixture::library();
         library.remove(QStringLiteral("ua.kultura"));
         return library;
@@ -358,12 +358,12 @@ TEST_P(SidebarRowDrops, EveryRowSplitsTheDropAlike)
     EXPECT_TRUE(QTest::qWaitFor([&] { return (row = item(QString::fromUtf8(GetParam().row))) != nullptr; }));
     ASSERT_TRUE(row);
     for (const QString &lineBreak : {QStringLiteral("\r\n"), QStringLiteral("\r"), QStringLiteral("\u2028")}) {
-        Library before = h.model->library();
+        Library before = h.model->library()->tree();
         before.remove(QStringLiteral("pl.trojka"));
-        h.model->setLibrary(before);
+        h.model->library()->setTree(before);
         EXPECT_TRUE(dropText(row, QStringLiteral("nonsense") + lineBreak + QStringLiteral("velumora-station:pl.trojka")))
             << "line break " << lineBreak.toStdString();
-        EXPECT_TRUE(h.model->library().contains(QStringLiteral("pl.trojka"))) << "line break " << lineBreak.toStdString();
+        EXPECT_TRUE(h.model->library()->tree().contains(QStringLiteral("pl.trojka"))) << "line break " << lineBreak.toStdString();
     }
     EXPECT_FALSE(dropText(row, QStringLiteral("VELUMORA-STATION:ua.jazz\rvelumora-folder:not-a-uuid")));
 }
@@ -379,7 +379,7 @@ class SidebarRowPlays : public MainWindowView, public testing::WithParamInterfac
 TEST_P(SidebarRowPlays, AClickPlaysTheRowsStation)
 {
     const QString id = QString::fromUtf8(GetParam());
-    h.model->setLibrary([] {
+    h.model->library()->setTree([] {
         Library library = MainWindowFixture::library();
         library.remove(QStringLiteral("ua.kultura"));
         return library;
@@ -390,7 +390,7 @@ TEST_P(SidebarRowPlays, AClickPlaysTheRowsStation)
     click(row);
     ASSERT_EQ(h.engine->played.size(), 1);
     EXPECT_EQ(h.engine->played.at(0).id, id);
-    EXPECT_EQ(h.engine->played.at(0), *h.model->station(id)) << "the one look-up's record, with its addresses checked";
+    EXPECT_EQ(h.engine->played.at(0), *h.model->library()->station(id)) << "the one look-up's record, with its addresses checked";
     EXPECT_EQ(h.model->player()->currentStation()->id, id);
 }
 
@@ -540,7 +540,7 @@ TEST_F(MainWindowView, StationMenuOnRowsAndCards)
         const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
         QTest::mouseClick(window.get(), Qt::RightButton, {}, centre.toPoint());
     };
-    const QUuid evening = h.model->library().folders().at(0).folder.id;
+    const QUuid evening = h.model->library()->tree().folders().at(0).folder.id;
 
     // A favourite of the catalog, filed into the folder through the submenu.
     rightClick(item(QStringLiteral("stationRow-ua.promin")));
@@ -561,7 +561,7 @@ TEST_F(MainWindowView, StationMenuOnRowsAndCards)
     ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("folderItem-") + evening.toString(QUuid::WithoutBraces)); }));
     EXPECT_TRUE(item(QStringLiteral("topLevelItem"))) << "a held station can go back to the top level";
     click(item(QStringLiteral("folderItem-") + evening.toString(QUuid::WithoutBraces)));
-    const auto where = h.model->library().location(LibraryNode::ID::station(QStringLiteral("ua.promin")));
+    const auto where = h.model->library()->tree().location(LibraryNode::ID::station(QStringLiteral("ua.promin")));
     ASSERT_TRUE(where);
     EXPECT_EQ(where->parent, evening) << "moved into the folder";
     ASSERT_TRUE(QTest::qWaitFor([&] { return !item(QStringLiteral("favoriteItem")); }));
@@ -571,13 +571,13 @@ TEST_F(MainWindowView, StationMenuOnRowsAndCards)
     ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("deleteItem")); }));
     EXPECT_FALSE(item(QStringLiteral("favoriteItem")));
     click(item(QStringLiteral("deleteItem")));
-    ASSERT_TRUE(h.model->pendingRemoval());
-    EXPECT_EQ(h.model->pendingRemoval()->id, MainWindowFixture::ownID);
-    h.model->setPendingRemoval(std::nullopt);
+    ASSERT_TRUE(h.model->navigation()->pendingRemoval());
+    EXPECT_EQ(h.model->navigation()->pendingRemoval()->id, MainWindowFixture::ownID);
+    h.model->navigation()->setPendingRemoval(std::nullopt);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !item(QStringLiteral("deleteItem")); }));
 
     // A card of the favourites page: its menu copies the stream's address.
-    h.model->setSelection(SidebarItem::favorites);
+    h.model->navigation()->setSelection(SidebarItem::favorites);
     ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("stationCard-ua.kultura")); }));
     rightClick(item(QStringLiteral("stationCard-ua.kultura")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("copyStreamItem")); }));

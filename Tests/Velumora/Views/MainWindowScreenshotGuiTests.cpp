@@ -58,7 +58,7 @@ TEST_P(MainWindowScreenshot, Library)
     MainWindowFixture::Harness h;
     h.model->player()->setCurrentStation(h.model->catalog().station(QStringLiteral("ua.kultura")));
     h.model->player()->setState(PlaybackState::playing);
-    h.model->setSelection(SidebarItem::favorites);
+    h.model->navigation()->setSelection(SidebarItem::favorites);
 
     ScreenshotView view(QSize(1180, 780));
     ASSERT_NO_FATAL_FAILURE(load(view, h));
@@ -91,7 +91,7 @@ TEST_P(MainWindowScreenshot, OpenMenus)
     QGuiApplication::setPalette(Appearance::palette(dark, palette));
 
     MainWindowFixture::Harness h;
-    h.model->setSelection(SidebarItem::favorites);
+    h.model->navigation()->setSelection(SidebarItem::favorites);
     h.model->sound()->setEqualizerChoice(QStringLiteral("rock"));
     ScreenshotView view(QSize(1180, 780));
     ASSERT_NO_FATAL_FAILURE(load(view, h));

@@ -110,9 +110,9 @@ TEST_F(PlayerBarTest, StatesInTextsSymbolsAndButtons)
     EXPECT_EQ(text(view, "secondaryLine"), QStringLiteral("Скопійовано"));
     model->setTrackJustCopied(false);
 
-    Library library = model->library();
+    Library library = model->library()->tree();
     library.add(roks().id);
-    model->setLibrary(library);
+    model->library()->setTree(library);
     EXPECT_EQ(symbol(view, "favoriteButton"), QStringLiteral("star.fill"));
 
     model->player()->setState(PlaybackState::paused);
@@ -219,12 +219,12 @@ TEST_F(PlayerBarTest, ButtonsActOnTheModel)
 
     model->player()->play(roks());
     model->player()->setState(PlaybackState::playing);
-    ASSERT_FALSE(model->library().contains(roks().id));
+    ASSERT_FALSE(model->library()->tree().contains(roks().id));
     click("favoriteButton");
-    EXPECT_TRUE(model->library().contains(roks().id)) << "the star adds the station";
+    EXPECT_TRUE(model->library()->tree().contains(roks().id)) << "the star adds the station";
     EXPECT_EQ(symbol(view, "favoriteButton"), QStringLiteral("star.fill"));
     click("favoriteButton");
-    EXPECT_FALSE(model->library().contains(roks().id)) << "and removes it";
+    EXPECT_FALSE(model->library()->tree().contains(roks().id)) << "and removes it";
 
     // Record starts the listener's recorder on the station; again, once it records, stops it.
     QQuickItem *record = item(view, "recordButton");

@@ -54,7 +54,7 @@ protected:
         Appearance::setInstance(&appearance);
         appearance.setOwnReduceMotion(true);
         given = QGuiApplication::palette();
-        h.model->setSelection(SidebarItem::favorites);
+        h.model->navigation()->setSelection(SidebarItem::favorites);
         h.model->eventLog()->addLog(QStringLiteral("Playing Радіо Промінь"));
     }
     void TearDown() override

@@ -244,9 +244,9 @@ TEST_F(WorldSearchView, AFoundStationJoinsTheLibraryFromItsMenu)
         return favorite && favorite->isVisible() && favorite->height() > 0;
     }, 3000));
     click(favorite);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->library().contains(found.id); }, 3000));
-    ASSERT_TRUE(model->library().stations.contains(found.id));
-    EXPECT_EQ(model->library().stations.value(found.id).name, found.name) << "the directory's record is kept";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->library()->tree().contains(found.id); }, 3000));
+    ASSERT_TRUE(model->library()->tree().stations.contains(found.id));
+    EXPECT_EQ(model->library()->tree().stations.value(found.id).name, found.name) << "the directory's record is kept";
 
     // A click on the card plays it.
     click(find(QStringLiteral("stationCard-") + directoryStation(3).id));

@@ -130,23 +130,8 @@ void Player::apply(const PlaybackEngine::Status &status)
         return;
     if (m_state == PlaybackState::stopped && status.kind() != PlaybackEngine::Status::stopped)
         return;
-    switch (status.kind()) {
-    case PlaybackEngine::Status::stopped:
-        setState(PlaybackState::stopped);
-        break;
-    case PlaybackEngine::Status::connecting:
-        setState(PlaybackState::connecting);
-        break;
-    case PlaybackEngine::Status::buffering:
-        setState(PlaybackState::buffering);
-        break;
-    case PlaybackEngine::Status::playing:
-        setState(PlaybackState::playing);
-        break;
-    case PlaybackEngine::Status::failed:
-        setState(PlaybackState::failure(status.message()));
-        break;
-    }
+    // The engine reports every state but paused, in the player's own type.
+    setState(status);
 }
 
 void Player::takeTitle(const std::optional<TrackInfo> &title)

@@ -6,7 +6,7 @@
 //
 // Change rule as the model's: assigning the value held stores it and announces nothing.
 
-#include "Velumora/Model/PlaybackState.h"
+#include "VelumoraCore/PlaybackState.h"
 #include "Velumora/Model/Ports/PlaybackEngine.h"
 #include "VelumoraCore/Metadata/PlayedTrack.h"
 #include "VelumoraCore/Station.h"

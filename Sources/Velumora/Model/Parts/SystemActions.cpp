@@ -162,9 +162,9 @@ HotKeyPress::Outcome SystemActions::takeHotKeyPress(int qtKey, Qt::KeyboardModif
 
 void SystemActions::stepStation(bool forward)
 {
-    QList<Station> pool = m_model.favorites();
+    QList<Station> pool = m_model.library()->favorites();
     if (pool.isEmpty())
-        pool = m_model.myStations();
+        pool = m_model.library()->myStations();
     QStringList ids;
     ids.reserve(pool.size());
     for (const Station &station : std::as_const(pool))
@@ -174,7 +174,7 @@ void SystemActions::stepStation(bool forward)
     const std::optional<QString> next = StationStep::neighbour(current, ids, forward);
     if (!next)
         return;
-    if (const std::optional<Station> found = m_model.station(*next))
+    if (const std::optional<Station> found = m_model.library()->station(*next))
         player->play(*found);
 }
 
@@ -231,7 +231,7 @@ void SystemActions::handle(const WidgetCommand &command)
         break;
     case WidgetCommand::Action::play:
         if (command.station)
-            if (const std::optional<Station> found = m_model.station(*command.station))
+            if (const std::optional<Station> found = m_model.library()->station(*command.station))
                 m_model.player()->play(*found);
         break;
     case WidgetCommand::Action::next:

@@ -51,5 +51,5 @@ QHash<int, QByteArray> CountryCardsModel::roleNames() const
 void CountryCardsModel::open(const QString &code)
 {
     if (m_model && !code.isEmpty())
-        m_model->setSelection(SidebarItem::countryItem(code));
+        m_model->navigation()->setSelection(SidebarItem::countryItem(code));
 }

@@ -99,15 +99,15 @@ void DetailRoute::setModel(AppModel *model)
 {
     if (!m_model.follow(model))
         return;
-    m_model.connect({&AppModel::selectionChanged, &AppModel::searchTextChanged, &AppModel::languageChanged}, this, &DetailRoute::refresh);
+    m_model.connect({&Navigation::selectionChanged, &Navigation::searchTextChanged, &AppModel::languageChanged}, this, &DetailRoute::refresh);
     refresh();
     Q_EMIT modelChanged();
 }
 
 void DetailRoute::refresh()
 {
-    const Route next = m_model ? route(m_model->searchText(), m_model->selection(), m_model->catalog()) : Route {};
-    const QString identity = m_model ? identityOf(m_model->selection()) : identityOf(SidebarItem::home);
+    const Route next = m_model ? route(m_model->navigation()->searchText(), m_model->navigation()->selection(), m_model->catalog()) : Route {};
+    const QString identity = m_model ? identityOf(m_model->navigation()->selection()) : identityOf(SidebarItem::home);
     const bool identityChange = identity != m_identity;
     const bool routeChange = !(next == m_route);
     m_route = next;

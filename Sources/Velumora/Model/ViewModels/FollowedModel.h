@@ -7,7 +7,7 @@
 //
 //     if (!m_model.follow(model))
 //         return;
-//     m_model.connect({&AppModel::libraryChanged, &Player::stateChanged}, this, &Rows::refresh);
+//     m_model.connect({&StationLibrary::treeChanged, &Player::stateChanged}, this, &Rows::refresh);
 //     refresh();
 //     Q_EMIT modelChanged();
 

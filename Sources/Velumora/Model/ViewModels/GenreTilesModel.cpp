@@ -74,11 +74,11 @@ QHash<int, QByteArray> GenreTilesModel::roleNames() const
 void GenreTilesModel::open(const QString &tag)
 {
     if (m_model && !tag.isEmpty())
-        m_model->setSelection(SidebarItem::genreItem(tag));
+        m_model->navigation()->setSelection(SidebarItem::genreItem(tag));
 }
 
 void GenreTilesModel::openAll()
 {
     if (m_model)
-        m_model->setSelection(SidebarItem(SidebarItem::genres));
+        m_model->navigation()->setSelection(SidebarItem(SidebarItem::genres));
 }

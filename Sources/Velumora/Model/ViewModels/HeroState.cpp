@@ -105,7 +105,7 @@ HeroState::Inputs HeroState::inputs() const
         in.featured = featured.first();
     in.state = m_model->player()->state();
     const std::optional<Station> &shown = in.current ? in.current : in.featured;
-    in.inLibrary = shown && m_model->library().contains(shown->id);
+    in.inLibrary = shown && m_model->library()->tree().contains(shown->id);
     in.recording = m_model->recording()->isRecording();
     in.savingSong = m_model->recording()->isSavingSong();
     in.canSaveSong = m_model->recording()->canSaveSong();
@@ -120,7 +120,7 @@ void HeroState::setModel(AppModel *model)
 {
     if (!m_model.follow(model))
         return;
-    m_model.connect({&Player::currentStationChanged, &Player::stateChanged, &Player::trackChanged, &AppModel::libraryChanged,
+    m_model.connect({&Player::currentStationChanged, &Player::stateChanged, &Player::trackChanged, &StationLibrary::treeChanged,
                      &Recording::recordingStatusChanged, &AppModel::trackJustCopiedChanged, &AppModel::languageChanged},
                     this, &HeroState::refresh);
     refresh();
@@ -163,7 +163,7 @@ void HeroState::pressPlay()
 void HeroState::toggleFavorite()
 {
     if (m_model && m_face.shown)
-        m_model->toggleFavorite(m_face.station);
+        m_model->library()->toggleFavorite(m_face.station);
 }
 
 void HeroState::toggleRecording()

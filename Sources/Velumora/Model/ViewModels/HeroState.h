@@ -9,7 +9,7 @@
 //     HeroState { id: hero; model: root.model }
 //     Label { text: hero.status; textFormat: Text.PlainText }
 
-#include "Velumora/Model/PlaybackState.h"
+#include "VelumoraCore/PlaybackState.h"
 #include "Velumora/Model/ViewModels/FollowedModel.h"
 #include "VelumoraCore/Station.h"
 #include "VelumoraCore/TrackInfo.h"

@@ -29,7 +29,7 @@ void HistoryModel::setModel(AppModel *model)
         return;
     m_model.connect({&Listening::historyChanged}, this, [this] { refresh(true); });
     // A station found again (or gone) in the library changes the rows' pictures and play items.
-    m_model.connect({&AppModel::libraryChanged}, this, [this] {
+    m_model.connect({&StationLibrary::treeChanged}, this, [this] {
         if (!m_rows.isEmpty())
             Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1), {StationRole, CanPlayRole});
     });
@@ -248,7 +248,7 @@ QList<QUuid> HistoryModel::shownIDs() const
 Station HistoryModel::stationOf(const PlayedTrack &track, const AppModel *model)
 {
     if (model)
-        if (std::optional<Station> known = model->station(track.stationID))
+        if (std::optional<Station> known = model->library()->station(track.stationID))
             return *known;
     Station bare;
     bare.id = track.stationID;

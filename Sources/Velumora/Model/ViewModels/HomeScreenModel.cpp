@@ -34,7 +34,7 @@ void HomeScreenModel::setModel(AppModel *model)
 {
     if (!m_model.follow(model))
         return;
-    m_model.connect({&AppModel::libraryChanged, &AppModel::languageChanged}, this, &HomeScreenModel::refresh);
+    m_model.connect({&StationLibrary::treeChanged, &AppModel::languageChanged}, this, &HomeScreenModel::refresh);
     refresh();
 }
 
@@ -48,7 +48,7 @@ void HomeScreenModel::refresh()
         return;
     }
     m_greeting = greeting(m_model->now().toLocalTime());
-    m_myStations->setStations(m_model->myStations());
+    m_myStations->setStations(m_model->library()->myStations());
     m_ukrainian->setStations(m_model->catalog().stationsInCountry(QStringLiteral("UA")));
     m_world->setStations(worldStations(m_model->catalog()));
     for (StationListModel *shelf : {m_myStations, m_ukrainian, m_world})
@@ -59,17 +59,17 @@ void HomeScreenModel::refresh()
 void HomeScreenModel::openMyStations()
 {
     if (m_model)
-        m_model->setSelection(SidebarItem(SidebarItem::favorites));
+        m_model->navigation()->setSelection(SidebarItem(SidebarItem::favorites));
 }
 
 void HomeScreenModel::openUkrainian()
 {
     if (m_model)
-        m_model->setSelection(SidebarItem::countryItem(QStringLiteral("UA")));
+        m_model->navigation()->setSelection(SidebarItem::countryItem(QStringLiteral("UA")));
 }
 
 void HomeScreenModel::openWorld()
 {
     if (m_model)
-        m_model->setSelection(SidebarItem(SidebarItem::countries));
+        m_model->navigation()->setSelection(SidebarItem(SidebarItem::countries));
 }

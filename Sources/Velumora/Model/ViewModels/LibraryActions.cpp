@@ -5,7 +5,6 @@
 #include "Velumora/Model/DragPayload.h"
 #include "Velumora/Model/SidebarItem.h"
 #include "Velumora/Model/StationDraft.h"
-#include "Velumora/Model/ViewModels/LibraryOperations.h"
 #include "VelumoraCore/LibraryFolder.h"
 
 
@@ -42,10 +41,10 @@ void LibraryActions::toggleCollapsed(const QString &folder)
     const auto id = folderOf(folder);
     if (!m_model || !id)
         return;
-    QSet<QUuid> collapsed = m_model->collapsedFolders();
+    QSet<QUuid> collapsed = m_model->navigation()->collapsedFolders();
     if (!collapsed.remove(*id))
         collapsed.insert(*id);
-    m_model->setCollapsedFolders(collapsed);
+    m_model->navigation()->setCollapsedFolders(collapsed);
 }
 
 void LibraryActions::selectFolder(const QString &folder)
@@ -53,86 +52,86 @@ void LibraryActions::selectFolder(const QString &folder)
     const auto id = folderOf(folder);
     if (!m_model || !id)
         return;
-    m_model->setSearchText(QString());
-    m_model->setSelection(SidebarItem::folderItem(*id));
+    m_model->navigation()->setSearchText(QString());
+    m_model->navigation()->setSelection(SidebarItem::folderItem(*id));
 }
 
 void LibraryActions::startRename(const QString &folder)
 {
     if (const auto id = folderOf(folder); m_model && id)
-        m_model->setRenamingFolder(*id);
+        m_model->navigation()->setRenamingFolder(*id);
 }
 
 void LibraryActions::commitRename(const QString &folder, const QString &name)
 {
     const auto id = folderOf(folder);
-    if (!m_model || !id || m_model->renamingFolder() != id)
+    if (!m_model || !id || m_model->navigation()->renamingFolder() != id)
         return;
-    LibraryOperations::renameFolder(*m_model, *id, name);
-    m_model->setRenamingFolder(std::nullopt);
+    m_model->library()->renameFolder(*id, name);
+    m_model->navigation()->setRenamingFolder(std::nullopt);
 }
 
 void LibraryActions::cancelRename()
 {
     if (m_model)
-        m_model->setRenamingFolder(std::nullopt);
+        m_model->navigation()->setRenamingFolder(std::nullopt);
 }
 
 void LibraryActions::newFolder(const QString &folder)
 {
     if (m_model)
-        LibraryOperations::newFolder(*m_model, folderOf(folder));
+        m_model->library()->newFolder(folderOf(folder));
 }
 
 void LibraryActions::deleteFolder(const QString &folder)
 {
     if (const auto id = folderOf(folder); m_model && id)
-        LibraryOperations::deleteFolder(*m_model, *id);
+        m_model->library()->deleteFolder(*id);
 }
 
 void LibraryActions::exportFolder(const QString &folder)
 {
     if (const auto id = folderOf(folder); m_model && id)
-        LibraryOperations::exportFolder(*m_model, *id);
+        m_model->library()->exportFolder(*id);
 }
 
 void LibraryActions::newStation(const QString &folder)
 {
     if (m_model)
-        m_model->setSheet(AppSheet::editor(StationDraft(folderOf(folder))));
+        m_model->navigation()->setSheet(AppSheet::editor(StationDraft(folderOf(folder))));
 }
 
 void LibraryActions::openURL()
 {
     if (m_model)
-        m_model->setSheet(AppSheet::openURLSheet());
+        m_model->navigation()->setSheet(AppSheet::openURLSheet());
 }
 
 void LibraryActions::importPlaylists()
 {
     if (m_model)
-        LibraryOperations::importPlaylists(*m_model);
+        m_model->library()->importPlaylists();
 }
 
 void LibraryActions::play(const QString &stationID)
 {
     if (!m_model)
         return;
-    if (const auto station = LibraryOperations::station(*m_model, stationID))
-        LibraryOperations::play(*m_model, *station);
+    if (const auto station = m_model->library()->station(stationID))
+        m_model->player()->play(*station);
 }
 
 bool LibraryActions::drop(const QString &plainText, const QString &folder)
 {
     if (!m_model)
         return false;
-    return LibraryOperations::drop(*m_model, DragPayload::texts(plainText), folderOf(folder), std::nullopt);
+    return m_model->library()->drop(DragPayload::texts(plainText), folderOf(folder), std::nullopt);
 }
 
 bool LibraryActions::dropAt(const QString &plainText, const QString &folder, int position)
 {
     if (!m_model)
         return false;
-    return LibraryOperations::drop(*m_model, DragPayload::texts(plainText), folderOf(folder),
-                                   position < 0 ? std::nullopt : std::optional<qint64>(position));
+    return m_model->library()->drop(DragPayload::texts(plainText), folderOf(folder),
+                                    position < 0 ? std::nullopt : std::optional<qint64>(position));
 }

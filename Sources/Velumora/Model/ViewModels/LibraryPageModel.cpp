@@ -1,8 +1,10 @@
 #include "Velumora/Model/ViewModels/LibraryPageModel.h"
 
 #include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/AppSheet.h"
+#include "Velumora/Model/SidebarItem.h"
+#include "Velumora/Model/StationDraft.h"
 #include "Velumora/Model/ViewModels/LibraryActions.h"
-#include "Velumora/Model/ViewModels/LibraryOperations.h"
 #include "VelumoraCore/Library.h"
 #include "VelumoraCore/LibraryFolder.h"
 
@@ -23,7 +25,7 @@ void LibraryPageModel::setModel(AppModel *model)
 {
     if (!m_model.follow(model))
         return;
-    m_model.connect({&AppModel::libraryChanged, &AppModel::languageChanged}, this, &LibraryPageModel::refresh);
+    m_model.connect({&StationLibrary::treeChanged, &AppModel::languageChanged}, this, &LibraryPageModel::refresh);
     refresh();
     Q_EMIT modelChanged();
 }
@@ -80,7 +82,7 @@ QVariantList LibraryPageModel::stations(const QList<LibraryNode> &nodes) const
     QVariantList list;
     for (const LibraryNode &node : nodes)
         if (const QString *id = node.asStation())
-            if (const auto station = LibraryOperations::station(*m_model, *id))
+            if (const auto station = m_model->library()->station(*id))
                 list.append(stationValue(*station));
     return list;
 }
@@ -93,7 +95,7 @@ void LibraryPageModel::refresh()
     bool missing = false;
     bool empty = true;
     if (m_model) {
-        const Library &library = m_model->library();
+        const Library &library = m_model->library()->tree();
         const auto folderID = LibraryActions::folderOf(m_folder);
         std::optional<LibraryFolder> folder;
         if (folderID)

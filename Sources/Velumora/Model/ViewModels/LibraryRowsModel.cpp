@@ -1,9 +1,10 @@
 #include "Velumora/Model/ViewModels/LibraryRowsModel.h"
 
 #include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/AppSheet.h"
 #include "Velumora/Model/SidebarItem.h"
+#include "Velumora/Model/StationDraft.h"
 #include "Velumora/Model/ViewModels/LibraryActions.h"
-#include "Velumora/Model/ViewModels/LibraryOperations.h"
 #include "VelumoraCore/Library.h"
 #include "VelumoraCore/LibraryFolder.h"
 
@@ -24,8 +25,8 @@ void LibraryRowsModel::setModel(AppModel *model)
 {
     if (!m_model.follow(model))
         return;
-    m_model.connect({&AppModel::libraryChanged, &AppModel::collapsedFoldersChanged, &AppModel::renamingFolderChanged,
-                     &AppModel::selectionChanged, &AppModel::searchTextChanged, &Player::currentStationChanged,
+    m_model.connect({&StationLibrary::treeChanged, &Navigation::collapsedFoldersChanged, &Navigation::renamingFolderChanged,
+                     &Navigation::selectionChanged, &Navigation::searchTextChanged, &Player::currentStationChanged,
                      &Player::stateChanged},
                     this, &LibraryRowsModel::refresh);
     refresh();
@@ -77,7 +78,7 @@ QHash<int, QByteArray> LibraryRowsModel::roleNames() const
 
 void LibraryRowsModel::markCurrent(Row &row, const Station &station) const
 {
-    row.current = LibraryOperations::isCurrent(*m_model, station);
+    row.current = m_model->player()->isCurrent(station);
     row.playing = row.current && m_model->player()->state().kind() == PlaybackState::playing;
 }
 
@@ -93,7 +94,7 @@ QList<LibraryRowsModel::Row> LibraryRowsModel::computeRows() const
     if (!m_model)
         return rows;
     QHash<QString, int> seen;
-    const Library &library = m_model->library();
+    const Library &library = m_model->library()->tree();
     for (const Station &featured : m_model->catalog().featured()) {
         if (library.contains(featured.id))
             continue;
@@ -112,12 +113,12 @@ QList<LibraryRowsModel::Row> LibraryRowsModel::computeRows() const
 void LibraryRowsModel::appendNodes(QList<Row> &rows, const QList<LibraryNode> &nodes, const QString &parent, int depth,
                                    QHash<QString, int> &seen) const
 {
-    const auto &selection = m_model->selection();
-    const bool searching = !m_model->searchText().isEmpty();
+    const auto &selection = m_model->navigation()->selection();
+    const bool searching = !m_model->navigation()->searchText().isEmpty();
     for (int i = 0; i < nodes.size(); ++i) {
         const LibraryNode &node = nodes.at(i);
         if (const QString *id = node.asStation()) {
-            const auto station = LibraryOperations::station(*m_model, *id);
+            const auto station = m_model->library()->station(*id);
             if (!station)
                 continue;
             Row row;
@@ -140,9 +141,9 @@ void LibraryRowsModel::appendNodes(QList<Row> &rows, const QList<LibraryNode> &n
             row.nodeIndex = i;
             row.name = folder->name;
             row.count = folder->stationCount();
-            row.expanded = !m_model->collapsedFolders().contains(folder->id);
+            row.expanded = !m_model->navigation()->collapsedFolders().contains(folder->id);
             row.selected = !searching && selection && selection->kind() == SidebarItem::folder && selection->folderID() == folder->id;
-            row.renaming = m_model->renamingFolder() == folder->id;
+            row.renaming = m_model->navigation()->renamingFolder() == folder->id;
             rows.append(row);
             if (row.expanded)
                 appendNodes(rows, folder->items, row.folder, depth + 1, seen);

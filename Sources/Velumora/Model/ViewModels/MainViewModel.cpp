@@ -10,8 +10,8 @@ void MainViewModel::setModel(AppModel *model)
 {
     if (!m_model.follow(model))
         return;
-    m_model.connect({&AppModel::sheetChanged}, this, &MainViewModel::sheetChanged);
-    m_model.connect({&AppModel::pendingRemovalChanged, &AppModel::languageChanged}, this, &MainViewModel::pendingRemovalChanged);
+    m_model.connect({&Navigation::sheetChanged}, this, &MainViewModel::sheetChanged);
+    m_model.connect({&Navigation::pendingRemovalChanged, &AppModel::languageChanged}, this, &MainViewModel::pendingRemovalChanged);
     m_model.connect({&Player::currentStationChanged}, this, &MainViewModel::currentStationChanged);
     m_model.connect({&Player::stateChanged}, this, &MainViewModel::stateChanged);
     Q_EMIT modelChanged();
@@ -33,50 +33,50 @@ QString MainViewModel::currentStationID() const
 
 QString MainViewModel::sheetID() const
 {
-    return m_model && m_model->sheet() ? m_model->sheet()->id() : QString();
+    return m_model && m_model->navigation()->sheet() ? m_model->navigation()->sheet()->id() : QString();
 }
 
 int MainViewModel::sheetKind() const
 {
-    return m_model && m_model->sheet() ? int(m_model->sheet()->kind()) : -1;
+    return m_model && m_model->navigation()->sheet() ? int(m_model->navigation()->sheet()->kind()) : -1;
 }
 
 bool MainViewModel::hasPendingRemoval() const
 {
-    return m_model && m_model->pendingRemoval().has_value();
+    return m_model && m_model->navigation()->pendingRemoval().has_value();
 }
 
 QString MainViewModel::pendingRemovalTitle() const
 {
-    const QString name = hasPendingRemoval() ? m_model->pendingRemoval()->name : QString();
+    const QString name = hasPendingRemoval() ? m_model->navigation()->pendingRemoval()->name : QString();
     return QCoreApplication::translate("Velumora", "Видалити «%1»?").arg(name);
 }
 
 void MainViewModel::dismissSheet()
 {
     if (m_model)
-        m_model->setSheet(std::nullopt);
+        m_model->navigation()->setSheet(std::nullopt);
 }
 
 void MainViewModel::openURLSheet()
 {
     if (m_model)
-        m_model->setSheet(AppSheet::openURLSheet());
+        m_model->navigation()->setSheet(AppSheet::openURLSheet());
 }
 
 void MainViewModel::confirmRemoval()
 {
-    if (!m_model || !m_model->pendingRemoval())
+    if (!m_model || !m_model->navigation()->pendingRemoval())
         return;
-    const Station station = *m_model->pendingRemoval();
-    m_model->setPendingRemoval(std::nullopt);
-    m_model->removeFromLibrary(station);
+    const Station station = *m_model->navigation()->pendingRemoval();
+    m_model->navigation()->setPendingRemoval(std::nullopt);
+    m_model->library()->removeFromLibrary(station);
 }
 
 void MainViewModel::cancelRemoval()
 {
     if (m_model)
-        m_model->setPendingRemoval(std::nullopt);
+        m_model->navigation()->setPendingRemoval(std::nullopt);
 }
 
 void MainViewModel::playRandomStation()

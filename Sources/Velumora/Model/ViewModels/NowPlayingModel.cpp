@@ -15,7 +15,7 @@ void NowPlayingModel::setModel(AppModel *model)
     if (!m_model.follow(model))
         return;
     m_model.connect({&Player::currentStationChanged, &Player::trackChanged, &Player::stateChanged,
-                     &AppModel::libraryChanged, &Recording::recordingStatusChanged, &Sound::volumeChanged,
+                     &StationLibrary::treeChanged, &Recording::recordingStatusChanged, &Sound::volumeChanged,
                      &Sleep::sleepTimerChanged, &Sound::outputsChanged, &Sound::outputIDChanged,
                      &TrackFlow::trackCoverChanged, &AppModel::trackJustCopiedChanged, &AppModel::languageChanged},
                     this, &NowPlayingModel::refresh);
@@ -136,7 +136,7 @@ QColor NowPlayingModel::tint() const
 
 bool NowPlayingModel::isFavorite() const
 {
-    return hasStation() && m_model->library().contains(m_model->player()->currentStation()->id);
+    return hasStation() && m_model->library()->tree().contains(m_model->player()->currentStation()->id);
 }
 
 bool NowPlayingModel::canRecord() const
@@ -234,7 +234,7 @@ void NowPlayingModel::toggleFavorite()
         return;
     // A copy: the edit may replace the current station.
     const Station station = *m_model->player()->currentStation();
-    m_model->toggleFavorite(station);
+    m_model->library()->toggleFavorite(station);
 }
 
 void NowPlayingModel::toggleRecording()

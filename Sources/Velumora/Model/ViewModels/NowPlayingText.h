@@ -4,7 +4,7 @@
 // state: pure functions, so that every combination can be checked in a table.
 
 #include "Velumora/Audio/OutputDevice.h"
-#include "Velumora/Model/PlaybackState.h"
+#include "VelumoraCore/PlaybackState.h"
 #include "Velumora/Model/SleepTimer.h"
 #include "VelumoraCore/Station.h"
 #include "VelumoraCore/TrackInfo.h"

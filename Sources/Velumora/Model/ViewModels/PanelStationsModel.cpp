@@ -10,14 +10,14 @@ void PanelStationsModel::setModel(AppModel *model)
 {
     if (!m_model.follow(model))
         return;
-    m_model.connect({&AppModel::libraryChanged}, this, &PanelStationsModel::refresh);
+    m_model.connect({&StationLibrary::treeChanged}, this, &PanelStationsModel::refresh);
     Q_EMIT modelChanged();
     refresh();
 }
 
 void PanelStationsModel::refresh()
 {
-    QList<Station> stations = m_model ? myStations(m_model->catalog(), m_model->library()) : QList<Station>();
+    QList<Station> stations = m_model ? myStations(m_model->catalog(), m_model->library()->tree()) : QList<Station>();
     if (stations.size() > limit)
         stations.resize(limit);
     if (stations == m_stations)

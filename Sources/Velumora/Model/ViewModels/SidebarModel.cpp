@@ -33,7 +33,7 @@ void SidebarModel::setModel(AppModel *model)
 {
     if (!m_model.follow(model))
         return;
-    m_model.connect({&AppModel::selectionChanged, &AppModel::searchTextChanged}, this, &SidebarModel::refreshSelection);
+    m_model.connect({&Navigation::selectionChanged, &Navigation::searchTextChanged}, this, &SidebarModel::refreshSelection);
     // The titles are translated as they are read.
     m_model.connect({&AppModel::languageChanged}, this, [this] {
         Q_EMIT dataChanged(index(0), index(rowCount() - 1), {TitleRole, Qt::DisplayRole});
@@ -78,15 +78,15 @@ void SidebarModel::activate(int row)
 {
     if (!m_model || row < 0 || row >= rows().size() || rows().at(row).isHeader)
         return;
-    m_model->setSearchText(QString());
-    m_model->setSelection(rows().at(row).item);
+    m_model->navigation()->setSearchText(QString());
+    m_model->navigation()->setSelection(rows().at(row).item);
 }
 
 void SidebarModel::refreshSelection()
 {
     for (qsizetype i = 0; i < rows().size(); ++i) {
         const Row &row = rows().at(i);
-        const bool selected = m_model && !row.isHeader && isSelected(row.item, m_model->selection(), m_model->searchText());
+        const bool selected = m_model && !row.isHeader && isSelected(row.item, m_model->navigation()->selection(), m_model->navigation()->searchText());
         if (m_selected[i] == selected)
             continue;
         m_selected[i] = selected;

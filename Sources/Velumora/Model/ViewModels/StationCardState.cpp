@@ -14,7 +14,7 @@ void StationCardState::setModel(AppModel *model)
 {
     if (!m_model.follow(model))
         return;
-    m_model.connect({&Player::currentStationChanged, &Player::stateChanged, &AppModel::libraryChanged, &AppModel::languageChanged}, this,
+    m_model.connect({&Player::currentStationChanged, &Player::stateChanged, &StationLibrary::treeChanged, &AppModel::languageChanged}, this,
                     &StationCardState::changed);
     Q_EMIT modelChanged();
     Q_EMIT changed();
@@ -33,7 +33,7 @@ std::optional<Station> StationCardState::station() const
 {
     if (!m_model || m_stationID.isEmpty())
         return std::nullopt;
-    return m_model->station(m_stationID);
+    return m_model->library()->station(m_stationID);
 }
 
 bool StationCardState::current() const
@@ -56,7 +56,7 @@ bool StationCardState::playing() const
 
 bool StationCardState::inLibrary() const
 {
-    return m_model && m_model->library().contains(m_stationID);
+    return m_model && m_model->library()->tree().contains(m_stationID);
 }
 
 QString StationCardState::subtitle() const
@@ -103,5 +103,5 @@ void StationCardState::pressPlay()
 void StationCardState::toggleFavorite()
 {
     if (const auto found = station())
-        m_model->toggleFavorite(*found);
+        m_model->library()->toggleFavorite(*found);
 }

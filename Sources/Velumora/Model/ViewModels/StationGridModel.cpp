@@ -12,7 +12,7 @@ void StationGridModel::setModel(AppModel *model)
 {
     if (!m_model.follow(model))
         return;
-    m_model.connect({&AppModel::searchTextChanged}, this, [this] {
+    m_model.connect({&Navigation::searchTextChanged}, this, [this] {
         if (m_source == Search)
             reload();
     });
@@ -57,7 +57,7 @@ void StationGridModel::reload()
         m_all.clear();
     } else {
         switch (m_source) {
-        case Search: m_all = m_model->searchResults(); break;
+        case Search: m_all = m_model->library()->searchResults(); break;
         case Genre: m_all = m_model->catalog().stationsTaggedWith(m_key); break;
         case Country: m_all = m_model->catalog().stationsInCountry(m_key); break;
         case Fixed: break;
@@ -149,5 +149,5 @@ QString StationGridModel::qualityLabel() const
 
 QString StationGridModel::query() const
 {
-    return m_source == Search && m_model ? m_model->searchText().trimmed() : QString();
+    return m_source == Search && m_model ? m_model->navigation()->searchText().trimmed() : QString();
 }

@@ -74,7 +74,7 @@ void StationMenuItems::setModel(AppModel *model)
 {
     if (!m_model.follow(model))
         return;
-    m_model.connect({&AppModel::libraryChanged, &AppModel::languageChanged}, this, &StationMenuItems::changed);
+    m_model.connect({&StationLibrary::treeChanged, &AppModel::languageChanged}, this, &StationMenuItems::changed);
     Q_EMIT modelChanged();
     Q_EMIT changed();
 }
@@ -92,7 +92,7 @@ std::optional<Station> StationMenuItems::station() const
 {
     if (!m_model || m_stationID.isEmpty())
         return std::nullopt;
-    return m_model->station(m_stationID);
+    return m_model->library()->station(m_stationID);
 }
 
 bool StationMenuItems::isOwn() const
@@ -102,12 +102,12 @@ bool StationMenuItems::isOwn() const
 
 bool StationMenuItems::inLibrary() const
 {
-    return m_model && m_model->library().contains(m_stationID);
+    return m_model && m_model->library()->tree().contains(m_stationID);
 }
 
 bool StationMenuItems::offersFolders() const
 {
-    return m_model && !m_model->library().folders().isEmpty();
+    return m_model && !m_model->library()->tree().folders().isEmpty();
 }
 
 QVariantList StationMenuItems::folders() const
@@ -115,7 +115,7 @@ QVariantList StationMenuItems::folders() const
     QVariantList list;
     if (!m_model)
         return list;
-    for (const Library::FolderEntry &entry : m_model->library().folders())
+    for (const Library::FolderEntry &entry : m_model->library()->tree().folders())
         list << QVariantMap{{QStringLiteral("id"), entry.folder.id.toString(QUuid::WithoutBraces)},
                             {QStringLiteral("title"), indented(entry.folder.name, entry.depth)}};
     return list;
@@ -123,7 +123,7 @@ QVariantList StationMenuItems::folders() const
 
 bool StationMenuItems::hasArtwork() const
 {
-    return m_model && m_model->library().artwork.contains(m_stationID);
+    return m_model && m_model->library()->tree().artwork.contains(m_stationID);
 }
 
 bool StationMenuItems::canCopyStream() const
@@ -158,13 +158,13 @@ void StationMenuItems::play()
 void StationMenuItems::edit()
 {
     if (const auto found = station(); found && isOwn())
-        m_model->setSheet(AppSheet::editor(StationDraft::editing(*found)));
+        m_model->navigation()->setSheet(AppSheet::editor(StationDraft::editing(*found)));
 }
 
 void StationMenuItems::remove()
 {
     if (const auto found = station(); found && isOwn())
-        m_model->setPendingRemoval(*found);
+        m_model->navigation()->setPendingRemoval(*found);
 }
 
 void StationMenuItems::afterTheMenu(std::function<void(AppModel &)> action)
@@ -180,7 +180,7 @@ void StationMenuItems::afterTheMenu(std::function<void(AppModel &)> action)
 void StationMenuItems::toggleFavorite()
 {
     if (const auto found = station())
-        afterTheMenu([station = *found](AppModel &model) { model.toggleFavorite(station); });
+        afterTheMenu([station = *found](AppModel &model) { model.library()->toggleFavorite(station); });
 }
 
 void StationMenuItems::fileInto(const QString &folder)
@@ -194,20 +194,20 @@ void StationMenuItems::fileInto(const QString &folder)
             return;
     }
     afterTheMenu([payload = DragPayload::stationText(m_stationID), target](AppModel &model) {
-        model.drop({payload}, target, std::nullopt);
+        model.library()->drop({payload}, target, std::nullopt);
     });
 }
 
 void StationMenuItems::chooseArtwork()
 {
     if (const auto found = station())
-        afterTheMenu([station = *found](AppModel &model) { model.chooseArtwork(station); });
+        afterTheMenu([station = *found](AppModel &model) { model.library()->chooseArtwork(station); });
 }
 
 void StationMenuItems::removeArtwork()
 {
     if (const auto found = station())
-        afterTheMenu([station = *found](AppModel &model) { model.removeArtwork(station); });
+        afterTheMenu([station = *found](AppModel &model) { model.library()->removeArtwork(station); });
 }
 
 void StationMenuItems::copyStreamAddress()

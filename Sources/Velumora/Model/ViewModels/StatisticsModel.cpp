@@ -16,7 +16,7 @@ void StatisticsModel::setModel(AppModel *model)
 {
     if (!m_model.follow(model))
         return;
-    m_model.connect({&Listening::statsChanged, &Listening::historyChanged, &AppModel::libraryChanged}, this, &StatisticsModel::refresh);
+    m_model.connect({&Listening::statsChanged, &Listening::historyChanged, &StationLibrary::treeChanged}, this, &StatisticsModel::refresh);
     refresh();
     Q_EMIT modelChanged();
 }
@@ -97,7 +97,7 @@ void StatisticsModel::refresh()
     QList<StatsRowsModel::Row> stations;
     const double longest = times.isEmpty() ? 1 : std::max(1.0, times.first().seconds);
     for (const ListeningStats::StationTime &time : times.mid(0, topCount)) {
-        const std::optional<Station> known = model ? model->station(time.id) : std::nullopt;
+        const std::optional<Station> known = model ? model->library()->station(time.id) : std::nullopt;
         stations.append(StatsRowsModel::Row{time.id, known ? known->name : time.name, duration(time.seconds, locale),
                                             std::clamp(time.seconds / longest, 0.0, 1.0), StationPalette(time.id).hue,
                                             known ? known->tags : QStringList(), known && !known->streams.isEmpty()});
@@ -129,6 +129,6 @@ void StatisticsModel::playStation(const QString &id)
     AppModel *model = m_model;
     if (!model)
         return;
-    if (const std::optional<Station> station = model->station(id); station && !station->streams.isEmpty())
+    if (const std::optional<Station> station = model->library()->station(id); station && !station->streams.isEmpty())
         model->player()->play(*station);
 }

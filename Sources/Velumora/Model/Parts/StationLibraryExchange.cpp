@@ -2,9 +2,10 @@
 // imported as folders, folders and favourites exported as M3U, the backup file with its pictures,
 // a station picture from an image file, and the one drop action behind every library view.
 
-#include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/Parts/StationLibrary.h"
 
 #include "Velumora/Model/LibraryStore.h"
+#include "Velumora/Model/Parts/Navigation.h"
 #include "VelumoraCore/LibraryExchange/LibraryBackup.h"
 #include "VelumoraCore/LibraryExchange/LibraryImporter.h"
 #include "VelumoraCore/LibraryExchange/PlaylistFile.h"
@@ -102,15 +103,15 @@ QString imageFilter()
 
 } // namespace
 
-QString AppModel::playlistFilter()
+QString StationLibrary::playlistFilter()
 {
     return Localization::text("Плейлисти") + QStringLiteral(" (*.m3u *.m3u8 *.pls *.asx *.wax *.xspf *.wpl)");
 }
 
-qint64 AppModel::insertImported(const LibraryFolder &folder, const QHash<QString, Station> &records)
+qint64 StationLibrary::insertImported(const LibraryFolder &folder, const QHash<QString, Station> &records)
 {
     qint64 inserted = 0;
-    updateLibrary([&](Library &library) {
+    update([&](Library &library) {
         const QStringList ids = library.stationIDs();
         const QSet<QString> held(ids.constBegin(), ids.constEnd());
         // An imported own station gets a new identifier each time: one whose stream the library's
@@ -139,7 +140,7 @@ qint64 AppModel::insertImported(const LibraryFolder &folder, const QHash<QString
     return inserted;
 }
 
-void AppModel::importPlaylists()
+void StationLibrary::importPlaylists()
 {
     const QStringList files = m_prompter->chooseFiles(
         Localization::text("Оберіть плейлисти: M3U, PLS, ASX, XSPF або WPL. Кожен стане текою в улюблених."), playlistFilter(), true);
@@ -147,7 +148,7 @@ void AppModel::importPlaylists()
         importPlaylists(files);
 }
 
-void AppModel::importPlaylists(const QStringList &files)
+void StationLibrary::importPlaylists(const QStringList &files)
 {
     const LibraryImporter importer(m_catalog.stations());
     qint64 added = 0;
@@ -172,7 +173,7 @@ void AppModel::importPlaylists(const QStringList &files)
         imported.append(name);
     }
     if (!imported.isEmpty()) {
-        setSelection(SidebarItem(SidebarItem::favorites));
+        m_navigation.setSelection(SidebarItem(SidebarItem::favorites));
         if (added > 0)
             m_prompter->alert(counted("Додано станцій: %lld", added), filled("Теки в улюблених: %@.", imported.join(QStringLiteral(", "))));
         else
@@ -182,7 +183,7 @@ void AppModel::importPlaylists(const QStringList &files)
         m_prompter->alert(Localization::text("У файлі немає станцій"), failed.join(QLatin1Char('\n')));
 }
 
-void AppModel::importBlarevonMac()
+void StationLibrary::importBlarevonMac()
 {
     const QStringList files = m_prompter->chooseFiles(
         Localization::text("Оберіть файли бібліотеки BlarevonMac: user_library.json і favorites.json."),
@@ -192,7 +193,7 @@ void AppModel::importBlarevonMac()
         importBlarevonMac(files);
 }
 
-void AppModel::importBlarevonMac(const QStringList &files)
+void StationLibrary::importBlarevonMac(const QStringList &files)
 {
     std::optional<QByteArray> library;
     std::optional<QByteArray> favorites;
@@ -215,7 +216,7 @@ void AppModel::importBlarevonMac(const QStringList &files)
         return;
     }
     const qint64 added = insertImported(folder->folder, folder->stations);
-    setSelection(SidebarItem(SidebarItem::favorites));
+    m_navigation.setSelection(SidebarItem(SidebarItem::favorites));
     if (added > 0)
         m_prompter->alert(counted("Додано станцій: %lld", added),
                           Localization::text("Вони в теці «BlarevonMac». Станції, що вже є в каталозі, взято з нього."));
@@ -223,7 +224,7 @@ void AppModel::importBlarevonMac(const QStringList &files)
         m_prompter->alert(Localization::text("Нових станцій не додано"), Localization::text("Усі ці станції вже є в улюблених."));
 }
 
-void AppModel::saveBackup()
+void StationLibrary::saveBackup()
 {
     // The listener's own day, not the one in Greenwich.
     const QString date = m_now().toLocalTime().date().toString(Qt::ISODate);
@@ -233,16 +234,16 @@ void AppModel::saveBackup()
         return;
     QHash<QString, QByteArray> pictures;
     if (m_store)
-        for (const QString &name : LibraryBackup::artworkNames(m_library))
+        for (const QString &name : LibraryBackup::artworkNames(m_tree))
             if (const std::optional<QString> picture = m_store->artworkPath(name))
                 if (std::optional<QByteArray> bytes = readFile(*picture))
                     pictures.insert(name, *bytes);
-    const LibraryBackup backup(m_library, pictures, m_now());
+    const LibraryBackup backup(m_tree, pictures, m_now());
     if (const std::optional<QString> error = writeAtomically(*path, backup.encoded()))
         m_prompter->alert(Localization::text("Не вдалося зберегти файл"), *error);
 }
 
-void AppModel::restoreBackup()
+void StationLibrary::restoreBackup()
 {
     const QStringList files = m_prompter->chooseFiles(Localization::text("Оберіть резервну копію Velumora."), QStringLiteral("JSON (*.json)"), false);
     if (files.isEmpty())
@@ -270,13 +271,13 @@ void AppModel::restoreBackup()
         for (auto it = backup->artwork.constBegin(); it != backup->artwork.constEnd(); ++it)
             (void)m_store->storeArtwork(it.value(), it.key());
     const Library restored = backup->library;
-    updateLibrary([&](Library &library) { library = restored; });
-    setSelection(SidebarItem(SidebarItem::favorites));
+    update([&](Library &library) { library = restored; });
+    m_navigation.setSelection(SidebarItem(SidebarItem::favorites));
 }
 
-void AppModel::exportFolder(const QUuid &folder)
+void StationLibrary::exportFolder(const QUuid &folder)
 {
-    const std::optional<LibraryFolder> found = m_library.folder(folder);
+    const std::optional<LibraryFolder> found = m_tree.folder(folder);
     if (!found)
         return;
     QStringList ids;
@@ -288,7 +289,7 @@ void AppModel::exportFolder(const QUuid &folder)
     exportStations(stations, found->name);
 }
 
-void AppModel::exportStations(const QList<Station> &stations, const QString &suggestedName)
+void StationLibrary::exportStations(const QList<Station> &stations, const QString &suggestedName)
 {
     const std::optional<QString> path =
         m_prompter->chooseSaveFile(suggestedName + QStringLiteral(".m3u"), QStringLiteral("M3U (*.m3u)"), QStringLiteral("m3u"));
@@ -298,12 +299,12 @@ void AppModel::exportStations(const QList<Station> &stations, const QString &sug
         m_prompter->alert(Localization::text("Не вдалося зберегти файл"), *error);
 }
 
-void AppModel::exportFavorites()
+void StationLibrary::exportFavorites()
 {
     exportStations(favorites(), Localization::text("Улюблені Velumora"));
 }
 
-void AppModel::chooseArtwork(const Station &station)
+void StationLibrary::chooseArtwork(const Station &station)
 {
     const QStringList files = m_prompter->chooseFiles(filled("Оберіть зображення для «%@».", station.name), imageFilter(), false);
     if (files.isEmpty())
@@ -316,7 +317,7 @@ void AppModel::chooseArtwork(const Station &station)
         setArtwork(image, station);
 }
 
-bool AppModel::drop(const QStringList &items, const std::optional<QUuid> &folder, std::optional<qint64> index)
+bool StationLibrary::drop(const QStringList &items, const std::optional<QUuid> &folder, std::optional<qint64> index)
 {
     bool carried = false;
     for (qint64 k = 0; k < items.size(); ++k) {
@@ -326,14 +327,14 @@ bool AppModel::drop(const QStringList &items, const std::optional<QUuid> &folder
         if (item.startsWith(folderPrefix)) {
             const std::optional<QUuid> id = LibraryFolder::parseUuid(item.mid(folderPrefix.size()));
             // A folder the library does not hold is skipped like any unknown item.
-            if (!id || !m_library.folder(*id))
+            if (!id || !m_tree.folder(*id))
                 continue;
             // The library refuses a folder moved into itself or into one of its subfolders.
             move(LibraryNode::ID::folder(*id), folder, position);
             carried = true;
         } else if (item.startsWith(stationPrefix)) {
             const QString id = item.mid(stationPrefix.size());
-            if (m_library.contains(id)) {
+            if (m_tree.contains(id)) {
                 move(LibraryNode::ID::station(id), folder, position);
                 carried = true;
             } else if (const std::optional<Station> found = station(id)) {
@@ -345,6 +346,6 @@ bool AppModel::drop(const QStringList &items, const std::optional<QUuid> &folder
     if (!carried)
         return false;
     if (folder)
-        expand(*folder);
+        m_navigation.expand(*folder);
     return true;
 }

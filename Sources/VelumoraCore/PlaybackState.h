@@ -1,6 +1,7 @@
 #pragma once
 
-// The player's state as the interface shows it.
+// What playback is doing: the state the engine reports (never paused: only the player pauses)
+// and the player's state as the interface shows it.
 
 #include <QObject>
 #include <QString>
@@ -22,6 +23,8 @@ public:
     [[nodiscard]] Case kind() const { return m_case; }
     // The user-facing message of a failure; empty otherwise.
     [[nodiscard]] const QString &message() const { return m_message; }
+    // "playing", "failed(\"message\")": for logs and test traces.
+    [[nodiscard]] QString name() const;
     // Connecting, buffering and playing: whether playback is under way.
     [[nodiscard]] bool isActive() const { return m_case == connecting || m_case == buffering || m_case == playing; }
 

@@ -1,0 +1,82 @@
+#include "Velumora/Model/Parts/Navigation.h"
+
+#include "VelumoraCore/LibraryFolder.h"
+
+#include <QStringList>
+
+namespace {
+
+const QString collapsedFoldersKey = QStringLiteral("collapsedFolders");
+
+template <typename T>
+bool assign(T &field, const T &value)
+{
+    const bool changed = !(field == value);
+    field = value;
+    return changed;
+}
+
+} // namespace
+
+Navigation::Navigation(UserDefaults &defaults, QObject *parent)
+    : QObject(parent),
+      m_defaults(defaults)
+{
+}
+
+void Navigation::readSettings()
+{
+    m_collapsedFolders.clear();
+    if (const auto texts = m_defaults.stringArray(collapsedFoldersKey))
+        for (const QString &text : *texts)
+            if (const auto id = LibraryFolder::parseUuid(text))
+                m_collapsedFolders.insert(*id);
+}
+
+void Navigation::setSelection(const std::optional<SidebarItem> &value)
+{
+    if (assign(m_selection, value))
+        Q_EMIT selectionChanged();
+}
+
+void Navigation::setSearchText(const QString &value)
+{
+    if (assign(m_searchText, value))
+        Q_EMIT searchTextChanged();
+}
+
+void Navigation::setCollapsedFolders(const QSet<QUuid> &value)
+{
+    const bool changed = assign(m_collapsedFolders, value);
+    QStringList texts;
+    for (const QUuid &id : value)
+        texts.append(LibraryFolder::uuidText(id));
+    m_defaults.set(collapsedFoldersKey, texts);
+    if (changed)
+        Q_EMIT collapsedFoldersChanged();
+}
+
+void Navigation::setSheet(const std::optional<AppSheet> &value)
+{
+    m_sheet = value;
+    Q_EMIT sheetChanged();
+}
+
+void Navigation::setPendingRemoval(const std::optional<Station> &value)
+{
+    if (assign(m_pendingRemoval, value))
+        Q_EMIT pendingRemovalChanged();
+}
+
+void Navigation::setRenamingFolder(const std::optional<QUuid> &value)
+{
+    if (assign(m_renamingFolder, value))
+        Q_EMIT renamingFolderChanged();
+}
+
+void Navigation::expand(const QUuid &folder)
+{
+    QSet<QUuid> collapsed = m_collapsedFolders;
+    collapsed.remove(folder);
+    setCollapsedFolders(collapsed);
+}

@@ -1,8 +1,0 @@
-#include "Velumora/Model/PlaybackState.h"
-
-PlaybackState PlaybackState::failure(const QString &message)
-{
-    PlaybackState state(failed);
-    state.m_message = message;
-    return state;
-}
