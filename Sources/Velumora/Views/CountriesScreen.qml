@@ -59,6 +59,7 @@ Item {
             width: root.cardWidth
             height: 64
             Accessible.role: Accessible.Button
+            Accessible.onPressAction: clicked()
             Accessible.name: name + ", " + countText
             onClicked: countries.open(code)
             background: Rectangle {

@@ -18,6 +18,7 @@ AbstractButton {
     objectName: "genreTile-" + tag
     implicitHeight: 76
     Accessible.role: Accessible.Button
+    Accessible.onPressAction: clicked()
     Accessible.name: name + ", " + countText
 
     background: Item {

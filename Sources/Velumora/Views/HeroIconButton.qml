@@ -16,6 +16,7 @@ AbstractButton {
     height: 38
     hoverEnabled: true
     Accessible.role: Accessible.Button
+    Accessible.onPressAction: clicked()
     Accessible.name: help
     // A hidden button is no control to reach.
     Accessible.ignored: !visible

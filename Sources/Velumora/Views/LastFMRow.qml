@@ -51,6 +51,7 @@ ColumnLayout {
             objectName: "lastfmConnect"
             text: qsTr("Підключити…")
             Accessible.role: Accessible.Button
+            Accessible.onPressAction: clicked()
             Accessible.name: text
             onClicked: lastfm.connect()
         }
@@ -87,6 +88,7 @@ ColumnLayout {
             objectName: "lastfmCancel"
             text: qsTr("Скасувати")
             Accessible.role: Accessible.Button
+            Accessible.onPressAction: clicked()
             Accessible.name: text
             onClicked: lastfm.cancelConnect()
         }
@@ -113,6 +115,7 @@ ColumnLayout {
             objectName: "lastfmDisconnect"
             text: qsTr("Відключити")
             Accessible.role: Accessible.Button
+            Accessible.onPressAction: clicked()
             Accessible.name: text
             onClicked: lastfm.disconnect()
         }

@@ -47,6 +47,7 @@ SettingsSection {
             text: qsTr("Відкрити параметри")
             font.pixelSize: Typography.caption
             Accessible.role: Accessible.Button
+            Accessible.onPressAction: clicked()
             Accessible.name: text
             onClicked: notifications.openSystemSettings()
         }

@@ -153,6 +153,7 @@ Item {
                     topPadding: 0
                     bottomPadding: 0
                     Accessible.role: Accessible.Button
+                    Accessible.onPressAction: clicked()
                     Accessible.name: heroState.playTitle
                     onClicked: heroState.pressPlay()
                     background: Rectangle { radius: 6; color: "white" }

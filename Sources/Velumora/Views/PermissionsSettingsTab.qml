@@ -41,6 +41,7 @@ ColumnLayout {
                 highlighted: notifications.action === NotificationSettingsModel.Ask
                 text: notifications.action === NotificationSettingsModel.Ask ? qsTr("Дозволити") : qsTr("Відкрити параметри")
                 Accessible.role: Accessible.Button
+                Accessible.onPressAction: clicked()
                 Accessible.name: text
                 onClicked: notifications.action === NotificationSettingsModel.Ask ? notifications.request() : notifications.openSystemSettings()
             }

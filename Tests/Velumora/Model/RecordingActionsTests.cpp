@@ -120,7 +120,7 @@ TEST_F(RecordingTest, TheStationsPictureGoesIntoTheOptions)
     EXPECT_EQ(model->recording()->recordingOptions(promin).artwork, std::nullopt) << "no picture";
     QImage picture(8, 8, QImage::Format_RGB32);
     picture.fill(Qt::red);
-    model->setArtwork(picture, promin);
+    model->library()->setArtwork(picture, promin);
     const auto name = model->library()->tree().artwork.value(promin.id);
     ASSERT_FALSE(name.isEmpty());
     const auto artwork = model->recording()->recordingOptions(promin).artwork;

@@ -196,8 +196,14 @@ TEST_F(DesktopNotifierPeerTest, TheSaveActionReachesTheModel)
     ASSERT_TRUE(config.isValid());
     auto defaults = std::make_shared<UserDefaults>(config.filePath(QStringLiteral("settings.json")));
     auto engine = std::make_shared<FakePlaybackEngine>();
+    auto recorder = std::make_shared<FakeRecorder>();
     AppModel::Services services;
     services.notifier = notifier;
+    services.makeRecorder = [recorder](bool scheduled) -> std::shared_ptr<Recorder> {
+        if (scheduled)
+            return std::make_shared<Recorder>();
+        return recorder;
+    };
     AppModel model(StationCatalog(), defaults, engine, nullptr, std::move(services));
     const Station station = stationNamed(QStringLiteral("Peer FM"));
     model.player()->play(station);
@@ -206,8 +212,8 @@ TEST_F(DesktopNotifierPeerTest, TheSaveActionReachesTheModel)
     model.notifier().postTrack(*model.player()->track(), station, std::nullopt, true);
     ASSERT_TRUE(waitForNotifications(1));
     server->invoke(server->received().last().id, QStringLiteral("save-song"));
-    // Saving is not there yet: the model says the song cannot be saved now.
-    ASSERT_TRUE(PeerTools::waitFor([&] { return !model.eventLog()->logLines().filter(QStringLiteral("Save song: Artist — Song")).isEmpty(); }, patience))
+    // The notification's button saves the song on air through the model's recorder.
+    ASSERT_TRUE(PeerTools::waitFor([&] { return recorder->songs.size() == 1; }, patience))
         << model.eventLog()->logLines().join(u'\n').toStdString();
 }
 

@@ -192,10 +192,19 @@ INSTANTIATE_TEST_SUITE_P(Windows, AccessibleTree, testing::ValuesIn(windowCases)
                          [](const testing::TestParamInfo<WindowCase> &info) { return std::string(info.param.label); });
 
 // The node of that role and name, visible; null when there is none.
-QAccessibleInterface *findNode(const QList<Node> &nodes, QAccessible::Role role, const QString &name)
+// The first node of the role and name, or the first inside an item of that objectName.
+QAccessibleInterface *findNode(const QList<Node> &nodes, QAccessible::Role role, const QString &name, const QString &within = {})
 {
+    const auto inside = [&](QAccessibleInterface *node) {
+        if (within.isEmpty())
+            return true;
+        for (QAccessibleInterface *up = node; up; up = up->parent())
+            if (up->object() && up->object()->objectName() == within)
+                return true;
+        return false;
+    };
     for (const Node &entry : nodes)
-        if (entry.node->role() == role && entry.node->text(QAccessible::Name) == name)
+        if (entry.node->role() == role && entry.node->text(QAccessible::Name) == name && inside(entry.node))
             return entry.node;
     return nullptr;
 }
@@ -219,6 +228,8 @@ struct PressCase {
     const char *name;
     // What the press did, read from the model and the window's view model.
     std::function<bool(AppModel &, QQuickWindow &)> done;
+    // The objectName of the item the control is in, where the name alone is not unique.
+    const char *within = "";
 };
 
 void PrintTo(const PressCase &press, std::ostream *out) { *out << press.label; }
@@ -238,7 +249,10 @@ const PressCase pressCases[] = {
     {"SidebarAddOpensItsMenu", "MainWindow.qml", [](AppModel &) {}, QAccessible::ButtonMenu, "Додати",
      [](AppModel &, QQuickWindow &window) { return shows(window.contentItem(), QStringLiteral("newFolderItem")); }},
     {"PlayerBarPlayPauses", "MainWindow.qml", playing, QAccessible::Button, "Пауза",
-     [](AppModel &model, QQuickWindow &) { return model.player()->state() != PlaybackState::playing; }},
+     [](AppModel &model, QQuickWindow &) { return model.player()->state() != PlaybackState::playing; }, "playButton"},
+    {"HeroPlayPauses", "MainWindow.qml", playing, QAccessible::Button, "Пауза",
+     [](AppModel &model, QQuickWindow &) { return model.player()->state() != PlaybackState::playing; }, "heroPlay"},
+
 };
 
 class AccessiblePress : public AccessibleWindow, public testing::WithParamInterface<PressCase> {};
@@ -247,7 +261,7 @@ TEST_P(AccessiblePress, DoesWhatAClickDoes)
 {
     const PressCase &press = GetParam();
     ASSERT_NO_FATAL_FAILURE(open(press.file, press.prepare));
-    QAccessibleInterface *control = findNode(tree(), press.role, QString::fromUtf8(press.name));
+    QAccessibleInterface *control = findNode(tree(), press.role, QString::fromUtf8(press.name), QString::fromUtf8(press.within));
     ASSERT_TRUE(control) << "no «" << press.name << "»";
     QAccessibleActionInterface *actions = control->actionInterface();
     ASSERT_TRUE(actions);

@@ -239,8 +239,8 @@ Recorder::Options Recording::recordingOptions(const Station &station) const
     options.templateText = m_recordingTemplate;
     options.splitByTrack = m_splitRecordings;
     options.format = m_recordingFormat;
-    const auto name = m_model.library().artwork.constFind(station.id);
-    if (LibraryStore *store = m_model.store(); store && name != m_model.library().artwork.constEnd())
+    const auto name = m_model.library()->tree().artwork.constFind(station.id);
+    if (LibraryStore *store = m_model.store(); store && name != m_model.library()->tree().artwork.constEnd())
         if (const std::optional<QString> path = store->artworkPath(*name)) {
             QFile file(*path);
             if (file.open(QIODevice::ReadOnly)) {
