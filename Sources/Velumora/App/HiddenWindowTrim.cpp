@@ -24,9 +24,10 @@ void HiddenWindowTrim::shownChanged()
 
 void HiddenWindowTrim::trim()
 {
-    if (!m_window || m_exposure->shown())
+    auto *window = qobject_cast<QQuickWindow *>(m_window.data());
+    if (!window || m_exposure->shown())
         return;
-    m_window->releaseResources();
+    window->releaseResources();
     if (m_engine) {
         m_engine->collectGarbage();
         m_engine->trimComponentCache();

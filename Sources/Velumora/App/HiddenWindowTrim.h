@@ -32,7 +32,9 @@ private:
     void shownChanged();
     void trim();
 
-    QPointer<QQuickWindow> m_window;
+    // A QWindow pointer: the window is read while it is being destroyed (it hides as it goes),
+    // when it is no longer a QQuickWindow.
+    QPointer<QWindow> m_window;
     QPointer<QQmlEngine> m_engine;
     WindowExposure *m_exposure = nullptr;
     QTimer m_wait;

@@ -167,7 +167,8 @@ TEST_F(SettingsModels, TheRowFollowsTheNotifiersAnswerAndItsButtonsReachTheNotif
 
     // The state text follows the interface language.
     ASSERT_TRUE(Localization::install(QStringLiteral("en")));
-    QCoreApplication::sendEvent(QCoreApplication::instance(), new QEvent(QEvent::LanguageChange));
+    QEvent languageChange(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(QCoreApplication::instance(), &languageChange);
     EXPECT_EQ(row.stateText(), QStringLiteral("Allowed"));
     EXPECT_GE(changed.count(), 2);
 }
