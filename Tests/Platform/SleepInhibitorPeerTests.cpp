@@ -6,9 +6,9 @@
 #include "Support/DBusSession.h"
 #include "Support/PeerTools.h"
 #include "Support/QtPrinters.h"
+#include "Support/StandInLogind.h"
 
 #include <QDBusConnection>
-#include <QDBusUnixFileDescriptor>
 #include <QObject>
 #include <QTest>
 
@@ -16,49 +16,7 @@
 
 #include <thread>
 
-#include <poll.h>
-#include <unistd.h>
-
 namespace {
-
-// Hands out the write end of a pipe as the lock; the lock is let go when reading the other end
-// says all write ends are closed.
-class FakeLogind : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.login1.Manager")
-
-public:
-    ~FakeLogind() override
-    {
-        for (int descriptor : readEnds)
-            ::close(descriptor);
-    }
-
-    [[nodiscard]] bool released(int index) const
-    {
-        pollfd watched{readEnds.at(index), POLLIN, 0};
-        if (::poll(&watched, 1, 0) <= 0)
-            return false;
-        char byte = 0;
-        return ::read(readEnds.at(index), &byte, 1) == 0;
-    }
-
-    QList<QStringList> calls;
-    QList<int> readEnds;
-
-public Q_SLOTS:
-    QDBusUnixFileDescriptor Inhibit(const QString &what, const QString &who, const QString &why, const QString &mode)
-    {
-        calls.append({what, who, why, mode});
-        int ends[2] = {-1, -1};
-        if (::pipe(ends) != 0)
-            return {};
-        readEnds.append(ends[0]);
-        QDBusUnixFileDescriptor lock(ends[1]); // a copy of its own
-        ::close(ends[1]);
-        return lock;
-    }
-};
 
 TEST(SleepInhibitor, TakesOneLockForAllHoldersAndLetsItGoWithTheLast)
 {
@@ -67,7 +25,7 @@ TEST(SleepInhibitor, TakesOneLockForAllHoldersAndLetsItGoWithTheLast)
     const auto started = bus.start();
     ASSERT_TRUE(started) << started.error();
     QDBusConnection logindBus = bus.connect(QStringLiteral("fake-logind"));
-    FakeLogind logind;
+    StandInLogind logind;
     ASSERT_TRUE(logindBus.registerService(QLatin1String(SleepInhibitor::service)));
     ASSERT_TRUE(logindBus.registerObject(QLatin1String(SleepInhibitor::path), &logind, QDBusConnection::ExportAllSlots));
     const QDBusConnection client = bus.connect(QStringLiteral("recorder"));
@@ -109,4 +67,3 @@ TEST(SleepInhibitor, WithoutLogindAHoldKeepsNothingAndSaysWhy)
 
 } // namespace
 
-#include "SleepInhibitorPeerTests.moc"

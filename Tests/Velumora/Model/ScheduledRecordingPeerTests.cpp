@@ -8,6 +8,7 @@
 #include "Support/PeerTools.h"
 #include "Support/PulseServer.h"
 #include "Support/QtPrinters.h"
+#include "Support/StandInLogind.h"
 #include "Velumora/App/RadioEnginePlayback.h"
 #include "Velumora/Audio/RadioEngine.h"
 #include "Velumora/Model/AppModel.h"
@@ -18,7 +19,6 @@
 #include "Platform/SleepInhibitor.h"
 
 #include <QDBusConnection>
-#include <QDBusUnixFileDescriptor>
 #include <QDir>
 #include <QFileInfo>
 #include <QObject>
@@ -27,49 +27,9 @@
 
 #include <gtest/gtest.h>
 
-#include <poll.h>
-#include <unistd.h>
-
 namespace {
 
 constexpr int patience = 20000; // ms for anything that involves the real servers
-
-// Hands out the write end of a pipe as the lock; reading the other end tells when it is let go.
-class StandInLogind : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.login1.Manager")
-
-public:
-    ~StandInLogind() override
-    {
-        for (int descriptor : readEnds)
-            ::close(descriptor);
-    }
-    [[nodiscard]] bool released(int index) const
-    {
-        pollfd watched{readEnds.at(index), POLLIN, 0};
-        if (::poll(&watched, 1, 0) <= 0)
-            return false;
-        char byte = 0;
-        return ::read(readEnds.at(index), &byte, 1) == 0;
-    }
-
-    QList<QStringList> calls;
-    QList<int> readEnds;
-
-public Q_SLOTS:
-    QDBusUnixFileDescriptor Inhibit(const QString &what, const QString &who, const QString &why, const QString &mode)
-    {
-        calls.append({what, who, why, mode});
-        int ends[2] = {-1, -1};
-        if (::pipe(ends) != 0)
-            return {};
-        readEnds.append(ends[0]);
-        QDBusUnixFileDescriptor lock(ends[1]);
-        ::close(ends[1]);
-        return lock;
-    }
-};
 
 bool logged(const AppModel &model, const QString &part)
 {
@@ -195,4 +155,3 @@ TEST(ScheduledRecordingPeerTest, TwoOverlappingEntriesRecordTwoMountsWhileAThird
 
 } // namespace
 
-#include "ScheduledRecordingPeerTests.moc"
