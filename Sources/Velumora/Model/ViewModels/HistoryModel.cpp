@@ -79,7 +79,8 @@ void HistoryModel::refresh(bool historyChanged)
     AppModel *model = m_model;
     const TrackHistory empty;
     const TrackHistory &history = model ? model->listening()->history() : empty;
-    m_tracks = history.tracks;
+    // The list keeps reading the old entries until their rows are gone.
+    QList<PlayedTrack> tracks = history.tracks;
     const std::optional<PlayedTrack> current = history.current();
     const std::optional<QUuid> currentID = current ? std::optional<QUuid>(current->id) : std::nullopt;
     const QTimeZone zone = m_zone.value_or(QTimeZone::systemTimeZone());
@@ -90,11 +91,11 @@ void HistoryModel::refresh(bool historyChanged)
 
     const QStringList words = HistoryDays::words(m_filter);
     const HistoryDays::Grouping grouping = HistoryDays::group(
-        m_tracks, [&](qsizetype i) { return words.isEmpty() || HistoryDays::matches(folded(m_tracks.at(i)), words); }, zone);
+        tracks, [&](qsizetype i) { return words.isEmpty() || HistoryDays::matches(folded(tracks.at(i)), words); }, zone);
     // The cache keeps only entries the history still holds.
-    if (m_folded.size() > m_tracks.size() + 64) {
+    if (m_folded.size() > tracks.size() + 64) {
         QSet<QUuid> ids;
-        for (const PlayedTrack &track : std::as_const(m_tracks))
+        for (const PlayedTrack &track : std::as_const(tracks))
             ids.insert(track.id);
         for (auto it = m_folded.begin(); it != m_folded.end();)
             it = ids.contains(it.key()) ? std::next(it) : m_folded.erase(it);
@@ -104,19 +105,19 @@ void HistoryModel::refresh(bool historyChanged)
     for (const HistoryDays::Day &day : grouping.days) {
         const QString title = HistoryDays::dayTitle(day.date, today, locale);
         for (const qsizetype entry : day.entries)
-            rows.append(Row{entry, m_tracks.at(entry).id, title});
+            rows.append(Row{entry, tracks.at(entry).id, title});
     }
     const bool currentChanged = currentID != m_current;
     m_current = currentID;
     m_hiddenDays = grouping.hiddenDays;
-    announce(std::move(rows), historyChanged);
+    announce(std::move(rows), std::move(tracks), historyChanged);
     if (currentChanged && !m_rows.isEmpty())
         Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1), {OnAirRole});
 }
 
 // The old and the new rows are both in history order, so one pass tells the rows that went
 // from those that came; anything else (a changed order) resets the list.
-void HistoryModel::announce(QList<Row> rows, bool contentChanged)
+void HistoryModel::announce(QList<Row> rows, QList<PlayedTrack> tracks, bool contentChanged)
 {
     QSet<QUuid> newIDs;
     for (const Row &row : std::as_const(rows))
@@ -139,6 +140,13 @@ void HistoryModel::announce(QList<Row> rows, bool contentChanged)
         endRemoveRows();
         end = start;
     }
+    // The rows left point into the new entries from here on.
+    QHash<QUuid, qsizetype> entryOf;
+    for (const Row &row : std::as_const(rows))
+        entryOf.insert(row.id, row.entry);
+    m_tracks = std::move(tracks);
+    for (Row &row : m_rows)
+        row.entry = entryOf.value(row.id);
     // What is left must be in the new order.
     qsizetype j = 0;
     for (const Row &row : std::as_const(m_rows)) {

@@ -112,7 +112,7 @@ private:
     void refresh(bool historyChanged);
     [[nodiscard]] const PlayedTrack *track(const QString &id) const;
     [[nodiscard]] const QString &folded(const PlayedTrack &track);
-    void announce(QList<Row> rows, bool contentChanged);
+    void announce(QList<Row> rows, QList<PlayedTrack> tracks, bool contentChanged);
 
     FollowedModel m_model;
     QString m_filter;
