@@ -1,0 +1,25 @@
+#include "Velumora/App/ProbeSettings.h"
+
+#include <QDir>
+#include <QFile>
+
+std::unique_ptr<ProbeSettings> ProbeSettings::make(const QString &suite)
+{
+    std::unique_ptr<ProbeSettings> made(new ProbeSettings());
+    if (!made->m_folder.isValid())
+        return nullptr;
+    const QString path = made->m_folder.filePath(suite + QStringLiteral(".json"));
+    // The suite must be writable, or what the test changes would silently go nowhere.
+    QFile probe(path);
+    if (!probe.open(QIODevice::WriteOnly) || probe.write("{}") != 2)
+        return nullptr;
+    probe.close();
+    made->m_defaults = std::make_shared<UserDefaults>(path);
+    return made;
+}
+
+QString ProbeSettings::folder(const QString &name) const
+{
+    const QString path = m_folder.filePath(name);
+    return QDir().mkpath(path) ? path : QString();
+}
