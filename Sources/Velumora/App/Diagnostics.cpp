@@ -2,6 +2,8 @@
 
 #include "Velumora/App/CatalogProbe.h"
 #include "Velumora/App/InterfaceLanguage.h"
+#include "Velumora/App/LibraryProbe.h"
+#include "Velumora/App/ModelProbes.h"
 #include "Velumora/App/EngineProbe.h"
 #include "Velumora/App/SwitchingProbe.h"
 #include "Velumora/Audio/AudioDevices.h"
@@ -131,15 +133,35 @@ const QList<Row> &rows()
              return Diagnostics::Request{option, {number(*duration)},
                                          [duration = *duration](QTextStream &out) { return Diagnostics::probeCatalog(duration, out); }};
          }},
+        {"--probe-search",
+         [](const QString &option, const QStringList &words) -> std::optional<Diagnostics::Request> {
+             if (words.isEmpty())
+                 return std::nullopt;
+             return Diagnostics::Request{option, {words.first()}, [query = words.first()](QTextStream &out) {
+                                             return ModelProbes::search(query, CatalogProbe::catalog(), out);
+                                         }};
+         }},
         {"--probe-outputs",
          [](const QString &option, const QStringList &) -> std::optional<Diagnostics::Request> {
              return Diagnostics::Request{option, {}, [](QTextStream &out) { return Diagnostics::probeOutputs(out); }};
+         }},
+        {"--probe-sleep-timer",
+         [](const QString &option, const QStringList &) -> std::optional<Diagnostics::Request> {
+             return Diagnostics::Request{option, {}, [](QTextStream &out) { return ModelProbes::sleepTimer(CatalogProbe::catalog(), out); }};
          }},
         {"--probe-switching",
          [](const QString &option, const QStringList &words) -> std::optional<Diagnostics::Request> {
              const qint64 rounds = Diagnostics::count(words, 0, 400);
              return Diagnostics::Request{option, {QString::number(rounds)},
                                          [rounds](QTextStream &out) { return Diagnostics::probeSwitching(rounds, out); }};
+         }},
+        {"--probe-library",
+         [](const QString &option, const QStringList &words) -> std::optional<Diagnostics::Request> {
+             if (words.isEmpty())
+                 return std::nullopt;
+             return Diagnostics::Request{option, {words.first()}, [folder = words.first()](QTextStream &out) {
+                                             return LibraryProbe::run(folder, CatalogProbe::catalog(), out);
+                                         }};
          }},
     };
     return table;

@@ -78,6 +78,13 @@ TEST(Diagnostics, TheFirstCompleteOptionInTheTableWins)
          QStringLiteral("--probe-stream"), {address, QStringLiteral("2.5")}},
         {{QStringLiteral("--probe-stream"), QStringLiteral("no address"), QStringLiteral("--probe-outputs")}, QStringLiteral("--probe-outputs")},
         {{QStringLiteral("--probe-stream")}, std::nullopt},
+        {{QStringLiteral("--probe-search")}, std::nullopt},
+        {{QStringLiteral("--probe-library")}, std::nullopt},
+        {{QStringLiteral("--probe-library"), QStringLiteral("/tmp/x"), QStringLiteral("--probe-search"), QStringLiteral("rock")},
+         QStringLiteral("--probe-search"), {QStringLiteral("rock")}},
+        {{QStringLiteral("--probe-switching"), QStringLiteral("--probe-sleep-timer")}, QStringLiteral("--probe-sleep-timer")},
+        {{QStringLiteral("--probe-library"), QStringLiteral("--probe-switching")}, QStringLiteral("--probe-switching"), {QStringLiteral("400")}},
+        {{QStringLiteral("--probe-library"), QStringLiteral("folder")}, QStringLiteral("--probe-library"), {QStringLiteral("folder")}},
         {{QStringLiteral("--probe-engines"), QStringLiteral("x")}, std::nullopt},
         // Numbers are held to their limits; one that is no finite number is refused by its test.
         {{QStringLiteral("--probe-engine"), QStringLiteral("x"), QStringLiteral("-4")}, QStringLiteral("--probe-engine"), {QStringLiteral("x"), QStringLiteral("0")}},
