@@ -6,6 +6,7 @@
 #include "Velumora/App/ModelProbes.h"
 #include "Velumora/App/EngineProbe.h"
 #include "Velumora/App/SwitchingProbe.h"
+#include "Velumora/App/WidgetProbe.h"
 #include "Velumora/Audio/AudioDevices.h"
 #include "Velumora/Audio/AudioOutput.h"
 #include "Velumora/Model/ViewModels/EventLogModel.h"
@@ -15,6 +16,7 @@
 #include "VelumoraCore/Station.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSysInfo>
@@ -155,6 +157,10 @@ const QList<Row> &rows()
              return Diagnostics::Request{option, {QString::number(rounds)},
                                          [rounds](QTextStream &out) { return Diagnostics::probeSwitching(rounds, out); }};
          }},
+        {"--probe-widget",
+         [](const QString &option, const QStringList &) -> std::optional<Diagnostics::Request> {
+             return Diagnostics::Request{option, {}, [](QTextStream &out) { return WidgetProbe::run(CatalogProbe::catalog(), out); }, true};
+         }},
         {"--probe-library",
          [](const QString &option, const QStringList &words) -> std::optional<Diagnostics::Request> {
              if (words.isEmpty())
@@ -177,7 +183,13 @@ void Diagnostics::runIfRequested(int &argc, char **argv)
     const std::optional<Request> request = requested(arguments);
     if (!request)
         return;
-    const QCoreApplication application(argc, argv);
+    // Pictures need no screen: a self test runs the same with or without a display.
+    if (request->drawsPictures)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const std::unique_ptr<QCoreApplication> application =
+        request->drawsPictures ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
+    // The program's own folders, as the program names them.
+    QCoreApplication::setApplicationName(QLatin1String(AppIdentity::name));
     QTextStream out(stdout);
     const int status = request->run(out);
     out.flush();
