@@ -4,6 +4,7 @@
 #include "Velumora/App/InterfaceLanguage.h"
 #include "Velumora/App/LibraryProbe.h"
 #include "Velumora/App/ModelProbes.h"
+#include "Velumora/App/RecognitionProbe.h"
 #include "Velumora/App/EngineProbe.h"
 #include "Velumora/App/SwitchingProbe.h"
 #include "Velumora/App/WidgetProbe.h"
@@ -146,6 +147,18 @@ const QList<Row> &rows()
         {"--probe-outputs",
          [](const QString &option, const QStringList &) -> std::optional<Diagnostics::Request> {
              return Diagnostics::Request{option, {}, [](QTextStream &out) { return Diagnostics::probeOutputs(out); }};
+         }},
+        {"--probe-recognition",
+         [](const QString &option, const QStringList &words) -> std::optional<Diagnostics::Request> {
+             if (words.isEmpty())
+                 return std::nullopt;
+             const auto duration = Diagnostics::seconds(words, 1, 15);
+             if (!duration)
+                 return refusal(option, duration.error());
+             return Diagnostics::Request{option, {words.first(), number(*duration)},
+                                         [station = words.first(), duration = *duration](QTextStream &out) {
+                                             return RecognitionProbe::run(station, duration, CatalogProbe::catalog(), out);
+                                         }};
          }},
         {"--probe-sleep-timer",
          [](const QString &option, const QStringList &) -> std::optional<Diagnostics::Request> {

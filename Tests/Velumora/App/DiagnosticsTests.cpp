@@ -85,6 +85,11 @@ TEST(Diagnostics, TheFirstCompleteOptionInTheTableWins)
         {{QStringLiteral("--probe-switching"), QStringLiteral("--probe-sleep-timer")}, QStringLiteral("--probe-sleep-timer")},
         {{QStringLiteral("--probe-library"), QStringLiteral("--probe-switching")}, QStringLiteral("--probe-switching"), {QStringLiteral("400")}},
         {{QStringLiteral("--probe-library"), QStringLiteral("folder")}, QStringLiteral("--probe-library"), {QStringLiteral("folder")}},
+        {{QStringLiteral("--probe-recognition")}, std::nullopt},
+        {{QStringLiteral("--probe-sleep-timer"), QStringLiteral("--probe-recognition"), QStringLiteral("st")},
+         QStringLiteral("--probe-recognition"), {QStringLiteral("st"), QStringLiteral("15")}},
+        {{QStringLiteral("--probe-recognition"), QStringLiteral("st"), QStringLiteral("-inf")}, QStringLiteral("--probe-recognition"), {QStringLiteral("error")}},
+        {{QStringLiteral("--probe-widget"), QStringLiteral("--probe-library"), QStringLiteral("f")}, QStringLiteral("--probe-widget")},
         {{QStringLiteral("--probe-engines"), QStringLiteral("x")}, std::nullopt},
         // Numbers are held to their limits; one that is no finite number is refused by its test.
         {{QStringLiteral("--probe-engine"), QStringLiteral("x"), QStringLiteral("-4")}, QStringLiteral("--probe-engine"), {QStringLiteral("x"), QStringLiteral("0")}},
