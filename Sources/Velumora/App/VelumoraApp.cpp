@@ -45,6 +45,7 @@
 #include <QJsonValue>
 #include <QLocale>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickWindow>
 #include <QTimer>
 
@@ -93,6 +94,8 @@ int VelumoraApp::main(QApplication &application)
     SceneBackend::startProbe();
     Appearance::chooseStyle();
     VelumoraApp app(standardParts());
+    // While the OpenGL question is still open: the views are compiled, which needs no window.
+    app.prepareScenes();
     // Before the first window: the backend is fixed once a window exists.
     const SceneBackend::Choice backend = SceneBackend::apply();
     for (const QString &line : std::as_const(earlyLog))
@@ -297,10 +300,10 @@ QQuickWindow *VelumoraApp::loadWindow(const char *file)
     return window;
 }
 
-bool VelumoraApp::loadScenes()
+void VelumoraApp::prepareScenes()
 {
     if (m_engine)
-        return m_mainWindow != nullptr;
+        return;
     m_engine = std::make_unique<QQmlApplicationEngine>();
     // Station pictures, logos and the live levels of every window come from the model.
     ViewSetup::connectModel(*m_engine, *m_model);
@@ -313,6 +316,16 @@ bool VelumoraApp::loadScenes()
     shell.setKeepRunningInTray = [this](bool on) { m_defaults->set(QLatin1String(DockIconPolicy::settingKey), on); };
     shell.trayAvailable = [this] { return TrayIcon::isAvailable() && m_tray->isVisible(); };
     ShellSettings::forEngine(*m_engine)->setHooks(std::move(shell));
+    // Compiled only: the type loader keeps it, and no window exists yet.
+    const QQmlComponent compiled(m_engine.get(), QUrl(QLatin1String(mainWindowFile)));
+}
+
+bool VelumoraApp::loadScenes()
+{
+    if (m_scenesLoaded)
+        return m_mainWindow != nullptr;
+    m_scenesLoaded = true;
+    prepareScenes();
     m_mainWindow = loadWindow(mainWindowFile);
     if (!m_mainWindow)
         return false;

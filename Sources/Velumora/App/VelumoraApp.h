@@ -109,6 +109,9 @@ public:
     // shows the main window and the tray icon. False,
     // with the reason in the log, when a window does not load.
     bool loadScenes();
+    // The part of loadScenes that makes no window: the QML engine with the model, and the main
+    // window's views compiled. Done before the scene-graph backend is chosen, while it is asked.
+    void prepareScenes();
     // Null before loadScenes() or when its file did not load.
     [[nodiscard]] QQuickWindow *mainWindow() const { return m_mainWindow; }
     [[nodiscard]] QQuickWindow *logWindow() const { return m_logWindow; }
@@ -169,6 +172,7 @@ private:
     std::unique_ptr<TrayIcon> m_tray;
     std::unique_ptr<DockIconPolicy> m_policy;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
+    bool m_scenesLoaded = false;
     QPointer<QQuickWindow> m_mainWindow;
     QPointer<QQuickWindow> m_logWindow;
     QPointer<QQuickWindow> m_panelWindow;
