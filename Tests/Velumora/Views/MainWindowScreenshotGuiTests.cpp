@@ -139,15 +139,16 @@ TEST_P(MainWindowScreenshot, OpenMenus)
     QQuickItem *sleepButton = Screenshot::findItem(&window, QStringLiteral("sleepTimerButton"));
     ASSERT_TRUE(sleepButton);
     QTest::mouseClick(&window, Qt::LeftButton, {}, sleepButton->mapToScene(QPointF(sleepButton->width() / 2, sleepButton->height() / 2)).toPoint());
-    QObject *sleepMenu = window.findChild<QObject *>(QStringLiteral("sleepTimerMenu"));
+    QObject *sleepMenu = sleepButton->findChild<QObject *>(QStringLiteral("sleepTimerMenu"));
     ASSERT_TRUE(sleepMenu);
     ASSERT_TRUE(QTest::qWaitFor([&] { return sleepMenu->property("opened").toBool(); }));
     const auto sleepShot = view.take(QStringLiteral("SleepTimerMenu-") + kind);
     ASSERT_TRUE(sleepShot) << sleepShot.error();
-    QQuickItem *choice = Screenshot::findItem(&window, QStringLiteral("choice-1"));
+    QQuickItem *choice = nullptr;
+    QMetaObject::invokeMethod(sleepMenu, "itemAt", Q_RETURN_ARG(QQuickItem *, choice), Q_ARG(int, 1));
     ASSERT_TRUE(choice);
-    const QRectF row = choice->mapRectToScene(QRectF(0, 0, choice->width(), choice->height()));
-    const QColor rowColor = Screenshot::meanColor(*sleepShot, QRect(int(row.right()) - 30, int(row.top()) + 2, 20, int(row.height()) - 4));
+    const QRectF choiceRect = choice->mapRectToScene(QRectF(0, 0, choice->width(), choice->height()));
+    const QColor rowColor = Screenshot::meanColor(*sleepShot, QRect(int(choiceRect.right()) - 30, int(choiceRect.top()) + 2, 20, int(choiceRect.height()) - 4));
     EXPECT_EQ(rowColor.lightnessF() < 0.5, dark) << rowColor.name().toStdString();
 }
 
