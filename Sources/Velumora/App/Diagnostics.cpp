@@ -2,8 +2,12 @@
 
 #include "Velumora/App/CatalogProbe.h"
 #include "Velumora/App/InterfaceLanguage.h"
+#include "Velumora/App/LibraryProbe.h"
+#include "Velumora/App/ModelProbes.h"
+#include "Velumora/App/RecognitionProbe.h"
 #include "Velumora/App/EngineProbe.h"
 #include "Velumora/App/SwitchingProbe.h"
+#include "Velumora/App/WidgetProbe.h"
 #include "Velumora/Audio/AudioDevices.h"
 #include "Velumora/Audio/AudioOutput.h"
 #include "Velumora/Model/ViewModels/EventLogModel.h"
@@ -13,6 +17,7 @@
 #include "VelumoraCore/Station.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSysInfo>
@@ -131,15 +136,51 @@ const QList<Row> &rows()
              return Diagnostics::Request{option, {number(*duration)},
                                          [duration = *duration](QTextStream &out) { return Diagnostics::probeCatalog(duration, out); }};
          }},
+        {"--probe-search",
+         [](const QString &option, const QStringList &words) -> std::optional<Diagnostics::Request> {
+             if (words.isEmpty())
+                 return std::nullopt;
+             return Diagnostics::Request{option, {words.first()}, [query = words.first()](QTextStream &out) {
+                                             return ModelProbes::search(query, CatalogProbe::catalog(), out);
+                                         }};
+         }},
         {"--probe-outputs",
          [](const QString &option, const QStringList &) -> std::optional<Diagnostics::Request> {
              return Diagnostics::Request{option, {}, [](QTextStream &out) { return Diagnostics::probeOutputs(out); }};
+         }},
+        {"--probe-recognition",
+         [](const QString &option, const QStringList &words) -> std::optional<Diagnostics::Request> {
+             if (words.isEmpty())
+                 return std::nullopt;
+             const auto duration = Diagnostics::seconds(words, 1, 15);
+             if (!duration)
+                 return refusal(option, duration.error());
+             return Diagnostics::Request{option, {words.first(), number(*duration)},
+                                         [station = words.first(), duration = *duration](QTextStream &out) {
+                                             return RecognitionProbe::run(station, duration, CatalogProbe::catalog(), out);
+                                         }};
+         }},
+        {"--probe-sleep-timer",
+         [](const QString &option, const QStringList &) -> std::optional<Diagnostics::Request> {
+             return Diagnostics::Request{option, {}, [](QTextStream &out) { return ModelProbes::sleepTimer(CatalogProbe::catalog(), out); }};
          }},
         {"--probe-switching",
          [](const QString &option, const QStringList &words) -> std::optional<Diagnostics::Request> {
              const qint64 rounds = Diagnostics::count(words, 0, 400);
              return Diagnostics::Request{option, {QString::number(rounds)},
                                          [rounds](QTextStream &out) { return Diagnostics::probeSwitching(rounds, out); }};
+         }},
+        {"--probe-widget",
+         [](const QString &option, const QStringList &) -> std::optional<Diagnostics::Request> {
+             return Diagnostics::Request{option, {}, [](QTextStream &out) { return WidgetProbe::run(CatalogProbe::catalog(), out); }, true};
+         }},
+        {"--probe-library",
+         [](const QString &option, const QStringList &words) -> std::optional<Diagnostics::Request> {
+             if (words.isEmpty())
+                 return std::nullopt;
+             return Diagnostics::Request{option, {words.first()}, [folder = words.first()](QTextStream &out) {
+                                             return LibraryProbe::run(folder, CatalogProbe::catalog(), out);
+                                         }};
          }},
     };
     return table;
@@ -155,7 +196,13 @@ void Diagnostics::runIfRequested(int &argc, char **argv)
     const std::optional<Request> request = requested(arguments);
     if (!request)
         return;
-    const QCoreApplication application(argc, argv);
+    // Pictures need no screen: a self test runs the same with or without a display.
+    if (request->drawsPictures)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const std::unique_ptr<QCoreApplication> application =
+        request->drawsPictures ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
+    // The program's own folders, as the program names them.
+    QCoreApplication::setApplicationName(QLatin1String(AppIdentity::name));
     QTextStream out(stdout);
     const int status = request->run(out);
     out.flush();

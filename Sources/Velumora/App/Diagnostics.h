@@ -24,6 +24,9 @@ struct Diagnostics {
         QString option;
         QStringList words;
         SelfTest run;
+        // Draws pictures or reads the desktop's palette: runs under a GUI application, off
+        // screen.
+        bool drawsPictures = false;
     };
 
     // No number on the command line makes a self test run for ever or loop without end.

@@ -19,6 +19,9 @@ public:
     // A fresh, empty suite of the name (a file "<suite>.json" in the folder); none when the
     // folder cannot be made.
     [[nodiscard]] static std::unique_ptr<ProbeSettings> make(const QString &suite);
+    // A suite that starts as a copy of another file (the listener's settings, for the services'
+    // addresses kept there), which is only read; an empty suite when that file cannot be read.
+    [[nodiscard]] static std::unique_ptr<ProbeSettings> copying(const QString &suite, const QString &from);
 
     [[nodiscard]] const std::shared_ptr<UserDefaults> &defaults() const { return m_defaults; }
     // A folder inside, made on the first call; empty when it cannot be made.
