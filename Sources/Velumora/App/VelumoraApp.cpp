@@ -10,6 +10,7 @@
 #include "Velumora/App/HiddenWindowTrim.h"
 #include "Velumora/App/ImageCacheCovers.h"
 #include "Velumora/App/MenuCommands.h"
+#include "Velumora/App/ProbeStreamTester.h"
 #include "Velumora/App/RadioEnginePlayback.h"
 #include "Velumora/App/SceneBackend.h"
 #include "Velumora/App/ShellSettings.h"
@@ -126,6 +127,7 @@ VelumoraApp::Parts VelumoraApp::standardParts()
     parts.services.lookup = std::make_shared<TrackLookupDetails>(parts.trackLookup.get());
     parts.services.images = std::make_shared<ImageCacheCovers>(parts.imageCache.get());
     parts.services.outputDevices = std::make_shared<SystemOutputDevices>();
+    parts.services.streamTester = std::make_shared<ProbeStreamTester>();
     parts.services.makeRecorder = [](bool scheduled) { return std::static_pointer_cast<Recorder>(std::make_shared<AudioRecorder>(scheduled)); };
     parts.services.makeSilentEngine = [] {
         return std::static_pointer_cast<PlaybackEngine>(std::make_shared<RadioEnginePlayback>(std::make_unique<RadioEngine>(true)));

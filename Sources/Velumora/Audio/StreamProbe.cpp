@@ -31,8 +31,10 @@ StreamProbe::Result StreamProbe::run(const QUrl &url, double seconds, int depth,
     Result result;
     {
         StreamProbe probe(url, seconds, parts);
-        result = probe.start(std::chrono::milliseconds(qint64(total)));
+        result = probe.start(std::chrono::milliseconds(qint64(total)), settings.cancel.get());
     }
+    if (settings.cancel && settings.cancel->isCancelled())
+        return result;
     if (!result.playlist.isEmpty() && depth < 2) {
         Result inner = run(result.playlist.first(), seconds, depth + 1, parts, settings);
         inner.playlist = result.playlist;
@@ -59,13 +61,45 @@ StreamProbe::~StreamProbe()
     m_queue.reset();
 }
 
-StreamProbe::Result StreamProbe::start(std::chrono::milliseconds timeout)
+void StreamProbe::Cancel::cancel()
 {
+    const std::lock_guard lock(m_mutex);
+    m_cancelled = true;
+    if (m_waiting)
+        m_waiting->release();
+}
+
+bool StreamProbe::Cancel::isCancelled() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_cancelled;
+}
+
+bool StreamProbe::Cancel::watch(QSemaphore *waiting)
+{
+    const std::lock_guard lock(m_mutex);
+    m_waiting = m_cancelled ? nullptr : waiting;
+    return !m_cancelled;
+}
+
+StreamProbe::Result StreamProbe::start(std::chrono::milliseconds timeout, Cancel *cancel)
+{
+    if (cancel && !cancel->watch(&m_signal->semaphore)) {
+        m_result.error = QStringLiteral("cancelled");
+        return m_result;
+    }
     const QUrl url = m_result.url;
     m_queue->async([this, url] { open(url); });
-    if (!m_signal->semaphore.tryAcquire(1, int(timeout.count()))) {
-        m_queue->sync([this] {
-            if (m_result.decodedSeconds == 0 && !m_result.error)
+    const bool ended = m_signal->semaphore.tryAcquire(1, int(timeout.count()));
+    // From here on a cancel has nothing to wake.
+    const bool cancelled = cancel && !cancel->watch(nullptr);
+    if (!ended || cancelled) {
+        m_queue->sync([this, cancelled] {
+            if (m_done)
+                return;
+            if (cancelled)
+                m_result.error = QStringLiteral("cancelled");
+            else if (m_result.decodedSeconds == 0 && !m_result.error)
                 m_result.error = QStringLiteral("timeout");
             m_done = true;
             cancelConnection();

@@ -13,8 +13,10 @@
 
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <optional>
 
+class QSemaphore;
 class SerialQueue;
 class StreamAttempt;
 
@@ -36,9 +38,29 @@ public:
         bool operator==(const Result &) const = default;
     };
 
+    // Ends a test early, from any thread: the test under way stops at once with the error
+    // "cancelled" (unless it had ended), and no playlist entry is followed after it. A test
+    // started with a cancelled token ends before it connects.
+    class Cancel {
+    public:
+        void cancel();
+        [[nodiscard]] bool isCancelled() const;
+
+    private:
+        friend class StreamProbe;
+        // Whether the test may wait on the semaphore (false once cancelled); cancel() releases it.
+        bool watch(QSemaphore *waiting);
+
+        mutable std::mutex m_mutex;
+        bool m_cancelled = false; // guarded by m_mutex
+        QSemaphore *m_waiting = nullptr; // guarded by m_mutex
+    };
+
     struct Settings {
         // The test of one address ends this long plus the seconds to decode after it started.
         std::chrono::milliseconds timeout{15000};
+        // None: the test runs to its end.
+        std::shared_ptr<Cancel> cancel;
     };
 
     // Tests the address, decoding `seconds` of audio. A playlist answer is followed to its first
@@ -52,7 +74,7 @@ private:
     StreamProbe(const QUrl &url, double seconds, std::shared_ptr<EngineParts> parts);
     ~StreamProbe();
 
-    [[nodiscard]] Result start(std::chrono::milliseconds timeout);
+    [[nodiscard]] Result start(std::chrono::milliseconds timeout, Cancel *cancel);
     // The rest run on the probe's queue.
     void open(const QUrl &url);
     void handleHead(const SourceEvent::Head &head);

@@ -11,6 +11,7 @@
 #include "Velumora/Model/Parts/WorldSearch.h"
 #include "Velumora/Model/Ports/Recognizer.h"
 #include "Velumora/Model/Ports/Scrobbler.h"
+#include "Velumora/Model/Ports/StreamTester.h"
 #include "Velumora/Model/Ports/TrackDetailsLookup.h"
 #include "Velumora/Model/Ports/WidgetBridge.h"
 #include "VelumoraCore/LibraryFolder.h"
@@ -44,6 +45,7 @@ AppModel::AppModel(StationCatalog catalog, std::shared_ptr<UserDefaults> default
       m_recognizer(services.recognizer ? std::move(services.recognizer) : std::make_shared<Recognizer>()),
       m_lookup(services.lookup ? std::move(services.lookup) : std::make_shared<TrackDetailsLookup>()),
       m_images(services.images ? std::move(services.images) : std::make_shared<CoverImages>()),
+      m_streamTester(services.streamTester ? std::move(services.streamTester) : std::make_shared<StreamTester>()),
       m_now(services.now ? std::move(services.now) : [] { return QDateTime::currentDateTimeUtc(); }),
       m_outputDevices(services.outputDevices ? std::move(services.outputDevices) : std::make_shared<OutputDevices>())
 {

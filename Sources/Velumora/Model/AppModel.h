@@ -83,6 +83,7 @@ class RadioBrowserClient;
 class WorldSearch;
 class Recognizer;
 class Scrobbler;
+class StreamTester;
 class TrackDetailsLookup;
 class WidgetBridge;
 
@@ -141,6 +142,8 @@ public:
     [[nodiscard]] Recognizer &recognizer() const { return *m_recognizer; }
     [[nodiscard]] TrackDetailsLookup &lookup() const { return *m_lookup; }
     [[nodiscard]] CoverImages &images() const { return *m_images; }
+    // Shared with the checks under way, which may outlive a closed sheet by a moment.
+    [[nodiscard]] std::shared_ptr<StreamTester> streamTester() const { return m_streamTester; }
     [[nodiscard]] QDateTime now() const { return m_now(); }
     // The interface language's locale, which dates and durations are written in.
     [[nodiscard]] QLocale locale() const { return m_locale(); }
@@ -315,6 +318,7 @@ private:
     std::shared_ptr<Recognizer> m_recognizer;
     std::shared_ptr<TrackDetailsLookup> m_lookup;
     std::shared_ptr<CoverImages> m_images;
+    std::shared_ptr<StreamTester> m_streamTester;
     std::function<QDateTime()> m_now;
 
     bool m_trackJustCopied = false;

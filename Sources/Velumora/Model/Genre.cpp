@@ -99,6 +99,15 @@ QString symbol(const std::optional<QString> &tag)
     return QLatin1String(fallbackSymbol);
 }
 
+QStringList tags()
+{
+    QStringList list;
+    list.reserve(qsizetype(vocabulary.size()));
+    for (const Entry &entry : vocabulary)
+        list.append(QLatin1String(entry.tag));
+    return list;
+}
+
 } // namespace Genre
 
 QString subtitle(const Station &station)

@@ -6,6 +6,7 @@
 #include "VelumoraCore/Station.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -19,6 +20,8 @@ inline constexpr char fallbackSymbol[] = "dot.radiowaves.left.and.right";
 [[nodiscard]] QString name(const QString &tag);
 // A symbol name, never translated.
 [[nodiscard]] QString symbol(const std::optional<QString> &tag);
+// The vocabulary's 45 tags, in its own order.
+[[nodiscard]] QStringList tags();
 
 } // namespace Genre
 

@@ -17,10 +17,12 @@ Menu {
         onTriggered: menu.actions.newFolder(menu.folder)
     }
     MenuItem {
+        objectName: "newStationItem"
         text: qsTr("Нова станція…")
         onTriggered: menu.actions.newStation(menu.folder)
     }
     MenuItem {
+        objectName: "openURLItem"
         text: qsTr("Відкрити URL…")
         onTriggered: menu.actions.openURL()
     }

@@ -22,6 +22,8 @@ Popup {
     anchors.centerIn: Overlay.overlay
     closePolicy: Popup.CloseOnEscape
     padding: 0
+    // The content takes the keyboard while the sheet is open.
+    focus: true
 
     // The content's loader follows this, so that a new sheet builds its content afresh.
     property bool contentActive: true
@@ -31,18 +33,26 @@ Popup {
 
     function present() {
         if (view.sheetID.length === 0) {
+            // The content goes at once: a check under way ends with it.
             shownID = ""
-            shownKind = -1
+            contentActive = false
             close()
             return
         }
-        // A new identity: the old content goes, the new one is built from scratch.
+        // A new identity: the old content goes, the new one is built from scratch, once.
+        contentActive = false
         shownID = view.sheetID
         shownKind = view.sheetKind
-        contentActive = false
         contentActive = true
         open()
+        focusContent()
     }
+
+    // The new content takes the keyboard (its first field).
+    function focusContent() {
+        root.contentItem.forceActiveFocus()
+    }
+    onOpened: focusContent()
 
     Connections {
         target: root.view
@@ -63,14 +73,16 @@ Popup {
 
     contentItem: Loader {
         objectName: "sheetContent"
+        focus: true
         active: root.contentActive
         sourceComponent: root.shownKind >= 0 && root.shownKind < root.contents.length ? root.contents[root.shownKind] : null
     }
 
     Component {
         id: stationEditor
-        SheetPlaceholder {
-            title: qsTr("Станція")
+        StationEditor {
+            focus: true
+            model: root.view.model
             onDismissed: root.close()
         }
     }
@@ -83,8 +95,9 @@ Popup {
     }
     Component {
         id: openURL
-        SheetPlaceholder {
-            title: qsTr("Відкрити URL")
+        OpenURLSheet {
+            focus: true
+            model: root.view.model
             onDismissed: root.close()
         }
     }

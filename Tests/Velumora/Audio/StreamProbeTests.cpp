@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -139,6 +141,43 @@ TEST(StreamProbe, OddSecondsStillEndInOrder)
         auto parts = std::make_shared<fake::Parts>();
         const StreamProbe::Result result = StreamProbe::run(url("http://a/"), seconds, 0, parts, quick());
         EXPECT_EQ(result.error, QStringLiteral("timeout")) << seconds;
+    }
+}
+
+// A test can be ended from another thread: before it starts (nothing connects) or while it
+// waits for audio (its connection is let go of at once, long before the time-out).
+TEST(StreamProbe, ACancelEndsTheTest)
+{
+    const QUrl a = url("http://a/live.mp3");
+    {
+        SCOPED_TRACE("cancelled before it starts");
+        auto parts = std::make_shared<fake::Parts>();
+        parts->script(a, {fake::streams({url("http://c/live.mp3")})});
+        StreamProbe::Settings settings;
+        settings.cancel = std::make_shared<StreamProbe::Cancel>();
+        settings.cancel->cancel();
+        const StreamProbe::Result result = StreamProbe::run(a, 1, 0, parts, settings);
+        EXPECT_EQ(result.error, QStringLiteral("cancelled"));
+        EXPECT_EQ(parts->sourceCount(), 0u);
+    }
+    {
+        SCOPED_TRACE("cancelled while it waits for audio");
+        auto parts = std::make_shared<fake::Parts>();
+        parts->script(a, {fake::head(a)});
+        StreamProbe::Settings settings;
+        settings.timeout = std::chrono::minutes(10);
+        settings.cancel = std::make_shared<StreamProbe::Cancel>();
+        std::thread canceller([&] {
+            while (parts->sourceCount() == 0)
+                std::this_thread::sleep_for(1ms);
+            settings.cancel->cancel();
+        });
+        const StreamProbe::Result result = StreamProbe::run(a, 1, 0, parts, settings);
+        canceller.join();
+        EXPECT_EQ(result.error, QStringLiteral("cancelled"));
+        EXPECT_EQ(result.answer, QStringLiteral("ICY 200"));
+        ASSERT_EQ(parts->sourceCount(), 1u);
+        EXPECT_TRUE(parts->source(0)->cancelled.load());
     }
 }
 

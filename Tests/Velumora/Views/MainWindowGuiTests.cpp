@@ -217,8 +217,13 @@ TEST_F(MainWindowView, ANewSheetIdentityReplacesTheOpenSheet)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !sheet->property("visible").toBool(); }));
     EXPECT_TRUE(sheet->property("shownID").toString().isEmpty());
 
-    // Closing the sheet clears the model's.
+    // Closing the sheet clears the model's, whichever sheet it is.
     h.model->navigation()->setSheet(AppSheet::openURLSheet());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("openURLCancel")); }));
+    click(item(QStringLiteral("openURLCancel")));
+    EXPECT_FALSE(h.model->navigation()->sheet());
+    // The schedule editor is not built yet: its title and a close button.
+    h.model->navigation()->setSheet(AppSheet::scheduleEditor(QUuid::createUuid()));
     EXPECT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("sheetDone")); }));
     click(item(QStringLiteral("sheetDone")));
     EXPECT_FALSE(h.model->navigation()->sheet());

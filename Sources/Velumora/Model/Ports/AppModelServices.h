@@ -24,6 +24,7 @@ class Recognizer;
 class Recorder;
 class Scrobbler;
 class ServiceClock;
+class StreamTester;
 class TrackDetailsLookup;
 
 struct AppModelServices {
@@ -44,6 +45,8 @@ struct AppModelServices {
     std::shared_ptr<Recognizer> recognizer;
     std::shared_ptr<TrackDetailsLookup> lookup;
     std::shared_ptr<CoverImages> images;
+    // Tries a stream address for real, for the station editor's check.
+    std::shared_ptr<StreamTester> streamTester;
     // The tick's period: schedule check, listening credit, automatic recognition.
     std::chrono::milliseconds tickInterval{10000};
     // The wall clock; tests set their own.

@@ -1,0 +1,61 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Velumora
+
+// The outcome of a live stream check on one line: nothing before a check, a small spinner while it
+// runs, the stream's format (or "Працює") in green, or why it gave no sound in red on at most two
+// lines.
+Item {
+    id: root
+    required property StreamCheck check
+
+    readonly property bool running: check.isRunning
+    readonly property bool ok: check.isOk
+    readonly property bool failed: check.isFailed
+    // What the line says; empty while there is nothing to say.
+    readonly property string message: ok ? (check.text.length > 0 ? check.text : qsTr("Працює")) : failed ? check.text : ""
+
+    implicitWidth: running ? spinner.implicitWidth : outcome.implicitWidth
+    implicitHeight: Math.max(spinner.implicitHeight, outcome.implicitHeight)
+
+    BusyIndicator {
+        id: spinner
+        objectName: "streamCheckSpinner"
+        anchors.verticalCenter: parent.verticalCenter
+        implicitWidth: 18
+        implicitHeight: 18
+        visible: root.running
+        running: root.running
+        Accessible.name: qsTr("Перевірити потік")
+    }
+    RowLayout {
+        id: outcome
+        objectName: "streamCheckOutcome"
+        anchors.verticalCenter: parent.verticalCenter
+        width: Math.min(implicitWidth, root.width)
+        spacing: 5
+        visible: root.ok || root.failed
+        SymbolIcon {
+            Layout.alignment: Qt.AlignVCenter
+            name: root.ok ? "checkmark.circle.fill" : "exclamationmark.triangle.fill"
+            color: label.color
+            size: 14
+        }
+        Label {
+            id: label
+            objectName: "streamCheckText"
+            Layout.fillWidth: true
+            text: root.message
+            textFormat: Text.PlainText
+            color: root.ok ? Theme.green : Theme.red
+            font: Typography.calloutFont
+            wrapMode: root.ok ? Text.NoWrap : Text.Wrap
+            maximumLineCount: root.ok ? 1 : 2
+            elide: Text.ElideRight
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+    }
+}
