@@ -95,6 +95,7 @@ ColumnLayout {
                 palette.buttonText: Theme.accent
                 Accessible.role: Accessible.Link
                 Accessible.name: text
+                Accessible.onPressAction: clicked()
                 onClicked: Qt.openUrlExternally(about.siteLink)
             }
             Button {
@@ -104,6 +105,7 @@ ColumnLayout {
                 palette.buttonText: Theme.accent
                 Accessible.role: Accessible.Link
                 Accessible.name: text
+                Accessible.onPressAction: clicked()
                 onClicked: Qt.openUrlExternally(about.appPageLink)
             }
         }

@@ -97,6 +97,7 @@ Item {
                         icon.width: 14
                         icon.height: 14
                         Accessible.name: text
+                        Accessible.onPressAction: clicked()
                         onClicked: clearDialog.open()
                     }
                 }

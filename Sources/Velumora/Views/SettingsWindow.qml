@@ -201,6 +201,9 @@ Window {
                 icon.height: 20
                 icon.color: palette.buttonText
                 display: AbstractButton.TextUnderIcon
+                Accessible.role: Accessible.PageTab
+                Accessible.name: text
+                Accessible.onPressAction: bar.setCurrentIndex(index)
             }
         }
     }

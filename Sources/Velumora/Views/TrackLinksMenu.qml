@@ -16,6 +16,9 @@ Menu {
 
     component Shown: MenuItem {
         height: visible ? implicitHeight : 0
+        Accessible.role: Accessible.MenuItem
+        Accessible.name: text
+        Accessible.onPressAction: clicked()
     }
 
     Shown {

@@ -8,7 +8,9 @@
 #include "Velumora/Views/ViewSetup.h"
 
 #include <QAccessible>
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -192,7 +194,8 @@ INSTANTIATE_TEST_SUITE_P(Windows, AccessibleTree, testing::ValuesIn(windowCases)
                          [](const testing::TestParamInfo<WindowCase> &info) { return std::string(info.param.label); });
 
 // The node of that role and name, visible; null when there is none.
-// The first node of the role and name, or the first inside an item of that objectName.
+// The first node of the role and name, or the first inside an item of that objectName (of any
+// name when the name is empty).
 QAccessibleInterface *findNode(const QList<Node> &nodes, QAccessible::Role role, const QString &name, const QString &within = {})
 {
     const auto inside = [&](QAccessibleInterface *node) {
@@ -204,7 +207,7 @@ QAccessibleInterface *findNode(const QList<Node> &nodes, QAccessible::Role role,
         return false;
     };
     for (const Node &entry : nodes)
-        if (entry.node->role() == role && entry.node->text(QAccessible::Name) == name && inside(entry.node))
+        if (entry.node->role() == role && (name.isEmpty() || entry.node->text(QAccessible::Name) == name) && inside(entry.node))
             return entry.node;
     return nullptr;
 }
@@ -218,6 +221,18 @@ bool shows(QQuickItem *item, const QString &name)
         return true;
     const QList<QQuickItem *> children = item->childItems();
     return std::any_of(children.begin(), children.end(), [&](QQuickItem *child) { return shows(child, name); });
+}
+
+// One ended entry in the history, the history screen shown.
+void withHistory(AppModel &model)
+{
+    TrackHistory history;
+    const QDateTime started = QDateTime::currentDateTimeUtc().addSecs(-600);
+    history.begin(TrackInfo{QStringLiteral("Океан Ельзи"), QStringLiteral("Обійми")}, QStringLiteral("ua.jazz"), QStringLiteral("Джаз Київ"),
+                  started, PlayedTrack::Source::stream, std::nullopt);
+    history.end(started.addSecs(180));
+    model.listening()->setHistory(history);
+    model.navigation()->setSelection(SidebarItem::history);
 }
 
 struct PressCase {
@@ -252,7 +267,18 @@ const PressCase pressCases[] = {
      [](AppModel &model, QQuickWindow &) { return model.player()->state() != PlaybackState::playing; }, "playButton"},
     {"HeroPlayPauses", "MainWindow.qml", playing, QAccessible::Button, "Пауза",
      [](AppModel &model, QQuickWindow &) { return model.player()->state() != PlaybackState::playing; }, "heroPlay"},
-
+    {"CountryCardOpensTheCountry", "MainWindow.qml", [](AppModel &model) { model.navigation()->setSelection(SidebarItem(SidebarItem::countries)); },
+     QAccessible::Button, "",
+     [](AppModel &model, QQuickWindow &) { return model.navigation()->selection() == SidebarItem::countryItem(QStringLiteral("PL")); }, "countryCard-PL"},
+    {"SettingsTabShowsItsPage", "SettingsWindow.qml", [](AppModel &) {}, QAccessible::PageTab, "Звук",
+     [](AppModel &, QQuickWindow &window) { return shows(window.contentItem(), QStringLiteral("page-sound")); }},
+    {"HistoryLinksButtonOpensTheLinks", "MainWindow.qml", withHistory, QAccessible::Button, "Знайти трек",
+     [](AppModel &, QQuickWindow &window) { return shows(window.contentItem(), QStringLiteral("copyTitleItem")); }},
+    {"HistoryClearAsksFirst", "MainWindow.qml", withHistory, QAccessible::Button, "Очистити…",
+     [](AppModel &model, QQuickWindow &window) {
+         const QObject *dialog = window.findChild<QObject *>(QStringLiteral("clearHistoryDialog"));
+         return dialog && dialog->property("visible").toBool() && !model.listening()->history().tracks.isEmpty();
+     }},
 };
 
 class AccessiblePress : public AccessibleWindow, public testing::WithParamInterface<PressCase> {};
@@ -261,7 +287,11 @@ TEST_P(AccessiblePress, DoesWhatAClickDoes)
 {
     const PressCase &press = GetParam();
     ASSERT_NO_FATAL_FAILURE(open(press.file, press.prepare));
-    QAccessibleInterface *control = findNode(tree(), press.role, QString::fromUtf8(press.name), QString::fromUtf8(press.within));
+    const QList<Node> nodes = tree();
+    QAccessibleInterface *control = findNode(nodes, press.role, QString::fromUtf8(press.name), QString::fromUtf8(press.within));
+    if (!control)
+        for (const Node &entry : nodes)
+            std::cout << std::string(std::size_t(entry.depth) * 2, ' ') << describe(entry).toStdString() << '\n';
     ASSERT_TRUE(control) << "no «" << press.name << "»";
     QAccessibleActionInterface *actions = control->actionInterface();
     ASSERT_TRUE(actions);
@@ -272,5 +302,25 @@ TEST_P(AccessiblePress, DoesWhatAClickDoes)
 
 INSTANTIATE_TEST_SUITE_P(Controls, AccessiblePress, testing::ValuesIn(pressCases),
                          [](const testing::TestParamInfo<PressCase> &info) { return std::string(info.param.label); });
+
+// The history row's links, opened and chosen by presses alone: the title is copied.
+TEST_F(AccessibleWindow, TheHistoryRowsLinksAnswerPresses)
+{
+    ASSERT_NO_FATAL_FAILURE(open("MainWindow.qml", withHistory));
+    const auto press = [this](QAccessible::Role role, const char *name) {
+        QAccessibleInterface *control = findNode(tree(), role, QString::fromUtf8(name));
+        ASSERT_TRUE(control) << "no «" << name << "»";
+        ASSERT_TRUE(control->actionInterface());
+        control->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    };
+    QGuiApplication::clipboard()->clear();
+    ASSERT_NO_FATAL_FAILURE(press(QAccessible::Button, "Знайти трек"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return shows(window->contentItem(), QStringLiteral("copyTitleItem")); }, 2000));
+    ASSERT_NO_FATAL_FAILURE(press(QAccessible::MenuItem, "Скопіювати назву треку"));
+    EXPECT_TRUE(QTest::qWaitFor([] { return QGuiApplication::clipboard()->text() == QStringLiteral("Океан Ельзи — Обійми"); }, 2000))
+        << QGuiApplication::clipboard()->text().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !shows(window->contentItem(), QStringLiteral("copyTitleItem")); }, 2000))
+        << "the menu closes as after a click";
+}
 
 } // namespace

@@ -132,6 +132,24 @@ TEST_P(MainWindowScreenshot, OpenMenus)
     const auto playbackShot = view.take(QStringLiteral("PlaybackMenu-") + kind);
     ASSERT_TRUE(playbackShot) << playbackShot.error();
     EXPECT_FALSE(Screenshot::isBlank(*playbackShot));
+    QMetaObject::invokeMethod(playback, "dismiss");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !playback->property("visible").toBool(); }));
+
+    // A menu a control opens: the player bar's sleep timer choices.
+    QQuickItem *sleepButton = Screenshot::findItem(&window, QStringLiteral("sleepTimerButton"));
+    ASSERT_TRUE(sleepButton);
+    QTest::mouseClick(&window, Qt::LeftButton, {}, sleepButton->mapToScene(QPointF(sleepButton->width() / 2, sleepButton->height() / 2)).toPoint());
+    QObject *sleepMenu = sleepButton->findChild<QObject *>(QStringLiteral("sleepTimerMenu"));
+    ASSERT_TRUE(sleepMenu);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sleepMenu->property("opened").toBool(); }));
+    const auto sleepShot = view.take(QStringLiteral("SleepTimerMenu-") + kind);
+    ASSERT_TRUE(sleepShot) << sleepShot.error();
+    QQuickItem *choice = nullptr;
+    QMetaObject::invokeMethod(sleepMenu, "itemAt", Q_RETURN_ARG(QQuickItem *, choice), Q_ARG(int, 1));
+    ASSERT_TRUE(choice);
+    const QRectF choiceRect = choice->mapRectToScene(QRectF(0, 0, choice->width(), choice->height()));
+    const QColor rowColor = Screenshot::meanColor(*sleepShot, QRect(int(choiceRect.right()) - 30, int(choiceRect.top()) + 2, 20, int(choiceRect.height()) - 4));
+    EXPECT_EQ(rowColor.lightnessF() < 0.5, dark) << rowColor.name().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Appearances, MainWindowScreenshot, testing::Bool(),

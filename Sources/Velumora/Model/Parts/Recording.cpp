@@ -1,4 +1,5 @@
 #include "Velumora/Model/Parts/Recording.h"
+#include "Velumora/Model/Parts/StoredSetting.h"
 
 #include "Velumora/Model/AppModel.h"
 #include "Velumora/Model/LibraryStore.h"
@@ -28,14 +29,6 @@ const QString recordingFormatKey = QStringLiteral("recordingFormat");
 // An ended run's stop is a request on its recorder's queue, carried out in moments; the run is
 // kept this long before it may be released.
 constexpr qint64 endedRunKeepMs = 30000;
-
-template <typename T>
-bool assign(T &field, const T &value)
-{
-    const bool changed = !(field == value);
-    field = value;
-    return changed;
-}
 
 } // namespace
 
@@ -161,34 +154,22 @@ void Recording::setScheduledRuns(const ScheduledRuns &value)
 
 void Recording::setRecordingFolder(const QUrl &value)
 {
-    const bool changed = assign(m_recordingFolder, value);
-    m_model.defaults().set(recordingFolderKey, value.toLocalFile());
-    if (changed)
-        Q_EMIT recordingFolderChanged();
+    storeSetting(this, m_recordingFolder, value, m_model.defaults(), recordingFolderKey, value.toLocalFile(), &Recording::recordingFolderChanged);
 }
 
 void Recording::setRecordingTemplate(const QString &value)
 {
-    const bool changed = assign(m_recordingTemplate, value);
-    m_model.defaults().set(recordingTemplateKey, value);
-    if (changed)
-        Q_EMIT recordingTemplateChanged();
+    storeSetting(this, m_recordingTemplate, value, m_model.defaults(), recordingTemplateKey, &Recording::recordingTemplateChanged);
 }
 
 void Recording::setSplitRecordings(bool value)
 {
-    const bool changed = assign(m_splitRecordings, value);
-    m_model.defaults().set(splitRecordingsKey, value);
-    if (changed)
-        Q_EMIT splitRecordingsChanged();
+    storeSetting(this, m_splitRecordings, value, m_model.defaults(), splitRecordingsKey, &Recording::splitRecordingsChanged);
 }
 
 void Recording::setRecordingFormat(RecordingFormat value)
 {
-    const bool changed = assign(m_recordingFormat, value);
-    m_model.defaults().set(recordingFormatKey, RecordingFormats::rawValue(value));
-    if (changed)
-        Q_EMIT recordingFormatChanged();
+    storeSetting(this, m_recordingFormat, value, m_model.defaults(), recordingFormatKey, RecordingFormats::rawValue(value), &Recording::recordingFormatChanged);
 }
 
 void Recording::setRecordingFormatName(const QString &name)

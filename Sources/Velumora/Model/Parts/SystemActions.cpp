@@ -1,4 +1,5 @@
 #include "Velumora/Model/Parts/SystemActions.h"
+#include "Velumora/Model/Parts/StoredSetting.h"
 
 #include "Platform/SingleInstance.h"
 #include "Velumora/Model/AppModel.h"
@@ -15,15 +16,6 @@ const QString notifyTracksKey = QStringLiteral("notifyTracks");
 const QString notifyScheduleKey = QStringLiteral("notifySchedule");
 const QString hotKeysKey = QStringLiteral("hotKeys");
 
-// Stores the value; whether it differs from the one held before.
-template <typename T>
-bool assign(T &field, const T &value)
-{
-    const bool changed = !(field == value);
-    field = value;
-    return changed;
-}
-
 } // namespace
 
 SystemActions::SystemActions(AppModel &model) : QObject(&model), m_model(model) {}
@@ -39,18 +31,12 @@ void SystemActions::readSettings()
 
 void SystemActions::setNotifyTracks(bool value)
 {
-    const bool changed = assign(m_notifyTracks, value);
-    m_model.defaults().set(notifyTracksKey, value);
-    if (changed)
-        Q_EMIT notifyTracksChanged();
+    storeSetting(this, m_notifyTracks, value, m_model.defaults(), notifyTracksKey, &SystemActions::notifyTracksChanged);
 }
 
 void SystemActions::setNotifySchedule(bool value)
 {
-    const bool changed = assign(m_notifySchedule, value);
-    m_model.defaults().set(notifyScheduleKey, value);
-    if (changed)
-        Q_EMIT notifyScheduleChanged();
+    storeSetting(this, m_notifySchedule, value, m_model.defaults(), notifyScheduleKey, &SystemActions::notifyScheduleChanged);
 }
 
 void SystemActions::writeHotKeys()

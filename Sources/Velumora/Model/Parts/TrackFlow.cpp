@@ -1,4 +1,5 @@
 #include "Velumora/Model/Parts/TrackFlow.h"
+#include "Velumora/Model/Parts/StoredSetting.h"
 
 #include "Velumora/Model/AppModel.h"
 #include "Velumora/Model/Ports/CoverImages.h"
@@ -64,20 +65,12 @@ void TrackFlow::setTrackCover(const QImage &value)
 
 void TrackFlow::setLookUpCovers(bool value)
 {
-    const bool changed = m_lookUpCovers != value;
-    m_lookUpCovers = value;
-    m_defaults.set(lookUpCoversKey, value);
-    if (changed)
-        Q_EMIT lookUpCoversChanged();
+    storeSetting(this, m_lookUpCovers, value, m_defaults, lookUpCoversKey, &TrackFlow::lookUpCoversChanged);
 }
 
 void TrackFlow::setShowLogos(bool value)
 {
-    const bool changed = m_showLogos != value;
-    m_showLogos = value;
-    m_defaults.set(showLogosKey, value);
-    if (changed)
-        Q_EMIT showLogosChanged();
+    storeSetting(this, m_showLogos, value, m_defaults, showLogosKey, &TrackFlow::showLogosChanged);
 }
 
 void TrackFlow::setNotificationPictures(std::shared_ptr<NotificationPictures> pictures)
