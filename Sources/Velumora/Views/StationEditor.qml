@@ -15,7 +15,7 @@ FocusScope {
     signal dismissed()
 
     implicitWidth: 560
-    implicitHeight: Math.max(520, Math.min(heading.implicitHeight + form.implicitHeight + bar.implicitHeight + 60, 720))
+    implicitHeight: Math.max(520, Math.min(heading.implicitHeight + form.implicitHeight + checkStatus.implicitHeight + bar.implicitHeight + 70, 720))
 
     StationEditorModel {
         id: editor
@@ -88,7 +88,8 @@ FocusScope {
         id: scroller
         anchors.top: heading.bottom
         anchors.topMargin: 14
-        anchors.bottom: bar.top
+        anchors.bottom: checkStatus.top
+        anchors.bottomMargin: 6
         x: 20
         width: root.width - 40
         contentWidth: availableWidth
@@ -227,6 +228,17 @@ FocusScope {
         }
     }
 
+    // On a line of its own above the buttons, so that a stream's whole format shows.
+    StreamCheckStatus {
+        id: checkStatus
+        objectName: "streamCheckStatus"
+        anchors.bottom: bar.top
+        anchors.bottomMargin: 10
+        x: 20
+        width: root.width - 40
+        check: editor.check
+    }
+
     RowLayout {
         id: bar
         anchors.bottom: parent.bottom
@@ -240,11 +252,8 @@ FocusScope {
             enabled: editor.canCheck
             onClicked: editor.checkStream()
         }
-        StreamCheckStatus {
-            objectName: "streamCheckStatus"
+        Item {
             Layout.fillWidth: true
-            Layout.minimumWidth: 0
-            check: editor.check
         }
         SheetButton {
             objectName: "editorCancel"

@@ -4,9 +4,8 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Velumora
 
-// The outcome of a live stream check on one line: nothing before a check, a small spinner while it
-// runs, the stream's format (or "Працює") in green, or why it gave no sound in red on at most two
-// lines.
+// The outcome of a live stream check: nothing before a check, a small spinner while it runs, the
+// stream's format (or "Працює") in green, or why it gave no sound in red, on at most two lines.
 Item {
     id: root
     required property StreamCheck check
@@ -51,8 +50,8 @@ Item {
             textFormat: Text.PlainText
             color: root.ok ? Theme.green : Theme.red
             font: Typography.calloutFont
-            wrapMode: root.ok ? Text.NoWrap : Text.Wrap
-            maximumLineCount: root.ok ? 1 : 2
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
             elide: Text.ElideRight
             Accessible.role: Accessible.StaticText
             Accessible.name: text
