@@ -18,7 +18,8 @@ Popup {
     modal: true
     anchors.centerIn: Overlay.overlay
     width: 520
-    height: 360
+    // The schedule editor's form is taller than the others.
+    height: view.sheetKind === 1 ? 640 : 360
     closePolicy: Popup.CloseOnEscape
     padding: 20
 
@@ -55,22 +56,31 @@ Popup {
         border.color: Theme.glassBorder
     }
 
+    // Each kind's content.
+    readonly property Component scheduleEditor: Component {
+        ScheduleEditorSheet { appModel: root.view.model }
+    }
+    readonly property Component placeholder: Component {
+        PlaceholderScreen {
+            title: {
+                switch (root.view.sheetKind) {
+                case 0: return qsTr("Станція")
+                case 1: return qsTr("Запис за розкладом")
+                default: return qsTr("Відкрити URL")
+                }
+            }
+        }
+    }
+
     contentItem: Item {
         Loader {
             anchors.fill: parent
             active: root.contentActive
-            sourceComponent: PlaceholderScreen {
-                title: {
-                    switch (root.view.sheetKind) {
-                    case 0: return qsTr("Станція")
-                    case 1: return qsTr("Запис за розкладом")
-                    default: return qsTr("Відкрити URL")
-                    }
-                }
-            }
+            sourceComponent: root.view.sheetKind === 1 ? root.scheduleEditor : root.placeholder
         }
         Button {
             objectName: "sheetDone"
+            visible: root.view.sheetKind !== 1
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             text: qsTr("Закрити")
