@@ -33,8 +33,10 @@ public:
         // Audio written ahead of the listener (the stream's target length).
         std::chrono::milliseconds bufferDuration{100};
         std::chrono::milliseconds connectTimeout{5000};
-        // How often the clock is read and completions are checked while playing.
-        std::chrono::milliseconds clockInterval{10};
+        // How often the clock is read and completions are checked while playing. Readers move the
+        // clock on by the time since its last reading, so a few dozen readings a second are enough,
+        // and each one wakes the sound server's loop.
+        std::chrono::milliseconds clockInterval{40};
         // While the server is lost, how often the configuration change is told again.
         std::chrono::milliseconds reconnectInterval{1000};
         // Tests: called as start() begins, on the caller's thread, before the graph's lock.

@@ -180,6 +180,12 @@ SingleInstance::Role SingleInstance::start(const QStringList &arguments)
     return startOnSocket(arguments);
 }
 
+bool SingleInstance::claim()
+{
+    m_claimOnly = true;
+    return start({}) == Role::first;
+}
+
 SingleInstance::Role SingleInstance::startOnBus(const QStringList &arguments)
 {
     m_channel = Channel::sessionBus;
@@ -205,6 +211,12 @@ SingleInstance::Role SingleInstance::startOnBus(const QStringList &arguments)
             m_ownsName = true;
             log(QStringLiteral("Single instance: running as %1 on the session bus").arg(m_options.name));
             return Role::first;
+        }
+        if (m_claimOnly) {
+            bus.unregisterObject(QLatin1String(objectPath));
+            m_busObject.reset();
+            m_channel = Channel::none;
+            return Role::handedOver;
         }
         // Someone owns the name: hand over. The local loop lets an owner in this very thread answer.
         QDBusMessage call = QDBusMessage::createMethodCall(m_options.name, QLatin1String(objectPath),
@@ -272,6 +284,11 @@ SingleInstance::Role SingleInstance::startOnSocket(const QStringList &arguments)
     }
     if (socket.state() == QLocalSocket::ConnectedState) {
         lock.unlock();
+        if (m_claimOnly) {
+            socket.abort();
+            m_channel = Channel::none;
+            return Role::handedOver;
+        }
         return handOverOnSocket(socket, arguments);
     }
     const QLocalSocket::LocalSocketError error = socket.error();

@@ -56,6 +56,11 @@ public:
     // Becomes the program's one instance, or hands `arguments` (without the program's path) to
     // the instance that runs. Call once.
     [[nodiscard]] Role start(const QStringList &arguments);
+    // Becomes the program's one instance when none runs, handing nothing to one that runs (a
+    // self test that writes what only the one instance may write): true when this process now
+    // holds the name, false when another instance runs or there is no channel. Call once, in
+    // place of start().
+    [[nodiscard]] bool claim();
 
     [[nodiscard]] Channel channel() const { return m_channel; }
     // The local socket listened on or tried; empty on the bus.
@@ -97,6 +102,7 @@ private:
     Options m_options;
     Channel m_channel = Channel::none;
     bool m_started = false;
+    bool m_claimOnly = false; // a running instance is left alone: nothing is handed over
     QList<QStringList> m_unreceived;
     bool m_ownsName = false;
     std::unique_ptr<BusObject> m_busObject;

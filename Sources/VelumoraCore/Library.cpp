@@ -21,6 +21,19 @@ void collectStationIDs(const QList<LibraryNode> &nodes, QStringList &ids)
     }
 }
 
+bool holdsStation(const QList<LibraryNode> &nodes, const QString &id)
+{
+    for (const LibraryNode &node : nodes) {
+        if (const LibraryFolder *folder = node.asFolder()) {
+            if (holdsStation(folder->items, id))
+                return true;
+        } else if (*node.asStation() == id) {
+            return true;
+        }
+    }
+    return false;
+}
+
 const LibraryFolder *findFolder(const QList<LibraryNode> &nodes, const QUuid &id)
 {
     for (const LibraryNode &node : nodes) {
@@ -147,7 +160,8 @@ QStringList Library::stationIDs() const
 
 bool Library::contains(const QString &stationID) const
 {
-    return stationIDs().contains(stationID);
+    // Asked by every card and menu: no list of all the identifiers made for it.
+    return holdsStation(items, stationID);
 }
 
 std::optional<LibraryFolder> Library::folder(const QUuid &id) const

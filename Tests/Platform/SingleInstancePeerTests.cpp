@@ -112,6 +112,22 @@ TEST_F(SingleInstanceOnBus, ASecondStartHandsItsArgumentsToTheFirst)
     EXPECT_EQ(first.received.last(), QStringList());
 }
 
+// A claim takes the name when it is free, and otherwise hands the running instance nothing: no
+// window of it comes forward.
+TEST_F(SingleInstanceOnBus, AClaimTakesAFreeNameAndLeavesARunningInstanceAlone)
+{
+    Instance claimant(onBus(bus.connect(QStringLiteral("claimant"))));
+    ASSERT_TRUE(claimant.instance.claim()) << claimant.log.join('\n').toStdString();
+    // While it holds the name, a later start of the program hands over to it and ends.
+    Instance later(onBus(bus.connect(QStringLiteral("later"))));
+    EXPECT_EQ(later.instance.start({}), SingleInstance::Role::handedOver);
+
+    Instance second(onBus(bus.connect(QStringLiteral("second"))));
+    EXPECT_FALSE(second.instance.claim());
+    QTest::qWait(200);
+    EXPECT_EQ(claimant.received, QList<QStringList>{QStringList()}) << "the later start's, never the second claim's";
+}
+
 // The program takes its receiver only once it is ready; a later start that comes before that
 // (while the first one still starts up) is kept and handed over then, in order.
 TEST_F(SingleInstanceOnBus, AHandOverBeforeTheReceiverIsSetIsKeptForIt)
@@ -392,6 +408,16 @@ TEST(SingleInstanceChild, HandsOverAndEnds)
     SingleInstance instance(SingleInstance::standard());
     instance.onLog = [](const QString &line) { std::fprintf(stderr, "%s\n", qPrintable(line)); };
     EXPECT_EQ(instance.start(arguments), SingleInstance::Role::handedOver);
+}
+
+TEST_F(SingleInstanceOnSocket, AClaimOnTheSocketLeavesARunningInstanceAlone)
+{
+    Instance first(onSocket(runtime.path()));
+    ASSERT_EQ(first.instance.start({}), SingleInstance::Role::first) << first.log.join('\n').toStdString();
+    Instance claimant(onSocket(runtime.path()));
+    EXPECT_FALSE(claimant.instance.claim());
+    QTest::qWait(200);
+    EXPECT_TRUE(first.received.isEmpty());
 }
 
 } // namespace

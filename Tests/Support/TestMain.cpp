@@ -4,12 +4,13 @@
 // or an X server for files that ask for one (XvfbDisplay.h).
 #ifdef VELUMORA_GUI_TEST
 #include "Support/XvfbDisplay.h"
-#include "VelumoraCore/Localization.h"
 
 #include <QApplication>
 #else
 #include <QCoreApplication>
 #endif
+
+#include "VelumoraCore/Localization.h"
 
 #include "Support/QmlFaults.h"
 
@@ -63,11 +64,12 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    // Windows speak the program's Ukrainian as it starts in it, counts in their forms included.
-    Localization::install(QStringLiteral("uk"));
 #else
     QCoreApplication app(argc, argv);
 #endif
+    // Every test starts in the program's Ukrainian as the program starts in it, counts in their
+    // forms included; a test that switches the language puts this one back.
+    Localization::install(QStringLiteral("uk"));
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -64,5 +64,6 @@ int CatalogProbe::run(const StationCatalog &catalog, double seconds, QTextStream
     }
     out << (work.size() - failures) << " of " << work.size() << " streams play\n";
     out.flush();
-    return failures > 0 ? 1 : 0;
+    // No stream tested proves nothing: a catalog that did not load must not pass.
+    return failures > 0 || work.isEmpty() ? 1 : 0;
 }

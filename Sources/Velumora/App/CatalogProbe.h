@@ -31,7 +31,7 @@ public:
     [[nodiscard]] static StationCatalog catalog();
 
     // Prints each address's report and the count line to `out`: the exit status (0 every stream
-    // plays, 1 any fails).
+    // plays, 1 any fails or there is none).
     [[nodiscard]] static int run(const StationCatalog &catalog, double seconds, QTextStream &out);
     // The same with another tester (tests).
     [[nodiscard]] static int run(const StationCatalog &catalog, double seconds, QTextStream &out, const Tester &test,

@@ -1,18 +1,29 @@
 #include "Velumora/App/Diagnostics.h"
 
 #include "Velumora/App/CatalogProbe.h"
+#include "Velumora/App/InterfaceLanguage.h"
+#include "Velumora/App/LibraryProbe.h"
+#include "Velumora/App/ModelProbes.h"
+#include "Velumora/App/RecognitionProbe.h"
 #include "Velumora/App/EngineProbe.h"
 #include "Velumora/App/SwitchingProbe.h"
+#include "Velumora/App/WidgetProbe.h"
 #include "Velumora/Audio/AudioDevices.h"
 #include "Velumora/Audio/AudioOutput.h"
 #include "Velumora/Model/ViewModels/EventLogModel.h"
+#include "VelumoraCore/AppIdentity.h"
+#include "VelumoraCore/BuildInfo.h"
 #include "VelumoraCore/EqualizerPreset.h"
 #include "VelumoraCore/Station.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QLocale>
 #include <QRegularExpression>
+#include <QSysInfo>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -64,6 +75,117 @@ std::optional<QStringList> wordsAfter(const QStringList &arguments, const QStrin
     return arguments.mid(at + 1);
 }
 
+// A self test that only reports a word it cannot take.
+Diagnostics::Request refusal(const QString &option, const QString &error)
+{
+    return {option, {QStringLiteral("error")}, [error](QTextStream &out) {
+                out << error << '\n';
+                return 1;
+            }};
+}
+
+QString number(double value)
+{
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+// One row of the option table: the option, and the request its words make, or none when they
+// are not enough for it to run.
+struct Row {
+    const char *option;
+    std::function<std::optional<Diagnostics::Request>(const QString &option, const QStringList &words)> make;
+};
+
+const QList<Row> &rows()
+{
+    static const QList<Row> table{
+        {"--probe-stream",
+         [](const QString &option, const QStringList &words) -> std::optional<Diagnostics::Request> {
+             if (words.isEmpty())
+                 return std::nullopt;
+             const std::optional<QUrl> address = Station::parseAddress(words.first());
+             if (!address)
+                 return std::nullopt;
+             const auto duration = Diagnostics::seconds(words, 1, 5);
+             if (!duration)
+                 return refusal(option, duration.error());
+             const QString label = address->toString(QUrl::FullyEncoded);
+             return Diagnostics::Request{option, {label, number(*duration)}, [address = *address, label, duration = *duration](QTextStream &out) {
+                                             const StreamProbe::Result result = StreamProbe::run(address, duration, 0);
+                                             Diagnostics::printProbe(result, label, out);
+                                             return Diagnostics::passes(result) ? 0 : 1;
+                                         }};
+         }},
+        {"--probe-engine",
+         [](const QString &option, const QStringList &words) -> std::optional<Diagnostics::Request> {
+             if (words.isEmpty())
+                 return std::nullopt;
+             const auto duration = Diagnostics::seconds(words, 1, 12);
+             if (!duration)
+                 return refusal(option, duration.error());
+             return Diagnostics::Request{option, {words.first(), number(*duration)},
+                                         [station = words.first(), duration = *duration](QTextStream &out) {
+                                             return Diagnostics::probeEngine(station, duration, out);
+                                         }};
+         }},
+        {"--probe-catalog",
+         [](const QString &option, const QStringList &words) -> std::optional<Diagnostics::Request> {
+             const auto duration = Diagnostics::seconds(words, 0, 3);
+             if (!duration)
+                 return refusal(option, duration.error());
+             return Diagnostics::Request{option, {number(*duration)},
+                                         [duration = *duration](QTextStream &out) { return Diagnostics::probeCatalog(duration, out); }};
+         }},
+        {"--probe-search",
+         [](const QString &option, const QStringList &words) -> std::optional<Diagnostics::Request> {
+             if (words.isEmpty())
+                 return std::nullopt;
+             return Diagnostics::Request{option, {words.first()}, [query = words.first()](QTextStream &out) {
+                                             return ModelProbes::search(query, CatalogProbe::catalog(), out);
+                                         }};
+         }},
+        {"--probe-outputs",
+         [](const QString &option, const QStringList &) -> std::optional<Diagnostics::Request> {
+             return Diagnostics::Request{option, {}, [](QTextStream &out) { return Diagnostics::probeOutputs(out); }};
+         }},
+        {"--probe-recognition",
+         [](const QString &option, const QStringList &words) -> std::optional<Diagnostics::Request> {
+             if (words.isEmpty())
+                 return std::nullopt;
+             const auto duration = Diagnostics::seconds(words, 1, 15);
+             if (!duration)
+                 return refusal(option, duration.error());
+             return Diagnostics::Request{option, {words.first(), number(*duration)},
+                                         [station = words.first(), duration = *duration](QTextStream &out) {
+                                             return RecognitionProbe::run(station, duration, CatalogProbe::catalog(), out);
+                                         }};
+         }},
+        {"--probe-sleep-timer",
+         [](const QString &option, const QStringList &) -> std::optional<Diagnostics::Request> {
+             return Diagnostics::Request{option, {}, [](QTextStream &out) { return ModelProbes::sleepTimer(CatalogProbe::catalog(), out); }};
+         }},
+        {"--probe-switching",
+         [](const QString &option, const QStringList &words) -> std::optional<Diagnostics::Request> {
+             const qint64 rounds = Diagnostics::count(words, 0, 400);
+             return Diagnostics::Request{option, {QString::number(rounds)},
+                                         [rounds](QTextStream &out) { return Diagnostics::probeSwitching(rounds, out); }};
+         }},
+        {"--probe-widget",
+         [](const QString &option, const QStringList &) -> std::optional<Diagnostics::Request> {
+             return Diagnostics::Request{option, {}, [](QTextStream &out) { return WidgetProbe::run(CatalogProbe::catalog(), out); }, true};
+         }},
+        {"--probe-library",
+         [](const QString &option, const QStringList &words) -> std::optional<Diagnostics::Request> {
+             if (words.isEmpty())
+                 return std::nullopt;
+             return Diagnostics::Request{option, {words.first()}, [folder = words.first()](QTextStream &out) {
+                                             return LibraryProbe::run(folder, CatalogProbe::catalog(), out);
+                                         }};
+         }},
+    };
+    return table;
+}
+
 } // namespace
 
 void Diagnostics::runIfRequested(int &argc, char **argv)
@@ -71,12 +193,18 @@ void Diagnostics::runIfRequested(int &argc, char **argv)
     QStringList arguments;
     for (int k = 0; k < argc; ++k)
         arguments.append(QString::fromLocal8Bit(argv[k]));
-    const std::optional<SelfTest> test = requested(arguments);
-    if (!test)
+    const std::optional<Request> request = requested(arguments);
+    if (!request)
         return;
-    const QCoreApplication application(argc, argv);
+    // Pictures need no screen: a self test runs the same with or without a display.
+    if (request->drawsPictures)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const std::unique_ptr<QCoreApplication> application =
+        request->drawsPictures ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
+    // The program's own folders, as the program names them.
+    QCoreApplication::setApplicationName(QLatin1String(AppIdentity::name));
     QTextStream out(stdout);
-    const int status = (*test)(out);
+    const int status = request->run(out);
     out.flush();
     std::fflush(stdout);
     std::exit(status);
@@ -84,33 +212,40 @@ void Diagnostics::runIfRequested(int &argc, char **argv)
 
 std::optional<int> Diagnostics::run(const QStringList &arguments, QTextStream &out)
 {
-    if (const std::optional<SelfTest> test = requested(arguments))
-        return (*test)(out);
+    if (const std::optional<Request> request = requested(arguments)) {
+        const int status = request->run(out);
+        out.flush();
+        return status;
+    }
     return std::nullopt;
 }
 
-std::optional<Diagnostics::SelfTest> Diagnostics::requested(const QStringList &arguments)
+std::optional<Diagnostics::Request> Diagnostics::requested(const QStringList &arguments)
 {
-    // The other self tests join this table in the order they are tried.
-    if (const auto words = wordsAfter(arguments, QStringLiteral("--probe-stream")); words && !words->isEmpty()) {
-        if (const std::optional<QUrl> address = Station::parseAddress(words->first())) {
-            const double duration = seconds(*words, 1, 5);
-            return [address = *address, duration](QTextStream &out) {
-                const StreamProbe::Result result = StreamProbe::run(address, duration, 0);
-                printProbe(result, address.toString(QUrl::FullyEncoded), out);
-                return passes(result) ? 0 : 1;
-            };
-        }
+    const QString diagnose = QStringLiteral("--diagnose");
+    if (arguments.contains(diagnose))
+        return Request{diagnose, {}, [](QTextStream &out) { return Diagnostics::diagnose(out); }};
+    for (const Row &row : rows()) {
+        const QString option = QLatin1String(row.option);
+        if (const std::optional<QStringList> words = wordsAfter(arguments, option))
+            if (std::optional<Request> request = row.make(option, *words))
+                return request;
     }
-    if (const auto words = wordsAfter(arguments, QStringLiteral("--probe-engine")); words && !words->isEmpty())
-        return [station = words->first(), duration = seconds(*words, 1, 12)](QTextStream &out) { return probeEngine(station, duration, out); };
-    if (const auto words = wordsAfter(arguments, QStringLiteral("--probe-catalog")))
-        return [duration = seconds(*words, 0, 3)](QTextStream &out) { return probeCatalog(duration, out); };
-    if (arguments.contains(QStringLiteral("--probe-outputs")))
-        return [](QTextStream &out) { return probeOutputs(out); };
-    if (const auto words = wordsAfter(arguments, QStringLiteral("--probe-switching")))
-        return [rounds = count(*words, 0, 400)](QTextStream &out) { return probeSwitching(rounds, out); };
     return std::nullopt;
+}
+
+int Diagnostics::diagnose(QTextStream &out)
+{
+    // Read as the program reads it: the built-in one, never the probes' test catalog.
+    const StationCatalog catalog = StationCatalog::load(QLatin1String(StationCatalog::resourcePath)).value_or(StationCatalog());
+    const QString language =
+        InterfaceLanguage::resolve(std::nullopt, QLocale::system().uiLanguages(), InterfaceLanguage::codes());
+    out << "Velumora: " << BuildInfo::fromInfoDictionary(BuildInfo::mainInfoDictionary()).label() << '\n';
+    out << "Bundle: " << AppIdentity::identifier << '\n';
+    out << "Language: " << (language.isEmpty() ? QStringLiteral("none") : language) << '\n';
+    out << "Linux: " << QSysInfo::prettyProductName() << ", kernel " << QSysInfo::kernelVersion() << '\n';
+    out << "Catalog: " << catalog.stations().size() << " stations\n";
+    return 0;
 }
 
 int Diagnostics::probeEngine(const QString &stationID, double seconds, QTextStream &out)
@@ -219,30 +354,38 @@ bool Diagnostics::passes(const StreamProbe::Result &result)
     return result.decodedSeconds > 0 && !result.error;
 }
 
-double Diagnostics::seconds(const QStringList &words, qsizetype index, double fallback)
+Expected<double, QString> Diagnostics::seconds(const QStringList &words, qsizetype index, double fallback)
 {
     if (index >= words.size())
         return fallback;
     static const QRegularExpression decimal(QStringLiteral("^[+-]?([0-9]+(\\.[0-9]*)?|\\.[0-9]+)([eE][+-]?[0-9]+)?$"));
+    static const QRegularExpression notFinite(QStringLiteral("^[+-]?(inf|infinity|nan)$"), QRegularExpression::CaseInsensitiveOption);
     const QString &word = words.at(index);
+    const QString refused = QStringLiteral("Not a number of seconds from 0 to %1: %2").arg(longestSeconds).arg(word);
+    if (notFinite.match(word).hasMatch())
+        return Unexpected(refused);
     if (!decimal.match(word).hasMatch())
         return fallback;
     bool ok = false;
     const double value = word.toDouble(&ok); // the C locale, whatever the user's
-    return ok ? value : fallback;
+    // Too small a number reads as 0 (and not ok): that is the number meant; too large is not.
+    if (!std::isfinite(value) || (!ok && value != 0))
+        return Unexpected(refused);
+    return std::clamp(value, 0.0, longestSeconds);
 }
 
 qint64 Diagnostics::count(const QStringList &words, qsizetype index, qint64 fallback)
 {
-    if (index >= words.size())
-        return fallback;
-    static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]+$"));
-    const QString &word = words.at(index);
-    if (!whole.match(word).hasMatch())
-        return fallback;
-    bool ok = false;
-    const qint64 value = word.toLongLong(&ok); // false past the 64-bit range
-    return ok ? value : fallback;
+    qint64 value = fallback;
+    if (index < words.size()) {
+        static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]+$"));
+        const QString &word = words.at(index);
+        bool ok = false;
+        const qint64 read = whole.match(word).hasMatch() ? word.toLongLong(&ok) : 0; // not ok past the 64-bit range
+        if (ok)
+            value = read;
+    }
+    return std::clamp<qint64>(value, 0, largestCount);
 }
 
 void Diagnostics::printProbe(const StreamProbe::Result &result, const QString &label, QTextStream &out)

@@ -33,9 +33,12 @@ void SwitchingProbe::runRounds()
     std::uniform_int_distribution<qint64> pause(0, m_settings.longestPause.count());
     for (qint64 round = 0; round < m_rounds; ++round) {
         for (int i = 0; i < buffersPerRound; ++i) {
-            // The samples stay as they were made: only the traffic counts.
             if (const PCMBufferRef buffer = m_target.makeBuffer(bufferFrames)) {
                 buffer->setFrameLength(bufferFrames);
+                // Silence: a made buffer holds whatever its memory held, NaN or loud noise, and
+                // the meter and the sound server would get it.
+                for (quint32 plane = 0; plane < buffer->bufferCount(); ++plane)
+                    std::fill_n(buffer->floatChannelData(plane), std::size_t(bufferFrames) * buffer->stride(), 0.0F);
                 m_target.schedule(buffer);
             }
         }

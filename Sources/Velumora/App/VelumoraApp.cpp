@@ -45,6 +45,7 @@
 #include <QLocale>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
+#include <QTimer>
 
 #include <cstdio>
 #include <utility>
@@ -201,9 +202,10 @@ VelumoraApp::VelumoraApp(Parts parts, QObject *parent)
         options.bus = QDBusConnection::sessionBus();
         if (std::unique_ptr<WidgetFolderBridge> bridge =
                 WidgetFolderBridge::make(std::make_unique<AppModelWidgetSource>(m_model.get()), std::move(options))) {
-            WidgetFolderBridge *started = bridge.get();
+            // Started once the main window has drawn (loadScenes): its first snapshot draws the
+            // listed stations' pictures.
+            m_widgetToStart = bridge.get();
             m_model->setWidget(std::shared_ptr<WidgetBridge>(std::move(bridge)));
-            started->start();
         } else {
             m_model->eventLog()->addLog(QStringLiteral("Widget: the shared folder is not this user's own; no widget link"));
         }
@@ -314,6 +316,15 @@ bool VelumoraApp::loadScenes()
         return false;
     // Hidden in the tray for hours, the window keeps no more than it needs to draw again.
     new HiddenWindowTrim(m_mainWindow, m_engine.get(), this);
+    if (m_widgetToStart) {
+        // After the first frame, or soon in any case when the window does not draw (started hidden).
+        const auto startWidget = [this] {
+            if (const QPointer<WidgetFolderBridge> bridge = std::exchange(m_widgetToStart, nullptr))
+                bridge->start();
+        };
+        connect(m_mainWindow, &QQuickWindow::frameSwapped, this, startWidget, Qt::SingleShotConnection);
+        QTimer::singleShot(widgetStartLimit, this, startWidget);
+    }
     connectMenuCommands();
     showMainWindow();
     if (TrayIcon::isAvailable()) {

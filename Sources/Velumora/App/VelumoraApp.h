@@ -39,6 +39,7 @@ class NotificationPictures;
 class FileShower;
 class Prompter;
 class TrayIcon;
+class WidgetFolderBridge;
 
 class VelumoraApp final : public QObject {
     Q_OBJECT
@@ -176,6 +177,9 @@ private:
     std::optional<std::chrono::steady_clock::time_point> m_panelLostFocusAt;
     QPointer<QQuickWindow> m_settingsWindow;
     QPointer<QQuickWindow> m_aboutWindow;
+    // The desktop widget's link, until it starts after the main window's first frame.
+    QPointer<WidgetFolderBridge> m_widgetToStart;
+    static constexpr std::chrono::milliseconds widgetStartLimit{2000};
     QAction *m_openAction = nullptr;
     QAction *m_logAction = nullptr;
     QAction *m_quitAction = nullptr;

@@ -73,7 +73,7 @@ AppModel::AppModel(StationCatalog catalog, std::shared_ptr<UserDefaults> default
 
     if (m_engine)
         m_directory = services.directory ? std::move(services.directory) : std::make_shared<RadioBrowserClient>();
-    m_world = new WorldSearch(m_directory, this);
+    m_world = new WorldSearch(m_directory, *m_clock, this);
     m_library->setWorldStations([this](const QString &id) { return m_world->station(id); });
     connect(this, &AppModel::languageChanged, m_world, &WorldSearch::refreshLabels);
 

@@ -140,7 +140,9 @@ ColumnLayout {
         SettingsSwitch {
             objectName: "keepRunningInTray"
             text: qsTr("Лишатися в треї, коли вікно закрите")
-            checked: ShellSettings.keepRunningInTray
+            // Without a tray there is nowhere to stay: shown off, and the note says why.
+            enabled: ShellSettings.trayAvailable
+            checked: ShellSettings.trayAvailable && ShellSettings.keepRunningInTray
             onToggled: (on) => ShellSettings.keepRunningInTray = on
         }
         SettingsNote {

@@ -7,33 +7,38 @@ import QtQuick.Controls
 import Velumora
 
 // The sheet the model names, presented over the window; a sheet of another identity replaces it,
-// and closing it clears the model's sheet.
+// and closing it clears the model's sheet. Each kind of sheet has its content component below,
+// sized by its content.
 Popup {
     id: root
     required property MainViewModel view
     // The identity of the sheet on show.
     property string shownID
+    // Its kind (AppSheet's case), taken with the identity.
+    property int shownKind: -1
 
     objectName: "sheet"
     modal: true
     anchors.centerIn: Overlay.overlay
-    width: 520
-    // The schedule editor's form is taller than the others.
-    height: view.sheetKind === 1 ? 640 : 360
     closePolicy: Popup.CloseOnEscape
-    padding: 20
+    padding: 0
 
     // The content's loader follows this, so that a new sheet builds its content afresh.
     property bool contentActive: true
 
+    // The content of each kind of sheet, by AppSheet's case.
+    readonly property list<Component> contents: [stationEditor, scheduleEditor, openURL]
+
     function present() {
         if (view.sheetID.length === 0) {
             shownID = ""
+            shownKind = -1
             close()
             return
         }
         // A new identity: the old content goes, the new one is built from scratch.
         shownID = view.sheetID
+        shownKind = view.sheetKind
         contentActive = false
         contentActive = true
         open()
@@ -56,35 +61,30 @@ Popup {
         border.color: Theme.glassBorder
     }
 
-    // Each kind's content.
-    readonly property Component scheduleEditor: Component {
-        ScheduleEditorSheet { appModel: root.view.model }
-    }
-    readonly property Component placeholder: Component {
-        PlaceholderScreen {
-            title: {
-                switch (root.view.sheetKind) {
-                case 0: return qsTr("Станція")
-                case 1: return qsTr("Запис за розкладом")
-                default: return qsTr("Відкрити URL")
-                }
-            }
-        }
+    contentItem: Loader {
+        objectName: "sheetContent"
+        active: root.contentActive
+        sourceComponent: root.shownKind >= 0 && root.shownKind < root.contents.length ? root.contents[root.shownKind] : null
     }
 
-    contentItem: Item {
-        Loader {
-            anchors.fill: parent
-            active: root.contentActive
-            sourceComponent: root.view.sheetKind === 1 ? root.scheduleEditor : root.placeholder
+    Component {
+        id: stationEditor
+        SheetPlaceholder {
+            title: qsTr("Станція")
+            onDismissed: root.close()
         }
-        Button {
-            objectName: "sheetDone"
-            visible: root.view.sheetKind !== 1
-            anchors.right: parent.right
-            anchors.bottom: parent.bottom
-            text: qsTr("Закрити")
-            onClicked: root.close()
+    }
+    Component {
+        id: scheduleEditor
+        ScheduleEditorSheet {
+            appModel: root.view.model
+        }
+    }
+    Component {
+        id: openURL
+        SheetPlaceholder {
+            title: qsTr("Відкрити URL")
+            onDismissed: root.close()
         }
     }
 }

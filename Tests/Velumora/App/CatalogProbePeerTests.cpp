@@ -116,13 +116,13 @@ TEST_F(CatalogProbeCommandTest, ACatalogWhoseStreamsAllPlayPasses)
     EXPECT_TRUE(run.errors.isEmpty()) << run.errors.toStdString();
 }
 
-TEST(CatalogProbeCommand, AnUnreadableCatalogPlaysNoneOfNone)
+TEST(CatalogProbeCommand, AnUnreadableCatalogPlaysNoneOfNoneAndFails)
 {
     QTemporaryDir folder;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(CatalogProbe::catalogVariable), folder.filePath(QStringLiteral("missing.json")));
     const ProgramRun run = ProgramRun::velumora({QStringLiteral("--probe-catalog")}, environment);
-    EXPECT_EQ(run.status, 0) << run.describe().toStdString();
+    EXPECT_EQ(run.status, 1) << run.describe().toStdString();
     EXPECT_EQ(run.lines, QStringList{QStringLiteral("0 of 0 streams play")});
     EXPECT_TRUE(run.errors.isEmpty()) << run.errors.toStdString();
 }

@@ -156,7 +156,7 @@ TEST(CatalogProbe, TheFailRuleIsTheStreamTestsRule)
     }
 }
 
-TEST(CatalogProbe, AnEmptyCatalogPlaysNoneOfNone)
+TEST(CatalogProbe, AnEmptyCatalogPlaysNoneOfNoneAndFails)
 {
     bool tested = false;
     const ProbeRun run = probe(StationCatalog(), 3, [&](const QUrl &url, double) {
@@ -164,7 +164,7 @@ TEST(CatalogProbe, AnEmptyCatalogPlaysNoneOfNone)
         return playing(url);
     });
     EXPECT_EQ(run.lines, QStringList{QStringLiteral("0 of 0 streams play")});
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, 1) << "nothing tested is no pass";
     EXPECT_FALSE(tested);
 }
 
@@ -235,7 +235,7 @@ TEST_F(CatalogProbeFileTest, TheOptionRunsWhenPresentAfterTheEngineTest)
             EXPECT_EQ(printed, QStringLiteral("No station --probe-catalog\n")) << call.toStdString();
             continue;
         }
-        EXPECT_EQ(status, 0) << call.toStdString();
+        EXPECT_EQ(status, 1) << call.toStdString();
         EXPECT_EQ(printed, QStringLiteral("0 of 0 streams play\n")) << call.toStdString();
     }
 }

@@ -1,40 +1,139 @@
 #include "Support/QtPrinters.h"
 #include "Velumora/App/Diagnostics.h"
+#include "VelumoraCore/StationCatalog.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
-TEST(Diagnostics, SecondsWordsAreDecimalNumbersOrTheDefault)
+TEST(Diagnostics, SecondsWordsAreDecimalNumbersHeldToADayOrTheDefault)
 {
     struct Case {
         const char *word;
-        double seconds;
+        std::optional<double> seconds; // none: refused
     };
     const Case cases[] = {
-        {"3", 3},       {"2.5", 2.5},   {"+4", 4},     {"-1", -1},   {".5", 0.5},  {"5.", 5},
+        {"3", 3},       {"2.5", 2.5},   {"+4", 4},     {"-1", 0},    {".5", 0.5},  {"5.", 5},
         {"1e1", 10},    {"2E-1", 0.2},  {"abc", 5},    {"3s", 5},    {" 3", 5},    {"", 5},
-        {"inf", 5},     {"nan", 5},     {"0x10", 5},   {"1,5", 5},   {"--probe-outputs", 5},
-        {"1e", 5},      {".", 5},       {"+", 5},
+        {"0x10", 5},    {"1,5", 5},     {"--probe-outputs", 5},      {"1e", 5},    {".", 5},    {"+", 5},
+        {"86400", 86400}, {"86401", 86400}, {"1e300", 86400}, {"-1e300", 0}, {"1e-400", 0},
+        // Beyond a double, or no finite number at all.
+        {"1e400", std::nullopt}, {"-1e400", std::nullopt}, {"inf", std::nullopt}, {"-Infinity", std::nullopt},
+        {"nan", std::nullopt},   {"NaN", std::nullopt},
     };
-    for (const Case &c : cases)
-        EXPECT_EQ(Diagnostics::seconds({QString::fromLatin1(c.word)}, 0, 5), c.seconds) << c.word;
-    EXPECT_EQ(Diagnostics::seconds({}, 0, 5), 5) << "a missing word gives the default";
+    for (const Case &c : cases) {
+        const auto read = Diagnostics::seconds({QString::fromLatin1(c.word)}, 0, 5);
+        if (!c.seconds) {
+            ASSERT_FALSE(read.has_value()) << c.word;
+            EXPECT_EQ(read.error(), QStringLiteral("Not a number of seconds from 0 to 86400: ") + QLatin1String(c.word));
+            continue;
+        }
+        ASSERT_TRUE(read.has_value()) << c.word;
+        EXPECT_EQ(*read, *c.seconds) << c.word;
+    }
+    const auto missing = Diagnostics::seconds({}, 0, 5);
+    ASSERT_TRUE(missing.has_value());
+    EXPECT_EQ(*missing, 5) << "a missing word gives the default";
 }
 
-TEST(Diagnostics, CountWordsAreWholeNumbersThatFitOrTheDefault)
+TEST(Diagnostics, CountWordsAreWholeNumbersHeldToAMillionOrTheDefault)
 {
     struct Case {
         const char *word;
         qint64 expected;
     };
-    const Case cases[] = {{"12", 12}, {"+7", 7}, {"-3", -3}, {"0", 0}, {"9223372036854775807", 9223372036854775807},
-                          {"9223372036854775808", 400}, {"1.0", 400}, {"1e3", 400}, {" 5", 400}, {"", 400}, {"x", 400}};
+    const Case cases[] = {{"12", 12},       {"+7", 7},         {"-3", 0},          {"0", 0},      {"1000000", 1000000},
+                          {"1000001", 1000000}, {"9223372036854775807", 1000000}, {"-9223372036854775808", 0},
+                          {"9223372036854775808", 400}, {"1.0", 400}, {"1e3", 400}, {" 5", 400}, {"", 400}, {"x", 400},
+                          {"12abc", 400}};
     for (const Case &c : cases)
         EXPECT_EQ(Diagnostics::count({QString::fromLatin1(c.word)}, 0, 400), c.expected) << c.word;
     EXPECT_EQ(Diagnostics::count({}, 0, 400), 400) << "no word";
+}
+
+TEST(Diagnostics, TheFirstCompleteOptionInTheTableWins)
+{
+    struct Case {
+        QStringList arguments; // after the program's path
+        std::optional<QString> option; // none: the program starts normally
+        QStringList words = {};
+    };
+    const QString address = QStringLiteral("http://127.0.0.1:1/live.mp3");
+    const Case cases[] = {
+        {{}, std::nullopt},
+        {{QStringLiteral("--probe-outputs"), QStringLiteral("--diagnose")}, QStringLiteral("--diagnose")},
+        {{QStringLiteral("--diagnose"), QStringLiteral("--probe-stream"), address}, QStringLiteral("--diagnose")},
+        // The engine option lacks its identifier and is passed over.
+        {{QStringLiteral("--probe-switching"), QStringLiteral("--probe-engine")}, QStringLiteral("--probe-switching"), {QStringLiteral("400")}},
+        // The next option is taken as the seconds, and is no number.
+        {{QStringLiteral("--probe-catalog"), QStringLiteral("--probe-outputs")}, QStringLiteral("--probe-catalog"), {QStringLiteral("3")}},
+        // Later occurrences are never looked at; the words' places are fixed.
+        {{QStringLiteral("--probe-engine"), QStringLiteral("X"), QStringLiteral("--probe-engine"), QStringLiteral("Y"), QStringLiteral("30")},
+         QStringLiteral("--probe-engine"), {QStringLiteral("X"), QStringLiteral("12")}},
+        // Table order, not command-line order.
+        {{QStringLiteral("--probe-switching"), QStringLiteral("9"), QStringLiteral("--probe-stream"), address, QStringLiteral("2.5")},
+         QStringLiteral("--probe-stream"), {address, QStringLiteral("2.5")}},
+        {{QStringLiteral("--probe-stream"), QStringLiteral("no address"), QStringLiteral("--probe-outputs")}, QStringLiteral("--probe-outputs")},
+        {{QStringLiteral("--probe-stream")}, std::nullopt},
+        {{QStringLiteral("--probe-search")}, std::nullopt},
+        {{QStringLiteral("--probe-library")}, std::nullopt},
+        {{QStringLiteral("--probe-library"), QStringLiteral("/tmp/x"), QStringLiteral("--probe-search"), QStringLiteral("rock")},
+         QStringLiteral("--probe-search"), {QStringLiteral("rock")}},
+        {{QStringLiteral("--probe-switching"), QStringLiteral("--probe-sleep-timer")}, QStringLiteral("--probe-sleep-timer")},
+        {{QStringLiteral("--probe-library"), QStringLiteral("--probe-switching")}, QStringLiteral("--probe-switching"), {QStringLiteral("400")}},
+        {{QStringLiteral("--probe-library"), QStringLiteral("folder")}, QStringLiteral("--probe-library"), {QStringLiteral("folder")}},
+        {{QStringLiteral("--probe-recognition")}, std::nullopt},
+        {{QStringLiteral("--probe-sleep-timer"), QStringLiteral("--probe-recognition"), QStringLiteral("st")},
+         QStringLiteral("--probe-recognition"), {QStringLiteral("st"), QStringLiteral("15")}},
+        {{QStringLiteral("--probe-recognition"), QStringLiteral("st"), QStringLiteral("-inf")}, QStringLiteral("--probe-recognition"), {QStringLiteral("error")}},
+        {{QStringLiteral("--probe-widget"), QStringLiteral("--probe-library"), QStringLiteral("f")}, QStringLiteral("--probe-widget")},
+        {{QStringLiteral("--probe-engines"), QStringLiteral("x")}, std::nullopt},
+        // Numbers are held to their limits; one that is no finite number is refused by its test.
+        {{QStringLiteral("--probe-engine"), QStringLiteral("x"), QStringLiteral("-4")}, QStringLiteral("--probe-engine"), {QStringLiteral("x"), QStringLiteral("0")}},
+        {{QStringLiteral("--probe-catalog"), QStringLiteral("1e9")}, QStringLiteral("--probe-catalog"), {QStringLiteral("86400")}},
+        {{QStringLiteral("--probe-catalog"), QStringLiteral("1e400")}, QStringLiteral("--probe-catalog"), {QStringLiteral("error")}},
+        {{QStringLiteral("--probe-stream"), address, QStringLiteral("nan")}, QStringLiteral("--probe-stream"), {QStringLiteral("error")}},
+        {{QStringLiteral("--probe-switching"), QStringLiteral("-5")}, QStringLiteral("--probe-switching"), {QStringLiteral("0")}},
+        {{QStringLiteral("--probe-switching"), QStringLiteral("99999999999")}, QStringLiteral("--probe-switching"), {QStringLiteral("1000000")}},
+        {{QStringLiteral("--probe-switching"), QStringLiteral("12abc")}, QStringLiteral("--probe-switching"), {QStringLiteral("400")}},
+    };
+    for (const Case &c : cases) {
+        const QStringList arguments = QStringList{QStringLiteral("velumora")} + c.arguments;
+        const std::optional<Diagnostics::Request> request = Diagnostics::requested(arguments);
+        const std::string call = arguments.join(QLatin1Char(' ')).toStdString();
+        ASSERT_EQ(request.has_value(), c.option.has_value()) << call;
+        if (!request)
+            continue;
+        EXPECT_EQ(request->option, *c.option) << call;
+        EXPECT_EQ(request->words, c.words) << call;
+    }
+}
+
+TEST(Diagnostics, ANumberThatIsNotFiniteEndsItsTestWithAnError)
+{
+    QString printed;
+    QTextStream out(&printed);
+    EXPECT_EQ(Diagnostics::run({QStringLiteral("velumora"), QStringLiteral("--probe-catalog"), QStringLiteral("1e400")}, out), 1);
+    EXPECT_EQ(printed, QStringLiteral("Not a number of seconds from 0 to 86400: 1e400\n"));
+}
+
+TEST(Diagnostics, TheDiagnosisNamesTheBuildTheProgramAndTheCatalog)
+{
+    QString printed;
+    QTextStream out(&printed);
+    EXPECT_EQ(Diagnostics::run({QStringLiteral("velumora"), QStringLiteral("--probe-outputs"), QStringLiteral("--diagnose")}, out), 0);
+    const QStringList lines = printed.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 5) << printed.toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Velumora: "))) << lines[0].toStdString();
+    EXPECT_EQ(lines[1], QStringLiteral("Bundle: org.velumora.Velumora"));
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("Language: "))) << lines[2].toStdString();
+    EXPECT_TRUE(lines[3].startsWith(QStringLiteral("Linux: "))) << lines[3].toStdString();
+    const StationCatalog catalog = StationCatalog::load(QLatin1String(StationCatalog::resourcePath)).value_or(StationCatalog());
+    EXPECT_GT(catalog.stations().size(), 0);
+    EXPECT_EQ(lines[4], QStringLiteral("Catalog: %1 stations").arg(catalog.stations().size()));
 }
 
 TEST(Diagnostics, OptionsThatCannotRunArePassedOver)

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <condition_variable>
 
 using namespace std::chrono_literals;
@@ -18,13 +20,24 @@ class ScriptedOutput final : public SwitchingProbe::Target {
 public:
     [[nodiscard]] PCMBufferRef makeBuffer(quint32 frames) override
     {
-        return refuseBuffers ? nullptr : PCMBuffer::make(*AudioFormat::pcm(44100, 2), frames);
+        if (refuseBuffers)
+            return nullptr;
+        PCMBufferRef buffer = PCMBuffer::make(*AudioFormat::pcm(44100, 2), frames);
+        // What memory fresh from the allocator may hold.
+        for (quint32 plane = 0; plane < buffer->bufferCount(); ++plane)
+            std::fill_n(buffer->floatChannelData(plane), std::size_t(frames) * buffer->stride(), std::nanf(""));
+        return buffer;
     }
     void schedule(const PCMBufferRef &buffer) override
     {
         ++schedules;
         if (buffer->frameLength() != SwitchingProbe::bufferFrames)
             ++wrongLengths;
+        for (quint32 plane = 0; plane < buffer->bufferCount(); ++plane) {
+            const float *samples = buffer->floatChannelData(plane);
+            if (!std::all_of(samples, samples + std::size_t(buffer->frameLength()) * buffer->stride(), [](float v) { return v == 0.0F; }))
+                ++unsilent;
+        }
     }
     void play() override { ++plays; }
     void reset() override
@@ -54,7 +67,7 @@ public:
 
     bool refuseBuffers = false;
     int stallAtReset = 0; // the reset that waits for release(); 0: none
-    std::atomic<int> schedules{0}, wrongLengths{0}, plays{0}, resets{0}, draws{0}, stops{0}, backwardDraws{0};
+    std::atomic<int> schedules{0}, wrongLengths{0}, unsilent{0}, plays{0}, resets{0}, draws{0}, stops{0}, backwardDraws{0};
     double lastDrawn = 0; // drawing thread only
 
 private:
@@ -95,6 +108,7 @@ TEST(SwitchingProbe, EveryRoundSchedulesThreeBuffersPlaysAndResets)
     EXPECT_EQ(lines[1], QStringLiteral("Switching OK"));
     EXPECT_EQ(output.schedules, 60);
     EXPECT_EQ(output.wrongLengths, 0);
+    EXPECT_EQ(output.unsilent, 0) << "every scheduled buffer is silence, whatever its memory held";
     EXPECT_EQ(output.plays, 20);
     EXPECT_EQ(output.resets, 20);
     EXPECT_EQ(output.stops, 1) << "the graph is stopped once all rounds are done";

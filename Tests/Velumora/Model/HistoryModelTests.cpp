@@ -107,7 +107,7 @@ TEST_F(HistoryModelTest, RowsAreTheEntriesByDayWithTheirTexts)
     EXPECT_EQ(rows.data(rows.index(0), HistoryModel::StationRole).toMap().value(QStringLiteral("id")), QStringLiteral("own:gone"));
     EXPECT_FALSE(rows.data(rows.index(0), HistoryModel::CanPlayRole).toBool());
     EXPECT_TRUE(rows.data(rows.index(1), HistoryModel::CanPlayRole).toBool());
-    EXPECT_EQ(rows.subtitle(), QStringLiteral("3 треків"));
+    EXPECT_EQ(rows.subtitle(), QStringLiteral("3 треки"));
 }
 
 TEST_F(HistoryModelTest, TheSearchNarrowsTheRowsAndTheSubtitleCountsThemAll)
@@ -117,7 +117,7 @@ TEST_F(HistoryModelTest, TheSearchNarrowsTheRowsAndTheSubtitleCountsThemAll)
     add("Стефанія", local(2025, 6, 15, 10), "Kalush");
     rows.setFilter(QStringLiteral("ОКЕАН"));
     EXPECT_EQ(column(HistoryModel::TitleRole), QStringList{QStringLiteral("Обійми")});
-    EXPECT_EQ(rows.subtitle(), QStringLiteral("3 треків"));
+    EXPECT_EQ(rows.subtitle(), QStringLiteral("3 треки"));
     rows.setFilter(QStringLiteral("рокс jamala"));
     EXPECT_EQ(column(HistoryModel::TitleRole), QStringList{QStringLiteral("1944")});
     rows.setFilter(QStringLiteral("джаз"));

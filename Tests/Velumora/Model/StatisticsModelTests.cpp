@@ -267,7 +267,7 @@ TEST_F(StatisticsModelTest, TopArtistsAreThoseOfThePeriod)
     played("Давній", "Пісня", local(2025, 1, 14, 12));
     EXPECT_EQ(column(stats.artists(), StatsRowsModel::NameRole), (QStringList{QStringLiteral("Океан Ельзи"), QStringLiteral("Jamala")}));
     EXPECT_EQ(column(stats.artists(), StatsRowsModel::PositionRole), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
-    EXPECT_EQ(column(stats.artists(), StatsRowsModel::ValueRole), (QStringList{QStringLiteral("2 разів"), QStringLiteral("1 разів")}));
+    EXPECT_EQ(column(stats.artists(), StatsRowsModel::ValueRole), (QStringList{QStringLiteral("2 рази"), QStringLiteral("1 раз")}));
     EXPECT_EQ(stats.trackCount(), QStringLiteral("4"));
 }
 

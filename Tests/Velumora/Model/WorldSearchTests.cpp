@@ -1,12 +1,12 @@
+#include "ManualServiceClock.h"
+
 #include "Support/QtPrinters.h"
 #include "Velumora/Model/Parts/WorldSearch.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QSignalSpy>
-#include <QTest>
 
 #include <memory>
 
@@ -85,10 +85,16 @@ protected:
         directory->answer(0, page(0, 60));
         ASSERT_EQ(world.phase(), WorldSearch::Phase::Loaded);
     }
-    static void wait(std::chrono::milliseconds time) { QTest::qWait(int(time.count())); }
+    // Moves the search's clock on and runs the waits that ended.
+    void pass(std::chrono::milliseconds time)
+    {
+        clock.advance(time);
+        QCoreApplication::processEvents();
+    }
 
+    ManualServiceClock clock;
     std::shared_ptr<ScriptedDirectory> directory = std::make_shared<ScriptedDirectory>();
-    WorldSearch world {directory};
+    WorldSearch world {directory, clock};
 };
 
 TEST_F(WorldSearchTest, StartSearchesOnceAndLoadsTheFilterLists)
@@ -127,23 +133,22 @@ TEST_F(WorldSearchTest, WithoutAClientNothingHappens)
 TEST_F(WorldSearchTest, TypingSearchesOnceAfterTheQuietPeriod)
 {
     startLoaded();
-    QElapsedTimer typed;
     world.setText(QStringLiteral("j"));
     EXPECT_EQ(world.phase(), WorldSearch::Phase::Loading) << "loading from the first keystroke";
     EXPECT_EQ(world.stations().size(), 60) << "the previous results stay meanwhile";
-    wait(100ms);
+    pass(100ms);
     world.setText(QStringLiteral("ja"));
-    typed.start();
-    wait(300ms);
+    // The first keystroke's period ends meanwhile, but the second one started it again.
+    pass(WorldSearch::quietPeriod - 1ms);
     EXPECT_EQ(directory->searches.size(), 1) << "still quiet";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return directory->searches.size() == 2; }, 2000));
-    EXPECT_GE(typed.elapsed(), 440);
+    pass(1ms);
+    ASSERT_EQ(directory->searches.size(), 2) << "the quiet period after the last keystroke is over";
     EXPECT_EQ(directory->searches[1].query.name, QStringLiteral("ja"));
-    wait(600ms);
+    pass(600ms);
     EXPECT_EQ(directory->searches.size(), 2) << "one request for the burst";
 
     world.setText(QStringLiteral("ja")); // the same text
-    wait(600ms);
+    pass(600ms);
     EXPECT_EQ(directory->searches.size(), 2);
 }
 
@@ -211,7 +216,8 @@ TEST_F(WorldSearchTest, LoadMoreWhileASearchIsPendingIsRefused)
     world.setText(QStringLiteral("new"));
     world.loadMore();
     EXPECT_FALSE(world.isLoadingMore());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return directory->searches.size() == 2; }, 2000));
+    pass(WorldSearch::quietPeriod);
+    ASSERT_EQ(directory->searches.size(), 2);
     world.loadMore(); // the search is in flight
     EXPECT_EQ(directory->searches.size(), 2) << "no page of the old query";
     directory->answer(1, page(300, 60));

@@ -641,7 +641,8 @@ TEST_F(ScheduleEditorView, TheMainWindowsSheetShowsTheEditorForAScheduleSheet)
     QQuickItem *title = waitFor(QStringLiteral("scheduleEditorTitle"), window);
     ASSERT_TRUE(title);
     EXPECT_EQ(title->property("text").toString(), QStringLiteral("Запис за розкладом"));
-    EXPECT_FALSE(find(QStringLiteral("sheetDone"), window)->isVisible()) << "the editor has its own buttons";
+    QQuickItem *placeholderDone = find(QStringLiteral("sheetDone"), window);
+    EXPECT_TRUE(!placeholderDone || !placeholderDone->isVisible()) << "the editor, not its placeholder";
     click(waitFor(QStringLiteral("cancelScheduleButton"), window));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !model->navigation()->sheet(); }, 2000));
     EXPECT_TRUE(model->recording()->schedule().isEmpty());

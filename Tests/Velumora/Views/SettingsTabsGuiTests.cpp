@@ -10,6 +10,7 @@
 #include "Support/QtPrinters.h"
 #include "Support/Screenshot.h"
 #include "Support/SecretServicePeer.h"
+#include "Support/TrayWatcher.h"
 #include "Velumora/App/ShellSettings.h"
 #include "Velumora/Model/AppModel.h"
 #include "Velumora/Model/ModelFakes.h"
@@ -21,6 +22,7 @@
 #include "Velumora/Views/WindowRequests.h"
 #include "VelumoraCore/Localization.h"
 
+#include <QDBusConnectionInterface>
 #include <QDesktopServices>
 #include <QFile>
 #include <QQuickItem>
@@ -128,7 +130,7 @@ protected:
             };
             hooks.keepRunningInTray = [this] { return model->defaults().boolean(QStringLiteral("hidesDockIconWhenClosed")).value_or(true); };
             hooks.setKeepRunningInTray = [this](bool on) { model->defaults().set(QStringLiteral("hidesDockIconWhenClosed"), on); };
-            hooks.trayAvailable = [] { return true; };
+            hooks.trayAvailable = [this] { return !trayAvailable || trayAvailable(); };
             ShellSettings::forEngine(view->engine())->setHooks(std::move(hooks));
             const auto loaded = view->load(QUrl(QStringLiteral("qrc:/qt/qml/Velumora/Views/SettingsWindow.qml")),
                                            {{QStringLiteral("model"), QVariant::fromValue(model.get())}});
@@ -195,6 +197,8 @@ protected:
     QList<QUrl> browser;
     std::optional<QString> chosenLanguage;
     int languageSwitches = 0;
+    // Whether the desktop has a tray; always, unless a test says how to tell.
+    std::function<bool()> trayAvailable;
     std::unique_ptr<AppModel> model;
     std::unique_ptr<ScreenshotView> view;
 };
@@ -256,6 +260,37 @@ TEST_F(SettingsTabs, TheGeneralTabsControlsChangeTheSettings)
     ASSERT_EQ(opened.opened.size(), 2);
     EXPECT_EQ(opened.opened.at(0).host(), textOf(QStringLiteral("siteLink")));
     EXPECT_EQ(opened.opened.at(1).host(), opened.opened.at(0).host());
+}
+
+// The tray switch follows the desktop's tray watcher on the session bus: without one it shows off,
+// cannot be switched and the note says why; once a watcher serves, the tab shown again offers it
+// with the stored choice.
+TEST_F(SettingsTabs, TheTraySwitchIsOfferedOnlyWhereTheDesktopHasATray)
+{
+    QDBusConnection reader = bus.connect(QStringLiteral("tray-reader"));
+    trayAvailable = [reader] { return reader.interface()->isServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher")).value(); };
+    makeModel();
+    open(QStringLiteral("general"));
+    QQuickItem *toggle = item(QStringLiteral("keepRunningInTrayControl"));
+    ASSERT_TRUE(toggle);
+    EXPECT_FALSE(toggle->isEnabled());
+    EXPECT_FALSE(isOn(QStringLiteral("keepRunningInTray"))) << "no tray to stay in";
+    EXPECT_EQ(textOf(QStringLiteral("closeNote")), ShellSettings::closeNoteFor(true, false));
+    QTest::mouseClick(&view->window(), Qt::LeftButton, {}, toggle->mapToScene(QPointF(toggle->width() / 2, toggle->height() / 2)).toPoint());
+    EXPECT_FALSE(isOn(QStringLiteral("keepRunningInTray")));
+    EXPECT_FALSE(written().contains(QStringLiteral("hidesDockIconWhenClosed"))) << "the stored choice stays";
+
+    TrayWatcher watcher;
+    QDBusConnection host = bus.connect(QStringLiteral("tray-host"));
+    ASSERT_TRUE(watcher.serveOn(host));
+    // As the program does each time the Settings window shows.
+    ShellSettings::forEngine(view->engine())->refresh();
+    EXPECT_TRUE(toggle->isEnabled());
+    EXPECT_TRUE(isOn(QStringLiteral("keepRunningInTray")));
+    EXPECT_EQ(textOf(QStringLiteral("closeNote")), ShellSettings::closeNoteFor(true, true));
+    click(QStringLiteral("keepRunningInTrayControl"));
+    EXPECT_FALSE(isOn(QStringLiteral("keepRunningInTray")));
+    EXPECT_EQ(written().value(QStringLiteral("hidesDockIconWhenClosed")), QJsonValue(false));
 }
 
 TEST_F(SettingsTabs, TheTracksTabsSwitchesChangeTheModelAndTheWarningFollowsTheTrouble)

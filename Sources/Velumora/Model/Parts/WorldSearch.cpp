@@ -27,16 +27,14 @@ std::optional<QString> territoryName(const QString &code)
 
 } // namespace
 
-WorldSearch::WorldSearch(std::shared_ptr<RadioBrowserClient> client, QObject *parent)
+WorldSearch::WorldSearch(std::shared_ptr<RadioBrowserClient> client, ServiceClock &clock, QObject *parent)
     : QObject(parent),
       m_client(std::move(client)),
       m_results(new WorldStationsModel(this)),
       m_countryChoices(new WorldFiltersModel(QT_TRANSLATE_NOOP("Velumora", "Усі країни"), this)),
-      m_genreChoices(new WorldFiltersModel(QT_TRANSLATE_NOOP("Velumora", "Усі жанри"), this))
+      m_genreChoices(new WorldFiltersModel(QT_TRANSLATE_NOOP("Velumora", "Усі жанри"), this)),
+      m_clock(&clock)
 {
-    m_quiet.setSingleShot(true);
-    m_quiet.setInterval(quietPeriod);
-    connect(&m_quiet, &QTimer::timeout, this, &WorldSearch::sendSearch);
 }
 
 WorldSearch::~WorldSearch()
@@ -108,10 +106,16 @@ void WorldSearch::scheduleSearch(bool quiet)
     m_job = Job::search;
     setPhase(Phase::Loading);
     setIsLoadingMore(false);
-    if (quiet)
-        m_quiet.start();
-    else
+    if (!quiet) {
         sendSearch();
+        return;
+    }
+    // Each keystroke's wait ends; only the one no later change has voided sends.
+    const quint64 generation = m_generation;
+    m_clock->after(quietPeriod, this, [this, generation] {
+        if (generation == m_generation)
+            sendSearch();
+    });
 }
 
 void WorldSearch::sendSearch()
@@ -178,7 +182,6 @@ void WorldSearch::loadMore()
 
 void WorldSearch::cancelJob()
 {
-    m_quiet.stop();
     if (m_ticket != 0)
         m_client->cancel(m_ticket);
     m_ticket = 0;

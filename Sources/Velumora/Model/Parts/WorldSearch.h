@@ -9,13 +9,13 @@
 #include "Velumora/Model/Ports/RadioBrowserClient.h"
 #include "Velumora/Model/Parts/WorldFiltersModel.h"
 #include "Velumora/Model/Parts/WorldStationsModel.h"
+#include "Velumora/Model/Services/ServiceClock.h"
 #include "VelumoraCore/Directory/RadioBrowserCountry.h"
 #include "VelumoraCore/Directory/RadioBrowserQuery.h"
 #include "VelumoraCore/Directory/RadioBrowserTag.h"
 
 #include <QObject>
 #include <QString>
-#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
 #include <chrono>
@@ -48,8 +48,8 @@ public:
     static constexpr std::chrono::milliseconds quietPeriod {450};
     static constexpr int tagLimit = 80;
 
-    // Without a client the search stays idle.
-    explicit WorldSearch(std::shared_ptr<RadioBrowserClient> client, QObject *parent = nullptr);
+    // Without a client the search stays idle. The quiet period is timed on the clock.
+    explicit WorldSearch(std::shared_ptr<RadioBrowserClient> client, ServiceClock &clock = ServiceClock::system(), QObject *parent = nullptr);
     ~WorldSearch() override;
 
     [[nodiscard]] const QString &text() const { return m_text; }
@@ -139,6 +139,6 @@ private:
     RadioBrowser::Query m_pending;
     RadioBrowserClient::Ticket m_ticket = 0;
     quint64 m_generation = 0;
-    QTimer m_quiet;
+    ServiceClock *m_clock;
     RadioBrowserClient::Ticket m_listTicket = 0;
 };
