@@ -12,7 +12,6 @@
     <message><source>Відкрити</source><translation>Open</translation></message>
     <message><source>Показати в теці</source><translation>Show in Folder</translation></message>
     <message><source>Перемістити в Кошик</source><translation>Move to Trash</translation></message>
-    <message><source>Редагувати…</source><translation>Edit…</translation></message>
     <message><source>Записано за розкладом</source><translation>Recorded on schedule</translation></message>
     <message><source>Запис ефіру</source><translation>Broadcast recording</translation></message>
     <message><source>Зупинити</source><translation>Stop</translation></message>
