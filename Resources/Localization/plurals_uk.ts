@@ -36,5 +36,13 @@
             <numerusform>%n хв</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>%n записів</source>
+        <translation>
+            <numerusform>%n запис</numerusform>
+            <numerusform>%n записи</numerusform>
+            <numerusform>%n записів</numerusform>
+        </translation>
+    </message>
 </context>
 </TS>

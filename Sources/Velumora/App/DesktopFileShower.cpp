@@ -1,6 +1,8 @@
 #include "Velumora/App/DesktopFileShower.h"
 
+#include <QDesktopServices>
 #include <QDir>
+#include <QUrl>
 
 DesktopFileShower::DesktopFileShower(QDBusConnection bus, FileReveal::FolderOpener opener)
     : m_reveal(std::move(bus), std::move(opener))
@@ -24,4 +26,10 @@ void DesktopFileShower::openFolder(const QString &folder, const Log &log)
 {
     if (!m_reveal.openFolder(folder) && log)
         log(QStringLiteral("The folder %1 could not be opened").arg(QDir::toNativeSeparators(folder)));
+}
+
+void DesktopFileShower::open(const QString &file, const Log &log)
+{
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file)) && log)
+        log(QStringLiteral("The file %1 could not be opened").arg(QDir::toNativeSeparators(file)));
 }

@@ -11,6 +11,8 @@ public:
 
     void reveal(const QString &file, const Log &log) override;
     void openFolder(const QString &folder, const Log &log) override;
+    // With the desktop's handler for the file's type.
+    void open(const QString &file, const Log &log) override;
 
 private:
     FileReveal m_reveal;

@@ -41,6 +41,19 @@ std::optional<QString> DialogPrompter::chooseSaveFile(const QString &suggestedNa
     return dialog.selectedFiles().first();
 }
 
+std::optional<QString> DialogPrompter::chooseFolder(const QString &message, const QString &accept, const QString &start)
+{
+    QFileDialog dialog(nullptr, message, QDir(start).exists() ? start : QDir::homePath());
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setLabelText(QFileDialog::Accept, accept);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().first();
+}
+
 void DialogPrompter::alert(const QString &message, const QString &informative)
 {
     QMessageBox box;

@@ -16,6 +16,14 @@ AppSheet AppSheet::scheduleEditor(const QUuid &recordingID)
     return sheet;
 }
 
+AppSheet AppSheet::scheduleEditor(const ScheduledRecording &entry)
+{
+    AppSheet sheet(schedule);
+    sheet.m_recording = entry.id;
+    sheet.m_entry = entry;
+    return sheet;
+}
+
 AppSheet AppSheet::openURLSheet()
 {
     return AppSheet(openURL);

@@ -4,6 +4,7 @@
 // another identity replaces the sheet shown.
 
 #include "Velumora/Model/StationDraft.h"
+#include "VelumoraCore/Recording/ScheduledRecording.h"
 
 #include <QObject>
 #include <QString>
@@ -23,6 +24,8 @@ public:
     [[nodiscard]] static AppSheet editor(const StationDraft &draft);
     // The schedule editor for the scheduled recording with this identifier.
     [[nodiscard]] static AppSheet scheduleEditor(const QUuid &recordingID);
+    // The schedule editor for this entry, new or one of the schedule, which it edits in a copy.
+    [[nodiscard]] static AppSheet scheduleEditor(const ScheduledRecording &entry);
     [[nodiscard]] static AppSheet openURLSheet();
 
     [[nodiscard]] Case kind() const { return m_case; }
@@ -30,6 +33,8 @@ public:
     [[nodiscard]] const StationDraft *draft() const { return m_draft ? &*m_draft : nullptr; }
     // The scheduled recording of the schedule editor; null for the other kinds.
     [[nodiscard]] const QUuid &recordingID() const { return m_recording; }
+    // The entry the schedule editor opens with; null when the sheet names only its identifier.
+    [[nodiscard]] const ScheduledRecording *scheduleEntry() const { return m_entry ? &*m_entry : nullptr; }
 
     // "editor-" and the draft's id, "schedule-" and the recording's id, or "openURL"; UUIDs in
     // upper case.
@@ -43,4 +48,5 @@ private:
     Case m_case;
     std::optional<StationDraft> m_draft;
     QUuid m_recording;
+    std::optional<ScheduledRecording> m_entry;
 };

@@ -38,6 +38,7 @@ Item {
             case DetailRoute.WorldSearch: return world
             case DetailRoute.History: return history
             case DetailRoute.Statistics: return statistics
+            case DetailRoute.Recordings: return recordings
             case DetailRoute.Home: return home
             case DetailRoute.Genres: return genres
             case DetailRoute.Countries: return countries
@@ -77,6 +78,10 @@ Item {
     Component {
         id: statistics
         StatisticsScreen { model: root.model }
+    }
+    Component {
+        id: recordings
+        RecordingsScreen { model: root.model }
     }
     Component {
         id: home
@@ -135,7 +140,6 @@ Item {
                 case DetailRoute.Home: return qsTr("Головна")
                 case DetailRoute.History: return qsTr("Історія")
                 case DetailRoute.Statistics: return qsTr("Статистика")
-                case DetailRoute.Recordings: return qsTr("Записи")
                 default: return detailRoute.title + " · " + detailRoute.subtitle
                 }
             }

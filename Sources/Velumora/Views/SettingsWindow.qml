@@ -241,7 +241,8 @@ Window {
                     // Each tab's own view, with the model.
                     Component.onCompleted: {
                         const views = {"general": "GeneralSettingsTab.qml", "sound": "SoundSettingsTab.qml",
-                                       "keys": "KeysSettingsTab.qml", "tracks": "TracksSettingsTab.qml",
+                                       "keys": "KeysSettingsTab.qml", "recording": "RecordingSettingsTab.qml",
+                                       "tracks": "TracksSettingsTab.qml",
                                        "permissions": "PermissionsSettingsTab.qml"}
                         if (views[tab.key] !== undefined)
                             page.setSource(views[tab.key], {"model": window.model})

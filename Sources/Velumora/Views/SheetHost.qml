@@ -88,9 +88,8 @@ Popup {
     }
     Component {
         id: scheduleEditor
-        SheetPlaceholder {
-            title: qsTr("Запис за розкладом")
-            onDismissed: root.close()
+        ScheduleEditorSheet {
+            appModel: root.view.model
         }
     }
     Component {

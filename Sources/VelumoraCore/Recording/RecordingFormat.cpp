@@ -25,4 +25,25 @@ std::optional<RecordingFormat> fromRawValue(const QString &text)
     return std::nullopt;
 }
 
+const QStringList &writtenExtensions()
+{
+    static const QStringList extensions = {QStringLiteral("mp3"), QStringLiteral("aac"), QStringLiteral("ogg"),
+                                           QStringLiteral("opus"), QStringLiteral("m4a"), QStringLiteral("flac")};
+    return extensions;
+}
+
+QString usualExtension(RecordingFormat format)
+{
+    switch (format) {
+    case RecordingFormat::original:
+        return QStringLiteral("mp3");
+    case RecordingFormat::aac:
+    case RecordingFormat::alac:
+        return QStringLiteral("m4a");
+    case RecordingFormat::flac:
+        break;
+    }
+    return QStringLiteral("flac");
+}
+
 } // namespace RecordingFormats

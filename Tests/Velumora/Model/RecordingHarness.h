@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QLocale>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -52,6 +53,8 @@ protected:
         AppModel::Services s;
         s.tickInterval = std::chrono::hours(1);
         s.now = [this] { return now; };
+        if (locale)
+            s.locale = [this] { return *locale; };
         s.makeRecorder = [this](bool scheduled) {
             auto recorder = std::make_shared<FakeRecorder>();
             (scheduled ? runRecorders : mainRecorders).append(recorder);
@@ -97,6 +100,8 @@ protected:
     QTemporaryDir data;
     SettingsFile settings;
     QDateTime now = inKyiv(2026, 3, 2, 12, 0);
+    // The model's locale; the program's default when none.
+    std::optional<QLocale> locale;
     std::shared_ptr<FakePlaybackEngine> engine;
     std::shared_ptr<LibraryStore> store;
     QList<std::shared_ptr<FakeRecorder>> mainRecorders;

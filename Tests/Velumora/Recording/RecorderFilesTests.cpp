@@ -116,6 +116,19 @@ TEST(RecordingFiles, AClaimedNameIsNeverTakenTwiceNorFollowedThroughALink)
     EXPECT_FALSE(QFile::exists(elsewhere));
 }
 
+// What the recordings page opens is only what the recorder writes: every kind of file it makes
+// has an extension of that list, and a preview names the kind a new recording usually gets.
+TEST(RecordingFiles, EveryKindOfFileHasAnExtensionTheRecordingsPageOpens)
+{
+    for (const RecordingFormat format : {RecordingFormat::original, RecordingFormat::aac, RecordingFormat::alac, RecordingFormat::flac}) {
+        for (const StreamCodec codec : {StreamCodec::mp3, StreamCodec::aac, StreamCodec::ogg, StreamCodec::opus, StreamCodec::flac, StreamCodec::unknown}) {
+            const QString extension = RecordingFiles::kind(format, codec).extension;
+            EXPECT_TRUE(RecordingFormats::writtenExtensions().contains(extension)) << extension.toStdString();
+        }
+        EXPECT_EQ(RecordingFormats::usualExtension(format), RecordingFiles::kind(format, StreamCodec::mp3).extension);
+    }
+}
+
 TEST(RecordingFiles, RecordersClaimingOneNameAtOnceGetOneFileEach)
 {
     QTemporaryDir folder;

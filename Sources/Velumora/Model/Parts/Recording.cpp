@@ -5,6 +5,7 @@
 #include "Velumora/Model/LibraryStore.h"
 #include "Velumora/Model/Parts/EventLog.h"
 #include "Velumora/Model/Parts/Player.h"
+#include "Velumora/Model/Parts/StationLibrary.h"
 #include "Velumora/Model/Parts/SystemActions.h"
 #include "Velumora/Model/Ports/Notifier.h"
 #include "VelumoraCore/Localization.h"
@@ -13,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QPointer>
 #include <QStandardPaths>
@@ -266,15 +268,18 @@ void Recording::addRecording(const RecordedTrack &recording)
     writeRecordings();
 }
 
-qsizetype Recording::deleteRecordings(const QList<RecordedTrack> &tracks)
+qsizetype Recording::deleteRecordings(const QList<RecordedTrack> &tracks, QStringList *why)
 {
     QSet<QUuid> dropped;
     for (const RecordedTrack &track : tracks) {
         const Expected<void, QString> moved = track.moveToTrash();
         if (moved)
             dropped.insert(track.id);
-        else
+        else {
             m_model.eventLog()->addLog(QStringLiteral("Recording %1 was kept: %2").arg(QDir::toNativeSeparators(track.path), moved.error()));
+            if (why)
+                why->append(moved.error());
+        }
     }
     if (dropped.isEmpty())
         return 0;
@@ -302,7 +307,42 @@ std::optional<RecordedTrack> Recording::recordingWithID(const QString &id) const
 bool Recording::deleteRecording(const QString &id)
 {
     const std::optional<RecordedTrack> track = recordingWithID(id);
-    return track && deleteRecordings({*track}) > 0;
+    if (!track)
+        return false;
+    QStringList why;
+    if (deleteRecordings({*track}, &why) > 0)
+        return true;
+    m_model.library()->prompter().alert(Localization::text("Запис не перенесено в Кошик"),
+                                        QDir::toNativeSeparators(track->path) + QStringLiteral(": ") + why.join(QStringLiteral("; ")));
+    return false;
+}
+
+bool Recording::openRecording(const QString &id)
+{
+    const std::optional<RecordedTrack> track = recordingWithID(id);
+    if (!track)
+        return false;
+    // A stored path from a file anyone could edit: only a file of the kinds the recorder makes is
+    // handed to the desktop, never a program or a document that runs something.
+    if (!RecordingFormats::writtenExtensions().contains(QFileInfo(track->path).suffix().toLower())) {
+        m_model.eventLog()->addLog(QStringLiteral("Recording %1 was not opened: not a kind of file the recorder writes")
+                                       .arg(QDir::toNativeSeparators(track->path)));
+        return false;
+    }
+    const QPointer<Recording> self(this);
+    m_shower->open(track->path, [self](const QString &line) {
+        if (self)
+            self->m_model.eventLog()->addLog(line);
+    });
+    return true;
+}
+
+void Recording::chooseRecordingFolder()
+{
+    const std::optional<QString> chosen = m_model.library()->prompter().chooseFolder(
+        Localization::text("Куди зберігати записи."), Localization::text("Вибрати"), m_recordingFolder.toLocalFile());
+    if (chosen && !chosen->isEmpty())
+        setRecordingFolder(QUrl::fromLocalFile(QDir::cleanPath(*chosen)));
 }
 
 void Recording::forgetMissingRecordings()

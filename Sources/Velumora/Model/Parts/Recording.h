@@ -29,6 +29,7 @@
 #include <QObject>
 #include <QQmlEngine>
 #include <QString>
+#include <QStringList>
 #include <QTimeZone>
 #include <QUrl>
 #include <QUuid>
@@ -127,10 +128,16 @@ public:
     void addRecording(const RecordedTrack &recording);
     // Moves the files to the trash. A record is dropped only when its file went there or was
     // already gone from its folder; any other one stays, and the log says why. Returns how many
-    // records were dropped.
-    qsizetype deleteRecordings(const QList<RecordedTrack> &tracks);
-    // By identifier, for the views; false when it is not listed or was kept.
+    // records were dropped; `why`, when given, gets the reason of each one kept.
+    qsizetype deleteRecordings(const QList<RecordedTrack> &tracks, QStringList *why = nullptr);
+    // By identifier, for the views; false when it is not listed or was kept, and then the user is
+    // told why.
     Q_INVOKABLE bool deleteRecording(const QString &id);
+    // Opens the recording's file with the desktop's program for it, only when its extension is one
+    // the recorder writes; false otherwise.
+    Q_INVOKABLE bool openRecording(const QString &id);
+    // Asks for another recordings folder, starting in the current one; a cancel changes nothing.
+    Q_INVOKABLE void chooseRecordingFolder();
     // Drops the records whose file is missing from a folder that is there; a missing folder (a
     // disk not mounted) keeps its records. Nothing without an engine.
     Q_INVOKABLE void forgetMissingRecordings();

@@ -1,6 +1,6 @@
 #pragma once
 
-// What the model's library actions ask the user: files to open or a file to save, a message to
+// What the model's actions ask the user: files to open, a file to save or a folder, a message to
 // read and a yes-or-no question. Each call is modal: it returns once the user has answered.
 //
 // This class itself asks nothing: it chooses no file, shows nothing and answers every question
@@ -29,6 +29,13 @@ public:
                                                                 const QString &suffix)
     {
         (void)suggestedName, (void)filter, (void)suffix;
+        return std::nullopt;
+    }
+    // The local path of an existing folder (one the user may make in the chooser), starting in
+    // `start`; none when cancelled. `accept` names the button that chooses.
+    [[nodiscard]] virtual std::optional<QString> chooseFolder(const QString &message, const QString &accept, const QString &start)
+    {
+        (void)message, (void)accept, (void)start;
         return std::nullopt;
     }
     // A message with one button to close it.

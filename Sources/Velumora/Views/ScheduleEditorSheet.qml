@@ -1,0 +1,207 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Velumora
+
+// The schedule editor: which station, once or weekly on chosen days, when it starts and how long
+// it lasts; "Видалити" for an entry of the schedule, "Скасувати" (Esc closes the sheet as well)
+// and "Зберегти" (Return,
+// while there is a station to record and a time still to come). It edits a copy of the sheet's
+// entry; only saving or deleting reaches the schedule.
+Item {
+    id: root
+
+    required property AppModel appModel
+    readonly property alias editor: editorModel
+
+    implicitWidth: 520
+    implicitHeight: form.implicitHeight + 40
+
+    ScheduleEditorModel {
+        id: editorModel
+        model: root.appModel
+    }
+
+    ColumnLayout {
+        id: form
+        x: 20
+        y: 20
+        width: root.width - 40
+        spacing: 12
+
+        Label {
+            objectName: "scheduleEditorTitle"
+            text: editorModel.title
+            textFormat: Text.PlainText
+            font.family: Typography.family
+            font.pixelSize: Typography.title2
+            font.weight: Font.Bold
+            color: Theme.primary
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 12
+            Label {
+                text: qsTr("Станція")
+                textFormat: Text.PlainText
+                font: Typography.bodyFont
+                color: Theme.primary
+            }
+            ComboBox {
+                objectName: "scheduleStation"
+                Layout.fillWidth: true
+                model: editorModel.stationNames
+                currentIndex: editorModel.stationIndex
+                Accessible.name: qsTr("Станція")
+                onActivated: (index) => editorModel.chooseStation(index)
+            }
+        }
+
+        SettingsSwitch {
+            objectName: "scheduleWeekly"
+            text: qsTr("Повторювати щотижня")
+            checked: editorModel.weekly
+            onToggled: (on) => editorModel.setWeekly(on)
+        }
+
+        RowLayout {
+            visible: editorModel.weekly
+            Layout.fillWidth: true
+            spacing: 12
+            Label {
+                text: qsTr("Дні")
+                textFormat: Text.PlainText
+                font: Typography.bodyFont
+                color: Theme.primary
+            }
+            Row {
+                objectName: "scheduleWeekdays"
+                Layout.fillWidth: true
+                spacing: 4
+                Repeater {
+                    model: editorModel.weekdays
+                    delegate: WeekdayButton {
+                        required property var modelData
+                        objectName: "weekday-" + modelData.number
+                        title: modelData.title
+                        name: modelData.name
+                        isOn: modelData.on
+                        onClicked: editorModel.toggleWeekday(modelData.number)
+                    }
+                }
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 12
+            Label {
+                Layout.alignment: Qt.AlignTop
+                Layout.topMargin: 6
+                text: qsTr("Початок")
+                textFormat: Text.PlainText
+                font: Typography.bodyFont
+                color: Theme.primary
+            }
+            DateTimePicker {
+                objectName: "scheduleStart"
+                Layout.fillWidth: true
+                showsDate: !editorModel.weekly
+                calendarLocale: Qt.locale(editorModel.localeName)
+                year: editorModel.year
+                month: editorModel.month
+                day: editorModel.day
+                hour: editorModel.hour
+                minute: editorModel.minute
+                onDateChosen: (year, month, day) => editorModel.setStartDate(year, month, day)
+                onTimeChosen: (hour, minute) => editorModel.setStartTime(hour, minute)
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 6
+            Label {
+                Layout.rightMargin: 6
+                text: qsTr("Тривалість")
+                textFormat: Text.PlainText
+                font: Typography.bodyFont
+                color: Theme.primary
+            }
+            Label {
+                objectName: "scheduleDuration"
+                text: editorModel.durationText
+                textFormat: Text.PlainText
+                font.family: Typography.family
+                font.pixelSize: Typography.body
+                color: Theme.primary
+            }
+            ToolButton {
+                objectName: "shorterButton"
+                text: "−"
+                enabled: editorModel.minutes > 15
+                Accessible.name: qsTr("Коротше")
+                Accessible.onPressAction: clicked()
+                onClicked: editorModel.step(-1)
+            }
+            ToolButton {
+                objectName: "longerButton"
+                text: "+"
+                enabled: editorModel.minutes < 720
+                Accessible.name: qsTr("Довше")
+                Accessible.onPressAction: clicked()
+                onClicked: editorModel.step(1)
+            }
+        }
+
+        SettingsNote {
+            text: qsTr("Запис іде, коли Velumora відкрита (можна й лише в треї), а комп’ютер не спить. Те, що ви слухаєте в цей час, не зміниться.")
+        }
+        SettingsNote {
+            objectName: "scheduleSaveNote"
+            visible: editorModel.saveNote.length > 0
+            text: editorModel.saveNote
+            color: Theme.orange
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 10
+            Button {
+                objectName: "deleteScheduleButton"
+                visible: !editorModel.isNew
+                text: qsTr("Видалити")
+                Accessible.name: text
+                Accessible.onPressAction: clicked()
+                onClicked: editorModel.remove()
+            }
+            Item { Layout.fillWidth: true }
+            Button {
+                objectName: "cancelScheduleButton"
+                text: qsTr("Скасувати")
+                Accessible.name: text
+                Accessible.onPressAction: clicked()
+                onClicked: editorModel.cancel()
+            }
+            Button {
+                objectName: "saveScheduleButton"
+                text: qsTr("Зберегти")
+                highlighted: true
+                enabled: editorModel.canSave
+                Accessible.name: text
+                Accessible.onPressAction: clicked()
+                onClicked: editorModel.save()
+            }
+        }
+
+    }
+
+    Shortcut {
+        sequences: ["Return", "Enter"]
+        onActivated: editorModel.save()
+    }
+}
