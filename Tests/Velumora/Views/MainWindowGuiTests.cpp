@@ -222,10 +222,10 @@ TEST_F(MainWindowView, ANewSheetIdentityReplacesTheOpenSheet)
     EXPECT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("openURLCancel")); }));
     click(item(QStringLiteral("openURLCancel")));
     EXPECT_FALSE(h.model->navigation()->sheet());
-    // The schedule editor is not built yet: its title and a close button.
+    // A schedule entry gone meanwhile leaves a new one to make in the editor.
     h.model->navigation()->setSheet(AppSheet::scheduleEditor(QUuid::createUuid()));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("sheetDone")); }));
-    click(item(QStringLiteral("sheetDone")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("cancelScheduleButton")); }));
+    click(item(QStringLiteral("cancelScheduleButton")));
     EXPECT_FALSE(h.model->navigation()->sheet());
 }
 

@@ -3,6 +3,7 @@
 #include "Velumora/Model/AppModel.h"
 #include "Velumora/Model/ViewModels/HistoryDays.h"
 #include "Velumora/Model/ViewModels/RecordingTexts.h"
+#include "Velumora/Model/ViewModels/ScheduleEditorModel.h"
 #include "Velumora/Model/ViewModels/ScheduleTexts.h"
 #include "VelumoraCore/Metadata/LocalCalendar.h"
 
@@ -148,19 +149,7 @@ void RecordingsModel::newSchedule() const
     AppModel *model = m_model;
     if (!model)
         return;
-    // The station the listener has: the current one, a favourite, a featured one of the catalog.
-    std::optional<Station> station = model->player()->currentStation();
-    if (!station) {
-        const QList<Station> favorites = model->library()->favorites();
-        if (!favorites.isEmpty())
-            station = favorites.first();
-    }
-    if (!station) {
-        const QList<Station> featured = model->catalog().featured();
-        if (!featured.isEmpty())
-            station = featured.first();
-    }
-    model->navigation()->setSheet(AppSheet::scheduleEditor(ScheduleTexts::draft(station, model->now(), model->recording()->timeZone())));
+    model->navigation()->setSheet(AppSheet::scheduleEditor(ScheduleEditorModel::blank(*model)));
 }
 
 void RecordingsModel::forgetMissing() const

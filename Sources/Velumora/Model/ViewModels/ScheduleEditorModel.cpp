@@ -21,6 +21,8 @@ void ScheduleEditorModel::setModel(AppModel *model)
             if (const ScheduledRecording *entry = sheet->scheduleEntry()) {
                 m_entry = *entry;
             } else {
+                // An entry gone from the schedule meanwhile leaves a new one to make.
+                m_entry = blank(*model);
                 for (const ScheduledRecording &entry : model->recording()->schedule())
                     if (entry.id == sheet->recordingID())
                         m_entry = entry;
@@ -34,6 +36,22 @@ void ScheduleEditorModel::setEntry(const ScheduledRecording &entry)
 {
     m_entry = entry;
     Q_EMIT changed();
+}
+
+ScheduledRecording ScheduleEditorModel::blank(const AppModel &model)
+{
+    std::optional<Station> station = model.player()->currentStation();
+    if (!station) {
+        const QList<Station> favorites = model.library()->favorites();
+        if (!favorites.isEmpty())
+            station = favorites.first();
+    }
+    if (!station) {
+        const QList<Station> featured = model.catalog().featured();
+        if (!featured.isEmpty())
+            station = featured.first();
+    }
+    return ScheduleTexts::draft(station, model.now(), model.recording()->timeZone());
 }
 
 QList<Station> ScheduleEditorModel::candidates(const ScheduledRecording &entry, const AppModel &model)

@@ -62,6 +62,8 @@ public:
 
     // The stations the picker offers for an entry, in order, each identifier once.
     [[nodiscard]] static QList<Station> candidates(const ScheduledRecording &entry, const AppModel &model);
+    // A new entry for the station the listener has (the current one, a favourite, a featured one).
+    [[nodiscard]] static ScheduledRecording blank(const AppModel &model);
 
     [[nodiscard]] QString title() const;
     [[nodiscard]] bool isNew() const;
