@@ -143,6 +143,22 @@ QQuickItem *findItem(QObject *root, const QString &objectName)
     return nullptr;
 }
 
+QQuickItem *findShownItem(QObject *root, const QString &objectName)
+{
+    QQuickItem *item = qobject_cast<QQuickItem *>(root);
+    if (auto *window = qobject_cast<QQuickWindow *>(root))
+        item = window->contentItem();
+    if (!item || !item->isVisible())
+        return nullptr;
+    if (item->objectName() == objectName)
+        return item;
+    const QList<QQuickItem *> children = item->childItems();
+    for (QQuickItem *child : children)
+        if (QQuickItem *found = findShownItem(child, objectName))
+            return found;
+    return nullptr;
+}
+
 QStringList shownTexts(QObject *root)
 {
     QQuickItem *item = qobject_cast<QQuickItem *>(root);

@@ -72,6 +72,8 @@ Expected<QImage, PeerError> grab(QQuickWindow &window, int timeoutMs = 10000);
 // The first item under `root` (an item or a window) with that objectName, searched through the
 // visual children, so items that Repeaters and Loaders made are found too; null when none.
 [[nodiscard]] QQuickItem *findItem(QObject *root, const QString &objectName);
+// The same among the items on show: a hidden item and what it holds are passed over.
+[[nodiscard]] QQuickItem *findShownItem(QObject *root, const QString &objectName);
 // The items of a Qt Quick Controls menu, in order (dividers too).
 // The texts of the visible items below `root` (an item or a window) that show one: labels,
 // buttons, fields.

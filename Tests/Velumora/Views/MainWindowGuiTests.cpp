@@ -27,19 +27,6 @@
 
 namespace {
 
-// Items by objectName, popups included (they live beside the window's content).
-QQuickItem *find(QQuickItem *item, const QString &name)
-{
-    if (!item)
-        return nullptr;
-    if (item->objectName() == name && item->isVisible())
-        return item;
-    for (QQuickItem *child : item->childItems())
-        if (QQuickItem *found = find(child, name))
-            return found;
-    return nullptr;
-}
-
 class MainWindowView : public testing::Test {
 protected:
     void SetUp() override
@@ -66,7 +53,7 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    QQuickItem *item(const QString &name) { return find(window->contentItem(), name); }
+    QQuickItem *item(const QString &name) { return Screenshot::findShownItem(window->contentItem(), name); }
     void click(QQuickItem *target)
     {
         ASSERT_TRUE(target);
@@ -414,9 +401,9 @@ TEST_F(MainWindowView, OnlyTheCurrentStationsRowShowsBarsMovingOnlyWhilePlaying)
     h.model->player()->setCurrentStation(h.model->catalog().station(QStringLiteral("ua.jazz")));
     h.model->player()->setState(PlaybackState::buffering);
     EXPECT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("stationRow-ua.jazz"))->property("current").toBool(); }));
-    QQuickItem *bars = find(item(QStringLiteral("stationRow-ua.jazz")), QStringLiteral("nowPlayingBars"));
+    QQuickItem *bars = Screenshot::findShownItem(item(QStringLiteral("stationRow-ua.jazz")), QStringLiteral("nowPlayingBars"));
     ASSERT_TRUE(bars);
-    EXPECT_FALSE(find(item(QStringLiteral("stationRow-ua.promin")), QStringLiteral("nowPlayingBars")));
+    EXPECT_FALSE(Screenshot::findShownItem(item(QStringLiteral("stationRow-ua.promin")), QStringLiteral("nowPlayingBars")));
     EXPECT_FALSE(bars->property("active").toBool()) << "still while buffering";
     h.model->player()->setState(PlaybackState::playing);
     EXPECT_TRUE(bars->property("active").toBool());
@@ -425,8 +412,8 @@ TEST_F(MainWindowView, OnlyTheCurrentStationsRowShowsBarsMovingOnlyWhilePlaying)
     QQuickItem *top = item(QStringLiteral("stationRow-ua.promin"));
     ASSERT_TRUE(inside && top);
     EXPECT_EQ(inside->property("depth").toInt(), 1);
-    QQuickItem *insideArt = find(inside, QStringLiteral("stationRowArtwork"));
-    QQuickItem *topArt = find(top, QStringLiteral("stationRowArtwork"));
+    QQuickItem *insideArt = Screenshot::findShownItem(inside, QStringLiteral("stationRowArtwork"));
+    QQuickItem *topArt = Screenshot::findShownItem(top, QStringLiteral("stationRowArtwork"));
     ASSERT_TRUE(insideArt && topArt);
     EXPECT_EQ(insideArt->mapToScene(QPointF()).x() - topArt->mapToScene(QPointF()).x(), 14) << "the picture is indented by 14 per level";
     EXPECT_EQ(topArt->mapToScene(QPointF()).x() - top->mapToScene(QPointF()).x(), 8);

@@ -7,6 +7,7 @@
 #include "Support/HttpFixture.h"
 #include "Support/MediaFixtures.h"
 #include "Support/PeerTools.h"
+#include "Support/Screenshot.h"
 #include "Velumora/App/MenuCommands.h"
 #include "Velumora/App/ProbeStreamTester.h"
 #include "Velumora/Model/LibraryStore.h"
@@ -33,18 +34,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-QQuickItem *find(QQuickItem *item, const QString &name)
-{
-    if (!item)
-        return nullptr;
-    if (item->objectName() == name && item->isVisible())
-        return item;
-    for (QQuickItem *child : item->childItems())
-        if (QQuickItem *found = find(child, name))
-            return found;
-    return nullptr;
-}
 
 QByteArray threeSecondMp3()
 {
@@ -89,7 +78,7 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    QQuickItem *item(const QString &name) { return find(window->contentItem(), name); }
+    QQuickItem *item(const QString &name) { return Screenshot::findShownItem(window->contentItem(), name); }
     // The item once it shows (the sheet opens on the next frames).
     QQuickItem *waitFor(const QString &name)
     {
