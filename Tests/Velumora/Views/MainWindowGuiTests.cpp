@@ -214,6 +214,11 @@ TEST_F(MainWindowView, ANewSheetIdentityReplacesTheOpenSheet)
     EXPECT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("cancelScheduleButton")); }));
     click(item(QStringLiteral("cancelScheduleButton")));
     EXPECT_FALSE(h.model->navigation()->sheet());
+    // Escape closes it too.
+    h.model->navigation()->setSheet(AppSheet::scheduleEditor(QUuid::createUuid()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("cancelScheduleButton")); }));
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !h.model->navigation()->sheet(); }));
 }
 
 TEST_F(MainWindowView, MenuItemsFollowTheModel)
