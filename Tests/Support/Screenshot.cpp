@@ -159,6 +159,16 @@ QQuickItem *findShownItem(QObject *root, const QString &objectName)
     return nullptr;
 }
 
+QPoint centreInWindow(QQuickItem *item)
+{
+    QList<QQuickItem *> chain;
+    for (QQuickItem *up = item; up; up = up->parentItem())
+        chain.prepend(up);
+    for (QQuickItem *up : std::as_const(chain))
+        up->ensurePolished();
+    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+}
+
 QStringList shownTexts(QObject *root)
 {
     QQuickItem *item = qobject_cast<QQuickItem *>(root);

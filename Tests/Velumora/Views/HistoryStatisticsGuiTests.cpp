@@ -135,7 +135,7 @@ protected:
     void click(QQuickItem *item, Qt::MouseButton button = Qt::LeftButton)
     {
         ASSERT_TRUE(item);
-        QTest::mouseClick(window, button, Qt::NoModifier, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+        QTest::mouseClick(window, button, Qt::NoModifier, Screenshot::centreInWindow(item));
     }
     void doubleClick(QQuickItem *item, QPointF at)
     {

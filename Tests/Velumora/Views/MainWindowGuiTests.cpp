@@ -57,8 +57,7 @@ protected:
     void click(QQuickItem *target)
     {
         ASSERT_TRUE(target);
-        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-        QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre.toPoint());
+        QTest::mouseClick(window.get(), Qt::LeftButton, {}, Screenshot::centreInWindow(target));
     }
     // Typing into the focused item, letter by letter.
     void type(const QString &text)

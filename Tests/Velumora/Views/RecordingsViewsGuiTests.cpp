@@ -144,7 +144,7 @@ protected:
     void click(QQuickItem *item, Qt::MouseButton button = Qt::LeftButton)
     {
         ASSERT_TRUE(item);
-        QTest::mouseClick(window, button, Qt::NoModifier, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+        QTest::mouseClick(window, button, Qt::NoModifier, Screenshot::centreInWindow(item));
     }
     void typeText(const QString &text)
     {
@@ -522,7 +522,7 @@ TEST_F(ScheduleEditorView, MakingAWeeklyScheduleWritesItToTheScheduleFile)
     ASSERT_EQ(stored.size(), 1);
     const QJsonObject written = stored.first().toObject();
     EXPECT_EQ(written.value(QStringLiteral("id")).toString(), entry.id.toString(QUuid::WithoutBraces).toUpper());
-    EXPECT_EQ(written.value(QStringLiteral("weekdays")).toArray(), (QJsonArray{2, 4, 6}));
+    EXPECT_EQ(QJsonDocument(written.value(QStringLiteral("weekdays")).toArray()).toJson(QJsonDocument::Compact).toStdString(), "[2,4,6]");
     EXPECT_EQ(written.value(QStringLiteral("minutes")).toInt(), 90);
     EXPECT_EQ(written.value(QStringLiteral("start")).toString(), inKyiv(2026, 3, 6, 16, 0).toString(Qt::ISODate));
     EXPECT_TRUE(written.value(QStringLiteral("isEnabled")).toBool());

@@ -90,15 +90,7 @@ protected:
     {
         ASSERT_TRUE(target);
         ASSERT_TRUE(target->isEnabled()) << target->objectName().toStdString();
-        // A row just added is placed by its layouts at their next polish, which a busy machine may
-        // not have reached yet: place it now, outermost first, so the click lands where it shows.
-        QList<QQuickItem *> chain;
-        for (QQuickItem *up = target; up; up = up->parentItem())
-            chain.prepend(up);
-        for (QQuickItem *up : std::as_const(chain))
-            up->ensurePolished();
-        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-        QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre.toPoint());
+        QTest::mouseClick(window.get(), Qt::LeftButton, {}, Screenshot::centreInWindow(target));
     }
     // Typing into the focused item, letter by letter.
     void keys(const QString &text)

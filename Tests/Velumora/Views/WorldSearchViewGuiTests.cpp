@@ -137,8 +137,7 @@ protected:
     void click(QQuickItem *item, Qt::MouseButton button = Qt::LeftButton)
     {
         ASSERT_TRUE(item);
-        const QPoint at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-        QTest::mouseClick(window, button, Qt::NoModifier, at);
+        QTest::mouseClick(window, button, Qt::NoModifier, Screenshot::centreInWindow(item));
     }
     WorldSearch &world() { return *model->world(); }
     bool loaded() { return QTest::qWaitFor([this] { return world().phase() == WorldSearch::Phase::Loaded; }, 5000); }
