@@ -4,6 +4,7 @@
 #include "Velumora/App/InterfaceLanguage.h"
 #include "Velumora/App/LibraryProbe.h"
 #include "Velumora/App/ModelProbes.h"
+#include "Velumora/App/NowPlayingProbe.h"
 #include "Velumora/App/RecognitionProbe.h"
 #include "Velumora/App/EngineProbe.h"
 #include "Velumora/App/SwitchingProbe.h"
@@ -147,6 +148,10 @@ const QList<Row> &rows()
         {"--probe-outputs",
          [](const QString &option, const QStringList &) -> std::optional<Diagnostics::Request> {
              return Diagnostics::Request{option, {}, [](QTextStream &out) { return Diagnostics::probeOutputs(out); }};
+         }},
+        {"--probe-now-playing",
+         [](const QString &option, const QStringList &) -> std::optional<Diagnostics::Request> {
+             return Diagnostics::Request{option, {}, [](QTextStream &out) { return NowPlayingProbe::run(CatalogProbe::catalog(), out); }, true};
          }},
         {"--probe-recognition",
          [](const QString &option, const QStringList &words) -> std::optional<Diagnostics::Request> {

@@ -86,6 +86,7 @@ TEST(Diagnostics, TheFirstCompleteOptionInTheTableWins)
         {{QStringLiteral("--probe-library"), QStringLiteral("--probe-switching")}, QStringLiteral("--probe-switching"), {QStringLiteral("400")}},
         {{QStringLiteral("--probe-library"), QStringLiteral("folder")}, QStringLiteral("--probe-library"), {QStringLiteral("folder")}},
         {{QStringLiteral("--probe-recognition")}, std::nullopt},
+        {{QStringLiteral("--probe-recognition"), QStringLiteral("st"), QStringLiteral("--probe-now-playing")}, QStringLiteral("--probe-now-playing")},
         {{QStringLiteral("--probe-sleep-timer"), QStringLiteral("--probe-recognition"), QStringLiteral("st")},
          QStringLiteral("--probe-recognition"), {QStringLiteral("st"), QStringLiteral("15")}},
         {{QStringLiteral("--probe-recognition"), QStringLiteral("st"), QStringLiteral("-inf")}, QStringLiteral("--probe-recognition"), {QStringLiteral("error")}},
