@@ -112,6 +112,14 @@ protected:
         EXPECT_TRUE(eventually([&] { return answer->arrived; }));
         return answer->details;
     }
+    // The same, telling a failed request from an answer without a match.
+    std::optional<TrackLookup::Answer> lookUpAndWait(TrackLookup &lookup, const TrackInfo &track)
+    {
+        auto answer = std::make_shared<std::optional<TrackLookup::Answer>>();
+        lookup.lookUp(track, &receiver, [answer](TrackLookup::Answer arrived) { *answer = std::move(arrived); });
+        EXPECT_TRUE(eventually([&] { return answer->has_value(); }));
+        return *answer;
+    }
 
     HttpFixture server;
     QTemporaryDir folder;
@@ -189,7 +197,10 @@ TEST_P(TrackLookupFailure, StoresNothingAndAsksAgainNextTime)
 {
     server.route("/search", GetParam().response());
     auto lookup = makeLookup(TrackLookup::Options{}.spacing, 300ms);
-    EXPECT_FALSE(askAndWait(*lookup, song(1)));
+    const std::optional<TrackLookup::Answer> failed = lookUpAndWait(*lookup, song(1));
+    ASSERT_TRUE(failed);
+    EXPECT_FALSE(failed->details);
+    EXPECT_TRUE(failed->failed) << "told from an answer without a match";
     EXPECT_EQ(server.requestCount(), 1);
 
     server.route("/search", HttpFixture::Handler(echoSong));
@@ -218,6 +229,11 @@ TEST_F(TrackLookupTest, AnswerWithoutAMatchIsRememberedForSevenDays)
     EXPECT_FALSE(askAndWait(*lookup, song(1)));
     EXPECT_FALSE(askAndWait(*lookup, TrackInfo{"ARTIST 1", "Sóng 1"})); // the same entry
     EXPECT_EQ(server.requestCount(), 1);
+    // Answers, fresh or remembered, not failures.
+    const std::optional<TrackLookup::Answer> remembered = lookUpAndWait(*lookup, song(1));
+    ASSERT_TRUE(remembered);
+    EXPECT_FALSE(remembered->details);
+    EXPECT_FALSE(remembered->failed);
 
     clock.shiftWall(std::chrono::hours(24 * 7) - 1s);
     EXPECT_FALSE(askAndWait(*lookup, song(1)));
