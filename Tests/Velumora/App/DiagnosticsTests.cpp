@@ -91,6 +91,9 @@ TEST(Diagnostics, TheFirstCompleteOptionInTheTableWins)
          QStringLiteral("--probe-recognition"), {QStringLiteral("st"), QStringLiteral("15")}},
         {{QStringLiteral("--probe-recognition"), QStringLiteral("st"), QStringLiteral("-inf")}, QStringLiteral("--probe-recognition"), {QStringLiteral("error")}},
         {{QStringLiteral("--probe-widget"), QStringLiteral("--probe-library"), QStringLiteral("f")}, QStringLiteral("--probe-widget")},
+        {{QStringLiteral("--probe-now-playing"), QStringLiteral("--probe-hotkeys")}, QStringLiteral("--probe-hotkeys")},
+        {{QStringLiteral("--probe-hotkeys"), QStringLiteral("--probe-outputs")}, QStringLiteral("--probe-outputs")},
+        {{QStringLiteral("--probe-hotkeys"), QStringLiteral("--probe-search")}, QStringLiteral("--probe-hotkeys")},
         {{QStringLiteral("--probe-engines"), QStringLiteral("x")}, std::nullopt},
         // Numbers are held to their limits; one that is no finite number is refused by its test.
         {{QStringLiteral("--probe-engine"), QStringLiteral("x"), QStringLiteral("-4")}, QStringLiteral("--probe-engine"), {QStringLiteral("x"), QStringLiteral("0")}},
