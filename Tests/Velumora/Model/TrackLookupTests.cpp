@@ -1,6 +1,7 @@
 #include "Velumora/Model/Services/TrackLookup.h"
 
 #include "ManualServiceClock.h"
+#include "Platform/UserDefaults.h"
 #include "Support/HttpFixture.h"
 #include "Support/QtPrinters.h"
 #include "VelumoraCore/Metadata/JsonDate.h"
@@ -364,6 +365,24 @@ TEST_F(TrackLookupTest, EntriesSurviveARestart)
     auto lookup = makeLookup(0ms);
     EXPECT_EQ(askAndWait(*lookup, song(1)).value_or(TrackDetails()).album, QStringLiteral("Album of Song 1"));
     EXPECT_EQ(server.requestCount(), 1);
+}
+
+TEST_F(TrackLookupTest, TheEndpointMayComeFromTheSettings)
+{
+    UserDefaults defaults(folder.filePath(QStringLiteral("settings.json")));
+    TrackLookup::Options options;
+    options.file = QString();
+    options.clock = &clock;
+    EXPECT_TRUE(TrackLookup::withSettings(defaults, options).endpoint.isEmpty()) << "the service's own without a setting";
+
+    server.route("/other/search", HttpFixture::Handler(echoSong));
+    defaults.set(QLatin1String(TrackLookup::endpointKey), QStringLiteral(" ") + server.url(QStringLiteral("/other/search")).toString());
+    TrackLookup lookup(TrackLookup::withSettings(defaults, options));
+    const std::optional<TrackDetails> found = askAndWait(lookup, song(1));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->album, QStringLiteral("Album of Song 1"));
+    ASSERT_EQ(server.requestCount(), 1);
+    EXPECT_EQ(server.requests()[0].path(), QByteArray("/other/search"));
 }
 
 TEST_F(TrackLookupTest, NoAnswerReachesAReceiverThatIsGone)
