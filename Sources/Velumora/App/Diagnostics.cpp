@@ -1,6 +1,7 @@
 #include "Velumora/App/Diagnostics.h"
 
 #include "Velumora/App/CatalogProbe.h"
+#include "Velumora/App/HotKeyProbe.h"
 #include "Velumora/App/InterfaceLanguage.h"
 #include "Velumora/App/LibraryProbe.h"
 #include "Velumora/App/ModelProbes.h"
@@ -179,6 +180,10 @@ const QList<Row> &rows()
         {"--probe-outputs",
          [](const QString &option, const QStringList &) -> std::optional<Diagnostics::Request> {
              return Diagnostics::Request{option, {}, [](QTextStream &out) { return Diagnostics::probeOutputs(out); }};
+         }},
+        {"--probe-hotkeys",
+         [](const QString &option, const QStringList &) -> std::optional<Diagnostics::Request> {
+             return Diagnostics::Request{option, {}, [](QTextStream &out) { return HotKeyProbe::run(out); }};
          }},
         {"--probe-now-playing",
          [](const QString &option, const QStringList &) -> std::optional<Diagnostics::Request> {

@@ -114,6 +114,9 @@ TEST(Diagnostics, TheFirstCompleteOptionInTheTableWins)
         {{QStringLiteral("--probe-record"), QStringLiteral("a"), QStringLiteral("1"), QStringLiteral("/g"), QStringLiteral("--probe-search"),
           QStringLiteral("q")},
          QStringLiteral("--probe-search"), {QStringLiteral("q")}},
+        {{QStringLiteral("--probe-now-playing"), QStringLiteral("--probe-hotkeys")}, QStringLiteral("--probe-hotkeys")},
+        {{QStringLiteral("--probe-hotkeys"), QStringLiteral("--probe-outputs")}, QStringLiteral("--probe-outputs")},
+        {{QStringLiteral("--probe-hotkeys"), QStringLiteral("--probe-search")}, QStringLiteral("--probe-hotkeys")},
         {{QStringLiteral("--probe-engines"), QStringLiteral("x")}, std::nullopt},
         // Numbers are held to their limits; one that is no finite number is refused by its test.
         {{QStringLiteral("--probe-engine"), QStringLiteral("x"), QStringLiteral("-4")}, QStringLiteral("--probe-engine"), {QStringLiteral("x"), QStringLiteral("0")}},
