@@ -13,6 +13,8 @@
 #include <mutex>
 #include <thread>
 
+#include <pthread.h>
+
 namespace {
 
 QString shortest(double value)
@@ -25,6 +27,7 @@ QString shortest(double value)
 struct Findings {
     std::mutex mutex;
     std::condition_variable changed;
+    // All guarded by mutex.
     QStringList lines;
     RecordingCheck::Expectation measured;
     QString reading; // the file being read
@@ -81,7 +84,8 @@ bool RecordingCheck::run(const QList<RecordedTrack> &tracks, const std::optional
     if (!settings.read)
         settings.read = &AudioFileReader::read;
     auto findings = std::make_shared<Findings>();
-    std::thread(inspect, findings, tracks, settings.read).detach();
+    std::thread reader(inspect, findings, tracks, settings.read);
+    pthread_setname_np(reader.native_handle(), "recording-check");
 
     // The recorder's and the engine's reports keep arriving on the main thread meanwhile.
     const QDeadlineTimer deadline(settings.longest);
@@ -97,6 +101,9 @@ bool RecordingCheck::run(const QList<RecordedTrack> &tracks, const std::optional
         out << EventLogModel::withoutCredentials(line) << '\n';
     if (!findings->done) {
         findings->abandoned = true;
+        // A read stuck in the kernel cannot be called off: the thread keeps its share of the
+        // findings and ends with the process.
+        reader.detach();
         out << "Not read within " << shortest(double(settings.longest.count()) / 1000) << " s: " << findings->reading << '\n';
         out << "Recording FAILED\n";
         return false;
@@ -104,6 +111,7 @@ bool RecordingCheck::run(const QList<RecordedTrack> &tracks, const std::optional
     bool passed = findings->passed;
     Expectation measured = findings->measured;
     lock.unlock();
+    reader.join();
 
     if (expect) {
         for (const auto &[name, seconds] : *expect) {
