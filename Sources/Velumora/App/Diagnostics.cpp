@@ -7,6 +7,7 @@
 #include "Velumora/App/ModelProbes.h"
 #include "Velumora/App/NowPlayingProbe.h"
 #include "Velumora/App/RecognitionProbe.h"
+#include "Velumora/App/RecordingProbe.h"
 #include "Velumora/App/EngineProbe.h"
 #include "Velumora/App/SwitchingProbe.h"
 #include "Velumora/App/WidgetProbe.h"
@@ -16,6 +17,7 @@
 #include "VelumoraCore/AppIdentity.h"
 #include "VelumoraCore/BuildInfo.h"
 #include "VelumoraCore/EqualizerPreset.h"
+#include "VelumoraCore/Recording/RecordingFormat.h"
 #include "VelumoraCore/Station.h"
 
 #include <QCoreApplication>
@@ -91,6 +93,12 @@ QString number(double value)
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
+// A FORMAT word: a format's name, anything else or none the stream's own.
+RecordingFormat recordingFormat(const QStringList &words, qsizetype index)
+{
+    return RecordingFormats::fromRawValue(words.value(index)).value_or(RecordingFormat::original);
+}
+
 // One row of the option table: the option, and the request its words make, or none when they
 // are not enough for it to run.
 struct Row {
@@ -144,6 +152,29 @@ const QList<Row> &rows()
                  return std::nullopt;
              return Diagnostics::Request{option, {words.first()}, [query = words.first()](QTextStream &out) {
                                              return ModelProbes::search(query, CatalogProbe::catalog(), out);
+                                         }};
+         }},
+        {"--probe-record",
+         [](const QString &option, const QStringList &words) -> std::optional<Diagnostics::Request> {
+             if (words.size() < 3)
+                 return std::nullopt;
+             const auto duration = Diagnostics::seconds(words, 1, 20);
+             if (!duration)
+                 return refusal(option, duration.error());
+             const RecordingFormat format = recordingFormat(words, 3);
+             return Diagnostics::Request{option, {words.at(0), number(*duration), words.at(2), RecordingFormats::rawValue(format)},
+                                         [station = words.at(0), duration = *duration, folder = words.at(2), format](QTextStream &out) {
+                                             return RecordingProbe::record(station, duration, folder, format, CatalogProbe::catalog(), out);
+                                         }};
+         }},
+        {"--probe-record-split",
+         [](const QString &option, const QStringList &words) -> std::optional<Diagnostics::Request> {
+             if (words.isEmpty())
+                 return std::nullopt;
+             const RecordingFormat format = recordingFormat(words, 1);
+             return Diagnostics::Request{option, {words.first(), RecordingFormats::rawValue(format)},
+                                         [folder = words.first(), format](QTextStream &out) {
+                                             return RecordingProbe::recordSplit(folder, format, out);
                                          }};
          }},
         {"--probe-outputs",
