@@ -11,23 +11,30 @@ ColumnLayout {
 
     spacing: 4
 
+    readonly property list<string> tokens: ["%station%", "%track%", "%artist%", "%title%", "%date%", "%time%", "%n%"]
+
+    function meaning(index: int): string {
+        switch (index) {
+        case 0: return qsTr("станція")
+        case 1: return qsTr("виконавець і назва треку")
+        case 2: return qsTr("виконавець")
+        case 3: return qsTr("назва треку")
+        case 4: return qsTr("дата")
+        case 5: return qsTr("час")
+        default: return qsTr("номер файлу в записі")
+        }
+    }
+
     GridLayout {
         columns: 2
         columnSpacing: 10
         rowSpacing: 2
         Repeater {
-            model: [
-                ["%station%", qsTr("станція")],
-                ["%track%", qsTr("виконавець і назва треку")],
-                ["%artist%", qsTr("виконавець")],
-                ["%title%", qsTr("назва треку")],
-                ["%date%", qsTr("дата")],
-                ["%time%", qsTr("час")],
-                ["%n%", qsTr("номер файлу в записі")]
-            ]
+            // A count, not a list of texts: a switch of language then translates the rows in
+            // place instead of making them anew inside the grid.
+            model: root.tokens.length
             delegate: Item {
                 id: pair
-                required property var modelData
                 required property int index
                 // One row per token: the token, then what it stands for.
                 Layout.columnSpan: 2
@@ -39,7 +46,7 @@ ColumnLayout {
                     width: 90
                     readOnly: true
                     selectByMouse: true
-                    text: pair.modelData[0]
+                    text: root.tokens[pair.index]
                     textFormat: TextEdit.PlainText
                     font.family: Typography.monospaceFamily
                     font.pixelSize: Typography.caption
@@ -53,7 +60,7 @@ ColumnLayout {
                     id: meaning
                     anchors.left: token.right
                     anchors.leftMargin: 10
-                    text: pair.modelData[1]
+                    text: root.meaning(pair.index)
                     textFormat: Text.PlainText
                     font.pixelSize: Typography.caption
                     color: Theme.secondary

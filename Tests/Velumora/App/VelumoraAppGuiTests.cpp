@@ -289,6 +289,14 @@ TEST_F(Program, ChoosingALanguageInTheOpenSettingsRetranslatesThem)
     };
     EXPECT_TRUE(QTest::qWaitFor([&] { return ukrainianLeft().isEmpty(); }, 2000)) << ukrainianLeft().join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(picker->property("displayText").toString(), QStringLiteral("English"));
+    // The Recording tab's token list, made before the switch, is translated in place.
+    QQuickItem *recordingTab = Screenshot::findItem(settingsWindow, QStringLiteral("tab-recording"));
+    ASSERT_TRUE(recordingTab);
+    QTest::mouseClick(settingsWindow, Qt::LeftButton, {}, Screenshot::centreInWindow(recordingTab));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        const QStringList texts = Screenshot::shownTexts(settingsWindow);
+        return texts.contains(QStringLiteral("station")) && texts.contains(QStringLiteral("artist and track title"));
+    }, 2000)) << Screenshot::shownTexts(settingsWindow).join(QStringLiteral(" | ")).toStdString();
     app->model().defaults().flush();
     EXPECT_EQ(settings.read().value(QStringLiteral("interfaceLanguage")).toString(), QStringLiteral("en"));
 }
