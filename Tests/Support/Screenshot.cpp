@@ -7,6 +7,8 @@
 #include <QEvent>
 #include <QQmlComponent>
 #include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
 #include <QtMath>
 
 namespace {
@@ -166,6 +168,13 @@ QPoint centreInWindow(QQuickItem *item)
         chain.prepend(up);
     for (QQuickItem *up : std::as_const(chain))
         up->ensurePolished();
+    // A popup just opened (a submenu) is placed against items outside this chain: one frame
+    // drawn places everything the window shows.
+    if (QQuickWindow *window = item->window(); window && window->isExposed()) {
+        QSignalSpy drawn(window, &QQuickWindow::frameSwapped);
+        window->update();
+        drawn.wait(1000);
+    }
     return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
 }
 

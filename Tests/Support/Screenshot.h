@@ -76,7 +76,7 @@ Expected<QImage, PeerError> grab(QQuickWindow &window, int timeoutMs = 10000);
 [[nodiscard]] QQuickItem *findShownItem(QObject *root, const QString &objectName);
 // Where a click lands on the middle of the item, in its window. An item just made is placed by
 // its layouts at their next polish, which a busy machine may not have reached: they are polished
-// first, outermost first, so the point is where the item shows.
+// first, outermost first, and a shown window draws a frame, so the point is where the item shows.
 [[nodiscard]] QPoint centreInWindow(QQuickItem *item);
 // The items of a Qt Quick Controls menu, in order (dividers too).
 // The texts of the visible items below `root` (an item or a window) that show one: labels,
