@@ -71,7 +71,8 @@ AudioFileEncoder::AudioFileEncoder(std::unique_ptr<Private> d) : d(std::move(d))
 AudioFileEncoder::~AudioFileEncoder() = default;
 
 Expected<std::unique_ptr<AudioFileEncoder>, QString> AudioFileEncoder::create(const QString &path, Codec codec,
-                                                                             int sampleRate, int channels)
+                                                                             int sampleRate, int channels,
+                                                                             std::optional<qint64> aacBitRate)
 {
     FFmpegCodecs::quietLogs();
     if (sampleRate <= 0 || channels <= 0)
@@ -83,7 +84,7 @@ Expected<std::unique_ptr<AudioFileEncoder>, QString> AudioFileEncoder::create(co
         return Unexpected(QStringLiteral("No container writer: ") + missing);
     auto d = std::make_unique<Private>();
 
-    const char *muxerName = codec == Codec::flac ? "flac" : "ipod";
+    const char *muxerName = codec == Codec::flac ? "flac" : codec == Codec::adts ? "adts" : "ipod";
     AVFormatContext *container = nullptr;
     const QByteArray encodedPath = QFile::encodeName(path);
     if (const int status = format->allocOutputContext(&container, nullptr, muxerName, encodedPath.constData()); status < 0)
@@ -92,7 +93,7 @@ Expected<std::unique_ptr<AudioFileEncoder>, QString> AudioFileEncoder::create(co
     // No writer's name in the file: the tags written afterwards are the only metadata.
     container->flags |= AVFMT_FLAG_BITEXACT;
 
-    const AVCodecID codecID = codec == Codec::aac ? AV_CODEC_ID_AAC : codec == Codec::alac ? AV_CODEC_ID_ALAC : AV_CODEC_ID_FLAC;
+    const AVCodecID codecID = codec == Codec::alac ? AV_CODEC_ID_ALAC : codec == Codec::flac ? AV_CODEC_ID_FLAC : AV_CODEC_ID_AAC;
     const AVCodec *encoder = avcodec_find_encoder(codecID);
     if (!encoder)
         return Unexpected(QStringLiteral("No encoder for ") + QString::fromLatin1(avcodec_get_name(codecID)));
@@ -106,8 +107,9 @@ Expected<std::unique_ptr<AudioFileEncoder>, QString> AudioFileEncoder::create(co
     context->flags |= AV_CODEC_FLAG_BITEXACT;
     switch (codec) {
     case Codec::aac:
+    case Codec::adts:
         context->sample_fmt = AV_SAMPLE_FMT_FLTP;
-        context->bit_rate = channels < 2 ? 128000 : 256000;
+        context->bit_rate = aacBitRate.value_or(channels < 2 ? 128000 : 256000);
         break;
     case Codec::alac:
         context->sample_fmt = AV_SAMPLE_FMT_S16P;

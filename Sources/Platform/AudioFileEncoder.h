@@ -1,6 +1,7 @@
 #pragma once
 
-// Encodes 32-bit float PCM into an audio file: AAC or Apple Lossless in an MPEG-4 file, or FLAC.
+// Encodes 32-bit float PCM into an audio file: AAC or Apple Lossless in an MPEG-4 file, FLAC, or AAC
+// as a bare ADTS stream (as stations send it).
 // The file carries no metadata of the encoder's own (and no encoder-version strings), so that the
 // tags written after closing are the only ones. Every failure, closing included, is reported with
 // the system's or the codec library's text.
@@ -13,15 +14,18 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class AudioFileEncoder {
 public:
-    enum class Codec { aac, alac, flac };
+    enum class Codec { aac, alac, flac, adts };
 
     // The file at path is replaced (it is expected to exist already, claimed by the caller).
-    // AAC runs at 128000 bit/s for mono and 256000 for stereo; ALAC and FLAC keep 16 bits.
+    // AAC runs at 128000 bit/s for mono and 256000 for stereo unless a bit rate is given; ALAC
+    // and FLAC keep 16 bits.
     [[nodiscard]] static Expected<std::unique_ptr<AudioFileEncoder>, QString> create(const QString &path, Codec codec,
-                                                                                   int sampleRate, int channels);
+                                                                                   int sampleRate, int channels,
+                                                                                   std::optional<qint64> aacBitRate = std::nullopt);
     ~AudioFileEncoder();
     AudioFileEncoder(const AudioFileEncoder &) = delete;
     AudioFileEncoder &operator=(const AudioFileEncoder &) = delete;

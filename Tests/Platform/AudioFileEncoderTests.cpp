@@ -96,8 +96,31 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"AacStereo", AudioFileEncoder::Codec::aac, "m4a", 48000, 2, "aac", 256000},
                     Case{"AlacStereo", AudioFileEncoder::Codec::alac, "m4a", 44100, 2, "alac", 0},
                     Case{"FlacStereo", AudioFileEncoder::Codec::flac, "flac", 44100, 2, "flac", 0},
-                    Case{"FlacMono", AudioFileEncoder::Codec::flac, "flac", 22050, 1, "flac", 0}),
+                    Case{"FlacMono", AudioFileEncoder::Codec::flac, "flac", 22050, 1, "flac", 0},
+                    Case{"AdtsStereo", AudioFileEncoder::Codec::adts, "aac", 44100, 2, "aac", 256000}),
     [](const testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
+
+// A bare ADTS stream at the bit rate asked for, as a station would send it.
+TEST(AudioFileEncoder, AnAacStreamIsWrittenAtTheBitRateGiven)
+{
+    VELUMORA_SKIP_WITHOUT(MediaFixtures::programs());
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("stream.aac"));
+    auto encoder = AudioFileEncoder::create(path, AudioFileEncoder::Codec::adts, 44100, 2, 128000);
+    ASSERT_TRUE(encoder) << encoder.error().toStdString();
+    EXPECT_EQ((*encoder)->bitRate(), 128000);
+    for (const auto &buffer : sine(44100, 2))
+        ASSERT_TRUE((*encoder)->write(*buffer));
+    ASSERT_TRUE((*encoder)->finish());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray head = file.read(2);
+    // Every ADTS frame starts with the 12-bit sync word.
+    ASSERT_EQ(head.size(), 2);
+    EXPECT_EQ(uchar(head[0]), 0xFF);
+    EXPECT_EQ(uchar(head[1]) & 0xF0, 0xF0);
+    EXPECT_EQ(ffprobe(path).value("format").toObject().value("format_name").toString(), QStringLiteral("aac"));
+}
 
 TEST(AudioFileEncoder, BuffersOfAnotherRateOrChannelCountAreConvertedToTheFilesOwn)
 {

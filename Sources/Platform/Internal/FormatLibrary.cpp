@@ -43,7 +43,12 @@ Loaded load()
                       & resolve(handle, "av_write_trailer", f.writeTrailer, error)
                       & resolve(handle, "avio_open", f.open, error)
                       & resolve(handle, "avio_flush", f.flush, error)
-                      & resolve(handle, "avio_closep", f.closep, error);
+                      & resolve(handle, "avio_closep", f.closep, error)
+                      & resolve(handle, "avformat_open_input", f.openInput, error)
+                      & resolve(handle, "avformat_find_stream_info", f.findStreamInfo, error)
+                      & resolve(handle, "av_find_best_stream", f.findBestStream, error)
+                      & resolve(handle, "av_read_frame", f.readFrame, error)
+                      & resolve(handle, "avformat_close_input", f.closeInput, error);
     return loaded;
 }
 

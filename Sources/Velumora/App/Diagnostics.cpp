@@ -1,11 +1,16 @@
 #include "Velumora/App/Diagnostics.h"
 
+#include "Velumora/App/ArtworkProbe.h"
 #include "Velumora/App/CatalogProbe.h"
+#include "Velumora/App/HotKeyProbe.h"
 #include "Velumora/App/InterfaceLanguage.h"
 #include "Velumora/App/LibraryProbe.h"
+#include "Velumora/App/LogoProbe.h"
 #include "Velumora/App/ModelProbes.h"
 #include "Velumora/App/NowPlayingProbe.h"
+#include "Velumora/App/RadioBrowserProbe.h"
 #include "Velumora/App/RecognitionProbe.h"
+#include "Velumora/App/RecordingProbe.h"
 #include "Velumora/App/EngineProbe.h"
 #include "Velumora/App/SwitchingProbe.h"
 #include "Velumora/App/WidgetProbe.h"
@@ -15,6 +20,7 @@
 #include "VelumoraCore/AppIdentity.h"
 #include "VelumoraCore/BuildInfo.h"
 #include "VelumoraCore/EqualizerPreset.h"
+#include "VelumoraCore/Recording/RecordingFormat.h"
 #include "VelumoraCore/Station.h"
 
 #include <QCoreApplication>
@@ -90,6 +96,12 @@ QString number(double value)
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
+// A FORMAT word: a format's name, anything else or none the stream's own.
+RecordingFormat recordingFormat(const QStringList &words, qsizetype index)
+{
+    return RecordingFormats::fromRawValue(words.value(index)).value_or(RecordingFormat::original);
+}
+
 // One row of the option table: the option, and the request its words make, or none when they
 // are not enough for it to run.
 struct Row {
@@ -145,9 +157,36 @@ const QList<Row> &rows()
                                              return ModelProbes::search(query, CatalogProbe::catalog(), out);
                                          }};
          }},
+        {"--probe-record",
+         [](const QString &option, const QStringList &words) -> std::optional<Diagnostics::Request> {
+             if (words.size() < 3)
+                 return std::nullopt;
+             const auto duration = Diagnostics::seconds(words, 1, 20);
+             if (!duration)
+                 return refusal(option, duration.error());
+             const RecordingFormat format = recordingFormat(words, 3);
+             return Diagnostics::Request{option, {words.at(0), number(*duration), words.at(2), RecordingFormats::rawValue(format)},
+                                         [station = words.at(0), duration = *duration, folder = words.at(2), format](QTextStream &out) {
+                                             return RecordingProbe::record(station, duration, folder, format, CatalogProbe::catalog(), out);
+                                         }};
+         }},
+        {"--probe-record-split",
+         [](const QString &option, const QStringList &words) -> std::optional<Diagnostics::Request> {
+             if (words.isEmpty())
+                 return std::nullopt;
+             const RecordingFormat format = recordingFormat(words, 1);
+             return Diagnostics::Request{option, {words.first(), RecordingFormats::rawValue(format)},
+                                         [folder = words.first(), format](QTextStream &out) {
+                                             return RecordingProbe::recordSplit(folder, format, out);
+                                         }};
+         }},
         {"--probe-outputs",
          [](const QString &option, const QStringList &) -> std::optional<Diagnostics::Request> {
              return Diagnostics::Request{option, {}, [](QTextStream &out) { return Diagnostics::probeOutputs(out); }};
+         }},
+        {"--probe-hotkeys",
+         [](const QString &option, const QStringList &) -> std::optional<Diagnostics::Request> {
+             return Diagnostics::Request{option, {}, [](QTextStream &out) { return HotKeyProbe::run(out); }};
          }},
         {"--probe-now-playing",
          [](const QString &option, const QStringList &) -> std::optional<Diagnostics::Request> {
@@ -164,6 +203,20 @@ const QList<Row> &rows()
                                          [station = words.first(), duration = *duration](QTextStream &out) {
                                              return RecognitionProbe::run(station, duration, CatalogProbe::catalog(), out);
                                          }};
+         }},
+        {"--probe-artwork",
+         [](const QString &option, const QStringList &words) -> std::optional<Diagnostics::Request> {
+             if (words.size() < 2)
+                 return std::nullopt;
+             return Diagnostics::Request{option, {words[0], words[1]}, [artist = words[0], title = words[1]](QTextStream &out) {
+                                             return ArtworkProbe::run(artist, title, out);
+                                         }};
+         }},
+        {"--probe-logos",
+         [](const QString &option, const QStringList &words) -> std::optional<Diagnostics::Request> {
+             const qint64 count = Diagnostics::count(words, 0, 40);
+             return Diagnostics::Request{option, {QString::number(count)},
+                                         [count](QTextStream &out) { return LogoProbe::run(count, CatalogProbe::catalog(), out); }, true};
          }},
         {"--probe-sleep-timer",
          [](const QString &option, const QStringList &) -> std::optional<Diagnostics::Request> {
@@ -186,6 +239,11 @@ const QList<Row> &rows()
              return Diagnostics::Request{option, {words.first()}, [folder = words.first()](QTextStream &out) {
                                              return LibraryProbe::run(folder, CatalogProbe::catalog(), out);
                                          }};
+         }},
+        {"--probe-radio-browser",
+         [](const QString &option, const QStringList &words) -> std::optional<Diagnostics::Request> {
+             const QString query = words.value(0);
+             return Diagnostics::Request{option, {query}, [query](QTextStream &out) { return RadioBrowserProbe::run(query, out); }};
          }},
     };
     return table;

@@ -472,10 +472,11 @@ Expected<void, QString> AudioRecorder::open(Session &session, const StreamCuts::
     tags.artist = session.fileTrack ? session.fileTrack->artist : std::nullopt;
     tags.album = m_station->name;
     tags.date = start;
+    // Files are shared and kept for years: an address's user name and password stay out of them.
     if (m_station->homepage)
-        tags.comment = m_station->homepage->toString(QUrl::FullyEncoded);
+        tags.comment = m_station->homepage->toString(QUrl::FullyEncoded | QUrl::RemoveUserInfo);
     else if (m_streamURL)
-        tags.comment = m_streamURL->toString(QUrl::FullyEncoded);
+        tags.comment = m_streamURL->toString(QUrl::FullyEncoded | QUrl::RemoveUserInfo);
     tags.artwork = session.options.artwork;
 
     std::unique_ptr<TrackWriter> writer;

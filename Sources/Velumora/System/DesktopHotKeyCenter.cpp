@@ -57,6 +57,11 @@ QSet<HotKeyAction> DesktopHotKeyCenter::apply()
     return taken;
 }
 
+GlobalShortcuts::Backend DesktopHotKeyCenter::backend()
+{
+    return m_shortcuts->backend();
+}
+
 void DesktopHotKeyCenter::fire(int id)
 {
     const QList<HotKeyAction> &actions = HotKeyActions::all();

@@ -5,14 +5,13 @@
 // a combination is being recorded the centre is paused: every grab is released, so that the
 // recorder sees the keys, and taken again when the pause ends.
 
+#include "Platform/GlobalShortcuts.h"
 #include "Velumora/Model/Ports/HotKeyCenter.h"
 
 #include <QDBusConnection>
 
 #include <functional>
 #include <memory>
-
-class GlobalShortcuts;
 
 class DesktopHotKeyCenter : public HotKeyCenter {
 public:
@@ -25,6 +24,8 @@ public:
     // Acts only on a change: pausing releases the grabs, resuming takes those of keys() again.
     void setPaused(bool paused) override;
     [[nodiscard]] QSet<HotKeyAction> apply() override;
+    // How this session binds the combinations: X key grabs, the desktop portal, or not at all.
+    [[nodiscard]] GlobalShortcuts::Backend backend();
 
     // The hot-key identifier of an action: its place in the list of actions, plus one.
     [[nodiscard]] static int identifier(HotKeyAction action);

@@ -304,6 +304,45 @@ TEST(Recorder, StartingWaitsForTheFirstFrameAndDropsTheBytesBeforeIt)
     EXPECT_EQ(quint8(audio.at(0)), 0xFF);
 }
 
+TEST(Recorder, TheCommentTagNamesTheStationWithoutAnyPassword)
+{
+    VELUMORA_SKIP_WITHOUT(MediaFixtures::programs());
+    struct Case {
+        std::optional<QUrl> homepage;
+        QUrl stream;
+        RecordingFormat format;
+        QString comment;
+    };
+    const Case cases[] = {
+        {QUrl(QStringLiteral("https://editor:pw1@radio.example/")), QUrl(QStringLiteral("http://127.0.0.1:1/live")), RecordingFormat::original,
+         QStringLiteral("https://radio.example/")},
+        {std::nullopt, QUrl(QStringLiteral("http://listener:pw2@127.0.0.1:1/live")), RecordingFormat::original,
+         QStringLiteral("http://127.0.0.1:1/live")},
+        {std::nullopt, QUrl(QStringLiteral("http://listener:pw2@127.0.0.1:1/live")), RecordingFormat::flac,
+         QStringLiteral("http://127.0.0.1:1/live")},
+    };
+    const QByteArray bytes = sourceBytes(StreamCodec::mp3);
+    for (const Case &c : cases) {
+        Harness h;
+        Station s = station();
+        s.homepage = c.homepage;
+        s.streams = {c.stream};
+        h.connect(s, StreamCodec::mp3);
+        h.recorder.handle(PlaybackEngine::RawTrack{track(QStringLiteral("A"))});
+        h.recorder.start(h.options(c.format), s);
+        h.feed(bytes.left(40000), {4000});
+        h.recorder.stop();
+        h.settle();
+        ASSERT_EQ(h.finished.size(), 1);
+        const QString path = h.finished.first().value("path").toString();
+        EXPECT_EQ(probedTag(path, QStringLiteral("comment")), c.comment) << c.stream.toString().toStdString();
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray written = file.readAll();
+        EXPECT_FALSE(written.contains("pw1") || written.contains("pw2")) << c.stream.toString().toStdString();
+    }
+}
+
 TEST(Recorder, TheMachineStaysAwakeFromTheFirstFileUntilTheLastRecordingEnds)
 {
     VELUMORA_SKIP_WITHOUT(MediaFixtures::programs());
