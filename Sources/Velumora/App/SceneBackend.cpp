@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <QThreadPool>
 
 SceneBackend::Choice SceneBackend::choose(const QString &userBackend, const Probe &probe)
 {
@@ -17,6 +18,11 @@ SceneBackend::Choice SceneBackend::choose(const QString &userBackend, const Prob
     if (OpenGLRenderer::drawsOnProcessor(renderer))
         return {true, QStringLiteral("Scene graph: software renderer (OpenGL is emulated: %1)").arg(*renderer)};
     return {false, QStringLiteral("Scene graph: OpenGL (%1)").arg(*renderer)};
+}
+
+bool SceneBackend::drawsOnProcessor(const QString &userBackend, const Choice &choice)
+{
+    return choice.software || userBackend.compare(QLatin1String("QT_QUICK_BACKEND=software"), Qt::CaseInsensitive) == 0;
 }
 
 QString SceneBackend::userBackend()
@@ -44,10 +50,13 @@ void SceneBackend::startProbe()
 SceneBackend::Choice SceneBackend::apply()
 {
     const std::unique_ptr<QProcess> started = std::move(startedProbe());
-    const Choice choice = choose(userBackend(), [&started] {
+    const QString user = userBackend();
+    const Choice choice = choose(user, [&started] {
         return started ? OpenGLRenderer::answerOf(*started) : OpenGLRenderer::probeInChild(QCoreApplication::applicationFilePath());
     });
     if (choice.software)
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    if (drawsOnProcessor(user, choice))
+        QThreadPool::globalInstance()->setMaxThreadCount(1);
     return choice;
 }

@@ -22,12 +22,17 @@ public:
 
     // userBackend: what the environment names ("" for nothing); the probe runs only without it.
     [[nodiscard]] static Choice choose(const QString &userBackend, const Probe &probe);
+    // Whether the scene is drawn on the processor: chosen so, or the user's QT_QUICK_BACKEND.
+    [[nodiscard]] static bool drawsOnProcessor(const QString &userBackend, const Choice &choice);
     // The environment's backend setting, "" for none.
     [[nodiscard]] static QString userBackend();
     // Starts the real OpenGL probe where the environment names no backend, so that it answers
     // while the program reads its library; apply takes the answer.
     static void startProbe();
     // Chooses with the real OpenGL probe (the one started, else one now) and applies the choice;
-    // returns it for the log.
+    // returns it for the log. Where the processor draws, the global thread pool keeps one thread:
+    // the raster engine spreads each fill of more than about 100 lines over that pool, and waking
+    // a thread per core for the small areas that change at each frame cost the program a tenth
+    // of its processor time with a station playing.
     static Choice apply();
 };

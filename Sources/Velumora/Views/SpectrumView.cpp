@@ -3,6 +3,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTransform>
 
 #include <QQuickWindow>
 
@@ -116,6 +117,16 @@ void SpectrumView::draw(QPainter &painter, const QList<float> &levels, QSizeF ca
         pieces->scale = scale;
     }
     const QList<int> heights = steps(levels, canvas, scale);
+    // Where the painter's scale is the pieces' own, they are copied pixel for pixel: no smoothing
+    // and no scale, the raster engine's plain copy (with them, every copy goes through its span
+    // filler and wakes its worker threads).
+    const QTransform world = painter.worldTransform();
+    const bool oneToOne = world.type() <= QTransform::TxScale && qFuzzyCompare(world.m11(), scale) && qFuzzyCompare(world.m22(), scale);
+    painter.save();
+    if (oneToOne) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        painter.setWorldTransform(QTransform::fromTranslate(world.dx(), world.dy()));
+    }
     for (qsizetype i = 0; i < drawn.size(); ++i) {
         // The bar's whole pixels, in device pixels, with its edges' shading.
         const QRectF rect = drawn[i].rect;
@@ -135,8 +146,12 @@ void SpectrumView::draw(QPainter &painter, const QList<float> &levels, QSizeF ca
             onPiece.end();
             piece = pieces->bars.insert(key, image);
         }
-        painter.drawImage(QRectF(area.left() / scale, area.top() / scale, area.width() / scale, area.height() / scale), *piece);
+        if (oneToOne)
+            painter.drawImage(area.topLeft(), *piece);
+        else
+            painter.drawImage(QRectF(area.left() / scale, area.top() / scale, area.width() / scale, area.height() / scale), *piece);
     }
+    painter.restore();
 }
 
 void SpectrumView::paint(QPainter *painter)

@@ -12,7 +12,9 @@
 #include <QSGRendererInterface>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 
@@ -169,6 +171,37 @@ TEST(SpectrumView, BarsCopiedFromTheirPiecesLookAsBarsDrawnAnew)
             EXPECT_EQ(spectrumPicture(levels, canvas, scale, &pieces), drawn) << canvas.width() << " at " << scale << ", the pieces copied";
             EXPECT_EQ(pieces.bars.size(), 22);
         }
+    }
+    // On a painter set as a painted item's is (smoothing on), and moved: the copies land where
+    // the bars drawn anew do (their edges' shading may round a step apart: the gradient and the
+    // edges are worked out from another origin).
+    const auto largestDifference = [](const QImage &a, const QImage &b) {
+        if (a.size() != b.size())
+            return 255;
+        int largest = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+                for (const int shift : {0, 8, 16, 24})
+                    largest = std::max(largest, std::abs(int((p >> shift) & 0xff) - int((q >> shift) & 0xff)));
+            }
+        return largest;
+    };
+    const auto moved = [&](SpectrumView::Pieces *with, double scale) {
+        QImage image((QSizeF(100, 30) * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+        painter.translate(4 * scale, 3 * scale);
+        painter.scale(scale, scale);
+        SpectrumView::draw(painter, levels, QSizeF(92, 24), Qt::white, scale, with);
+        return image;
+    };
+    for (const double scale : {1.0, 2.0}) {
+        SpectrumView::Pieces pieces;
+        const QImage drawn = moved(nullptr, scale);
+        EXPECT_LE(largestDifference(moved(&pieces, scale), drawn), 2) << "moved, at " << scale << ", the pieces made";
+        EXPECT_LE(largestDifference(moved(&pieces, scale), drawn), 2) << "moved, at " << scale << ", the pieces copied";
     }
     // Another tint draws new pieces, not the old tint's.
     SpectrumView::Pieces pieces;
