@@ -17,6 +17,7 @@
     <message><source>Додати дзеркало</source><translation>Add Mirror</translation></message>
     <message><source>Не вказано</source><translation>Not Specified</translation></message>
     <message><source>Перевірити потік</source><translation>Check Stream</translation></message>
+    <message><source>Перевіряю…</source><translation>Checking…</translation></message>
     <message><source>Працює</source><translation>Works</translation></message>
 </context>
 </TS>

@@ -6,7 +6,8 @@
 #include <cmath>
 
 namespace {
-constexpr qint64 ringMask = SpectrumMeter::ringSize - 1;
+constexpr double lowestRate = 8000;
+constexpr double highestRate = 384000;
 // Repeated draws of one frame share one analysis.
 constexpr double sameFrame = 0.004;
 constexpr double longestStep = 0.25;
@@ -30,16 +31,25 @@ qint16 toRing(float sample)
 
 void copyFromRing(const std::vector<qint16> &ring, qint64 start, qint64 count, float *target)
 {
+    if (count <= 0 || ring.empty())
+        return;
     const auto fromRing = [](qint16 sample) { return float(sample) / sampleScale; };
-    const qint64 first = start & ringMask;
-    const qint64 head = std::min(count, SpectrumMeter::ringSize - first);
+    const auto size = qint64(ring.size());
+    const qint64 first = start % size;
+    const qint64 head = std::min(count, size - first);
     std::transform(ring.data() + first, ring.data() + first + head, target, fromRing);
     std::transform(ring.data(), ring.data() + (count - head), target + head, fromRing);
 }
 } // namespace
 
+qint64 SpectrumMeter::ringSizeFor(double sampleRate)
+{
+    const double rate = sampleRate >= lowestRate ? std::min(sampleRate, highestRate) : lowestRate;
+    return qint64(std::ceil(rate * ringSeconds));
+}
+
 SpectrumMeter::SpectrumMeter()
-    : m_ring(std::size_t(ringSize), 0), m_analyzer(bandCount, windowSize, std::make_unique<RealFFT>(windowSize)),
+    : m_analyzer(bandCount, windowSize, std::make_unique<RealFFT>(windowSize)),
       m_window(std::size_t(windowSize), 0.0F), m_current(bandCount, 0.0F)
 {
 }
@@ -50,18 +60,21 @@ SpectrumMeter::Position SpectrumMeter::write(const PCMBuffer &buffer)
     const qint64 frames = buffer.frameLength();
     const quint32 channels = buffer.format().channelCount();
     m_sampleRate = buffer.format().sampleRate();
+    fitRing(m_sampleRate);
     if (frames > 0 && channels > 0 && buffer.floatChannelData(0)) {
         const float share = 1.0F / float(channels);
         const quint32 stride = buffer.stride();
         const bool interleaved = buffer.bufferCount() == 1 && channels > 1;
+        const auto size = qint64(m_ring.size());
         for (qint64 frame = 0; frame < frames; ++frame) {
             float sum = 0;
             for (quint32 c = 0; c < channels; ++c)
                 sum += interleaved ? buffer.floatChannelData(0)[frame * stride + c] : buffer.floatChannelData(c)[frame];
-            m_ring[std::size_t((m_written + frame) & ringMask)] = toRing(sum * share);
+            m_ring[std::size_t((m_written + frame) % size)] = toRing(sum * share);
         }
     }
     m_written += frames;
+    m_held = std::min(m_held + frames, qint64(m_ring.size()));
     return {m_written, m_generation};
 }
 
@@ -108,7 +121,7 @@ QList<float> SpectrumMeter::levels(double time)
     if (heard) {
         const std::lock_guard guard(m_lock);
         const qint64 end = std::min(*heard + m_offset, m_written);
-        if (end >= windowSize && m_written - end < ringSize - windowSize && end != m_lastPosition) {
+        if (end >= windowSize && end - windowSize >= m_written - m_held && end != m_lastPosition) {
             copyFromRing(m_ring, end - windowSize, windowSize, m_window.data());
             m_lastPosition = end;
             analyse = true;
@@ -126,8 +139,8 @@ std::optional<SpectrumMeter::RecentAudio> SpectrumMeter::recentAudio(double seco
         return std::nullopt;
     const qint64 end = heard ? std::min(m_written, *heard + m_offset) : m_written;
     // Samples written past the heard one have overwritten as many of the oldest: the ring holds
-    // only ringSize − (written − end) samples behind the heard position.
-    const double count = std::min({seconds * m_sampleRate, double(end), double(ringSize - (m_written - end))});
+    // only held − (written − end) samples behind the heard position.
+    const double count = std::min({seconds * m_sampleRate, double(end), double(m_held - (m_written - end))});
     const auto whole = qint64(count);
     if (count < 0 || double(whole) < minimum * m_sampleRate)
         return std::nullopt;
@@ -136,6 +149,20 @@ std::optional<SpectrumMeter::RecentAudio> SpectrumMeter::recentAudio(double seco
     copyFromRing(m_ring, end - whole, whole, audio.samples.data());
     audio.sampleRate = m_sampleRate;
     return audio;
+}
+
+void SpectrumMeter::fitRing(double sampleRate)
+{
+    const qint64 size = ringSizeFor(sampleRate);
+    const auto old = qint64(m_ring.size());
+    if (size == old)
+        return;
+    std::vector<qint16> ring(std::size_t(size), 0);
+    const qint64 kept = std::min({m_written, old, size});
+    for (qint64 at = m_written - kept; at < m_written; ++at)
+        ring[std::size_t(at % size)] = m_ring[std::size_t(at % old)];
+    m_ring = std::move(ring);
+    m_held = std::min(m_held, kept);
 }
 
 void SpectrumMeter::setPlayer(std::weak_ptr<const PlayerClock> player)
@@ -149,6 +176,7 @@ void SpectrumMeter::restart()
     const std::lock_guard guard(m_lock);
     ++m_generation;
     m_written = 0;
+    m_held = 0;
     m_offset = 0;
 }
 

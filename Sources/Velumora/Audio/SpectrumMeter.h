@@ -1,6 +1,6 @@
 #pragma once
 
-// Keeps the last 2^21 mono samples scheduled for playback in a ring, with absolute positions, and
+// Keeps the last seconds of mono samples scheduled for playback in a ring, with absolute positions, and
 // knows which of them is being heard: the player's position at its last render, moved on by the
 // time since then and back by the output latency, and re-anchored whenever a buffer is reported
 // as played. From it the views get the spectrum of exactly what is audible, and song recognition
@@ -22,7 +22,11 @@
 
 class SpectrumMeter {
 public:
-    static constexpr qint64 ringSize = qint64(1) << 21;
+    // The ring holds this long at the stream's rate: song recognition's 12 s behind the heard
+    // sample, the engine's 10 s read ahead, and a margin.
+    static constexpr double ringSeconds = 24;
+    // The ring's samples at a sample rate (rates out of 8–384 kHz held to them).
+    [[nodiscard]] static qint64 ringSizeFor(double sampleRate);
     static constexpr int bandCount = 22;
     static constexpr int windowSize = 2048;
     // Drift between the heard position and a played buffer's end that is left alone.
@@ -64,12 +68,19 @@ public:
 private:
     [[nodiscard]] std::optional<qint64> heardPlayerSample();
     [[nodiscard]] double outputLatency(const PlayerClock &player);
+    // Sizes the ring for a sample rate, keeping its newest samples at their positions.
+    void fitRing(double sampleRate);
 
     std::mutex m_lock;
     // guarded by m_lock
     // As 16-bit samples: half the memory of floats, and finer than levels and recognition need.
+    // Sized by the rate of what is written (a size fit for the highest rate would hold a 44.1 kHz
+    // stream's seconds several times over); empty before the first write.
     std::vector<qint16> m_ring;
     qint64 m_written = 0;
+    // How many of the newest positions the ring holds (fewer than its size after a start, a
+    // restart or a change of rate).
+    qint64 m_held = 0;
     qint64 m_offset = 0;
     qint64 m_generation = 0;
     double m_sampleRate = 0;

@@ -21,8 +21,8 @@ Button {
     text: currentText
     Accessible.name: label
     onClicked: menu.popup(root, 0, root.height)
-    PlainToolTip {
-        visible: root.hovered && !menu.visible
+    HoverToolTip {
+        shown: root.hovered && !menu.visible
         text: root.label
     }
 

@@ -35,8 +35,8 @@ AbstractButton {
     }
     // Hover reaches a disabled button through its own handler, so its reason still shows.
     HoverHandler { id: hover }
-    PlainToolTip {
-        visible: hover.hovered && root.help.length > 0
+    HoverToolTip {
+        shown: hover.hovered && root.help.length > 0
         text: root.help
     }
 }

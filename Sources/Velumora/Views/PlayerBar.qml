@@ -217,8 +217,8 @@ Item {
                     font.weight: Font.Medium
                     color: Theme.red
                     HoverHandler { id: timeHover }
-                    PlainToolTip {
-                        visible: timeHover.hovered && now.recordingFile.length > 0
+                    HoverToolTip {
+                        shown: timeHover.hovered && now.recordingFile.length > 0
                         text: now.recordingFile
                     }
                 }

@@ -138,8 +138,8 @@ Item {
                         color: cardState.inLibrary ? "#ffcc00" : "white"
                     }
                 }
-                PlainToolTip {
-                    visible: star.hovered
+                HoverToolTip {
+                    shown: star.hovered
                     text: cardState.favoriteHelp
                 }
             }
@@ -172,8 +172,8 @@ Item {
                         color: Theme.primary
                     }
                 }
-                PlainToolTip {
-                    visible: play.hovered
+                HoverToolTip {
+                    shown: play.hovered
                     text: cardState.playHelp
                 }
             }

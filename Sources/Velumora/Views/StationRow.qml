@@ -127,11 +127,11 @@ Item {
                 root.play()
         }
     }
-    PlainToolTip {
+    HoverToolTip {
         id: tip
-        objectName: "stationRowTip"
+        tipName: "stationRowTip"
         delay: 800
-        visible: mouse.containsMouse && !mouse.drag.active && root.station !== undefined
+        shown: mouse.containsMouse && !mouse.drag.active && root.station !== undefined
         text: root.station ? qsTr("Слухати %1").arg(root.station.name) : ""
     }
     DropArea {

@@ -4,7 +4,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Velumora
 
-// The outcome of a live stream check: nothing before a check, a small spinner while it runs, the
+// The outcome of a live stream check: nothing before a check, a spinner and "Перевіряю…" while it runs, the
 // stream's format (or "Працює") in green, or why it gave no sound in red, on at most two lines.
 Item {
     id: root
@@ -19,15 +19,34 @@ Item {
     implicitWidth: running ? spinner.implicitWidth : outcome.implicitWidth
     implicitHeight: Math.max(spinner.implicitHeight, outcome.implicitHeight)
 
-    BusyIndicator {
+    // A spinner alone is a speck at this size: the word says what it is.
+    RowLayout {
         id: spinner
-        objectName: "streamCheckSpinner"
+        objectName: "streamCheckRunning"
         anchors.verticalCenter: parent.verticalCenter
-        implicitWidth: 18
-        implicitHeight: 18
+        spacing: 6
         visible: root.running
-        running: root.running
-        Accessible.name: qsTr("Перевірити потік")
+        BusyIndicator {
+            objectName: "streamCheckSpinner"
+            Layout.alignment: Qt.AlignVCenter
+            implicitWidth: 24
+            implicitHeight: 24
+            // The style's own padding would leave a speck of a wheel at this size.
+            padding: 2
+            running: root.running
+            // The word beside it says it.
+            Accessible.ignored: true
+        }
+        Label {
+            id: runningLabel
+            Layout.alignment: Qt.AlignVCenter
+            text: qsTr("Перевіряю…")
+            textFormat: Text.PlainText
+            color: Theme.secondary
+            font: Typography.calloutFont
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
     }
     RowLayout {
         id: outcome

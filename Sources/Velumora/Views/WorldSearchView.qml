@@ -238,6 +238,8 @@ Item {
                     visible: root.world.phase === WorldSearch.Failed
                     SymbolIcon { anchors.horizontalCenter: parent.horizontalCenter; name: "wifi.exclamationmark"; size: 32; color: Theme.secondary }
                     Label {
+                        id: failureTitle
+                        objectName: "worldFailureTitle"
                         width: parent.width
                         horizontalAlignment: Text.AlignHCenter
                         text: qsTr("Radio Browser не відповідає")
@@ -249,7 +251,8 @@ Item {
                         objectName: "worldFailureMessage"
                         width: parent.width
                         horizontalAlignment: Text.AlignHCenter
-                        // The model's message, shown as it is.
+                        // The model's message, shown as it is, when it says more than the title.
+                        visible: text.length > 0 && text !== failureTitle.text
                         text: root.world.message
                         textFormat: Text.PlainText
                         font: Typography.calloutFont

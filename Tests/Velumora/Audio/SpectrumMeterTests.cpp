@@ -133,16 +133,54 @@ TEST_F(SpectrumMeterTest, SamplesComeBackAtSixteenBitsWithinFullScale)
 
 TEST_F(SpectrumMeterTest, WritingPastTheRingWrapsToItsStart)
 {
-    const qint64 total = SpectrumMeter::ringSize + 10;
+    const qint64 ringSize = SpectrumMeter::ringSizeFor(44100);
+    const qint64 total = ringSize + 10;
     for (qint64 at = 0; at < total; at += 65536)
         (void)meter.write(*counting(at, quint32(std::min<qint64>(65536, total - at))));
     player.reset();
     const auto audio = meter.recentAudio(1000, 0);
     ASSERT_TRUE(audio);
     // Never more than the ring, the oldest ten overwritten by the newest.
-    ASSERT_EQ(audio->samples.size(), SpectrumMeter::ringSize);
+    ASSERT_EQ(audio->samples.size(), ringSize);
     EXPECT_EQ(stamp(audio->samples.first()), wrapped(10));
     EXPECT_EQ(stamp(audio->samples.last()), wrapped(total - 1));
+}
+
+TEST_F(SpectrumMeterTest, TheRingHoldsItsSecondsAtEveryRate)
+{
+    // Recognition's 12 s behind the heard sample with the engine's 10 s read ahead, at every rate.
+    for (const double rate : {8000.0, 22050.0, 44100.0, 48000.0, 96000.0, 192000.0})
+        EXPECT_GE(double(SpectrumMeter::ringSizeFor(rate)), 22 * rate) << rate;
+    EXPECT_EQ(SpectrumMeter::ringSizeFor(0), SpectrumMeter::ringSizeFor(8000));
+    EXPECT_EQ(SpectrumMeter::ringSizeFor(1e9), SpectrumMeter::ringSizeFor(384000));
+}
+
+TEST_F(SpectrumMeterTest, ARateChangeKeepsTheNewestSamplesInOrderAndNoneItNeverHeld)
+{
+    // 30 s at 44.1 kHz fill the ring; a 96 kHz stream after them grows it. What comes back is
+    // what was written, in order: the 44.1 kHz ring's worth and the new samples, never the
+    // grown ring's empty start.
+    const qint64 before = 30 * 44100;
+    for (qint64 at = 0; at < before; at += 65536)
+        (void)meter.write(*counting(at, quint32(std::min<qint64>(65536, before - at)), 44100));
+    (void)meter.write(*counting(before, 1000, 96000));
+    player.reset();
+    auto audio = meter.recentAudio(1000, 0);
+    ASSERT_TRUE(audio);
+    ASSERT_EQ(audio->samples.size(), SpectrumMeter::ringSizeFor(44100) + 1000);
+    EXPECT_EQ(audio->sampleRate, 96000);
+    EXPECT_EQ(stamp(audio->samples.last()), wrapped(before + 999));
+    for (qsizetype i = 1; i < audio->samples.size(); ++i)
+        ASSERT_EQ(stamp(audio->samples[i]), wrapped(stamp(audio->samples[i - 1]) + 1)) << "at " << i;
+
+    // Back to 44.1 kHz the ring shrinks to its newest samples, still in order.
+    (void)meter.write(*counting(before + 1000, 500, 44100));
+    audio = meter.recentAudio(1000, 0);
+    ASSERT_TRUE(audio);
+    ASSERT_EQ(audio->samples.size(), SpectrumMeter::ringSizeFor(44100));
+    EXPECT_EQ(stamp(audio->samples.last()), wrapped(before + 1499));
+    for (qsizetype i = 1; i < audio->samples.size(); ++i)
+        ASSERT_EQ(stamp(audio->samples[i]), wrapped(stamp(audio->samples[i - 1]) + 1)) << "at " << i;
 }
 
 TEST_F(SpectrumMeterTest, TheHeardPositionMovesOnFromTheRenderAndBackByTheLatency)
@@ -234,7 +272,7 @@ TEST_F(SpectrumMeterTest, RecentAudioNeverReturnsSamplesThatNewerOnesOverwrote)
     player->hear(heard);
     const auto audio = meter.recentAudio(40, 6);
     ASSERT_TRUE(audio);
-    EXPECT_EQ(audio->samples.size(), SpectrumMeter::ringSize - (written - heard));
+    EXPECT_EQ(audio->samples.size(), SpectrumMeter::ringSizeFor(rate) - (written - heard));
     EXPECT_EQ(stamp(audio->samples.last()), wrapped(heard - 1));
     for (qsizetype i = 1; i < audio->samples.size(); ++i) {
         ASSERT_EQ(stamp(audio->samples[i]), wrapped(stamp(audio->samples[i - 1]) + 1)) << "at " << i;

@@ -119,7 +119,9 @@ TEST_F(LogoBoxLoad, LoadsOnceAndTellsObserversOfWhatChanged)
         box.load(server->url(path));
         box.load(server->url("/other.png")); // starts nothing
         EXPECT_TRUE(box.started());
+        EXPECT_FALSE(box.answered());
         ASSERT_TRUE(eventually([&] { return !box.image().isNull(); }));
+        EXPECT_TRUE(box.answered());
         EXPECT_EQ(box.fills(), fills);
         EXPECT_EQ(images.count(), 1);
         EXPECT_EQ(fillings.count(), fills ? 1 : 0);
@@ -136,6 +138,7 @@ TEST_F(LogoBoxLoad, TooSmallLogoIsNeverShownNorAskedAgain)
     box.load(server->url("/small.png"));
     ASSERT_TRUE(server->waitForRequests(1));
     runEventsFor(300);
+    EXPECT_TRUE(box.answered()) << "without a picture";
     EXPECT_TRUE(box.image().isNull());
     EXPECT_FALSE(box.fills());
     EXPECT_EQ(images.count(), 0);
@@ -150,6 +153,7 @@ TEST_F(LogoBoxLoad, PassingFailureIsTriedAgainLater)
     ASSERT_TRUE(server->waitForRequests(1));
     runEventsFor(50);
     EXPECT_EQ(server->requestCount(), 1);
+    EXPECT_TRUE(eventually([&] { return box.answered(); })) << "a retry to come is an answer too";
     server->route("/busy.png", Response::ok(png(opaque(128, 128)), "image/png"));
     ASSERT_TRUE(eventually([&] { return !box.image().isNull(); }));
     EXPECT_TRUE(box.fills());

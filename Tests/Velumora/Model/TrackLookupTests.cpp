@@ -1,6 +1,7 @@
 #include "Velumora/Model/Services/TrackLookup.h"
 
 #include "ManualServiceClock.h"
+#include "Platform/UserDefaults.h"
 #include "Support/HttpFixture.h"
 #include "Support/QtPrinters.h"
 #include "VelumoraCore/Metadata/JsonDate.h"
@@ -112,6 +113,14 @@ protected:
         EXPECT_TRUE(eventually([&] { return answer->arrived; }));
         return answer->details;
     }
+    // The same, telling a failed request from an answer without a match.
+    std::optional<TrackLookup::Answer> lookUpAndWait(TrackLookup &lookup, const TrackInfo &track)
+    {
+        auto answer = std::make_shared<std::optional<TrackLookup::Answer>>();
+        lookup.lookUp(track, &receiver, [answer](TrackLookup::Answer arrived) { *answer = std::move(arrived); });
+        EXPECT_TRUE(eventually([&] { return answer->has_value(); }));
+        return *answer;
+    }
 
     HttpFixture server;
     QTemporaryDir folder;
@@ -189,7 +198,10 @@ TEST_P(TrackLookupFailure, StoresNothingAndAsksAgainNextTime)
 {
     server.route("/search", GetParam().response());
     auto lookup = makeLookup(TrackLookup::Options{}.spacing, 300ms);
-    EXPECT_FALSE(askAndWait(*lookup, song(1)));
+    const std::optional<TrackLookup::Answer> failed = lookUpAndWait(*lookup, song(1));
+    ASSERT_TRUE(failed);
+    EXPECT_FALSE(failed->details);
+    EXPECT_TRUE(failed->failed) << "told from an answer without a match";
     EXPECT_EQ(server.requestCount(), 1);
 
     server.route("/search", HttpFixture::Handler(echoSong));
@@ -218,6 +230,11 @@ TEST_F(TrackLookupTest, AnswerWithoutAMatchIsRememberedForSevenDays)
     EXPECT_FALSE(askAndWait(*lookup, song(1)));
     EXPECT_FALSE(askAndWait(*lookup, TrackInfo{"ARTIST 1", "Sóng 1"})); // the same entry
     EXPECT_EQ(server.requestCount(), 1);
+    // Answers, fresh or remembered, not failures.
+    const std::optional<TrackLookup::Answer> remembered = lookUpAndWait(*lookup, song(1));
+    ASSERT_TRUE(remembered);
+    EXPECT_FALSE(remembered->details);
+    EXPECT_FALSE(remembered->failed);
 
     clock.shiftWall(std::chrono::hours(24 * 7) - 1s);
     EXPECT_FALSE(askAndWait(*lookup, song(1)));
@@ -348,6 +365,24 @@ TEST_F(TrackLookupTest, EntriesSurviveARestart)
     auto lookup = makeLookup(0ms);
     EXPECT_EQ(askAndWait(*lookup, song(1)).value_or(TrackDetails()).album, QStringLiteral("Album of Song 1"));
     EXPECT_EQ(server.requestCount(), 1);
+}
+
+TEST_F(TrackLookupTest, TheEndpointMayComeFromTheSettings)
+{
+    UserDefaults defaults(folder.filePath(QStringLiteral("settings.json")));
+    TrackLookup::Options options;
+    options.file = QString();
+    options.clock = &clock;
+    EXPECT_TRUE(TrackLookup::withSettings(defaults, options).endpoint.isEmpty()) << "the service's own without a setting";
+
+    server.route("/other/search", HttpFixture::Handler(echoSong));
+    defaults.set(QLatin1String(TrackLookup::endpointKey), QStringLiteral(" ") + server.url(QStringLiteral("/other/search")).toString());
+    TrackLookup lookup(TrackLookup::withSettings(defaults, options));
+    const std::optional<TrackDetails> found = askAndWait(lookup, song(1));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->album, QStringLiteral("Album of Song 1"));
+    ASSERT_EQ(server.requestCount(), 1);
+    EXPECT_EQ(server.requests()[0].path(), QByteArray("/other/search"));
 }
 
 TEST_F(TrackLookupTest, NoAnswerReachesAReceiverThatIsGone)

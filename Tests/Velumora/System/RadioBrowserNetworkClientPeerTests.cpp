@@ -332,6 +332,51 @@ TEST_F(RadioBrowserClientPeer, FindsTheServersThroughTheirSrvRecords)
     EXPECT_GE(servers[1]->requestCount(), 1);
 }
 
+TEST_F(RadioBrowserClientPeer, TheServerLookupHandsOverTheDiscoveredServersOnly)
+{
+    VELUMORA_SKIP_WITHOUT(DnsStandIn::programs());
+    DnsStandIn dns;
+    const auto started = dns.start(serviceName, {{QStringLiteral("localhost"), servers[0]->port(), 10, 1}});
+    ASSERT_TRUE(started) << started.error();
+    RadioBrowserNetworkClient::Options options;
+    options.serviceName = serviceName;
+    options.nameserver = dns.address();
+    options.fallbackAddresses = {servers[1]->baseUrl()};
+    options.cacheFolder = QString();
+    options.onLog = [](const QString &) {};
+    RadioBrowserNetworkClient client(options);
+    EXPECT_EQ(client.serviceName(), serviceName);
+
+    std::optional<QList<QUrl>> found;
+    client.lookUpServers([&](const QList<QUrl> &servers) { found = servers; });
+    EXPECT_FALSE(found) << "never inside the call";
+    ASSERT_TRUE(PeerTools::waitFor([&] { return found.has_value(); }, 10000));
+    EXPECT_EQ(*found, QList<QUrl> {servers[0]->baseUrl()}) << "without the fallback";
+    EXPECT_TRUE(client.hasDiscovered());
+
+    // Once found, the servers are handed over again without a lookup, and requests go to them.
+    dns.stop();
+    found.reset();
+    client.lookUpServers([&](const QList<QUrl> &servers) { found = servers; });
+    ASSERT_TRUE(PeerTools::waitFor([&] { return found.has_value(); }, 10000));
+    EXPECT_EQ(*found, QList<QUrl> {servers[0]->baseUrl()});
+    ASSERT_TRUE(search(client, RadioBrowser::Query {}));
+    EXPECT_EQ(servers[0]->requestCount(), 1);
+    EXPECT_EQ(servers[1]->requestCount(), 0);
+}
+
+TEST_F(RadioBrowserClientPeer, WithoutAServiceNameTheLookupFindsNone)
+{
+    auto client = makeClient();
+    EXPECT_TRUE(client->serviceName().isEmpty());
+    std::optional<QList<QUrl>> found;
+    client->lookUpServers([&](const QList<QUrl> &servers) { found = servers; });
+    EXPECT_FALSE(found) << "never inside the call";
+    ASSERT_TRUE(PeerTools::waitFor([&] { return found.has_value(); }, 10000));
+    EXPECT_TRUE(found->isEmpty());
+    EXPECT_EQ(client->hosts(), (QList<QUrl> {servers[0]->baseUrl(), servers[1]->baseUrl()}));
+}
+
 TEST_F(RadioBrowserClientPeer, WithoutSrvRecordsTheFallbackAnswers)
 {
     VELUMORA_SKIP_WITHOUT(DnsStandIn::programs());

@@ -5,6 +5,7 @@
 // screenshots of both screens over a year of generated listening.
 #include "Support/ListeningYear.h"
 #include "Support/Screenshot.h"
+#include "Support/ShownPage.h"
 #include "Velumora/Model/MainWindowFixture.h"
 
 #include "Velumora/Model/AppModel.h"
@@ -96,25 +97,10 @@ protected:
     {
         view = std::make_unique<ScreenshotView>(size);
         ViewSetup::prepare(view->engine());
-        const QByteArray qml = QByteArray(R"(
-            import QtQuick
-            import Velumora
-            Rectangle {
-                id: root
-                required property AppModel model
-                color: Theme.page
-                )") + screen + R"( { objectName: "screen"; anchors.fill: parent; model: root.model }
-            }
-        )";
-        const auto loaded = view->load(qml, {{QStringLiteral("model"), QVariant::fromValue(model.get())}});
-        ASSERT_TRUE(loaded) << loaded.error();
+        const QByteArray items = QByteArray(screen) + R"( { objectName: "screen"; anchors.fill: parent; model: root.model })";
+        const auto shown = showPage(*view, modelPage(items), {{QStringLiteral("model"), QVariant::fromValue(model.get())}}, forScreenshot);
+        ASSERT_TRUE(shown) << shown.error();
         window = &view->window();
-        if (forScreenshot)
-            return;
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-        window->requestActivate();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     }
     QQuickItem *find(const QString &name) { return Screenshot::findItem(view->root(), name); }
     // Shown: a delegate the list keeps for reuse is there but hidden.

@@ -5,9 +5,11 @@
 // on the keyboard (XTest) reaches the field and starts nothing; afterwards the keys work again.
 // Screenshots in light and dark.
 #include "NowPlayingHarness.h"
+#include "SettingsTabWindow.h"
+
+#include "Support/ShownPage.h"
 
 #include "Support/PeerTools.h"
-#include "Support/Screenshot.h"
 #include "Velumora/System/DesktopHotKeyCenter.h"
 #include "Velumora/System/HotKeyPress.h"
 #include "Velumora/Views/ViewSetup.h"
@@ -24,20 +26,7 @@ constexpr quint32 ctrl = HotKeyPress::control;
 constexpr quint32 f5 = 96;
 constexpr quint32 f6 = 97;
 
-const QByteArray tabWindow = QByteArrayLiteral(R"(
-import QtQuick
-import QtQuick.Controls
-import Velumora
-
-Rectangle {
-    id: root
-    required property AppModel model
-    color: Theme.page
-    // Moved before a picture is taken, so that a window whose content has settled draws again.
-    function nudge() { nudger.x = 1 - nudger.x }
-    Rectangle { id: nudger; width: 1; height: 1; color: Theme.page }
-    // The controls in the application's palette of the moment, light or dark, as in the windows.
-    WindowPalette { window: root.Window.window }
+const QByteArray tabWindow = settingsTabWindow(R"(
     KeysSettingsTab {
         id: tab
         objectName: "tab"
@@ -53,27 +42,7 @@ Rectangle {
         text: "Elsewhere"
         onClicked: tab.visible = false
     }
-}
 )");
-
-// Waits for the next frame, which lays out what waits to be laid out: items are where they show.
-void settle(ScreenshotView &view)
-{
-    bool swapped = false;
-    const QMetaObject::Connection connection = QObject::connect(&view.window(), &QQuickWindow::frameSwapped, [&swapped] { swapped = true; });
-    if (view.root())
-        QMetaObject::invokeMethod(view.root(), "nudge");
-    (void)QTest::qWaitFor([&swapped] { return swapped; }, 3000);
-    QObject::disconnect(connection);
-}
-
-// A picture of the window as it is now: the root's nudge makes a settled window draw again.
-Expected<QImage, PeerError> snap(ScreenshotView &view, const QString &name)
-{
-    if (view.root())
-        QMetaObject::invokeMethod(view.root(), "nudge");
-    return view.take(name);
-}
 
 class KeysSettingsTest : public NowPlayingHarness {
 protected:
@@ -93,16 +62,7 @@ protected:
     Expected<void, PeerError> show(ScreenshotView &view)
     {
         ViewSetup::prepare(view.engine());
-        auto loaded = view.load(tabWindow, modelProperty());
-        if (!loaded)
-            return loaded;
-        view.window().show();
-        if (!QTest::qWaitForWindowExposed(&view.window()))
-            return Unexpected(PeerError{QStringLiteral("the window did not show")});
-        view.window().requestActivate();
-        if (!QTest::qWaitForWindowActive(&view.window()))
-            return Unexpected(PeerError{QStringLiteral("the window did not become active")});
-        return {};
+        return showPage(view, tabWindow, modelProperty());
     }
     QQuickItem *item(ScreenshotView &view, const QString &name) { return Screenshot::findItem(&view.window(), name); }
     static int row(HotKeyAction action) { return int(HotKeyActions::all().indexOf(action)); }
@@ -115,9 +75,7 @@ protected:
     {
         QQuickItem *target = item(view, name);
         ASSERT_TRUE(target) << name.toStdString();
-        settle(view);
-        QTest::mouseClick(&view.window(), Qt::LeftButton, {}, target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
-        QCoreApplication::processEvents();
+        clickCentre(view, target);
     }
     void clickField(ScreenshotView &view, HotKeyAction action) { click(view, QStringLiteral("hotKeyField-%1").arg(row(action))); }
     SystemActions::HotKeys keys() { return model->systemActions()->hotKeys(); }

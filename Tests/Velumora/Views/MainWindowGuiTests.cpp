@@ -325,12 +325,23 @@ TEST_F(MainWindowView, AStationRowsToolTipOffersToListen)
 {
     QQuickItem *row = item(QStringLiteral("stationRow-ua.jazz"));
     ASSERT_TRUE(row);
-    QObject *tip = row->findChild<QObject *>(QStringLiteral("stationRowTip"));
+    // The tip is made the first time it is to show: a row the pointer never rests on has none.
+    EXPECT_FALSE(row->findChild<QObject *>(QStringLiteral("stationRowTip")));
+    QTest::mouseMove(window.get(), row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint());
+    QObject *tip = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            tip = row->findChild<QObject *>(QStringLiteral("stationRowTip"));
+            return tip && tip->property("visible").toBool();
+        },
+        3000));
     ASSERT_TRUE(tip);
-    EXPECT_FALSE(tip->property("visible").toBool());
+    EXPECT_EQ(tip->property("text").toString(), QStringLiteral("Слухати Джаз Київ"));
+    // The pointer leaves: the tip hides, and shows again on the way back.
+    QTest::mouseMove(window.get(), QPoint(window->width() - 5, window->height() - 5));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !tip->property("visible").toBool(); }, 3000));
     QTest::mouseMove(window.get(), row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint());
     EXPECT_TRUE(QTest::qWaitFor([&] { return tip->property("visible").toBool(); }, 3000));
-    EXPECT_EQ(tip->property("text").toString(), QStringLiteral("Слухати Джаз Київ"));
 }
 
 // Every row of the sidebar's library reads a drop the same way: the payloads one a line, at

@@ -5,6 +5,7 @@
 // own kinds of file open, the stop buttons stop what they show, the schedule's rows switch, edit
 // and go; and the screenshots of the page, the editor and the tab.
 #include "Support/Screenshot.h"
+#include "Support/ShownPage.h"
 #include "Velumora/Model/RecordingHarness.h"
 
 #include "Velumora/Model/AppModel.h"
@@ -102,25 +103,9 @@ protected:
     {
         view = std::make_unique<ScreenshotView>(size);
         ViewSetup::prepare(view->engine());
-        const QByteArray qml = QByteArray(R"(
-            import QtQuick
-            import Velumora
-            Rectangle {
-                id: root
-                required property AppModel model
-                color: Theme.page
-                )") + item + R"(
-            }
-        )";
-        const auto loaded = view->load(qml, {{QStringLiteral("model"), QVariant::fromValue(model.get())}});
-        ASSERT_TRUE(loaded) << loaded.error();
+        const auto shown = showPage(*view, modelPage(item), {{QStringLiteral("model"), QVariant::fromValue(model.get())}}, forScreenshot);
+        ASSERT_TRUE(shown) << shown.error();
         window = &view->window();
-        if (forScreenshot)
-            return;
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-        window->requestActivate();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     }
     void showScreen(QSize size = QSize(930, 720), bool forScreenshot = false)
     {

@@ -5,12 +5,12 @@
 // private PulseAudio server: choosing an output in the tab moves the stream there, and a chosen
 // output that goes away sends it to the system's output until it returns.
 #include "NowPlayingHarness.h"
+#include "SettingsTabWindow.h"
 
 #include "Support/IcecastServer.h"
 #include "Support/MediaFixtures.h"
 #include "Support/PeerTools.h"
 #include "Support/PulseServer.h"
-#include "Support/Screenshot.h"
 #include "Velumora/App/RadioEnginePlayback.h"
 #include "Velumora/App/SystemOutputDevices.h"
 #include "Velumora/Model/ViewModels/EqualizerBandsModel.h"
@@ -25,19 +25,7 @@ VELUMORA_USES_X_DISPLAY();
 
 namespace {
 
-const QByteArray tabWindow = QByteArrayLiteral(R"(
-import QtQuick
-import Velumora
-
-Rectangle {
-    id: root
-    required property AppModel model
-    color: Theme.page
-    // Moved before a picture is taken, so that a window whose content has settled draws again.
-    function nudge() { nudger.x = 1 - nudger.x }
-    Rectangle { id: nudger; width: 1; height: 1; color: Theme.page }
-    // The controls in the application's palette of the moment, light or dark, as in the windows.
-    WindowPalette { window: root.Window.window }
+const QByteArray tabWindow = settingsTabWindow(R"(
     SoundSettingsTab {
         objectName: "tab"
         x: 20
@@ -45,46 +33,19 @@ Rectangle {
         width: 580
         model: root.model
     }
-}
 )");
 
-const QByteArray barWindow = QByteArrayLiteral(R"(
-import QtQuick
-import Velumora
-
-Rectangle {
-    id: root
-    required property AppModel model
-    color: Theme.page
-    // Moved before a picture is taken, so that a window whose content has settled draws again.
-    function nudge() { nudger.x = 1 - nudger.x }
-    Rectangle { id: nudger; width: 1; height: 1; color: Theme.page }
-    // The controls in the application's palette of the moment, light or dark, as in the windows.
-    WindowPalette { window: root.Window.window }
+const QByteArray barWindow = settingsTabWindow(R"(
     PlayerBar {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         model: root.model
     }
-}
 )");
 
 // The application menu's equalizer and output menus, opened from a button.
-const QByteArray menusWindow = QByteArrayLiteral(R"(
-import QtQuick
-import QtQuick.Controls
-import Velumora
-
-Rectangle {
-    id: root
-    required property AppModel model
-    color: Theme.page
-    // Moved before a picture is taken, so that a window whose content has settled draws again.
-    function nudge() { nudger.x = 1 - nudger.x }
-    Rectangle { id: nudger; width: 1; height: 1; color: Theme.page }
-    // The controls in the application's palette of the moment, light or dark, as in the windows.
-    WindowPalette { window: root.Window.window }
+const QByteArray menusWindow = settingsTabWindow(R"(
     Button {
         id: equalizerOpener
         objectName: "equalizerOpener"
@@ -103,27 +64,7 @@ Rectangle {
         onClicked: output.popup(outputOpener, 0, height)
         OutputMenu { id: output; objectName: "outputMenu"; model: root.model }
     }
-}
 )");
-
-// Waits for the next frame, which lays out what waits to be laid out: items are where they show.
-void settle(ScreenshotView &view)
-{
-    bool swapped = false;
-    const QMetaObject::Connection connection = QObject::connect(&view.window(), &QQuickWindow::frameSwapped, [&swapped] { swapped = true; });
-    if (view.root())
-        QMetaObject::invokeMethod(view.root(), "nudge");
-    (void)QTest::qWaitFor([&swapped] { return swapped; }, 3000);
-    QObject::disconnect(connection);
-}
-
-// A picture of the window as it is now: the root's nudge makes a settled window draw again.
-Expected<QImage, PeerError> snap(ScreenshotView &view, const QString &name)
-{
-    if (view.root())
-        QMetaObject::invokeMethod(view.root(), "nudge");
-    return view.take(name);
-}
 
 // The devices the test lists, as the sound server would.
 class ListedDevices final : public OutputDevices {
@@ -159,9 +100,7 @@ protected:
     void click(ScreenshotView &view, QQuickItem *target)
     {
         ASSERT_TRUE(target);
-        settle(view);
-        QTest::mouseClick(&view.window(), Qt::LeftButton, {}, target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
-        QCoreApplication::processEvents();
+        clickCentre(view, target);
     }
     void click(ScreenshotView &view, const char *name)
     {
@@ -492,9 +431,7 @@ TEST_F(SoundSettingsOnAir, ChoosingAnOutputMovesTheStreamAndAGoneOneFallsBackUnt
 
     const auto click = [&](QQuickItem *target) {
         ASSERT_TRUE(target);
-        settle(view);
-        QTest::mouseClick(&view.window(), Qt::LeftButton, {}, target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
-        QCoreApplication::processEvents();
+        clickCentre(view, target);
     };
     const auto chooseIn = [&](const char *button, const char *menuName, const QString &text) {
         click(Screenshot::findItem(&view.window(), QString::fromLatin1(button)));

@@ -233,6 +233,7 @@ TEST_F(StationSheets, AnAddressTypedCheckedAndSavedJoinsTheLibrary)
 
     click(item(QStringLiteral("editorCheck")));
     EXPECT_TRUE(editor()->check()->isRunning());
+    EXPECT_TRUE(item(QStringLiteral("streamCheckRunning"))->isVisible()) << "the running check says so";
     EXPECT_FALSE(item(QStringLiteral("editorCheck"))->isEnabled()) << "one check at a time";
     EXPECT_TRUE(item(QStringLiteral("editorSave"))->isEnabled()) << "saving need not wait";
     ASSERT_TRUE(QTest::qWaitFor([&] { return !editor()->check()->isRunning(); }, 30000));

@@ -144,6 +144,16 @@ TEST_F(StationSheetsScreenshot, StationEditor)
         }));
         EXPECT_NEAR(lastFace.width(), 560, 1);
         EXPECT_GE(lastFace.height(), 520);
+        // A running check is a spinner of a readable size with a word beside it.
+        const bool running = c.check && !*c.check;
+        EXPECT_EQ(Screenshot::shownTexts(view.root()).contains(QStringLiteral("Перевіряю…")), running);
+        if (running) {
+            QQuickItem *spinner = Screenshot::findItem(view.root(), QStringLiteral("streamCheckSpinner"));
+            ASSERT_TRUE(spinner);
+            EXPECT_TRUE(spinner->isVisible());
+            // The wheel itself, inside the style's padding.
+            EXPECT_GE(spinner->property("availableWidth").toReal(), 18);
+        }
         model->navigation()->setSheet(std::nullopt);
     }
 }

@@ -211,11 +211,15 @@ TEST_F(WorldSearchView, AFailedSearchSaysSoAndRetries)
     directory->failing = true;
     show();
     ASSERT_TRUE(QTest::qWaitFor([this] { return world().phase() == WorldSearch::Phase::Failed; }, 5000));
-    QQuickItem *message = find(QStringLiteral("worldFailureMessage"));
-    ASSERT_TRUE(message);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return message->isVisible(); }, 2000));
-    EXPECT_EQ(message->property("text").toString(), QStringLiteral("Radio Browser не відповідає"));
-    EXPECT_TRUE(Screenshot::shownTexts(view->root()).contains(QStringLiteral("Спробувати ще раз")));
+    QQuickItem *title = find(QStringLiteral("worldFailureTitle"));
+    ASSERT_TRUE(title);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return title->isVisible(); }, 2000));
+    EXPECT_EQ(title->property("text").toString(), QStringLiteral("Radio Browser не відповідає"));
+    // The failure's own text is the title's: it is said once, with no copy of it below.
+    const QStringList shown = Screenshot::shownTexts(view->root());
+    EXPECT_EQ(shown.count(QStringLiteral("Radio Browser не відповідає")), 1) << shown.join(u'|').toStdString();
+    EXPECT_FALSE(find(QStringLiteral("worldFailureMessage"))->isVisible());
+    EXPECT_TRUE(shown.contains(QStringLiteral("Спробувати ще раз")));
 
     const auto shot = view->take(QStringLiteral("WorldSearchFailed"));
     ASSERT_TRUE(shot) << shot.error();

@@ -1,5 +1,6 @@
 #include "Velumora/Model/Parts/Navigation.h"
 
+#include "Velumora/Model/Parts/StoredSetting.h"
 #include "VelumoraCore/LibraryFolder.h"
 
 #include <QStringList>
@@ -7,14 +8,6 @@
 namespace {
 
 const QString collapsedFoldersKey = QStringLiteral("collapsedFolders");
-
-template <typename T>
-bool assign(T &field, const T &value)
-{
-    const bool changed = !(field == value);
-    field = value;
-    return changed;
-}
 
 } // namespace
 

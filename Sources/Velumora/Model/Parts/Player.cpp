@@ -1,22 +1,11 @@
 #include "Velumora/Model/Parts/Player.h"
 
+#include "Velumora/Model/Parts/StoredSetting.h"
 #include "Velumora/Model/AppModel.h"
 #include "Velumora/Model/Ports/RadioBrowserClient.h"
 #include "VelumoraCore/Directory/RadioBrowser.h"
 
 #include <QRandomGenerator>
-
-namespace {
-
-template <typename T>
-bool assign(T &field, const T &value)
-{
-    const bool changed = !(field == value);
-    field = value;
-    return changed;
-}
-
-} // namespace
 
 Player::Player(AppModel &model) : QObject(&model), m_model(model) {}
 

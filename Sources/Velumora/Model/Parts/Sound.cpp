@@ -1,5 +1,6 @@
 #include "Velumora/Model/Parts/Sound.h"
 
+#include "Velumora/Model/Parts/StoredSetting.h"
 #include "Velumora/Model/Ports/OutputDevices.h"
 #include "Velumora/Model/Ports/PlaybackEngine.h"
 
@@ -17,14 +18,6 @@ const QString equalizerPresetKey = QStringLiteral("equalizerPreset");
 const QString equalizerGainsKey = QStringLiteral("equalizerGains");
 
 constexpr double defaultVolume = 0.8;
-
-template <typename T>
-bool assign(T &field, const T &value)
-{
-    const bool changed = !(field == value);
-    field = value;
-    return changed;
-}
 
 // The stored gains when there are exactly ten numbers, each within the equalizer's range; the
 // flat gains otherwise, and when one is not a finite number.
