@@ -168,11 +168,20 @@ TEST(RecordingCheck, APipeInPlaceOfAFileFailsTheCheckInItsTime)
     track.path = QFile::decodeName(pipe);
     RecordingCheck::Settings settings;
     settings.longest = std::chrono::milliseconds(300);
+    // The platform's reader, telling when it is done at last.
+    auto finished = std::make_shared<std::promise<void>>();
+    const std::future<void> readerDone = finished->get_future();
+    settings.read = [finished](const QString &path) {
+        auto contents = AudioFileReader::read(path);
+        finished->set_value();
+        return contents;
+    };
     const Outcome outcome = check({track}, std::nullopt, settings);
-    // Lets the reader's open return, to an empty stream (without a reader waiting, nothing).
+    // Lets the reader's open return, to an empty stream, and the reading thread end before the test does.
     const int writer = open(pipe.constData(), O_WRONLY | O_NONBLOCK);
-    if (writer >= 0)
-        close(writer);
+    ASSERT_GE(writer, 0) << "the reader waits in its open";
+    close(writer);
+    EXPECT_EQ(readerDone.wait_for(std::chrono::seconds(10)), std::future_status::ready);
     EXPECT_FALSE(outcome.passed);
     EXPECT_EQ(outcome.lines, (QStringList{QStringLiteral("Not read within 0.3 s: 01 First - Song.mp3"), QStringLiteral("Recording FAILED")}));
 }
