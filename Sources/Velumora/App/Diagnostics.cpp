@@ -1,11 +1,14 @@
 #include "Velumora/App/Diagnostics.h"
 
+#include "Velumora/App/ArtworkProbe.h"
 #include "Velumora/App/CatalogProbe.h"
 #include "Velumora/App/HotKeyProbe.h"
 #include "Velumora/App/InterfaceLanguage.h"
 #include "Velumora/App/LibraryProbe.h"
+#include "Velumora/App/LogoProbe.h"
 #include "Velumora/App/ModelProbes.h"
 #include "Velumora/App/NowPlayingProbe.h"
+#include "Velumora/App/RadioBrowserProbe.h"
 #include "Velumora/App/RecognitionProbe.h"
 #include "Velumora/App/RecordingProbe.h"
 #include "Velumora/App/EngineProbe.h"
@@ -201,6 +204,20 @@ const QList<Row> &rows()
                                              return RecognitionProbe::run(station, duration, CatalogProbe::catalog(), out);
                                          }};
          }},
+        {"--probe-artwork",
+         [](const QString &option, const QStringList &words) -> std::optional<Diagnostics::Request> {
+             if (words.size() < 2)
+                 return std::nullopt;
+             return Diagnostics::Request{option, {words[0], words[1]}, [artist = words[0], title = words[1]](QTextStream &out) {
+                                             return ArtworkProbe::run(artist, title, out);
+                                         }};
+         }},
+        {"--probe-logos",
+         [](const QString &option, const QStringList &words) -> std::optional<Diagnostics::Request> {
+             const qint64 count = Diagnostics::count(words, 0, 40);
+             return Diagnostics::Request{option, {QString::number(count)},
+                                         [count](QTextStream &out) { return LogoProbe::run(count, CatalogProbe::catalog(), out); }, true};
+         }},
         {"--probe-sleep-timer",
          [](const QString &option, const QStringList &) -> std::optional<Diagnostics::Request> {
              return Diagnostics::Request{option, {}, [](QTextStream &out) { return ModelProbes::sleepTimer(CatalogProbe::catalog(), out); }};
@@ -222,6 +239,11 @@ const QList<Row> &rows()
              return Diagnostics::Request{option, {words.first()}, [folder = words.first()](QTextStream &out) {
                                              return LibraryProbe::run(folder, CatalogProbe::catalog(), out);
                                          }};
+         }},
+        {"--probe-radio-browser",
+         [](const QString &option, const QStringList &words) -> std::optional<Diagnostics::Request> {
+             const QString query = words.value(0);
+             return Diagnostics::Request{option, {query}, [query](QTextStream &out) { return RadioBrowserProbe::run(query, out); }};
          }},
     };
     return table;

@@ -1,5 +1,7 @@
 #include "Velumora/App/RecordingCheck.h"
 
+#include "Velumora/Model/ViewModels/EventLogModel.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFileInfo>
@@ -90,8 +92,9 @@ bool RecordingCheck::run(const QList<RecordedTrack> &tracks, const std::optional
         QCoreApplication::processEvents();
         lock.lock();
     }
+    // Tags name the stream's address, which may hold a password.
     for (const QString &line : std::as_const(findings->lines))
-        out << line << '\n';
+        out << EventLogModel::withoutCredentials(line) << '\n';
     if (!findings->done) {
         findings->abandoned = true;
         out << "Not read within " << shortest(double(settings.longest.count()) / 1000) << " s: " << findings->reading << '\n';

@@ -7,6 +7,7 @@
 #include "Velumora/App/RecognitionProbe.h"
 #include "Velumora/Audio/RadioEngine.h"
 #include "Velumora/Audio/StreamDecoder.h"
+#include "Velumora/Model/ViewModels/EventLogModel.h"
 #include "Velumora/Recording/AudioRecorder.h"
 #include "VelumoraCore/Recording/AudioFrameScanner.h"
 #include "VelumoraCore/Recording/RecordingName.h"
@@ -37,7 +38,7 @@ std::shared_ptr<QList<RecordedTrack>> collect(AudioRecorder &recorder, QTextStre
     auto finished = std::make_shared<QList<RecordedTrack>>();
     recorder.onFinished = [finished](const RecordedTrack &track) { finished->append(track); };
     recorder.onLog = [&out](const QString &line) {
-        out << "  recorder: " << line << '\n';
+        out << "  recorder: " << EventLogModel::withoutCredentials(line) << '\n';
         out.flush();
     };
     return finished;
@@ -120,7 +121,8 @@ int RecordingProbe::record(const QString &stationID, double seconds, const QStri
     });
     const auto finished = collect(*recorder, out);
     engine->setOnLog([&out](const QString &line) {
-        out << "  engine: " << line << '\n';
+        // Read in terminals and pasted into bug reports: no address keeps its password.
+        out << "  engine: " << EventLogModel::withoutCredentials(line) << '\n';
         out.flush();
     });
     engine->setOnTrack([&out](const std::optional<TrackInfo> &track) {

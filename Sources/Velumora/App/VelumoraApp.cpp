@@ -126,7 +126,8 @@ VelumoraApp::Parts VelumoraApp::standardParts()
     parts.store = LibraryStore::standard();
     parts.defaults = std::make_shared<UserDefaults>(UserDefaults::suitePath());
     parts.imageCache = std::make_unique<ImageCache>(ImageCache::Options{});
-    parts.trackLookup = std::make_unique<TrackLookup>(TrackLookup::Options{});
+    // The track service's address may be set in the settings.
+    parts.trackLookup = std::make_unique<TrackLookup>(TrackLookup::withSettings(*parts.defaults, TrackLookup::Options{}));
     parts.services.lookup = std::make_shared<TrackLookupDetails>(parts.trackLookup.get());
     parts.services.images = std::make_shared<ImageCacheCovers>(parts.imageCache.get());
     parts.services.outputDevices = std::make_shared<SystemOutputDevices>();

@@ -419,12 +419,32 @@ void RadioBrowserNetworkClient::discover()
     m_lookup->lookup();
 }
 
+void RadioBrowserNetworkClient::lookUpServers(std::function<void(const QList<QUrl> &servers)> done)
+{
+    m_onDiscovered.append(std::move(done));
+    QTimer::singleShot(0, this, [this] {
+        if (m_discovery == Discovery::done)
+            tellDiscovered();
+        else
+            discover();
+    });
+}
+
+void RadioBrowserNetworkClient::tellDiscovered()
+{
+    const auto told = std::exchange(m_onDiscovered, {});
+    for (const auto &done : told)
+        if (done)
+            done(m_discovered);
+}
+
 void RadioBrowserNetworkClient::discovered(const QList<QUrl> &servers)
 {
     QList<QUrl> shuffled = servers;
     // A uniform draw spreads the process's requests over the directory's servers.
     for (qsizetype i = shuffled.size() - 1; i > 0; --i)
         shuffled.swapItemsAt(i, qsizetype(QRandomGenerator::global()->bounded(quint64(i + 1))));
+    m_discovered = shuffled;
     QList<QUrl> hosts = shuffled;
     for (const QUrl &address : std::as_const(m_options.fallbackAddresses))
         if (!hosts.contains(address))
@@ -435,4 +455,5 @@ void RadioBrowserNetworkClient::discovered(const QList<QUrl> &servers)
     for (const auto &request : waiting)
         if (m_requests.contains(request->ticket))
             begin(request);
+    tellDiscovered();
 }

@@ -78,6 +78,13 @@ public:
     // Only a UUID in canonical form is sent, percent-encoded; any other gets none at once.
     void click(const QString &uuid, std::function<void(const std::optional<QUrl> &stream)> done) override;
 
+    // Finds the servers through their SRV records (once per client; requests made meanwhile
+    // wait for it) and hands them to done on the main thread, never inside the call: the
+    // discovered servers only, without the fallback ones; none when there is no service name, no
+    // record, or no answer within the discovery time-out.
+    void lookUpServers(std::function<void(const QList<QUrl> &servers)> done);
+    [[nodiscard]] QString serviceName() const { return m_options.serviceName; }
+
     // The hosts a request tries now, in order (the discovered servers, then the fallback ones).
     [[nodiscard]] QList<QUrl> hosts() const;
     [[nodiscard]] bool hasDiscovered() const { return m_discovery == Discovery::done; }
@@ -115,6 +122,7 @@ private:
 
     void discover();
     void discovered(const QList<QUrl> &servers);
+    void tellDiscovered();
     void log(const QString &line) const;
 
     Options m_options;
@@ -127,6 +135,8 @@ private:
     QList<QUrl> m_hosts;
     // Requests that wait for the discovery (it ends within its time-out).
     QList<std::shared_ptr<Request>> m_waiting;
+    QList<QUrl> m_discovered;
+    QList<std::function<void(const QList<QUrl> &)>> m_onDiscovered;
     QHash<Ticket, std::shared_ptr<Request>> m_requests;
     Ticket m_lastTicket = 0;
 };

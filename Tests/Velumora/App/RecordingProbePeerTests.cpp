@@ -99,8 +99,11 @@ TEST_F(LiveRecordingProbeTest, AStationIsRecordedIntoNamedTaggedFilesThatDecode)
         QString header;
         QString extension;
     };
+    // The listener's password in the address shows nowhere in the report.
+    QUrl withPassword = icecast.url(QStringLiteral("/live.mp3"));
+    withPassword.setUserInfo(QStringLiteral("listener:hunter2"));
     const Case cases[] = {
-        {icecast.url(QStringLiteral("/live.mp3")).toString(), QStringLiteral("original"),
+        {withPassword.toString(), QStringLiteral("original"),
          QStringLiteral("Recording 127.0.0.1 for 4 s as original, silently"), QStringLiteral("mp3")},
         {QStringLiteral("loopback-fm"), QStringLiteral("flac"), QStringLiteral("Recording Loopback FM for 4 s as flac, silently"),
          QStringLiteral("flac")},
@@ -131,6 +134,7 @@ TEST_F(LiveRecordingProbeTest, AStationIsRecordedIntoNamedTaggedFilesThatDecode)
         ASSERT_EQ(files.size(), 1) << call;
         EXPECT_EQ(QFileInfo(files.first()).fileName(), report.captured(1)) << call;
         EXPECT_TRUE(run.errors.isEmpty()) << run.errors.toStdString();
+        EXPECT_FALSE(run.describe().contains(QStringLiteral("hunter2"))) << call;
     }
     expectNothingOfTheListeners();
 }
@@ -167,6 +171,12 @@ TEST_F(RecordingProbeTest, TheSplitStreamIsCutIntoItsThreeFilesInEveryFormat)
         {QStringLiteral("alac"), QStringLiteral("m4a")},
         {QStringLiteral("flac"), QStringLiteral("flac")},
     };
+    // The listener's own file of the name the test's stream once had is left alone.
+    ASSERT_TRUE(QDir().mkpath(recordings));
+    QFile own(QDir(recordings).filePath(QStringLiteral("source.aac")));
+    ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+    own.write("the listener's own");
+    own.close();
     for (const Case &c : cases) {
         const ProgramRun run = velumora({QStringLiteral("--probe-record-split"), recordings, c.format});
         const std::string call = c.format.toStdString() + '\n' + run.describe().toStdString();
@@ -187,8 +197,10 @@ TEST_F(RecordingProbeTest, TheSplitStreamIsCutIntoItsThreeFilesInEveryFormat)
             << call;
         EXPECT_TRUE(run.errors.isEmpty()) << run.errors.toStdString();
     }
-    // The stream it made is gone.
-    EXPECT_EQ(recorded(recordings).filter(QStringLiteral("source")), QStringList());
+    // The stream it made is gone, the listener's file is as it was.
+    EXPECT_EQ(recorded(recordings).filter(QStringLiteral("source")), QStringList{QStringLiteral("source.aac")});
+    ASSERT_TRUE(own.open(QIODevice::ReadOnly));
+    EXPECT_EQ(own.readAll(), QByteArray("the listener's own"));
     expectNothingOfTheListeners();
 }
 

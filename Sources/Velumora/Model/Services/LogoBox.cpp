@@ -27,6 +27,7 @@ void LogoBox::load(const QUrl &address)
 void LogoBox::request()
 {
     m_cache.load(m_address, minimumPixels, this, [this](ImageCache::Answer answer) {
+        m_answered = true;
         if (answer.image) {
             setFills(fillsSquare(*answer.image));
             setImage(*answer.image);

@@ -32,6 +32,8 @@ public:
     [[nodiscard]] QImage image() const { return m_image; }
     [[nodiscard]] bool fills() const { return m_fills; }
     [[nodiscard]] bool started() const { return m_started; }
+    // Whether the first load has come back, with a picture or without one.
+    [[nodiscard]] bool answered() const { return m_answered; }
 
     // The first call starts loading the address; later calls do nothing, whatever they pass.
     void load(const QUrl &address);
@@ -53,6 +55,7 @@ private:
     QImage m_image;
     bool m_fills = false;
     bool m_started = false;
+    bool m_answered = false;
     QUrl m_address;
     QTimer m_retry;
     std::chrono::milliseconds m_nextRetry;

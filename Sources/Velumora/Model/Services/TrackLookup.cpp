@@ -1,6 +1,7 @@
 #include "Velumora/Model/Services/TrackLookup.h"
 
 #include "Platform/SerialQueue.h"
+#include "Platform/UserDefaults.h"
 #include "Velumora/Model/Services/ServiceClock.h"
 #include "Velumora/Model/Services/ServiceReply.h"
 #include "VelumoraCore/AppIdentity.h"
@@ -97,12 +98,12 @@ public:
     explicit Private(Options options);
 
     void start();
-    void lookup(const TrackInfo &track, const std::function<void(std::optional<TrackDetails>)> &answer);
+    void lookup(const TrackInfo &track, const std::function<void(Answer)> &answer);
 
     SerialQueue queue;
 
 private:
-    void send(const QUrl &url, const QString &key, const TrackInfo &track, const std::function<void(std::optional<TrackDetails>)> &answer);
+    void send(const QUrl &url, const QString &key, const TrackInfo &track, const std::function<void(Answer)> &answer);
     void store(const QString &key, std::optional<TrackDetails> details);
     void scheduleSave();
     void save();
@@ -144,25 +145,25 @@ void TrackLookup::Private::start()
         m_entries = std::move(*table);
 }
 
-void TrackLookup::Private::lookup(const TrackInfo &track, const std::function<void(std::optional<TrackDetails>)> &answer)
+void TrackLookup::Private::lookup(const TrackInfo &track, const std::function<void(Answer)> &answer)
 {
     const QString key = lookupKey(track);
     if (const auto found = m_entries.constFind(key); found != m_entries.constEnd()) {
         if (found->details) {
-            answer(found->details);
+            answer(Answer{found->details, false});
             return;
         }
         // A stored time in the future (the clock was set back) counts as expired.
         const qint64 age = found->checked.secsTo(m_clock.now());
         if (age >= 0 && age < missLifetime.count()) {
-            answer(std::nullopt);
+            answer(Answer{});
             return;
         }
     }
     const QString country = m_options.country.isEmpty() ? storeCountry() : m_options.country;
     const std::optional<QUrl> url = ITunesSearch::url(track, country, m_endpoint);
     if (!url) {
-        answer(std::nullopt);
+        answer(Answer{});
         return;
     }
     // The slot is taken before the wait, so each later caller measures from it.
@@ -177,7 +178,7 @@ void TrackLookup::Private::lookup(const TrackInfo &track, const std::function<vo
 }
 
 void TrackLookup::Private::send(const QUrl &url, const QString &key, const TrackInfo &track,
-                                const std::function<void(std::optional<TrackDetails>)> &answer)
+                                const std::function<void(Answer)> &answer)
 {
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
@@ -189,17 +190,17 @@ void TrackLookup::Private::send(const QUrl &url, const QString &key, const Track
         reply->deleteLater();
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (reply->error() != QNetworkReply::NoError || !status.isValid() || status.toInt() != 200) {
-            answer(std::nullopt);
+            answer(Answer{std::nullopt, true});
             return;
         }
         // An answer that does not decode is a failed request, not a miss: nothing is stored.
         Expected<std::optional<TrackDetails>, JsonError> found = ITunesSearch::match(reply->readAll(), track);
         if (!found) {
-            answer(std::nullopt);
+            answer(Answer{std::nullopt, true});
             return;
         }
         store(key, *found);
-        answer(*found);
+        answer(Answer{*found, false});
     });
 }
 
@@ -264,8 +265,21 @@ TrackLookup::~TrackLookup()
 
 void TrackLookup::details(const TrackInfo &track, QObject *receiver, Completion completion)
 {
-    std::function<void(std::optional<TrackDetails>)> answer = ServiceReply::to<std::optional<TrackDetails>>(receiver, std::move(completion));
+    lookUp(track, receiver, [completion = std::move(completion)](Answer answer) { completion(std::move(answer.details)); });
+}
+
+void TrackLookup::lookUp(const TrackInfo &track, QObject *receiver, AnswerCompletion completion)
+{
+    std::function<void(Answer)> answer = ServiceReply::to<Answer>(receiver, std::move(completion));
     d->queue.async([d = d.get(), track, answer] { d->lookup(track, answer); });
+}
+
+TrackLookup::Options TrackLookup::withSettings(const UserDefaults &defaults, Options options)
+{
+    // An endpoint that is neither https nor loopback is refused where the lookup is made.
+    if (const std::optional<QString> text = defaults.string(QLatin1String(endpointKey)))
+        options.endpoint = QUrl(text->trimmed(), QUrl::StrictMode);
+    return options;
 }
 
 QString TrackLookup::lookupKey(const TrackInfo &track)

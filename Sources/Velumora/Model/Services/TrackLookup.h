@@ -3,7 +3,8 @@
 // What the process knows about a track (album, cover, Apple Music page, length), asked of the
 // iTunes Search service at most once every 3.5 seconds and kept in "Tracks.json" in the Caches
 // folder, so that a track heard again needs no request. Callers on any thread get details or
-// nothing, on their own thread; no error is ever reported. The work runs on a queue of its own:
+// nothing, on their own thread (and, when they ask, whether nothing came because the service did
+// not answer). The work runs on a queue of its own:
 // while one lookup waits for its turn or for the network, others (answered from the table) go on.
 
 #include "VelumoraCore/Metadata/TrackDetails.h"
@@ -19,6 +20,7 @@
 
 class QObject;
 class ServiceClock;
+class UserDefaults;
 
 class TrackLookup {
 public:
@@ -35,6 +37,17 @@ public:
         std::chrono::milliseconds spacing {3500};
     };
 
+    // What a lookup came to: the details, or none; none with failed when the service gave no
+    // usable answer (no network, a time-out, an error status, a reply that does not decode), which
+    // is not remembered.
+    struct Answer {
+        std::optional<TrackDetails> details;
+        bool failed = false;
+    };
+
+    // The setting that names another search endpoint (https, or http to a loopback host).
+    static constexpr char endpointKey[] = "trackLookupAddress";
+
     // How long an answer without a match is believed.
     static constexpr std::chrono::seconds missLifetime {604800};
     // The most entries kept after an answer is stored.
@@ -43,6 +56,11 @@ public:
     static constexpr std::chrono::milliseconds saveDelay {2000};
 
     using Completion = std::function<void(std::optional<TrackDetails>)>;
+    using AnswerCompletion = std::function<void(Answer)>;
+
+    // The options with the search endpoint from the settings ("trackLookupAddress") when they
+    // hold one.
+    [[nodiscard]] static Options withSettings(const UserDefaults &defaults, Options options);
 
     // The process's one lookup, made on first use; it stops with the application object. The
     // program hands its own to what it makes, so that it ends before that.
@@ -56,6 +74,8 @@ public:
     // Calls completion on the receiver's thread with what is known about the track; never when
     // the receiver is gone by then.
     void details(const TrackInfo &track, QObject *receiver, Completion completion);
+    // The same, telling a failed request from an answer without a match.
+    void lookUp(const TrackInfo &track, QObject *receiver, AnswerCompletion completion);
 
     // The table's key of a track: its display text, folded.
     [[nodiscard]] static QString lookupKey(const TrackInfo &track);
