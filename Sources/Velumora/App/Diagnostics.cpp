@@ -8,6 +8,7 @@
 #include "Velumora/App/LogoProbe.h"
 #include "Velumora/App/ModelProbes.h"
 #include "Velumora/App/NowPlayingProbe.h"
+#include "Velumora/App/PrintableLines.h"
 #include "Velumora/App/RadioBrowserProbe.h"
 #include "Velumora/App/RecognitionProbe.h"
 #include "Velumora/App/RecordingProbe.h"
@@ -24,6 +25,7 @@
 #include "VelumoraCore/Station.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QRegularExpression>
@@ -266,10 +268,15 @@ void Diagnostics::runIfRequested(int &argc, char **argv)
         request->drawsPictures ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
     // The program's own folders, as the program names them.
     QCoreApplication::setApplicationName(QLatin1String(AppIdentity::name));
-    QTextStream out(stdout);
+    QFile standardOutput;
+    if (!standardOutput.open(stdout, QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
+        std::exit(1);
+    PrintableLines printed(standardOutput);
+    QTextStream out(&printed);
     const int status = request->run(out);
     out.flush();
-    std::fflush(stdout);
+    printed.close();
+    standardOutput.flush();
     std::exit(status);
 }
 

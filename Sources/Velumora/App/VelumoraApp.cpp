@@ -11,6 +11,7 @@
 #include "Velumora/App/ImageCacheCovers.h"
 #include "Velumora/App/MenuCommands.h"
 #include "Velumora/App/ProbeStreamTester.h"
+#include "Velumora/App/ProbeText.h"
 #include "Velumora/App/RadioEnginePlayback.h"
 #include "Velumora/App/SceneBackend.h"
 #include "Velumora/App/ShellSettings.h"
@@ -18,7 +19,6 @@
 #include "Velumora/App/TrackLookupDetails.h"
 #include "Velumora/Model/LibraryStore.h"
 #include "Velumora/Model/Services/NotificationPictures.h"
-#include "Velumora/Model/ViewModels/EventLogModel.h"
 #include "Velumora/Model/ViewModels/WindowChromeState.h"
 #include "Platform/RuntimeFolder.h"
 #include "Velumora/System/DesktopHotKeyCenter.h"
@@ -57,7 +57,7 @@ namespace {
 // Log lines echoed to the terminal, without the user name or password of any address in them.
 void printLine(const QString &line)
 {
-    std::fputs(EventLogModel::withoutCredentials(line).toLocal8Bit().append('\n').constData(), stderr);
+    std::fputs(ProbeText::printable(line).toLocal8Bit().append('\n').constData(), stderr);
     std::fflush(stderr);
 }
 
