@@ -2,7 +2,6 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import QtQuick.Shapes
 import Velumora
 
 // The large card at the top of the home screen: the station on air (or played last), else the
@@ -30,31 +29,16 @@ Item {
         radius: 14
         color: Theme.hsb(heroState.hue, 0.7, 0.85, 0.3 * 0.35)
     }
-    RoundedGradient {
+    // The card's face, with the light from the top-left corner.
+    CardBackdrop {
+        objectName: "heroBackdrop"
         anchors.fill: parent
+        radius: 10
+        lightReach: 420
         from: Theme.hsb(heroState.hue, 0.7, 0.62, 1)
         to: Theme.hsb(heroState.secondHue, 0.85, 0.3, 1)
         Behavior on from { ColorAnimation { duration: Theme.duration(300) } }
         Behavior on to { ColorAnimation { duration: Theme.duration(300) } }
-    }
-    // The light from the top-left corner.
-    Shape {
-        anchors.fill: parent
-        Accessible.ignored: true
-        ShapePath {
-            strokeWidth: -1
-            fillGradient: RadialGradient {
-                centerX: 0; centerY: 0; centerRadius: 420
-                focalX: 0; focalY: 0
-                GradientStop { position: 0; color: Qt.rgba(1, 1, 1, 0.22) }
-                GradientStop { position: 1; color: Qt.rgba(1, 1, 1, 0) }
-            }
-            startX: 10; startY: 0
-            PathLine { x: Math.min(root.width, 420); y: 0 }
-            PathLine { x: 0; y: Math.min(root.height, 420) }
-            PathLine { x: 0; y: 10 }
-            PathArc { x: 10; y: 0; radiusX: 10; radiusY: 10 }
-        }
     }
 
     RowLayout {

@@ -112,6 +112,7 @@ void SpectrumView::draw(QPainter &painter, const QList<float> &levels, QSizeF ca
     }
     if (pieces->tint != tint || pieces->canvas != canvas || pieces->scale != scale) {
         pieces->bars.clear();
+        pieces->bytes = 0;
         pieces->tint = tint;
         pieces->canvas = canvas;
         pieces->scale = scale;
@@ -144,7 +145,13 @@ void SpectrumView::draw(QPainter &painter, const QList<float> &levels, QSizeF ca
             onPiece.scale(scale, scale);
             drawBar(onPiece, drawn[i], canvas.height(), tint);
             onPiece.end();
-            piece = pieces->bars.insert(key, image);
+            if (pieces->bytes + image.sizeInBytes() > piecesLimit) {
+                pieces->bars.clear();
+                pieces->bytes = 0;
+            }
+            pieces->bytes += image.sizeInBytes();
+            // A copy: the painted picture keeps its paint engine, a kilobyte and more a piece.
+            piece = pieces->bars.insert(key, image.copy());
         }
         if (oneToOne)
             painter.drawImage(area.topLeft(), *piece);

@@ -58,13 +58,16 @@ public:
 
     // Draws the bars on a painter whose canvas is that size, from `pieces` where it holds them:
     // each bar drawn once at each height it takes, then copied (the bars never overlap, so the
-    // copy is the same picture as drawing it again).
+    // copy is the same picture as drawing it again). The pieces are held up to `piecesLimit`
+    // bytes: music takes its bars through thousands of heights.
     struct Pieces {
         QColor tint;
         QSizeF canvas;
         double scale = 0;
         QHash<quint64, QImage> bars; // by band and height in steps
+        qsizetype bytes = 0;
     };
+    static constexpr qsizetype piecesLimit = 2 * 1024 * 1024;
     static void draw(QPainter &painter, const QList<float> &levels, QSizeF canvas, const QColor &tint, double scale, Pieces *pieces);
 
     void paint(QPainter *painter) override;

@@ -217,6 +217,30 @@ TEST(SpectrumView, BarsCopiedFromTheirPiecesLookAsBarsDrawnAnew)
     EXPECT_EQ(pieces.tint, QColor(Qt::red));
 }
 
+TEST(SpectrumView, PiecesStayWithinTheirLimitThroughEveryHeight)
+{
+    // Music takes each bar through every height: a large spectrum, every band at every height.
+    const QSizeF canvas(230, 120);
+    SpectrumView::Pieces pieces;
+    QImage last;
+    for (int step = 0; step <= 240; ++step) {
+        QList<float> levels;
+        for (int band = 0; band < 32; ++band)
+            levels.append(float((step + band * 7) % 241) / 240.0f);
+        last = spectrumPicture(levels, canvas, 2, &pieces);
+        qsizetype bytes = 0;
+        for (const QImage &piece : std::as_const(pieces.bars))
+            bytes += piece.sizeInBytes();
+        ASSERT_EQ(bytes, pieces.bytes) << "step " << step;
+        ASSERT_LE(bytes, SpectrumView::piecesLimit) << "step " << step;
+    }
+    QList<float> levels;
+    for (int band = 0; band < 32; ++band)
+        levels.append(float((240 + band * 7) % 241) / 240.0f);
+    SpectrumView::Pieces fresh;
+    EXPECT_EQ(last, spectrumPicture(levels, canvas, 2, &fresh)) << "after the pieces were let go, the same picture as from new ones";
+}
+
 TEST(LevelBars, OnlyAChangeOfHalfAPixelOrMoreIsANewPicture)
 {
     const LevelBars::Fractions at{0.5, 0.5, 0.5};
