@@ -20,13 +20,6 @@ extern "C" {
 
 namespace {
 
-QString errorText(int code)
-{
-    std::array<char, AV_ERROR_MAX_STRING_SIZE> text{};
-    av_strerror(code, text.data(), text.size());
-    return QString::fromLocal8Bit(text.data());
-}
-
 struct FormatContextDeleter {
     void operator()(AVFormatContext *context) const
     {
@@ -88,7 +81,7 @@ Expected<std::unique_ptr<AudioFileEncoder>, QString> AudioFileEncoder::create(co
     AVFormatContext *container = nullptr;
     const QByteArray encodedPath = QFile::encodeName(path);
     if (const int status = format->allocOutputContext(&container, nullptr, muxerName, encodedPath.constData()); status < 0)
-        return Unexpected(errorText(status));
+        return Unexpected(ffmpegErrorText(status));
     d->container.reset(container);
     // No writer's name in the file: the tags written afterwards are the only metadata.
     container->flags |= AVFMT_FLAG_BITEXACT;
@@ -99,7 +92,7 @@ Expected<std::unique_ptr<AudioFileEncoder>, QString> AudioFileEncoder::create(co
         return Unexpected(QStringLiteral("No encoder for ") + QString::fromLatin1(avcodec_get_name(codecID)));
     d->encoder.reset(avcodec_alloc_context3(encoder));
     if (!d->encoder)
-        return Unexpected(errorText(AVERROR(ENOMEM)));
+        return Unexpected(ffmpegErrorText(AVERROR(ENOMEM)));
     AVCodecContext *context = d->encoder.get();
     context->sample_rate = sampleRate;
     av_channel_layout_default(&context->ch_layout, channels);
@@ -123,25 +116,25 @@ Expected<std::unique_ptr<AudioFileEncoder>, QString> AudioFileEncoder::create(co
     if (container->oformat->flags & AVFMT_GLOBALHEADER)
         context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     if (const int status = avcodec_open2(context, encoder, nullptr); status < 0)
-        return Unexpected(errorText(status));
+        return Unexpected(ffmpegErrorText(status));
 
     d->stream = format->newStream(container, nullptr);
     if (!d->stream)
-        return Unexpected(errorText(AVERROR(ENOMEM)));
+        return Unexpected(ffmpegErrorText(AVERROR(ENOMEM)));
     d->stream->time_base = context->time_base;
     if (const int status = avcodec_parameters_from_context(d->stream->codecpar, context); status < 0)
-        return Unexpected(errorText(status));
+        return Unexpected(ffmpegErrorText(status));
 
     if (const int status = format->open(&container->pb, encodedPath.constData(), AVIO_FLAG_WRITE); status < 0)
-        return Unexpected(errorText(status));
+        return Unexpected(ffmpegErrorText(status));
     if (const int status = format->writeHeader(container, nullptr); status < 0)
-        return Unexpected(errorText(status));
+        return Unexpected(ffmpegErrorText(status));
 
     d->fifo.reset(av_audio_fifo_alloc(context->sample_fmt, channels, std::max(context->frame_size, 4096)));
     d->frame.reset(av_frame_alloc());
     d->packet.reset(av_packet_alloc());
     if (!d->fifo || !d->frame || !d->packet)
-        return Unexpected(errorText(AVERROR(ENOMEM)));
+        return Unexpected(ffmpegErrorText(AVERROR(ENOMEM)));
     return std::unique_ptr<AudioFileEncoder>(new AudioFileEncoder(std::move(d)));
 }
 
@@ -170,11 +163,11 @@ Expected<void, QString> AudioFileEncoder::Private::makeResampler(const AudioForm
                                            int(format.sampleRate()), 0, nullptr);
     av_channel_layout_uninit(&inputLayout);
     if (status < 0)
-        return Unexpected(errorText(status));
+        return Unexpected(ffmpegErrorText(status));
     resampler.reset(made);
     if (const int init = swr_init(made); init < 0) {
         resampler.reset();
-        return Unexpected(errorText(init));
+        return Unexpected(ffmpegErrorText(init));
     }
     inputRate = format.sampleRate();
     inputChannels = format.channelCount();
@@ -199,18 +192,18 @@ Expected<void, QString> AudioFileEncoder::write(const PCMBuffer &buffer)
         input[i] = reinterpret_cast<const uint8_t *>(buffer.floatChannelData(i));
     const int capacity = swr_get_out_samples(d->resampler.get(), int(buffer.frameLength()));
     if (capacity < 0)
-        return Unexpected(errorText(capacity));
+        return Unexpected(ffmpegErrorText(capacity));
     uint8_t **output = nullptr;
     if (const int status = av_samples_alloc_array_and_samples(&output, nullptr, d->encoder->ch_layout.nb_channels,
                                                               std::max(capacity, 1), d->encoder->sample_fmt, 0);
         status < 0)
-        return Unexpected(errorText(status));
+        return Unexpected(ffmpegErrorText(status));
     const int converted = swr_convert(d->resampler.get(), output, capacity, input.data(), int(buffer.frameLength()));
     Expected<void, QString> result;
     if (converted < 0)
-        result = Unexpected(errorText(converted));
+        result = Unexpected(ffmpegErrorText(converted));
     else if (converted > 0 && av_audio_fifo_write(d->fifo.get(), reinterpret_cast<void **>(output), converted) < converted)
-        result = Unexpected(errorText(AVERROR(ENOMEM)));
+        result = Unexpected(ffmpegErrorText(AVERROR(ENOMEM)));
     av_freep(&output[0]);
     av_freep(&output);
     if (!result)
@@ -228,11 +221,11 @@ Expected<void, QString> AudioFileEncoder::Private::drain(bool final)
         frame->format = encoder->sample_fmt;
         frame->sample_rate = encoder->sample_rate;
         if (const int status = av_channel_layout_copy(&frame->ch_layout, &encoder->ch_layout); status < 0)
-            return Unexpected(errorText(status));
+            return Unexpected(ffmpegErrorText(status));
         if (const int status = av_frame_get_buffer(frame.get(), 0); status < 0)
-            return Unexpected(errorText(status));
+            return Unexpected(ffmpegErrorText(status));
         if (av_audio_fifo_read(fifo.get(), reinterpret_cast<void **>(frame->data), count) < count)
-            return Unexpected(errorText(AVERROR(EIO)));
+            return Unexpected(ffmpegErrorText(AVERROR(EIO)));
         frame->pts = nextPts;
         nextPts += count;
         if (auto encoded = encode(frame.get()); !encoded)
@@ -244,23 +237,23 @@ Expected<void, QString> AudioFileEncoder::Private::drain(bool final)
 Expected<void, QString> AudioFileEncoder::Private::encode(AVFrame *input)
 {
     if (const int status = avcodec_send_frame(encoder.get(), input); status < 0)
-        return Unexpected(errorText(status));
+        return Unexpected(ffmpegErrorText(status));
     for (;;) {
         const int status = avcodec_receive_packet(encoder.get(), packet.get());
         if (status == AVERROR(EAGAIN) || status == AVERROR_EOF)
             break;
         if (status < 0)
-            return Unexpected(errorText(status));
+            return Unexpected(ffmpegErrorText(status));
         av_packet_rescale_ts(packet.get(), encoder->time_base, stream->time_base);
         packet->stream_index = stream->index;
         const int written = FormatLibrary::get()->writeFrame(container.get(), packet.get());
         av_packet_unref(packet.get());
         if (written < 0)
-            return Unexpected(errorText(written));
+            return Unexpected(ffmpegErrorText(written));
     }
     // A full disk shows first as the output's sticky error.
     if (container->pb && container->pb->error < 0)
-        return Unexpected(errorText(container->pb->error));
+        return Unexpected(ffmpegErrorText(container->pb->error));
     return {};
 }
 
@@ -292,16 +285,16 @@ Expected<void, QString> AudioFileEncoder::finish()
     const FormatLibrary *format = FormatLibrary::get();
     if (result) {
         if (const int status = format->writeTrailer(d->container.get()); status < 0)
-            result = Unexpected(errorText(status));
+            result = Unexpected(ffmpegErrorText(status));
     }
     if (d->container->pb) {
         format->flush(d->container->pb);
         const int sticky = d->container->pb->error;
         const int closed = format->closep(&d->container->pb);
         if (result && sticky < 0)
-            result = Unexpected(errorText(sticky));
+            result = Unexpected(ffmpegErrorText(sticky));
         else if (result && closed < 0)
-            result = Unexpected(errorText(closed));
+            result = Unexpected(ffmpegErrorText(closed));
     }
     return result;
 }

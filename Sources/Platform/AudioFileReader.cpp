@@ -17,13 +17,6 @@ extern "C" {
 
 namespace {
 
-QString errorText(int code)
-{
-    std::array<char, AV_ERROR_MAX_STRING_SIZE> text{};
-    av_strerror(code, text.data(), text.size());
-    return QString::fromLocal8Bit(text.data());
-}
-
 struct InputDeleter {
     void operator()(AVFormatContext *context) const { FormatLibrary::get()->closeInput(&context); }
 };
@@ -61,26 +54,26 @@ Expected<AudioFileReader::Contents, QString> AudioFileReader::read(const QString
     AVFormatContext *opened = nullptr;
     const QByteArray encodedPath = QFile::encodeName(path);
     if (const int status = format->openInput(&opened, encodedPath.constData(), nullptr, nullptr); status < 0)
-        return Unexpected(errorText(status));
+        return Unexpected(ffmpegErrorText(status));
     const std::unique_ptr<AVFormatContext, InputDeleter> input(opened);
     if (const int status = format->findStreamInfo(input.get(), nullptr); status < 0)
-        return Unexpected(errorText(status));
+        return Unexpected(ffmpegErrorText(status));
     const AVCodec *codec = nullptr;
     const int index = format->findBestStream(input.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
     if (index < 0 || !codec)
-        return Unexpected(index < 0 ? errorText(index) : QStringLiteral("No decoder for the file's audio"));
+        return Unexpected(index < 0 ? ffmpegErrorText(index) : QStringLiteral("No decoder for the file's audio"));
     const AVStream *stream = input->streams[index];
 
     CodecContextHandle decoder(avcodec_alloc_context3(codec));
     FrameHandle frame(av_frame_alloc());
     PacketHandle packet(av_packet_alloc());
     if (!decoder || !frame || !packet)
-        return Unexpected(errorText(AVERROR(ENOMEM)));
+        return Unexpected(ffmpegErrorText(AVERROR(ENOMEM)));
     if (const int status = avcodec_parameters_to_context(decoder.get(), stream->codecpar); status < 0)
-        return Unexpected(errorText(status));
+        return Unexpected(ffmpegErrorText(status));
     decoder->pkt_timebase = stream->time_base;
     if (const int status = avcodec_open2(decoder.get(), codec, nullptr); status < 0)
-        return Unexpected(errorText(status));
+        return Unexpected(ffmpegErrorText(status));
 
     Contents contents;
     const auto receive = [&] {

@@ -5,8 +5,12 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavutil/error.h>
 }
 
+#include <QString>
+
+#include <array>
 #include <memory>
 
 struct FFmpegContextDeleter {
@@ -22,3 +26,11 @@ struct FFmpegFrameDeleter {
 using CodecContextHandle = std::unique_ptr<AVCodecContext, FFmpegContextDeleter>;
 using PacketHandle = std::unique_ptr<AVPacket, FFmpegPacketDeleter>;
 using FrameHandle = std::unique_ptr<AVFrame, FFmpegFrameDeleter>;
+
+// FFmpeg's words for an error code.
+inline QString ffmpegErrorText(int code)
+{
+    std::array<char, AV_ERROR_MAX_STRING_SIZE> text{};
+    av_strerror(code, text.data(), text.size());
+    return QString::fromLocal8Bit(text.data());
+}

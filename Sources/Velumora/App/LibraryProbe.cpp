@@ -35,11 +35,9 @@ void turn(int ms)
 
 int LibraryProbe::run(const QString &folder, const StationCatalog &catalog, QTextStream &out)
 {
-    const std::unique_ptr<ProbeSettings> settings = ProbeSettings::make(QStringLiteral("velumora.probe-library"));
-    if (!settings) {
-        out << ProbeSettings::cannotOpen << '\n';
+    const std::unique_ptr<ProbeSettings> settings = ProbeSettings::make(QStringLiteral("velumora.probe-library"), out);
+    if (!settings)
         return 1;
-    }
     settings->defaults()->set(QStringLiteral("favoriteStationIDs"),
                               QStringList{QLatin1String(firstFavorite), QLatin1String(secondFavorite)});
     const QString path = QDir(folder).absolutePath();

@@ -24,11 +24,9 @@ void turn(int ms)
 
 int ModelProbes::search(const QString &query, const StationCatalog &catalog, QTextStream &out)
 {
-    const std::unique_ptr<ProbeSettings> settings = ProbeSettings::make(QStringLiteral("velumora.probe-search"));
-    if (!settings) {
-        out << ProbeSettings::cannotOpen << '\n';
+    const std::unique_ptr<ProbeSettings> settings = ProbeSettings::make(QStringLiteral("velumora.probe-search"), out);
+    if (!settings)
         return 1;
-    }
     AppModel model(catalog, settings->defaults(), nullptr, nullptr);
     model.navigation()->setSearchText(query);
     QElapsedTimer clock;
@@ -47,11 +45,9 @@ int ModelProbes::search(const QString &query, const StationCatalog &catalog, QTe
 
 int ModelProbes::sleepTimer(const StationCatalog &catalog, QTextStream &out)
 {
-    const std::unique_ptr<ProbeSettings> settings = ProbeSettings::make(QStringLiteral("velumora.probe-sleep"));
-    if (!settings) {
-        out << ProbeSettings::cannotOpen << '\n';
+    const std::unique_ptr<ProbeSettings> settings = ProbeSettings::make(QStringLiteral("velumora.probe-sleep"), out);
+    if (!settings)
         return 1;
-    }
     const std::optional<Station> station = catalog.station(QLatin1String(sampleStation));
     if (!station)
         return 1;

@@ -47,11 +47,9 @@ QVariantMap metadataOf(const QVariantMap &properties)
 
 int NowPlayingProbe::run(const StationCatalog &catalog, QTextStream &out)
 {
-    const std::unique_ptr<ProbeSettings> settings = ProbeSettings::make(QStringLiteral("velumora.probe-now-playing"));
-    if (!settings) {
-        out << ProbeSettings::cannotOpen << '\n';
+    const std::unique_ptr<ProbeSettings> settings = ProbeSettings::make(QStringLiteral("velumora.probe-now-playing"), out);
+    if (!settings)
         return 1;
-    }
     const std::optional<Station> station = catalog.station(QLatin1String(sampleStation));
     if (!station)
         return 1;

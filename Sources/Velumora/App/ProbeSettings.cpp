@@ -8,6 +8,19 @@ std::unique_ptr<ProbeSettings> ProbeSettings::make(const QString &suite)
     return copying(suite, QString());
 }
 
+std::unique_ptr<ProbeSettings> ProbeSettings::make(const QString &suite, QTextStream &out)
+{
+    return copying(suite, QString(), out);
+}
+
+std::unique_ptr<ProbeSettings> ProbeSettings::copying(const QString &suite, const QString &from, QTextStream &out)
+{
+    std::unique_ptr<ProbeSettings> made = copying(suite, from);
+    if (!made)
+        out << cannotOpen << '\n';
+    return made;
+}
+
 std::unique_ptr<ProbeSettings> ProbeSettings::copying(const QString &suite, const QString &from)
 {
     QByteArray start = "{}";

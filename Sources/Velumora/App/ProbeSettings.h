@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QTemporaryDir>
+#include <QTextStream>
 
 #include <memory>
 
@@ -22,6 +23,9 @@ public:
     // A suite that starts as a copy of another file (the listener's settings, for the services'
     // addresses kept there), which is only read; an empty suite when that file cannot be read.
     [[nodiscard]] static std::unique_ptr<ProbeSettings> copying(const QString &suite, const QString &from);
+    // The same, saying `cannotOpen` on the test's output when there is none.
+    [[nodiscard]] static std::unique_ptr<ProbeSettings> make(const QString &suite, QTextStream &out);
+    [[nodiscard]] static std::unique_ptr<ProbeSettings> copying(const QString &suite, const QString &from, QTextStream &out);
 
     [[nodiscard]] const std::shared_ptr<UserDefaults> &defaults() const { return m_defaults; }
     // A folder inside, made on the first call; empty when it cannot be made.

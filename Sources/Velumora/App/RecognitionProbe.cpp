@@ -63,11 +63,9 @@ int RecognitionProbe::run(const QString &stationID, double seconds, const Statio
         return 1;
     }
     const std::unique_ptr<ProbeSettings> suite =
-        ProbeSettings::copying(QStringLiteral("velumora.probe-recognition"), UserDefaults::suitePath());
-    if (!suite) {
-        out << ProbeSettings::cannotOpen << '\n';
+        ProbeSettings::copying(QStringLiteral("velumora.probe-recognition"), UserDefaults::suitePath(), out);
+    if (!suite)
         return 1;
-    }
     out << "Program: " << AppIdentity::identifier << '\n';
 
     auto samples = std::make_shared<RecognitionSamples>();

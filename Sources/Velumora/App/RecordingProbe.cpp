@@ -107,11 +107,9 @@ int RecordingProbe::record(const QString &stationID, double seconds, const QStri
         out << "No station " << stationID << '\n';
         return 1;
     }
-    const std::unique_ptr<ProbeSettings> suite = ProbeSettings::make(QStringLiteral("velumora.probe-record"));
-    if (!suite) {
-        out << ProbeSettings::cannotOpen << '\n';
+    const std::unique_ptr<ProbeSettings> suite = ProbeSettings::make(QStringLiteral("velumora.probe-record"), out);
+    if (!suite)
         return 1;
-    }
     auto engine = std::make_unique<RadioEngine>(true);
     auto recorder = std::make_shared<AudioRecorder>(false);
     const std::weak_ptr<AudioRecorder> weak = recorder;

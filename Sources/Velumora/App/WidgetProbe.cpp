@@ -46,11 +46,9 @@ void copyLibrary(const QString &from, const QString &to)
 
 int WidgetProbe::run(const StationCatalog &catalog, QTextStream &out)
 {
-    const std::unique_ptr<ProbeSettings> settings = ProbeSettings::make(QStringLiteral("velumora.probe-widget"));
-    if (!settings) {
-        out << ProbeSettings::cannotOpen << '\n';
+    const std::unique_ptr<ProbeSettings> settings = ProbeSettings::make(QStringLiteral("velumora.probe-widget"), out);
+    if (!settings)
         return 1;
-    }
     const QString container = WidgetShared::container();
     const QString folder = WidgetShared::folder(container);
     out << "Container: " << QDir::toNativeSeparators(folder) << '\n';
