@@ -32,6 +32,7 @@
 #include "Velumora/System/RecognitionService.h"
 #include "Velumora/System/RadioBrowserNetworkClient.h"
 #include "Velumora/Views/Appearance.h"
+#include "Velumora/Views/HoverThrottle.h"
 #include "Velumora/Views/ViewSetup.h"
 #include "Velumora/Views/WindowRequests.h"
 #include "VelumoraCore/AppIdentity.h"
@@ -332,6 +333,7 @@ bool VelumoraApp::loadScenes()
         return false;
     // Hidden in the tray for hours, the window keeps no more than it needs to draw again.
     new HiddenWindowTrim(m_mainWindow, m_engine.get(), this);
+    new HoverThrottle(m_mainWindow);
     if (m_widgetToStart) {
         // After the first frame, or soon in any case when the window does not draw (started hidden).
         const auto startWidget = [this] {
