@@ -6,9 +6,7 @@
 #include "Support/PeerTools.h"
 #include "Support/PulseServer.h"
 #include "Support/QtPrinters.h"
-#include "Velumora/App/CatalogProbe.h"
 
-#include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -41,15 +39,9 @@ protected:
         const auto titled = icecast.setTitle(QStringLiteral("/live.mp3"), QStringLiteral("Артист - Пісня"));
         ASSERT_TRUE(titled) << titled.error();
 
-        // A catalog of loopback stations in place of the built-in one.
-        const QString catalogPath = folder.filePath(QStringLiteral("stations.json"));
-        QFile catalog(catalogPath);
-        ASSERT_TRUE(catalog.open(QIODevice::WriteOnly));
-        catalog.write(R"({"version": 1, "stations": [{"id": "loopback-fm", "name": "Loopback FM", "streams": [")"
-                      + icecast.url(QStringLiteral("/live.mp3")).toEncoded() + R"("]}]})");
-        catalog.close();
         environment = pulse.environment();
-        environment.insert(QString::fromLatin1(CatalogProbe::catalogVariable), catalogPath);
+        ASSERT_TRUE(ProgramRun::useLoopbackCatalog(environment, folder.filePath(QStringLiteral("stations.json")),
+                                                   icecast.url(QStringLiteral("/live.mp3"))));
     }
 
     // State, track and spectrum lines in order, the verdict last.

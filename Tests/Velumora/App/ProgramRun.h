@@ -3,11 +3,15 @@
 // Runs the program as a script would, with a bounded wait, and keeps what it printed.
 
 #include "Support/PeerTools.h"
+#include "Velumora/App/CatalogProbe.h"
+
+#include <QFile>
 
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 struct ProgramRun {
     int status = -1; // -1: it did not start, crashed or did not end in time
@@ -39,5 +43,20 @@ struct ProgramRun {
         run.lines = QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         run.errors = QString::fromUtf8(process.readAllStandardError());
         return run;
+    }
+
+    // Gives the program a catalog of one station, "loopback-fm", playing that stream, in place of
+    // the built-in one: a file at that path, named in the environment.
+    [[nodiscard]] static bool useLoopbackCatalog(QProcessEnvironment &environment, const QString &path, const QUrl &stream)
+    {
+        QFile catalog(path);
+        if (!catalog.open(QIODevice::WriteOnly))
+            return false;
+        const QByteArray text = R"({"version": 1, "stations": [{"id": "loopback-fm", "name": "Loopback FM", "streams": [")"
+                                + stream.toEncoded() + R"("]}]})";
+        if (catalog.write(text) != text.size())
+            return false;
+        environment.insert(QString::fromLatin1(CatalogProbe::catalogVariable), path);
+        return true;
     }
 };

@@ -78,14 +78,8 @@ protected:
             const auto titled = icecast.setTitle(QLatin1String(mount), QStringLiteral("Артист - Пісня"));
             ASSERT_TRUE(titled) << titled.error();
         }
-        // A catalog of one loopback station in place of the built-in one.
-        const QString catalogPath = home.filePath(QStringLiteral("stations.json"));
-        QFile catalog(catalogPath);
-        ASSERT_TRUE(catalog.open(QIODevice::WriteOnly));
-        catalog.write(R"({"version": 1, "stations": [{"id": "loopback-fm", "name": "Loopback FM", "streams": [")"
-                      + icecast.url(QStringLiteral("/live.aac")).toEncoded() + R"("]}]})");
-        catalog.close();
-        environment.insert(QString::fromLatin1(CatalogProbe::catalogVariable), catalogPath);
+        ASSERT_TRUE(ProgramRun::useLoopbackCatalog(environment, home.filePath(QStringLiteral("stations.json")),
+                                                   icecast.url(QStringLiteral("/live.aac"))));
     }
 
     IcecastServer icecast;

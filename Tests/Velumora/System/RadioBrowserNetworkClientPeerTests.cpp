@@ -92,6 +92,18 @@ protected:
         return std::make_unique<RadioBrowserNetworkClient>(options);
     }
 
+    // A client that looks the service up at that name server, the second server its fallback.
+    RadioBrowserNetworkClient::Options discoveringOptions(const QHostAddress &nameserver) const
+    {
+        RadioBrowserNetworkClient::Options options;
+        options.serviceName = serviceName;
+        options.nameserver = nameserver;
+        options.fallbackAddresses = {servers[1]->baseUrl()};
+        options.cacheFolder = QString();
+        options.onLog = [](const QString &) {};
+        return options;
+    }
+
     std::optional<RadioBrowserClient::Page> search(RadioBrowserClient &client, const RadioBrowser::Query &query)
     {
         bool answered = false;
@@ -338,13 +350,7 @@ TEST_F(RadioBrowserClientPeer, TheServerLookupHandsOverTheDiscoveredServersOnly)
     DnsStandIn dns;
     const auto started = dns.start(serviceName, {{QStringLiteral("localhost"), servers[0]->port(), 10, 1}});
     ASSERT_TRUE(started) << started.error();
-    RadioBrowserNetworkClient::Options options;
-    options.serviceName = serviceName;
-    options.nameserver = dns.address();
-    options.fallbackAddresses = {servers[1]->baseUrl()};
-    options.cacheFolder = QString();
-    options.onLog = [](const QString &) {};
-    RadioBrowserNetworkClient client(options);
+    RadioBrowserNetworkClient client(discoveringOptions(dns.address()));
     EXPECT_EQ(client.serviceName(), serviceName);
 
     std::optional<QList<QUrl>> found;
@@ -383,13 +389,7 @@ TEST_F(RadioBrowserClientPeer, WithoutSrvRecordsTheFallbackAnswers)
     DnsStandIn dns;
     const auto started = dns.start(QStringLiteral("_other._tcp.directory.test"), {{QStringLiteral("localhost"), 1, 1, 1}});
     ASSERT_TRUE(started) << started.error();
-    RadioBrowserNetworkClient::Options options;
-    options.serviceName = serviceName;
-    options.nameserver = dns.address();
-    options.fallbackAddresses = {servers[1]->baseUrl()};
-    options.cacheFolder = QString();
-    options.onLog = [](const QString &) {};
-    RadioBrowserNetworkClient client(options);
+    RadioBrowserNetworkClient client(discoveringOptions(dns.address()));
     ASSERT_TRUE(search(client, RadioBrowser::Query {}));
     EXPECT_EQ(client.hosts(), QList<QUrl> {servers[1]->baseUrl()});
 }
