@@ -6,6 +6,7 @@
 #include <QQuickWindow>
 #include <QRadialGradient>
 #include <QSGImageNode>
+#include <QSGTransformNode>
 
 #include <algorithm>
 #include <cmath>
@@ -131,8 +132,11 @@ QSGNode *CardBackdrop::updatePaintNode(QSGNode *node, UpdatePaintNodeData *)
     if (node && !m_changed)
         return node;
     m_changed = false;
+    // A transform node, not a plain one: the software renderer places strips added later from
+    // the state it keeps for transform nodes, and it keeps none for plain ones (the strips of a
+    // new colour were drawn at the window's top-left corner).
     if (!node)
-        node = new QSGNode;
+        node = new QSGTransformNode;
     while (QSGNode *child = node->firstChild()) {
         node->removeChildNode(child);
         delete child;

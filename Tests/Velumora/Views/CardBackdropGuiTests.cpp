@@ -90,7 +90,7 @@ Rectangle {
     color: "#202020"
     CardBackdrop {
         objectName: "card"
-        x: 20; y: 20; width: 360; height: 160
+        x: 140; y: 70; width: 360; height: 160
         radius: 10
         lightReach: 200
         from: "#c85028"
@@ -102,25 +102,29 @@ Rectangle {
 TEST_F(CardBackdropView, ShowsItsFaceAndFollowsItsColours)
 {
     VELUMORA_SKIP_WITHOUT_X_DISPLAY();
-    ScreenshotView view(QSize(400, 200));
+    ScreenshotView view(QSize(520, 250));
     ViewSetup::prepare(view.engine());
     const auto loaded = view.load(backdropWindow);
     ASSERT_TRUE(loaded) << loaded.error();
     const auto shot = view.take(QStringLiteral("CardBackdrop"));
     ASSERT_TRUE(shot) << shot.error();
     const QColor page(0x20, 0x20, 0x20);
-    EXPECT_LT(Screenshot::distance(Screenshot::meanColor(*shot, QRect(20, 20, 2, 2)), page), 12) << "the rounded corner shows the page";
-    EXPECT_LT(Screenshot::distance(Screenshot::meanColor(*shot, QRect(360, 160, 6, 6)), QColor(0x3c, 0x0a, 0x5a)), 20);
-    EXPECT_GT(Screenshot::distance(Screenshot::meanColor(*shot, QRect(200, 100, 6, 6)), page), 40) << "the face in the middle strip";
-    // A new colour draws the face again.
+    EXPECT_LT(Screenshot::distance(Screenshot::meanColor(*shot, QRect(140, 70, 2, 2)), page), 12) << "the rounded corner shows the page";
+    EXPECT_LT(Screenshot::distance(Screenshot::meanColor(*shot, QRect(480, 210, 6, 6)), QColor(0x3c, 0x0a, 0x5a)), 20);
+    EXPECT_GT(Screenshot::distance(Screenshot::meanColor(*shot, QRect(320, 150, 6, 6)), page), 40) << "the face in the middle strip";
+    // A new colour draws the face again, where the card is and nowhere else.
     QObject *card = view.root()->findChild<QObject *>(QStringLiteral("card"));
     ASSERT_NE(card, nullptr);
     card->setProperty("to", QColor(Qt::green));
     card->setProperty("from", QColor(Qt::green));
     const auto green = view.take(QStringLiteral("CardBackdropGreen"));
     ASSERT_TRUE(green) << green.error();
-    EXPECT_LT(Screenshot::distance(Screenshot::meanColor(*green, QRect(340, 120, 6, 6)), QColor(Qt::green)), 12);
-    EXPECT_LT(Screenshot::distance(Screenshot::meanColor(*green, QRect(200, 30, 6, 6)), QColor(Qt::green)), 12) << "the top strip too";
+    for (const QPoint at : {QPoint(420, 73), QPoint(320, 150), QPoint(470, 223)})
+        EXPECT_LT(Screenshot::distance(Screenshot::meanColor(*green, QRect(at, QSize(6, 6))), QColor(Qt::green)), 12)
+            << at.x() << "," << at.y() << ": each strip";
+    for (const QPoint at : {QPoint(10, 10), QPoint(100, 50), QPoint(10, 200)})
+        EXPECT_LT(Screenshot::distance(Screenshot::meanColor(*green, QRect(at, QSize(6, 6))), page), 12)
+            << at.x() << "," << at.y() << ": the page beside the card";
 }
 
 } // namespace
