@@ -37,8 +37,9 @@ AbstractButton {
             radius: 10
             clip: true
             color: "transparent"
-            RoundedGradient {
+            CardBackdrop {
                 anchors.fill: parent
+                radius: 10
                 from: Theme.hsb(tile.hue, 0.7, 0.62, 1)
                 to: Theme.hsb(tile.secondHue, 0.85, 0.3, 1)
             }
