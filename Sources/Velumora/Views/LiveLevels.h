@@ -1,7 +1,7 @@
 #pragma once
 
 // Frames of spectrum levels for the views that move with the sound. While `live` (a station plays
-// or buffers) it reads the meter about 30 times a second (15 where the processor draws the scene)
+// or buffers) it reads the meter about 30 times a second (10 where the processor draws the scene)
 // and publishes `levels`; when playback stops it keeps reading for a settling time, so the bars
 // fall back to rest while the meter lets its levels decay, and then it stops: with nothing playing
 // it costs nothing.
@@ -64,10 +64,11 @@ public:
     // millisecond of the main window's whole scene, and at 60 the program took more than twice
     // the CPU of a plain player.
     static constexpr std::chrono::milliseconds frameInterval{33};
-    // Where the processor draws the scene (Qt Quick's software renderer), 15 frames a second:
-    // the bars still move with the beat, and the window costs half what it did at 30 (each frame
-    // walks the whole scene and sends the pointer's hover through it).
-    static constexpr std::chrono::milliseconds softwareFrameInterval{66};
+    // Where the processor draws the scene (Qt Quick's software renderer), 10 frames a second: the
+    // bars still move with the beat, and each frame costs the main thread about 2 ms however
+    // little moves (it walks the whole scene, paints, and waits on the X server), so at 15 the
+    // open window alone took more CPU than a whole plain player.
+    static constexpr std::chrono::milliseconds softwareFrameInterval{100};
     // The interval for the scene graph of the window (none: of the windows to come).
     [[nodiscard]] static std::chrono::milliseconds frameIntervalFor(const QQuickWindow *window);
 

@@ -439,7 +439,7 @@ TEST(LiveLevels, FramesPauseWhileTheWindowIsHidden)
 
 // Where the processor draws the scene, each frame costs the whole window's scene: the levels move
 // 20 times a second there (the tests draw with the software renderer).
-TEST(LiveLevels, ASceneDrawnByTheProcessorTakesTwentyFramesASecond)
+TEST(LiveLevels, ASceneDrawnByTheProcessorTakesTenFramesASecond)
 {
     QQuickWindow window;
     window.resize(120, 40);
@@ -457,13 +457,14 @@ TEST(LiveLevels, ASceneDrawnByTheProcessorTakesTwentyFramesASecond)
     EXPECT_EQ(LiveLevels::frameIntervalFor(&window), LiveLevels::softwareFrameInterval);
     levels->setLive(true);
     ASSERT_TRUE(levels->running());
-    QTest::qWait(600);
+    QTest::qWait(1000);
     levels->setLive(false);
     ASSERT_GE(times.size(), 4);
-    // The clock's ticks, not a frame of the screen's rate: at most one per interval, give or take a tick.
+    // The clock's ticks, not a frame of the screen's rate: at most one per interval, give or take a
+    // tick, and not far fewer on a busy machine.
     const double seconds = double(times.last() - times.first()) / 1000;
-    EXPECT_LE(double(times.size() - 1), seconds * 20 + 2);
-    EXPECT_GE(double(times.size() - 1), seconds * 10);
+    EXPECT_LE(double(times.size() - 1), seconds * 10 + 2);
+    EXPECT_GE(double(times.size() - 1), seconds * 5);
 }
 
 TEST(LiveLevels, FramesPauseWhileTheWindowIsMinimised)
