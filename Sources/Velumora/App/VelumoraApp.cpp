@@ -10,6 +10,7 @@
 #include "Velumora/App/HiddenWindowTrim.h"
 #include "Velumora/App/ImageCacheCovers.h"
 #include "Velumora/App/MenuCommands.h"
+#include "Velumora/App/PageLeftTrim.h"
 #include "Velumora/App/ProbeStreamTester.h"
 #include "Velumora/App/ProbeText.h"
 #include "Velumora/App/RadioEnginePlayback.h"
@@ -334,6 +335,10 @@ bool VelumoraApp::loadScenes()
     // Hidden in the tray for hours, the window keeps no more than it needs to draw again.
     new HiddenWindowTrim(m_mainWindow, m_engine.get(), this);
     new HoverThrottle(m_mainWindow);
+    // And each page or sheet left behind gives its memory back.
+    auto *pageTrim = new PageLeftTrim(this);
+    connect(m_model->navigation(), &Navigation::selectionChanged, pageTrim, &PageLeftTrim::pageLeft);
+    connect(m_model->navigation(), &Navigation::sheetChanged, pageTrim, &PageLeftTrim::pageLeft);
     if (m_widgetToStart) {
         // After the first frame, or soon in any case when the window does not draw (started hidden).
         const auto startWidget = [this] {
