@@ -7,7 +7,8 @@ Rectangle {
     height: 2
     radius: 1
     color: Theme.accent
-    opacity: shown ? 1 : 0
+    // Hidden, not see-through: a hidden line is left out of the scene the window draws each frame.
+    visible: shown
     anchors.left: parent.left
     anchors.right: parent.right
     anchors.leftMargin: 6

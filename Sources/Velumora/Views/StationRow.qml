@@ -147,6 +147,7 @@ Item {
         }
     }
     DropLine {
+        objectName: "stationDropLine"
         shown: dropArea.containsDrag
     }
 }

@@ -185,6 +185,31 @@ TEST_F(LibraryViews, ADropOnTheHeaderGoesToTheEndOfTheTopLevel)
     EXPECT_FALSE(dropText(centre, QStringLiteral("no payload")));
 }
 
+TEST_F(LibraryViews, ADragOverAStationRowShowsWhereItWillGoUntilItLeaves)
+{
+    showSection(QStringLiteral("a b c"));
+    QQuickItem *row = find(QStringLiteral("stationRow-b"));
+    ASSERT_TRUE(row);
+    QQuickItem *line = Screenshot::findItem(row, QStringLiteral("stationDropLine"));
+    ASSERT_TRUE(line);
+    EXPECT_FALSE(line->isVisible()) << "no drag, no line";
+
+    QMimeData data;
+    data.setText(QStringLiteral("velumora-station:c"));
+    const QPoint centre = row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint();
+    QDragEnterEvent enter(centre, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &enter);
+    QDragMoveEvent move(centre, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &move);
+    EXPECT_TRUE(line->isVisible());
+    EXPECT_LT(line->mapToItem(row, QPointF(0, 0)).y(), 1) << "on the row's top edge";
+
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(window, &leave);
+    EXPECT_FALSE(line->isVisible());
+    EXPECT_EQ(LibraryTrees::render(model->library()->tree().items), QStringLiteral("a b c")) << "a drag that leaves moves nothing";
+}
+
 TEST_F(LibraryViews, ADropOnAFolderRowGoesToItsEndAlsoWhenCollapsed)
 {
     showSection(QStringLiteral("a F( b ) d"));
