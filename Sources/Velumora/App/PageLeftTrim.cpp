@@ -2,7 +2,7 @@
 
 #include "Platform/HeapTrim.h"
 
-PageLeftTrim::PageLeftTrim(QObject *parent) : QObject(parent)
+PageLeftTrim::PageLeftTrim(QQmlEngine *engine, QObject *parent) : QObject(parent), m_engine(engine)
 {
     m_wait.setSingleShot(true);
     m_wait.setInterval(delay);
@@ -16,6 +16,8 @@ void PageLeftTrim::pageLeft()
 
 void PageLeftTrim::trim()
 {
+    if (m_engine)
+        m_engine->collectGarbage();
     HeapTrim::returnFreePages();
     if (onTrimmed)
         onTrimmed();

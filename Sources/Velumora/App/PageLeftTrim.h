@@ -6,6 +6,8 @@
 // visited would leave the window a little larger.
 
 #include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
 #include <QTimer>
 
 #include <chrono>
@@ -19,7 +21,8 @@ public:
     // pages to settle on one: each pause gives back once.
     static constexpr std::chrono::milliseconds delay{2000};
 
-    explicit PageLeftTrim(QObject *parent = nullptr);
+    // With an engine, its garbage goes first: the page's script objects hold some of the heap.
+    explicit PageLeftTrim(QQmlEngine *engine = nullptr, QObject *parent = nullptr);
 
     // Called after each trim (for the log and the tests).
     std::function<void()> onTrimmed;
@@ -30,5 +33,6 @@ public Q_SLOTS:
 private:
     void trim();
 
+    QPointer<QQmlEngine> m_engine;
     QTimer m_wait;
 };

@@ -336,7 +336,7 @@ bool VelumoraApp::loadScenes()
     new HiddenWindowTrim(m_mainWindow, m_engine.get(), this);
     new HoverThrottle(m_mainWindow);
     // And each page or sheet left behind gives its memory back.
-    auto *pageTrim = new PageLeftTrim(this);
+    auto *pageTrim = new PageLeftTrim(m_engine.get(), this);
     connect(m_model->navigation(), &Navigation::selectionChanged, pageTrim, &PageLeftTrim::pageLeft);
     connect(m_model->navigation(), &Navigation::sheetChanged, pageTrim, &PageLeftTrim::pageLeft);
     if (m_widgetToStart) {

@@ -1,6 +1,9 @@
 #include "Velumora/App/PageLeftTrim.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QPointer>
+#include <QQmlEngine>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -28,6 +31,26 @@ TEST(PageLeftTrim, PagesLeftInQuickSuccessionGiveBackOnceAfterThePause)
 
     trim.pageLeft();
     EXPECT_TRUE(QTest::qWaitFor([&] { return trims == 2; }, delay * 3)) << "each pause gives back once";
+}
+
+TEST(PageLeftTrim, ThePageScriptsGarbageGoesFirst)
+{
+    QQmlEngine engine;
+    QPointer<QObject> orphan;
+    {
+        // An object only the page's scripts held, the page gone.
+        auto *object = new QObject;
+        QQmlEngine::setObjectOwnership(object, QQmlEngine::JavaScriptOwnership);
+        orphan = object;
+        (void)engine.newQObject(object);
+    }
+    PageLeftTrim trim(&engine);
+    bool trimmed = false;
+    trim.onTrimmed = [&] { trimmed = true; };
+    trim.pageLeft();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return trimmed; }, delay * 3));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(orphan.isNull());
 }
 
 #if !defined(__SANITIZE_ADDRESS__)
