@@ -108,9 +108,10 @@ struct AudioGraph::Private {
         pa_stream_set_state_callback(stream, &Private::streamStateChanged, this);
         pa_stream_set_write_callback(stream, &Private::writeRequested, this);
         const auto target = uint32_t(pa_usec_to_bytes(pa_usec_t(options.bufferDuration.count()) * 1000, &spec));
-        // The server asks for more when a quarter of the target has played, not at every period
-        // of the device: each request wakes this loop.
-        const pa_buffer_attr attributes{uint32_t(-1), target, uint32_t(-1), target / 4, uint32_t(-1)};
+        // The server asks for more when half the target has played, not at every period of the
+        // device: each request wakes this loop, and at a quarter the wake-ups took a quarter of
+        // the engine's CPU. Half the target still stands between a late answer and a gap.
+        const pa_buffer_attr attributes{uint32_t(-1), target, uint32_t(-1), target / 2, uint32_t(-1)};
         const auto flags = pa_stream_flags_t(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_ADJUST_LATENCY
                                              | (playing ? 0 : PA_STREAM_START_CORKED));
         const QByteArray sink = device ? QByteArray::number(*device) : QByteArray();

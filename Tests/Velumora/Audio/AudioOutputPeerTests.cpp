@@ -125,6 +125,25 @@ TEST_F(AudioOutputPeerTest, ASineComesOutAtItsLevel)
     EXPECT_NEAR(heard->rms(0), heard->rms(1), 0.01);
 }
 
+TEST_F(AudioOutputPeerTest, TheSoundComesWithoutAGapBetweenTheServersRequests)
+{
+    // The server asks for more only when half the buffer has played: the answer still comes in time.
+    Sine sine(1000, 0.5);
+    queue(sine, 5);
+    output->play();
+    ASSERT_TRUE(heardFor(0.3));
+    const auto heard = pulse.record(QStringLiteral("speakers"), 3000);
+    ASSERT_TRUE(heard) << heard.error();
+    const QList<double> levels = windowLevels(*heard);
+    ASSERT_GE(levels.size(), 250);
+    int longestQuiet = 0, quiet = 0;
+    for (const double level : levels) {
+        quiet = level < 0.5 / std::sqrt(2.0) / 2 ? quiet + 1 : 0;
+        longestQuiet = std::max(longestQuiet, quiet);
+    }
+    EXPECT_LE(longestQuiet, 1) << "a gap of " << longestQuiet * 10 << " ms in three seconds of a steady tone";
+}
+
 TEST_F(AudioOutputPeerTest, TheEqualizerRaisesItsBandByItsGain)
 {
     struct Run {
