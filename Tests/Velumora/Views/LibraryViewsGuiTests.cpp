@@ -102,15 +102,21 @@ protected:
     QQuickItem *find(const QString &name) { return Screenshot::findItem(view->root(), name); }
     QString folderName(const char *name) const { return model->library()->tree().folder(LibraryTrees::folderID(QString::fromLatin1(name)))->name; }
 
+    // A drag of the data entering the window and moving to the point.
+    void dragOver(const QPointF &point, QMimeData &data)
+    {
+        QDragEnterEvent enter(point.toPoint(), Qt::MoveAction | Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &enter);
+        QDragMoveEvent move(point.toPoint(), Qt::MoveAction | Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &move);
+    }
+
     // A drag of the plain text entering the window at the point and dropped there.
     bool dropText(const QPointF &point, const QString &text)
     {
         QMimeData data;
         data.setText(text);
-        QDragEnterEvent enter(point.toPoint(), Qt::MoveAction | Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(window, &enter);
-        QDragMoveEvent move(point.toPoint(), Qt::MoveAction | Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(window, &move);
+        dragOver(point, data);
         QDropEvent drop(point, Qt::MoveAction | Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(window, &drop);
         return drop.isAccepted();
@@ -196,11 +202,7 @@ TEST_F(LibraryViews, ADragOverAStationRowShowsWhereItWillGoUntilItLeaves)
 
     QMimeData data;
     data.setText(QStringLiteral("velumora-station:c"));
-    const QPoint centre = row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint();
-    QDragEnterEvent enter(centre, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(window, &enter);
-    QDragMoveEvent move(centre, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(window, &move);
+    dragOver(row->mapToScene(QPointF(row->width() / 2, row->height() / 2)), data);
     EXPECT_TRUE(line->isVisible());
     EXPECT_LT(line->mapToItem(row, QPointF(0, 0)).y(), 1) << "on the row's top edge";
 
