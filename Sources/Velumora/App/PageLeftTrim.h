@@ -1,9 +1,9 @@
 #pragma once
 
-// What a page of the main window leaves behind: once the listener has moved to another page or
-// closed a sheet and stayed a moment, the heap's free pages go back to the system. The page went
-// with its items, but the allocator would keep its memory for the next requests, so each page
-// visited would leave the window a little larger.
+// What a page of the main window leaves behind: once the listener has moved to another page, or
+// opened or closed a sheet, and stayed a moment, the heap's free pages go back to the system. The
+// page went with its items, but the allocator would keep its memory for the next requests, so
+// each page visited would leave the window a little larger.
 
 #include <QObject>
 #include <QPointer>

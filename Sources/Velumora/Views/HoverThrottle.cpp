@@ -32,6 +32,6 @@ bool HoverThrottle::nextFrameHovers() const
 void HoverThrottle::frameDone()
 {
     if (QQuickDeliveryAgentPrivate *delivery = deliveryOf(m_window))
-        delivery->frameSynchronousHoverEnabled = m_frames % m_every == 0;
+        delivery->frameSynchronousHoverEnabled = m_frames == 0;
     m_frames = (m_frames + 1) % m_every;
 }
