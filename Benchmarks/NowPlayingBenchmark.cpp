@@ -5,7 +5,8 @@
 // same server. All three are measured the same way, from /proc, over the same time: CPU seconds
 // and resident memory; for the program also the frames it drew and the largest parts of its
 // resident memory. Three states of the program, each in a run of its own: its main window on the
-// favourites page with 13 station cards, on the home page, and unmapped (hidden). The stream plays
+// favourites page with 13 station cards, on the home page, and closed to the tray (a tray host's
+// watcher runs on the private bus, as desktops have it). The stream plays
 // a sound whose spectrum moves all the time, as music does (a beat, a tune and a hi-hat), so the
 // spectrum has a new picture at every frame; one more run plays a steady tone, whose picture
 // stands still, to show that a window with nothing changing draws nothing.
@@ -21,11 +22,14 @@
 #include "Support/IcecastServer.h"
 #include "Support/PeerTools.h"
 #include "Support/PulseServer.h"
+#include "Support/TrayWatcher.h"
+#include "Support/XClient.h"
 #include "Support/XvfbDisplay.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QDBusConnection>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -54,6 +58,17 @@ bool writeMovingSound(const QString &file)
     return ffmpeg.waitForFinished(30000) && ffmpeg.exitCode() == 0 && QFile::exists(file);
 }
 
+// The window closed as the listener closes it (the window manager's close), once the program's
+// icon is in the tray.
+bool closeToTray(const QString &display, const TrayWatcher &watcher, const QString &window)
+{
+    if (!PeerTools::waitFor([&] { return !watcher.items().isEmpty(); }, patience))
+        return false;
+    qputenv("DISPLAY", display.toLocal8Bit());
+    XClient x;
+    return x.isConnected() && x.close(XClient::Window(window.toULong())).has_value();
+}
+
 const char *nameOf(Shown shown)
 {
     switch (shown) {
@@ -62,7 +77,7 @@ const char *nameOf(Shown shown)
     case Shown::home:
         return "main window, home page";
     case Shown::hidden:
-        return "main window unmapped";
+        return "main window closed to the tray";
     }
     return "";
 }
@@ -118,6 +133,13 @@ void ProgramBesideMpvAndGoodvibes(benchmark::State &state)
     }
     const QProcessEnvironment environment = ProgramSession::environment(pulse.environment(), display.display(), bus.address(), home);
 
+    // A tray to live in, as the desktop has it; its icon registers before the window can close to it.
+    TrayWatcher watcher;
+    QDBusConnection trayHost = bus.connect(QStringLiteral("tray-host"));
+    if (!watcher.serveOn(trayHost)) {
+        state.SkipWithError("the tray's watcher did not start");
+        return;
+    }
     QProcess program;
     program.setProcessEnvironment(environment);
     program.start(ProgramSession::program(), {QStringLiteral("velumora://play?station=") + ProgramSession::firstStationID()});
@@ -155,8 +177,10 @@ void ProgramBesideMpvAndGoodvibes(benchmark::State &state)
         const QString window = ProgramSession::mainWindow(environment, program.processId());
         if (shown == Shown::favourites)
             ProgramSession::showFavourites(environment, window);
-        else if (shown == Shown::hidden)
-            (void)ProgramSession::xdotool(environment, {QStringLiteral("windowunmap"), window});
+        else if (shown == Shown::hidden && !closeToTray(display.display(), watcher, window)) {
+            state.SkipWithError("the window did not close to the tray");
+            break;
+        }
         // Past the start: buffering done, the page drawn, the first title in.
         PeerTools::waitFor([&] { readLog(); return false; }, 3000);
 

@@ -65,6 +65,11 @@ void TrayIcon::setMenuActions(const QList<QAction *> &actions)
     m_menu = std::move(menu);
 }
 
+QList<QAction *> TrayIcon::menuActions() const
+{
+    return m_menu ? m_menu->actions() : QList<QAction *>();
+}
+
 void TrayIcon::show()
 {
     // A tray icon without an icon is not shown at all; the program's own icon stands in.

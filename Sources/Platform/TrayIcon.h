@@ -45,6 +45,7 @@ public:
 
     // The context menu: the given actions in order (they stay the caller's).
     void setMenuActions(const QList<QAction *> &actions);
+    [[nodiscard]] QList<QAction *> menuActions() const;
 
     void show();
     void hide();

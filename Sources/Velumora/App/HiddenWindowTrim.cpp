@@ -3,6 +3,8 @@
 #include "Platform/HeapTrim.h"
 #include "Velumora/Views/WindowExposure.h"
 
+#include <QtQuick/private/qquickpixmapcache_p.h>
+
 HiddenWindowTrim::HiddenWindowTrim(QQuickWindow *window, QQmlEngine *engine, QObject *parent)
     : QObject(parent), m_window(window), m_engine(engine), m_exposure(new WindowExposure(this))
 {
@@ -34,6 +36,7 @@ void HiddenWindowTrim::trim()
     }
     // The scene graph lets go of its nodes on the next sync; the heap is trimmed after it.
     QTimer::singleShot(0, this, [this] {
+        QQuickPixmap::purgeCache();
         HeapTrim::returnFreePages();
         if (onTrimmed)
             onTrimmed();

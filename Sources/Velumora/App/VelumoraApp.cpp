@@ -1,6 +1,8 @@
 #include "Velumora/App/AppModelWidgetSource.h"
 #include "Velumora/App/VelumoraApp.h"
 
+#include "Platform/HeapTrim.h"
+#include "Platform/ResidentPages.h"
 #include "Platform/SingleInstance.h"
 #include "Platform/Symbol.h"
 #include "Platform/TerminationSignals.h"
@@ -50,6 +52,7 @@
 #include <QQmlComponent>
 #include <QQuickWindow>
 #include <QTimer>
+#include <QtQuick/private/qquickpixmapcache_p.h>
 
 #include <cstdio>
 #include <utility>
@@ -67,6 +70,23 @@ void printLine(const QString &line)
 void installLocale(const QString &code)
 {
     QLocale::setDefault(QLocale(code));
+}
+
+// The files only the windows read: Qt Quick and QML with their modules, drawing and fonts. Playing
+// reads none of them, so with the windows let go their pages can go back to the system.
+constexpr const char *viewFiles[] = {"libQt6Quick", "libQt6Qml", "libQt6Gui", "libQt6Widgets", "libQt6OpenGL", "libQt6Svg",
+                                     "/qt6/qml/", "/qt6/plugins/", "/fonts/", "libfreetype", "libharfbuzz", "librsvg",
+                                     "libpixman", "libGL", "libEGL", "libgallium", "/dri/", "libLLVM"};
+
+// With the program's own read-only data, which is mostly the views' files and pictures built in
+// (its code plays on).
+ResidentPages::Files viewFileParts()
+{
+    ResidentPages::Files files;
+    for (const char *part : viewFiles)
+        files.files.append(QLatin1String(part));
+    files.dataOf.append(QCoreApplication::applicationFilePath());
+    return files;
 }
 
 } // namespace
@@ -167,7 +187,8 @@ VelumoraApp::Parts VelumoraApp::standardParts()
 
 VelumoraApp::VelumoraApp(Parts parts, QObject *parent)
     : QObject(parent),
-      m_defaults(parts.defaults ? parts.defaults : std::make_shared<UserDefaults>(UserDefaults::suitePath()))
+      m_defaults(parts.defaults ? parts.defaults : std::make_shared<UserDefaults>(UserDefaults::suitePath())),
+      m_sceneReleaseDelay(parts.sceneReleaseDelay)
 {
     // The language first: every text made from here on is in it.
     const std::shared_ptr<UserDefaults> defaults = m_defaults;
@@ -323,22 +344,38 @@ void VelumoraApp::prepareScenes()
     const QQmlComponent compiled(m_engine.get(), QUrl(QLatin1String(mainWindowFile)));
 }
 
+bool VelumoraApp::buildScenes()
+{
+    prepareScenes();
+    m_mainWindow = loadWindow(mainWindowFile);
+    if (!m_mainWindow)
+        return false;
+    // Where the listener last had it, for the one made after it is let go. Read as it hides: once
+    // closed, its platform window is gone and its size is the one it was made with.
+    if (m_mainWindowGeometry)
+        m_mainWindow->setGeometry(*m_mainWindowGeometry);
+    connect(m_mainWindow, &QWindow::visibleChanged, this, [this](bool visible) {
+        if (!visible && m_mainWindow)
+            m_mainWindowGeometry = m_mainWindow->geometry();
+    });
+    // Hidden in the tray for hours, the window keeps no more than it needs to draw again.
+    new HiddenWindowTrim(m_mainWindow, m_engine.get(), m_mainWindow);
+    new HoverThrottle(m_mainWindow);
+    // And each page or sheet left behind gives its memory back.
+    auto *pageTrim = new PageLeftTrim(m_engine.get(), m_mainWindow);
+    connect(m_model->navigation(), &Navigation::selectionChanged, pageTrim, &PageLeftTrim::pageLeft);
+    connect(m_model->navigation(), &Navigation::sheetChanged, pageTrim, &PageLeftTrim::pageLeft);
+    connectMenuCommands();
+    return true;
+}
+
 bool VelumoraApp::loadScenes()
 {
     if (m_scenesLoaded)
         return m_mainWindow != nullptr;
     m_scenesLoaded = true;
-    prepareScenes();
-    m_mainWindow = loadWindow(mainWindowFile);
-    if (!m_mainWindow)
+    if (!buildScenes())
         return false;
-    // Hidden in the tray for hours, the window keeps no more than it needs to draw again.
-    new HiddenWindowTrim(m_mainWindow, m_engine.get(), this);
-    new HoverThrottle(m_mainWindow);
-    // And each page or sheet left behind gives its memory back.
-    auto *pageTrim = new PageLeftTrim(m_engine.get(), this);
-    connect(m_model->navigation(), &Navigation::selectionChanged, pageTrim, &PageLeftTrim::pageLeft);
-    connect(m_model->navigation(), &Navigation::sheetChanged, pageTrim, &PageLeftTrim::pageLeft);
     if (m_widgetToStart) {
         // After the first frame, or soon in any case when the window does not draw (started hidden).
         const auto startWidget = [this] {
@@ -348,22 +385,62 @@ bool VelumoraApp::loadScenes()
         connect(m_mainWindow, &QQuickWindow::frameSwapped, this, startWidget, Qt::SingleShotConnection);
         QTimer::singleShot(widgetStartLimit, this, startWidget);
     }
-    connectMenuCommands();
     showMainWindow();
     if (TrayIcon::isAvailable()) {
         m_tray->show();
         ShellSettings::forEngine(*m_engine)->refresh();
     }
+    // Closed to the tray for a while, the windows go; an open sheet, a removal to confirm or a
+    // folder being renamed keeps them (what was typed or asked would be lost).
+    auto *release = new SceneRelease(m_sceneReleaseDelay, this);
+    release->mayRelease = [this] {
+        const Navigation *navigation = m_model->navigation();
+        return !navigation->sheet() && !navigation->pendingRemoval() && !navigation->renamingFolder();
+    };
+    release->release = [this] { releaseScenes(); };
+    release->check();
     return true;
+}
+
+bool VelumoraApp::ensureScenes()
+{
+    if (m_engine || !m_scenesLoaded)
+        return m_mainWindow != nullptr;
+    if (!buildScenes()) {
+        m_engine.reset();
+        return false;
+    }
+    m_model->eventLog()->addLog(QStringLiteral("Windows: made again"));
+    if (m_tray->isVisible())
+        ShellSettings::forEngine(*m_engine)->refresh();
+    return true;
+}
+
+void VelumoraApp::releaseScenes()
+{
+    if (!m_engine)
+        return;
+    // The engine owns every window it made: they go with it.
+    m_engine.reset();
+    // The main window's own opener went with it.
+    m_model->setOpenMainWindow([this] { showMainWindow(); });
+    // The pictures they showed, which Qt Quick would keep for minutes.
+    QQuickPixmap::purgeCache();
+    HeapTrim::returnFreePages();
+    const std::uint64_t handedBack = ResidentPages::handBack(viewFileParts());
+    m_model->eventLog()->addLog(QStringLiteral("Windows: let go while in the tray; the pages of %1 MB of the views' files handed back")
+                                    .arg(handedBack >> 20));
 }
 
 void VelumoraApp::showMainWindow()
 {
+    ensureScenes();
     WindowChromeState::bringForward(m_mainWindow);
 }
 
 void VelumoraApp::showLogWindow()
 {
+    ensureScenes();
     // Made when first opened, like the tray panel.
     if (!m_logWindow && m_engine)
         m_logWindow = loadWindow(logWindowFile);
@@ -372,6 +449,7 @@ void VelumoraApp::showLogWindow()
 
 void VelumoraApp::togglePanel(const QRect &iconGeometry)
 {
+    ensureScenes();
     // Made when first opened: a program that never opens it keeps its memory.
     if (!m_panelWindow && m_engine) {
         m_panelWindow = loadWindow(panelWindowFile);
@@ -464,6 +542,8 @@ void VelumoraApp::connectMenuCommands()
 
 void VelumoraApp::showSettings()
 {
+    if (!ensureScenes())
+        return;
     if (!m_settingsWindow)
         m_settingsWindow = loadWindow(settingsWindowFile);
     if (m_settingsWindow)
@@ -472,6 +552,8 @@ void VelumoraApp::showSettings()
 
 void VelumoraApp::showAbout()
 {
+    if (!ensureScenes())
+        return;
     if (!m_aboutWindow)
         m_aboutWindow = loadWindow(aboutWindowFile);
     if (m_aboutWindow)

@@ -13,6 +13,7 @@
 #include "Velumora/App/AppDelegate.h"
 #include "Velumora/App/DockIconPolicy.h"
 #include "Velumora/App/InterfaceLanguage.h"
+#include "Velumora/App/SceneRelease.h"
 #include "Velumora/Model/AppModel.h"
 #include "Velumora/Model/Services/ImageCache.h"
 #include "Velumora/Model/Services/TrackLookup.h"
@@ -70,6 +71,8 @@ public:
         std::shared_ptr<LogRelay> systemLog;
         // The shared folder's container of the desktop widget's link; none links no widget.
         std::optional<QString> widgetContainer;
+        // How long every window stays closed before the windows are let go.
+        std::chrono::milliseconds sceneReleaseDelay = SceneRelease::standardDelay;
     };
 
     static constexpr QSize mainWindowSize{1180, 780};
@@ -112,6 +115,12 @@ public:
     // The part of loadScenes that makes no window: the QML engine with the model, and the main
     // window's views compiled. Done before the scene-graph backend is chosen, while it is asked.
     void prepareScenes();
+    // Lets the windows and the QML engine go (they are made again when a window is asked for);
+    // done by itself once every window has been closed for a while.
+    void releaseScenes();
+    // Whether the windows exist now: false before loadScenes() and after releaseScenes().
+    [[nodiscard]] bool hasScenes() const { return m_engine != nullptr; }
+
     // Null before loadScenes() or when its file did not load.
     [[nodiscard]] QQuickWindow *mainWindow() const { return m_mainWindow; }
     [[nodiscard]] QQuickWindow *logWindow() const { return m_logWindow; }
@@ -144,6 +153,11 @@ public:
 
 private:
     QQuickWindow *loadWindow(const char *file);
+    // The engine and the main window with what watches them, made for loadScenes() and made again
+    // after releaseScenes(); false when the main window does not load.
+    bool buildScenes();
+    // Made again when they were let go; whether the main window exists.
+    bool ensureScenes();
     void makeTray();
     // The main window's menus ask for the other windows.
     void connectMenuCommands();
@@ -173,6 +187,9 @@ private:
     std::unique_ptr<DockIconPolicy> m_policy;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     bool m_scenesLoaded = false;
+    std::chrono::milliseconds m_sceneReleaseDelay;
+    // Where the main window was last shown, for the one made after it is let go.
+    std::optional<QRect> m_mainWindowGeometry;
     QPointer<QQuickWindow> m_mainWindow;
     QPointer<QQuickWindow> m_logWindow;
     QPointer<QQuickWindow> m_panelWindow;

@@ -8,12 +8,14 @@
 #include "Support/QtPrinters.h"
 #include "Support/Screenshot.h"
 #include "Support/XClient.h"
+#include "Velumora/App/MenuCommands.h"
 #include "Velumora/App/VelumoraApp.h"
 #include "Velumora/Model/LibraryStore.h"
 #include "Velumora/Model/ModelFakes.h"
 #include "Velumora/Views/TrayPanelPlacement.h"
 #include "VelumoraCore/Localization.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QQmlApplicationEngine>
@@ -45,7 +47,8 @@ Station station(const QString &id)
 
 class Program : public testing::Test {
 protected:
-    std::unique_ptr<VelumoraApp> make(std::chrono::milliseconds quietPeriod = LibraryStore::librarySaveDelay)
+    std::unique_ptr<VelumoraApp> make(std::chrono::milliseconds quietPeriod = LibraryStore::librarySaveDelay,
+                                      std::chrono::milliseconds sceneReleaseDelay = SceneRelease::standardDelay)
     {
         VelumoraApp::Parts parts;
         parts.catalog = StationCatalog(1, {station(QStringLiteral("one"))});
@@ -53,6 +56,7 @@ protected:
         parts.engine = engine;
         parts.store = std::make_shared<LibraryStore>(data.path(), quietPeriod);
         parts.systemLanguages = [] { return QStringList{QStringLiteral("uk-UA")}; };
+        parts.sceneReleaseDelay = sceneReleaseDelay;
         return std::make_unique<VelumoraApp>(std::move(parts));
     }
     void TearDown() override
@@ -120,6 +124,93 @@ TEST_F(Program, ItsWindowsHaveTheirTitlesAndSizesAndTheMainOneIsShown)
     const auto log = Screenshot::grab(*app->logWindow());
     ASSERT_TRUE(log) << log.error();
     ASSERT_TRUE(Screenshot::save(*log, QStringLiteral("EventLogWindow")));
+}
+
+// Every window closed for a while (the program plays on in the tray): the windows and their engine
+// go, and come back as the listener left them on each way of asking for a window.
+TEST_F(Program, WindowsClosedForAWhileAreLetGoAndComeBackAsTheListenerLeftThem)
+{
+    VELUMORA_SKIP_WITHOUT_X_DISPLAY();
+    constexpr auto delay = 200ms;
+    auto app = make(LibraryStore::librarySaveDelay, delay);
+    ASSERT_TRUE(app->loadScenes());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app->mainWindow()));
+    app->model().navigation()->setSelection(SidebarItem(SidebarItem::history));
+    app->mainWindow()->resize(1000, 700);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->mainWindow()->size() == QSize(1000, 700); }));
+    app->showLogWindow();
+    ASSERT_TRUE(app->logWindow());
+    const auto released = [&] { return QTest::qWaitFor([&] { return !app->hasScenes(); }, 5000); };
+    const auto lastLine = [&] { return app->model().eventLog()->logLines().value(app->model().eventLog()->logLines().size() - 1); };
+
+    // One window still open keeps them all.
+    app->mainWindow()->close();
+    QTest::qWait(int(delay.count()) * 3);
+    ASSERT_TRUE(app->hasScenes());
+    app->logWindow()->close();
+    ASSERT_TRUE(released());
+    EXPECT_FALSE(app->mainWindow());
+    EXPECT_FALSE(app->logWindow());
+    EXPECT_TRUE(lastLine().contains(QStringLiteral("] Windows: let go while in the tray"))) << lastLine().toStdString();
+
+    // The tray menu's "Open": made again at the size it had, on the page it showed.
+    const QList<QAction *> trayMenu = app->trayIcon().menuActions();
+    ASSERT_EQ(trayMenu.size(), 3);
+    trayMenu[0]->trigger();
+    ASSERT_TRUE(app->hasScenes());
+    ASSERT_TRUE(app->mainWindow());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app->mainWindow()));
+    EXPECT_TRUE(lastLine().endsWith(QStringLiteral("] Windows: made again"))) << lastLine().toStdString();
+    EXPECT_EQ(app->mainWindow()->size(), QSize(1000, 700));
+    const QQuickItem *history = Screenshot::findItem(app->mainWindow(), QStringLiteral("historyList"));
+    ASSERT_TRUE(history) << "the history page shows again";
+    EXPECT_TRUE(history->isVisible());
+    const auto shot = Screenshot::grab(*app->mainWindow());
+    ASSERT_TRUE(shot) << shot.error();
+    EXPECT_FALSE(Screenshot::isBlank(*shot));
+    ASSERT_TRUE(Screenshot::save(*shot, QStringLiteral("MainWindowMadeAgain")));
+    // Its menus reach the program again.
+    auto *commands = app->mainWindow()->property("commands").value<MenuCommands *>();
+    ASSERT_TRUE(commands);
+    EXPECT_TRUE(commands->trigger(MenuCommands::eventLog));
+    ASSERT_TRUE(app->logWindow());
+    EXPECT_TRUE(app->logWindow()->isVisible());
+
+    // An open sheet (its fields would be lost) keeps them while it is open.
+    app->model().navigation()->setSheet(AppSheet::openURLSheet());
+    app->logWindow()->close();
+    app->mainWindow()->close();
+    QTest::qWait(int(delay.count()) * 4);
+    EXPECT_TRUE(app->hasScenes());
+    app->model().navigation()->setSheet(std::nullopt);
+    ASSERT_TRUE(released());
+
+    // The tray icon's click: the panel, made again.
+    app->togglePanel(QRect(1800, 0, 22, 22));
+    ASSERT_TRUE(app->panelWindow());
+    EXPECT_TRUE(app->panelWindow()->isVisible());
+    EXPECT_FALSE(app->mainWindow()->isVisible()) << "only the panel is asked for";
+    app->togglePanel(QRect(1800, 0, 22, 22));
+    ASSERT_TRUE(released());
+
+    // The hot key, a second start and the settings: each brings its window.
+    app->model().systemActions()->perform(HotKeyAction::showWindow);
+    ASSERT_TRUE(app->mainWindow());
+    EXPECT_TRUE(app->mainWindow()->isVisible());
+    app->mainWindow()->close();
+    ASSERT_TRUE(released());
+    app->receive({});
+    ASSERT_TRUE(app->mainWindow());
+    EXPECT_TRUE(app->mainWindow()->isVisible());
+    app->mainWindow()->close();
+    ASSERT_TRUE(released());
+    app->delegate().showSettings();
+    ASSERT_TRUE(app->hasScenes());
+    const QList<QObject *> roots = app->engine()->rootObjects();
+    ASSERT_FALSE(roots.isEmpty());
+    auto *settingsWindow = qobject_cast<QQuickWindow *>(roots.last());
+    ASSERT_TRUE(settingsWindow);
+    EXPECT_TRUE(settingsWindow->isVisible());
 }
 
 TEST_F(Program, TheEventLogShowsTheLinesWrittenBeforeItFirstOpened)

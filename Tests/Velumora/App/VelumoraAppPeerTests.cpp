@@ -1,7 +1,7 @@
 // The program as a listener starts it: on a private X server, session bus and sound server, with
 // a home folder of the test's own (so every settings and data folder is the test's). Its window,
 // the hand-over of a second start, the end by SIGTERM with nothing lost, and what closing the
-// main window does with and without a tray to live in.
+// main window does with and without a tray to live in, and the windows let go in the tray.
 
 #include "Platform/WidgetSignal.h"
 #include "Support/DBusSession.h"
@@ -204,6 +204,66 @@ TEST_F(ProgramSession, WithATrayClosingTheWindowKeepsTheProgramInTheTray)
         << program->describe().toStdString();
     EXPECT_FALSE(shownMainWindow());
     EXPECT_TRUE(program->isRunning());
+
+    ::kill(pid_t(program->pid()), SIGTERM);
+    ASSERT_TRUE(program->waitForExit(15000 * slowdown));
+    EXPECT_EQ(program->exitCode(), 0);
+}
+
+// The resident kilobytes of a running process.
+qint64 residentKilobytes(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+// Closed to the tray for longer than a moment, the program lets its windows go and gives their
+// memory back; a second start shows the window again, made anew.
+TEST_F(ProgramSession, InTheTrayForAWhileTheWindowsAreLetGoAndComeBackWhenAskedFor)
+{
+    TrayWatcher watcher;
+    QDBusConnection host = bus.connect(QStringLiteral("tray-host"));
+    ASSERT_TRUE(watcher.serveOn(host));
+
+    auto program = start({});
+    ASSERT_TRUE(program);
+    const auto window = waitForMainWindow(*program);
+    ASSERT_TRUE(window) << program->describe().toStdString();
+    ASSERT_TRUE(PeerTools::waitFor([&] { return !watcher.items().isEmpty(); }, 10000 * slowdown))
+        << program->describe().toStdString();
+    // Settled after its start (the first pictures drawn, the page trimmed).
+    PeerTools::waitFor([] { return false; }, 3000);
+    const auto closed = x->close(*window);
+    ASSERT_TRUE(closed) << closed.error();
+    ASSERT_TRUE(program->waitForOutput("playing on in the tray", 5000 * slowdown)) << program->describe().toStdString();
+    const qint64 inTray = residentKilobytes(program->pid());
+    ASSERT_TRUE(program->waitForOutput("Windows: let go while in the tray", 30000 * slowdown)) << program->describe().toStdString();
+    PeerTools::waitFor([] { return false; }, 500);
+    const qint64 letGo = residentKilobytes(program->pid());
+#ifndef __SANITIZE_ADDRESS__
+    // The sanitizer's allocator keeps what is freed.
+    EXPECT_LT(letGo, inTray - 20 * 1024) << "resident " << inTray << " kB in the tray, " << letGo << " kB once let go";
+#else
+    (void)inTray;
+    (void)letGo;
+#endif
+    EXPECT_FALSE(shownMainWindow());
+    EXPECT_TRUE(program->isRunning());
+
+    auto second = start({}, QStringLiteral("second velumora"));
+    ASSERT_TRUE(second);
+    ASSERT_TRUE(second->waitForExit(10000 * slowdown));
+    EXPECT_EQ(second->exitCode(), 0);
+    std::optional<XClient::Window> again;
+    ASSERT_TRUE(PeerTools::waitFor([&] { return (again = shownMainWindow()).has_value(); }, 10000 * slowdown))
+        << program->describe().toStdString();
+    EXPECT_TRUE(program->output().contains("Windows: made again")) << program->describe().toStdString();
+    EXPECT_EQ(x->size(*again), QSize(1180, 780));
 
     ::kill(pid_t(program->pid()), SIGTERM);
     ASSERT_TRUE(program->waitForExit(15000 * slowdown));
