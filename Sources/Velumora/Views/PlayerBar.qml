@@ -21,6 +21,10 @@ Item {
 
     implicitHeight: card.height + 18
     implicitWidth: 860 + 48
+    // Narrower than this (a narrow window), the card keeps room for every control and both timers
+    // by leaving the spectrum out (it only shows what the ears hear) and closing up its gaps.
+    readonly property real roomyWidth: 740
+    readonly property bool roomy: card.width >= roomyWidth
 
     NowPlayingModel { id: now; model: root.model }
 
@@ -41,7 +45,7 @@ Item {
             anchors.rightMargin: 16
             anchors.topMargin: 9
             anchors.bottomMargin: 9
-            spacing: 14
+            spacing: root.roomy ? 14 : 8
 
             // 1. The picture.
             Item {
@@ -68,8 +72,10 @@ Item {
             Item {
                 id: lines
                 objectName: "playerLines"
+                // As wide as there is room for, from 90 to 300 points.
                 Layout.fillWidth: true
-                Layout.minimumWidth: 150
+                Layout.minimumWidth: 90
+                Layout.preferredWidth: 300
                 Layout.maximumWidth: 300
                 implicitHeight: textColumn.implicitHeight
                 Accessible.role: Accessible.StaticText
@@ -121,7 +127,7 @@ Item {
                 }
             }
 
-            Item { Layout.fillWidth: true; Layout.minimumWidth: 6 }
+            Item { Layout.fillWidth: true }
 
             // 4. The transport.
             RowLayout {
@@ -247,12 +253,13 @@ Item {
                 }
             }
 
-            Item { Layout.fillWidth: true; Layout.minimumWidth: 6 }
+            Item { Layout.fillWidth: true }
 
-            // 6. The spectrum.
+            // 6. The spectrum, where the card has room for it.
             LiveLevels {
                 id: levels
                 objectName: "playerLevels"
+                visible: root.roomy
                 Layout.preferredWidth: 92
                 Layout.preferredHeight: 24
                 live: now.live
@@ -280,7 +287,10 @@ Item {
                 }
                 Slider {
                     objectName: "volumeSlider"
+                    Layout.fillWidth: true
+                    Layout.minimumWidth: 56
                     Layout.preferredWidth: 92
+                    Layout.maximumWidth: 92
                     from: 0
                     to: 1
                     value: now.volume

@@ -288,6 +288,50 @@ TEST_F(PlayerBarTest, TheSavingPulseAndTheSpectrumStopWhileTheWindowIsHidden)
     EXPECT_TRUE(PeerTools::waitFor([&] { return pulse->property("running").toBool() && levels->running(); }, 2000));
 }
 
+// From the main window's narrowest (860 points, 234 of them the sidebar's) to its opening size,
+// every control of the bar lies wholly inside its card, with both timers showing; the spectrum
+// too, where it shows (in a card of 740 points and more).
+TEST_F(PlayerBarTest, EveryControlLiesInsideTheCardFromTheNarrowestWindowUp)
+{
+    VELUMORA_SKIP_WITHOUT_X_DISPLAY();
+    model->player()->setCurrentStation(roks());
+    model->player()->setTrack(TrackInfo{QStringLiteral("Океан Ельзи"), QStringLiteral("Обійми")});
+    model->player()->setState(PlaybackState::playing);
+    // At their widest: an hour's recording time and the sleep timer's countdown.
+    Recorder::Status recording;
+    recording.isRecording = true;
+    recording.started = model->now().addSecs(-3905);
+    model->recording()->setRecordingStatus(recording);
+    model->sleep()->setSleepTimer(SleepTimer::untilTime(model->now().addSecs(15 * 60), 30));
+    for (const int width : {860 - 234, 740 + 48 - 1, 740 + 48, 1180 - 234}) {
+        SCOPED_TRACE(width);
+        ScreenshotView view(QSize(width, 100));
+        ViewSetup::prepare(view.engine());
+        const auto loaded = view.load(barWindow, modelProperty());
+        ASSERT_TRUE(loaded) << loaded.error();
+        auto shot = view.take(QStringLiteral("PlayerBarAt%1").arg(width));
+        ASSERT_TRUE(shot) << shot.error();
+        const QQuickItem *card = item(view, "playerCard");
+        ASSERT_TRUE(card);
+        const QRectF inside = card->mapRectToScene(QRectF(0, 0, card->width(), card->height()));
+        for (const char *name : {"playerArtwork", "playerLines", "favoriteButton", "playButton", "recordButton", "recordingTime",
+                                 "recognizeButton", "volumeSlider", "sleepTimerButton", "sleepCountdown", "outputButton"}) {
+            const QQuickItem *control = item(view, name);
+            ASSERT_TRUE(control) << name;
+            EXPECT_TRUE(control->isVisible()) << name;
+            const QRectF frame = control->mapRectToScene(QRectF(0, 0, control->width(), control->height()));
+            EXPECT_TRUE(inside.contains(frame)) << name << " at " << frame.x() << "+" << frame.width() << " in " << inside.x() << "+"
+                                                << inside.width();
+        }
+        const QQuickItem *spectrum = item(view, "playerLevels");
+        ASSERT_TRUE(spectrum);
+        EXPECT_EQ(spectrum->isVisible(), width >= 740 + 48);
+        if (spectrum->isVisible()) {
+            EXPECT_TRUE(inside.contains(spectrum->mapRectToScene(QRectF(0, 0, spectrum->width(), spectrum->height()))));
+        }
+    }
+}
+
 TEST_F(PlayerBarTest, Screenshots)
 {
     VELUMORA_SKIP_WITHOUT_X_DISPLAY();
