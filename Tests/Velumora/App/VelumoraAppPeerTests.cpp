@@ -123,6 +123,32 @@ protected:
         return window;
     }
 
+    // The program started with a tray to live in (a tray host's watcher on the bus): its shown main
+    // window once its icon is in the tray; none, with the failure added, when either did not come.
+    std::optional<XClient::Window> startWithTray(PeerProcess *&program)
+    {
+        if (!m_tray) {
+            m_trayHost = bus.connect(QStringLiteral("tray-host"));
+            m_tray = std::make_unique<TrayWatcher>();
+            if (!m_tray->serveOn(*m_trayHost)) {
+                ADD_FAILURE() << "the tray's watcher did not start";
+                return std::nullopt;
+            }
+        }
+        program = start({});
+        if (!program) {
+            ADD_FAILURE() << "the program did not start";
+            return std::nullopt;
+        }
+        const auto window = waitForMainWindow(*program);
+        if (!window || !PeerTools::waitFor([&] { return !m_tray->items().isEmpty(); }, 10000 * slowdown)) {
+            ADD_FAILURE() << "no window or no tray icon\n" << program->describe().toStdString();
+            return std::nullopt;
+        }
+        return window;
+    }
+    [[nodiscard]] const TrayWatcher &tray() const { return *m_tray; }
+
     [[nodiscard]] QString libraryFile() const { return home.filePath(QStringLiteral("data/Velumora/Library.json")); }
 
     QTemporaryDir home;
@@ -134,6 +160,8 @@ protected:
 
 private:
     std::vector<std::unique_ptr<PeerProcess>> m_programs;
+    std::optional<QDBusConnection> m_trayHost;
+    std::unique_ptr<TrayWatcher> m_tray;
 };
 
 TEST_F(ProgramSession, ShowsItsWindowTakesASecondStartAndEndsOnSIGTERMWithNothingLost)
@@ -170,16 +198,9 @@ TEST_F(ProgramSession, ShowsItsWindowTakesASecondStartAndEndsOnSIGTERMWithNothin
 
 TEST_F(ProgramSession, WithATrayClosingTheWindowKeepsTheProgramInTheTray)
 {
-    TrayWatcher watcher;
-    QDBusConnection host = bus.connect(QStringLiteral("tray-host"));
-    ASSERT_TRUE(watcher.serveOn(host));
-
-    auto program = start({});
-    ASSERT_TRUE(program);
-    const auto window = waitForMainWindow(*program);
-    ASSERT_TRUE(window) << program->describe().toStdString();
-    ASSERT_TRUE(PeerTools::waitFor([&] { return !watcher.items().isEmpty(); }, 10000 * slowdown))
-        << program->describe().toStdString();
+    PeerProcess *program = nullptr;
+    const auto window = startWithTray(program);
+    ASSERT_TRUE(window);
     const auto closed = x->close(*window);
     ASSERT_TRUE(closed) << closed.error();
     EXPECT_TRUE(PeerTools::waitFor([&] { return !shownMainWindow(); }, 5000 * slowdown)) << program->describe().toStdString();
@@ -187,7 +208,7 @@ TEST_F(ProgramSession, WithATrayClosingTheWindowKeepsTheProgramInTheTray)
     EXPECT_TRUE(program->waitForOutput("playing on in the tray", 5000 * slowdown)) << program->describe().toStdString();
     PeerTools::waitFor([] { return false; }, 1000);
     EXPECT_TRUE(program->isRunning()) << program->describe().toStdString();
-    EXPECT_EQ(watcher.items().size(), 1);
+    EXPECT_EQ(tray().items().size(), 1);
 
     // A second start without arguments brings the window back.
     auto second = start({}, QStringLiteral("second velumora"));
@@ -226,16 +247,9 @@ qint64 residentKilobytes(qint64 pid)
 // memory back; a second start shows the window again, made anew.
 TEST_F(ProgramSession, InTheTrayForAWhileTheWindowsAreLetGoAndComeBackWhenAskedFor)
 {
-    TrayWatcher watcher;
-    QDBusConnection host = bus.connect(QStringLiteral("tray-host"));
-    ASSERT_TRUE(watcher.serveOn(host));
-
-    auto program = start({});
-    ASSERT_TRUE(program);
-    const auto window = waitForMainWindow(*program);
-    ASSERT_TRUE(window) << program->describe().toStdString();
-    ASSERT_TRUE(PeerTools::waitFor([&] { return !watcher.items().isEmpty(); }, 10000 * slowdown))
-        << program->describe().toStdString();
+    PeerProcess *program = nullptr;
+    const auto window = startWithTray(program);
+    ASSERT_TRUE(window);
     // Settled after its start (the first pictures drawn, the page trimmed).
     PeerTools::waitFor([] { return false; }, 3000);
     const auto closed = x->close(*window);
@@ -277,16 +291,9 @@ TEST_F(ProgramSession, WithTheTraySwitchOffClosingTheWindowEndsTheProgram)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(QJsonDocument(QJsonObject{{QStringLiteral("hidesDockIconWhenClosed"), false}}).toJson());
     file.close();
-    TrayWatcher watcher;
-    QDBusConnection host = bus.connect(QStringLiteral("tray-host"));
-    ASSERT_TRUE(watcher.serveOn(host));
-
-    auto program = start({});
-    ASSERT_TRUE(program);
-    const auto window = waitForMainWindow(*program);
-    ASSERT_TRUE(window) << program->describe().toStdString();
-    ASSERT_TRUE(PeerTools::waitFor([&] { return !watcher.items().isEmpty(); }, 10000 * slowdown))
-        << program->describe().toStdString();
+    PeerProcess *program = nullptr;
+    const auto window = startWithTray(program);
+    ASSERT_TRUE(window);
     const auto closed = x->close(*window);
     ASSERT_TRUE(closed) << closed.error();
     ASSERT_TRUE(program->waitForExit(10000 * slowdown)) << program->describe().toStdString();
@@ -320,15 +327,9 @@ TEST_F(ProgramSession, AGlobalKeyAndTheMediaControlsBringTheWindowBack)
     file.write(QJsonDocument(QJsonObject{{QStringLiteral("hotKeys"), QJsonObject{{QStringLiteral("base64"), QString::fromLatin1(keys.toBase64())}}}})
                    .toJson());
     file.close();
-    TrayWatcher watcher;
-    QDBusConnection host = bus.connect(QStringLiteral("tray-host"));
-    ASSERT_TRUE(watcher.serveOn(host));
-
-    auto program = start({});
-    ASSERT_TRUE(program);
-    auto window = waitForMainWindow(*program);
-    ASSERT_TRUE(window) << program->describe().toStdString();
-    ASSERT_TRUE(PeerTools::waitFor([&] { return !watcher.items().isEmpty(); }, 10000 * slowdown));
+    PeerProcess *program = nullptr;
+    auto window = startWithTray(program);
+    ASSERT_TRUE(window);
     const auto toTray = [&] {
         const auto closed = x->close(*window);
         ASSERT_TRUE(closed) << closed.error();
