@@ -354,9 +354,10 @@ bool VelumoraApp::buildScenes()
     // closed, its platform window is gone and its size is the one it was made with.
     if (m_mainWindowGeometry)
         m_mainWindow->setGeometry(*m_mainWindowGeometry);
-    connect(m_mainWindow, &QWindow::visibleChanged, this, [this](bool visible) {
-        if (!visible && m_mainWindow)
-            m_mainWindowGeometry = m_mainWindow->geometry();
+    // As a QWindow: it also hides as it is destroyed, when it is no longer a QQuickWindow.
+    connect(m_mainWindow, &QWindow::visibleChanged, this, [this, window = QPointer<QWindow>(m_mainWindow.data())](bool visible) {
+        if (!visible && window)
+            m_mainWindowGeometry = window->geometry();
     });
     // Hidden in the tray for hours, the window keeps no more than it needs to draw again.
     new HiddenWindowTrim(m_mainWindow, m_engine.get(), m_mainWindow);
