@@ -260,8 +260,10 @@ TEST_F(ProgramSession, InTheTrayForAWhileTheWindowsAreLetGoAndComeBackWhenAskedF
     PeerTools::waitFor([] { return false; }, 500);
     const qint64 letGo = residentKilobytes(program->pid());
 #ifndef __SANITIZE_ADDRESS__
-    // The sanitizer's allocator keeps what is freed.
-    EXPECT_LT(letGo, inTray - 20 * 1024) << "resident " << inTray << " kB in the tray, " << letGo << " kB once let go";
+    // The sanitizer's allocator keeps what is freed. The engine and its windows alone are more
+    // than 10 MB; the library pages handed back add to it only where no other process maps them
+    // (the other tests running beside this one map the same Qt libraries).
+    EXPECT_LT(letGo, inTray - 10 * 1024) << "resident " << inTray << " kB in the tray, " << letGo << " kB once let go";
 #else
     (void)inTray;
     (void)letGo;
