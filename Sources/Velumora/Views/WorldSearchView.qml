@@ -71,7 +71,10 @@ Item {
                 // The search field: every change reaches the model at once, which waits for typing to pause.
                 Rectangle {
                     id: field
-                    width: Math.min(320, root.contentWidth)
+                    objectName: "worldSearchField"
+                    // Up to 320 points, narrower where the pickers (as wide as their longest name)
+                    // need the room, down to 160.
+                    width: Math.max(160, Math.min(320, root.contentWidth - countryPicker.width - genrePicker.width - 2 * 10))
                     height: 28
                     radius: 6
                     color: Qt.rgba(1, 1, 1, Theme.dark ? 0.07 : 0.7)

@@ -294,6 +294,29 @@ TEST_F(WorldSearchView, ThePickersSetTheFiltersAndShowNamesAsText)
     EXPECT_EQ(directory->queries[2].countryCode, world().countryChoices()->valueAt(1));
 }
 
+// In the main window's narrowest page (626 points wide) the search field makes room for the
+// pickers once their names have come: the row stays inside the page's margins.
+TEST_F(WorldSearchView, TheSearchRowFitsTheNarrowestPage)
+{
+    VELUMORA_SKIP_WITHOUT_X_DISPLAY();
+    show(QSize(860 - 234, 560));
+    ASSERT_TRUE(loaded());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return world().genreChoices()->count() == 3 && world().countryChoices()->count() == 3; }, 3000));
+    QTest::qWait(100);
+    const qreal right = window->width() - 28;
+    for (const char *name : {"worldSearchField", "countryPicker", "genrePicker"}) {
+        const QQuickItem *item = find(QLatin1String(name));
+        ASSERT_TRUE(item) << name;
+        const QRectF frame = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        EXPECT_GE(frame.left(), 28) << name;
+        EXPECT_LE(frame.right(), right) << name << " ends at " << frame.right();
+    }
+    const QQuickItem *field = find(QStringLiteral("worldSearchField"));
+    EXPECT_GE(field->width(), 160);
+    const auto shot = view->take(QStringLiteral("WorldSearchNarrow"));
+    ASSERT_TRUE(shot) << shot.error();
+}
+
 TEST_F(WorldSearchView, Screenshot)
 {
     VELUMORA_SKIP_WITHOUT_X_DISPLAY();
