@@ -108,9 +108,9 @@ public:
     // Null before loadScenes().
     [[nodiscard]] QQmlApplicationEngine *engine() const { return m_engine.get(); }
 
-    // Makes the QML engine and the main and log windows (the tray panel comes when first opened),
-    // shows the main window and the tray icon. False,
-    // with the reason in the log, when a window does not load.
+    // Makes the QML engine and the main window (the log window and the tray panel come when first
+    // opened), shows the main window and the tray icon, and lets the windows go whenever all stay
+    // closed a while (releaseScenes). False, with the reason in the log, when a window does not load.
     bool loadScenes();
     // The part of loadScenes that makes no window: the QML engine with the model, and the main
     // window's views compiled. Done before the scene-graph backend is chosen, while it is asked.

@@ -65,6 +65,7 @@ Item {
             }
 
             Row {
+                id: searchRow
                 spacing: 10
                 height: 28
 
@@ -74,7 +75,7 @@ Item {
                     objectName: "worldSearchField"
                     // Up to 320 points, narrower where the pickers (as wide as their longest name)
                     // need the room, down to 160.
-                    width: Math.max(160, Math.min(320, root.contentWidth - countryPicker.width - genrePicker.width - 2 * 10))
+                    width: Math.max(160, Math.min(320, root.contentWidth - countryPicker.width - genrePicker.width - 2 * searchRow.spacing))
                     height: 28
                     radius: 6
                     color: Qt.rgba(1, 1, 1, Theme.dark ? 0.07 : 0.7)
