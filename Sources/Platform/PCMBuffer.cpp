@@ -1,6 +1,7 @@
 #include "Platform/PCMBuffer.h"
 
 #include <algorithm>
+#include <cstring>
 
 std::shared_ptr<PCMBuffer> PCMBuffer::make(const AudioFormat &format, quint32 frameCapacity)
 {
@@ -18,6 +19,20 @@ PCMBuffer::PCMBuffer(const AudioFormat &format, quint32 frameCapacity)
 void PCMBuffer::setFrameLength(quint32 frames)
 {
     m_frameLength = std::min(frames, m_frameCapacity);
+}
+
+void PCMBuffer::shrinkToFit()
+{
+    if (m_frameLength == m_frameCapacity)
+        return;
+    const quint32 channels = std::max<quint32>(m_format.channelCount(), 1);
+    auto samples = std::make_unique_for_overwrite<float[]>(std::size_t(m_frameLength) * channels);
+    // Each array keeps its first frameLength frames; one channel's array follows the other's.
+    const std::size_t perArray = std::size_t(m_frameLength) * stride();
+    for (quint32 buffer = 0; buffer < bufferCount(); ++buffer)
+        std::memcpy(samples.get() + buffer * perArray, floatChannelData(buffer), perArray * sizeof(float));
+    m_samples = std::move(samples);
+    m_frameCapacity = m_frameLength;
 }
 
 quint32 PCMBuffer::bufferCount() const

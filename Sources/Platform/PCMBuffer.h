@@ -20,6 +20,9 @@ public:
     [[nodiscard]] quint32 frameLength() const { return m_frameLength; }
     // Clamped to the capacity.
     void setFrameLength(quint32 frames);
+    // Lets go of the room past the frames that hold audio: a decoder asks for room to spare, and
+    // seconds of buffers wait in the output's queue.
+    void shrinkToFit();
 
     // Arrays of samples: channelCount of them for a non-interleaved format, one otherwise.
     [[nodiscard]] quint32 bufferCount() const;

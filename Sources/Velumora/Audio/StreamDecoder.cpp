@@ -220,6 +220,8 @@ void StreamDecoder::packetsArrived(quint32 byteCount, quint32 packetCount, const
 void StreamDecoder::deliver(const PCMBufferRef &buffer)
 {
     m_decodedFrames += buffer->frameLength();
+    // It waits seconds in the output's queue: without the room the converter was given to spare.
+    buffer->shrinkToFit();
     if (onPCM)
         onPCM(buffer);
 }

@@ -274,6 +274,8 @@ TEST_P(StreamDecoderFormats, DecodesAtItsOwnRateToFloatBuffersOfAtMostTwoChannel
     for (const auto &buffer : decoded.buffers) {
         EXPECT_EQ(buffer->format(), *expected);
         EXPECT_GT(buffer->frameLength(), 0U);
+        // Queued for seconds: no room held past the audio.
+        EXPECT_EQ(buffer->frameCapacity(), buffer->frameLength());
         frames += buffer->frameLength();
     }
     EXPECT_EQ(decoded.frames, frames);
