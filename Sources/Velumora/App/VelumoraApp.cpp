@@ -74,9 +74,14 @@ void installLocale(const QString &code)
 
 // The files only the windows read: Qt Quick and QML with their modules, drawing and fonts. Playing
 // reads none of them, so with the windows let go their pages can go back to the system.
+// With them the X connection's, the picture formats', and the desktop services' the views reach
+// (the keyring is read at the start).
 constexpr const char *viewFiles[] = {"libQt6Quick", "libQt6Qml", "libQt6Gui", "libQt6Widgets", "libQt6OpenGL", "libQt6Svg",
-                                     "/qt6/qml/", "/qt6/plugins/", "/fonts/", "libfreetype", "libharfbuzz", "librsvg",
-                                     "libpixman", "libGL", "libEGL", "libgallium", "/dri/", "libLLVM"};
+                                     "libQt6XcbQpa", "libQt6DBus", "/qt6/qml/", "/qt6/plugins/", "/fonts/", "libfreetype",
+                                     "libharfbuzz", "librsvg", "libpixman", "libGL", "libEGL", "libgallium", "/dri/",
+                                     "libLLVM", "libxcb", "libxkbcommon", "libX11", "libICE", "libSM", "libpng",
+                                     "libjpeg", "libtiff", "libwebp", "libmng", "libLerc", "libdeflate", "libjbig",
+                                     "libzstd", "libsecret", "libqt6keychain"};
 
 // With the program's own read-only data, which is mostly the views' files and pictures built in
 // (its code plays on).
@@ -188,7 +193,7 @@ VelumoraApp::Parts VelumoraApp::standardParts()
 VelumoraApp::VelumoraApp(Parts parts, QObject *parent)
     : QObject(parent),
       m_defaults(parts.defaults ? parts.defaults : std::make_shared<UserDefaults>(UserDefaults::suitePath())),
-      m_sceneReleaseDelay(parts.sceneReleaseDelay)
+      m_sceneReleaseDelay(parts.sceneReleaseDelay), m_startupTrimDelay(parts.startupTrimDelay)
 {
     // The language first: every text made from here on is in it.
     const std::shared_ptr<UserDefaults> defaults = m_defaults;
@@ -366,6 +371,12 @@ bool VelumoraApp::buildScenes()
     auto *pageTrim = new PageLeftTrim(m_engine.get(), m_mainWindow);
     connect(m_model->navigation(), &Navigation::selectionChanged, pageTrim, &PageLeftTrim::pageLeft);
     connect(m_model->navigation(), &Navigation::sheetChanged, pageTrim, &PageLeftTrim::pageLeft);
+    // And what making it read goes back once it has drawn.
+    auto *startupTrim = new StartupTrim(m_mainWindow, m_engine.get(), viewFileParts(), m_startupTrimDelay, m_mainWindow);
+    startupTrim->onTrimmed = [this](std::uint64_t handedBack) {
+        m_model->eventLog()->addLog(
+            QStringLiteral("Windows: drawn and settled; the pages of %1 MB of the views' files handed back").arg(handedBack >> 20));
+    };
     connectMenuCommands();
     return true;
 }

@@ -14,6 +14,7 @@
 #include "Velumora/App/DockIconPolicy.h"
 #include "Velumora/App/InterfaceLanguage.h"
 #include "Velumora/App/SceneRelease.h"
+#include "Velumora/App/StartupTrim.h"
 #include "Velumora/Model/AppModel.h"
 #include "Velumora/Model/Services/ImageCache.h"
 #include "Velumora/Model/Services/TrackLookup.h"
@@ -73,6 +74,8 @@ public:
         std::optional<QString> widgetContainer;
         // How long every window stays closed before the windows are let go.
         std::chrono::milliseconds sceneReleaseDelay = SceneRelease::standardDelay;
+        // How long after a newly made main window's first frame what making it read goes back.
+        std::chrono::milliseconds startupTrimDelay = StartupTrim::standardDelay;
     };
 
     static constexpr QSize mainWindowSize{1180, 780};
@@ -188,6 +191,7 @@ private:
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     bool m_scenesLoaded = false;
     std::chrono::milliseconds m_sceneReleaseDelay;
+    std::chrono::milliseconds m_startupTrimDelay;
     // Where the main window was last shown, for the one made after it is let go.
     std::optional<QRect> m_mainWindowGeometry;
     QPointer<QQuickWindow> m_mainWindow;

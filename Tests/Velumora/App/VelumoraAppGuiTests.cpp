@@ -48,7 +48,8 @@ Station station(const QString &id)
 class Program : public testing::Test {
 protected:
     std::unique_ptr<VelumoraApp> make(std::chrono::milliseconds quietPeriod = LibraryStore::librarySaveDelay,
-                                      std::chrono::milliseconds sceneReleaseDelay = SceneRelease::standardDelay)
+                                      std::chrono::milliseconds sceneReleaseDelay = SceneRelease::standardDelay,
+                                      std::chrono::milliseconds startupTrimDelay = StartupTrim::standardDelay)
     {
         VelumoraApp::Parts parts;
         parts.catalog = StationCatalog(1, {station(QStringLiteral("one"))});
@@ -57,6 +58,7 @@ protected:
         parts.store = std::make_shared<LibraryStore>(data.path(), quietPeriod);
         parts.systemLanguages = [] { return QStringList{QStringLiteral("uk-UA")}; };
         parts.sceneReleaseDelay = sceneReleaseDelay;
+        parts.startupTrimDelay = startupTrimDelay;
         return std::make_unique<VelumoraApp>(std::move(parts));
     }
     void TearDown() override
@@ -124,6 +126,31 @@ TEST_F(Program, ItsWindowsHaveTheirTitlesAndSizesAndTheMainOneIsShown)
     const auto log = Screenshot::grab(*app->logWindow());
     ASSERT_TRUE(log) << log.error();
     ASSERT_TRUE(Screenshot::save(*log, QStringLiteral("EventLogWindow")));
+}
+
+// What making the windows read goes back once the main window has drawn, and again for the one
+// made after a release; the window draws on.
+TEST_F(Program, TheStartsPagesGoBackOnceTheMainWindowHasDrawnAndAgainWhenMadeAgain)
+{
+    VELUMORA_SKIP_WITHOUT_X_DISPLAY();
+    constexpr auto delay = 200ms;
+    auto app = make(LibraryStore::librarySaveDelay, delay, delay);
+    const auto settled = [&] {
+        return app->model().eventLog()->logLines().filter(QStringLiteral("] Windows: drawn and settled; the pages of ")).size();
+    };
+    ASSERT_TRUE(app->loadScenes());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app->mainWindow()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settled() == 1; }, 5000));
+    const auto shot = Screenshot::grab(*app->mainWindow());
+    ASSERT_TRUE(shot) << shot.error();
+    EXPECT_FALSE(Screenshot::isBlank(*shot));
+
+    app->mainWindow()->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app->hasScenes(); }, 5000));
+    EXPECT_EQ(settled(), 1) << "closed and let go, nothing more is trimmed";
+    app->showMainWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app->mainWindow()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return settled() == 2; }, 5000));
 }
 
 // Every window closed for a while (the program plays on in the tray): the windows and their engine
