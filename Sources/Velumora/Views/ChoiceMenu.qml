@@ -23,12 +23,30 @@ Menu {
         return widest
     }
 
-    // The section title's item, first in the menu; made once the menu is, when it has a title.
+    // The items are made as the menu opens and go once it has closed: a menu item costs tens of
+    // kilobytes, a window holds several of these menus, and most stay closed.
+    property bool made: false
+    // The section title's item, first in the menu while it is open, when it has a title.
     property Item headingItem: null
-    Component.onCompleted: {
-        if (heading.length > 0) {
+    onAboutToShow: {
+        unmake.stop()
+        if (heading.length > 0 && !headingItem) {
             headingItem = headingTitle.createObject(null)
             insertItem(0, headingItem)
+        }
+        made = true
+    }
+    // Not inside the close: the item that closed it is still handling its click.
+    onClosed: unmake.start()
+    Timer {
+        id: unmake
+        interval: 0
+        onTriggered: {
+            root.made = false
+            if (root.headingItem) {
+                root.removeItem(root.headingItem)
+                root.headingItem = null
+            }
         }
     }
 
@@ -46,6 +64,7 @@ Menu {
     }
 
     Instantiator {
+        active: root.made
         model: root.choices
         delegate: ChoiceRow {}
         onObjectAdded: (index, row) => {

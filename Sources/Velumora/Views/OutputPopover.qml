@@ -25,6 +25,16 @@ Popup {
         root.speakersShown = false
         if (root.model)
             root.model.sound.refreshOutputs()
+        if (!made)
+            made = rowsContent.createObject(contentItem) as Item
+    }
+    // The content is made as the panel opens and goes once it has closed: it is closed nearly
+    // always. (Qt 6.4's Loader refuses a component bound to this file.)
+    property Item made: null
+    onClosed: {
+        if (made)
+            made.destroy()
+        made = null
     }
 
     background: Rectangle {
@@ -103,70 +113,78 @@ Popup {
         }
     }
 
-    contentItem: ColumnLayout {
-        spacing: 2
+    contentItem: Item {
+        implicitWidth: root.made ? root.made.implicitWidth : 0
+        implicitHeight: root.made ? root.made.implicitHeight : 0
+    }
+    Component {
+        id: rowsContent
+        ColumnLayout {
+            anchors.fill: parent
+            spacing: 2
 
-        Label {
-            Layout.leftMargin: 10
-            Layout.rightMargin: 10
-            Layout.bottomMargin: 4
-            text: qsTr("Виводити звук на")
-            font.pixelSize: Typography.caption
-            font.weight: Font.DemiBold
-            color: Theme.secondary
-            Accessible.role: Accessible.Heading
-            Accessible.name: text
-        }
-        Repeater {
-            model: root.rows
-            delegate: OutputRow {
-                choices: root.rows
+            Label {
+                Layout.leftMargin: 10
+                Layout.rightMargin: 10
+                Layout.bottomMargin: 4
+                text: qsTr("Виводити звук на")
+                font.pixelSize: Typography.caption
+                font.weight: Font.DemiBold
+                color: Theme.secondary
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
             }
-        }
-        MenuSeparator {
-            visible: root.speakers.count > 0
-            Layout.fillWidth: true
-            Layout.topMargin: 6
-            Layout.bottomMargin: 6
-        }
-        RowLayout {
-            objectName: "networkSpeakersLine"
-            visible: root.speakers.count > 0
-            Layout.leftMargin: 10
-            Layout.rightMargin: 10
-            Layout.topMargin: 2
-            Layout.bottomMargin: 2
-            spacing: 10
-            // Opens the list of the speakers under the line.
-            BarButton {
-                objectName: "networkSpeakersButton"
-                implicitWidth: 22
-                implicitHeight: 22
-                symbol: "airplayaudio"
-                symbolSize: 16
-                tint: Theme.accent
-                help: qsTr("Колонки й телевізори поруч")
-                onClicked: root.speakersShown = !root.speakersShown
-            }
-            ColumnLayout {
-                spacing: 1
-                Label {
-                    text: qsTr("AirPlay")
-                    font: Typography.bodyFont
-                    color: Theme.primary
-                }
-                Label {
-                    text: qsTr("Колонки й телевізори поруч")
-                    font.pixelSize: Typography.caption
-                    color: Theme.secondary
+            Repeater {
+                model: root.rows
+                delegate: OutputRow {
+                    choices: root.rows
                 }
             }
-        }
-        Repeater {
-            model: root.speakersShown ? root.speakers : null
-            delegate: OutputRow {
-                choices: root.speakers
-                kind: "speakerRow"
+            MenuSeparator {
+                visible: root.speakers.count > 0
+                Layout.fillWidth: true
+                Layout.topMargin: 6
+                Layout.bottomMargin: 6
+            }
+            RowLayout {
+                objectName: "networkSpeakersLine"
+                visible: root.speakers.count > 0
+                Layout.leftMargin: 10
+                Layout.rightMargin: 10
+                Layout.topMargin: 2
+                Layout.bottomMargin: 2
+                spacing: 10
+                // Opens the list of the speakers under the line.
+                BarButton {
+                    objectName: "networkSpeakersButton"
+                    implicitWidth: 22
+                    implicitHeight: 22
+                    symbol: "airplayaudio"
+                    symbolSize: 16
+                    tint: Theme.accent
+                    help: qsTr("Колонки й телевізори поруч")
+                    onClicked: root.speakersShown = !root.speakersShown
+                }
+                ColumnLayout {
+                    spacing: 1
+                    Label {
+                        text: qsTr("AirPlay")
+                        font: Typography.bodyFont
+                        color: Theme.primary
+                    }
+                    Label {
+                        text: qsTr("Колонки й телевізори поруч")
+                        font.pixelSize: Typography.caption
+                        color: Theme.secondary
+                    }
+                }
+            }
+            Repeater {
+                model: root.speakersShown ? root.speakers : null
+                delegate: OutputRow {
+                    choices: root.speakers
+                    kind: "speakerRow"
+                }
             }
         }
     }

@@ -62,8 +62,24 @@ BarButton {
             border.width: 1
             border.color: Theme.glassBorder
         }
-        contentItem: RecognitionPopover {
-            recognition: recognition
+        // The content is made as the popover opens and goes once it has closed: it is closed
+        // nearly always. (Qt 6.4's Loader refuses a component bound to this file.)
+        property RecognitionPopover made: null
+        onAboutToShow: if (!made) made = popoverContent.createObject(contentItem, {recognition: recognition}) as RecognitionPopover
+        onClosed: {
+            if (made)
+                made.destroy()
+            made = null
+        }
+        contentItem: Item {
+            implicitWidth: popup.made ? popup.made.implicitWidth : 0
+            implicitHeight: popup.made ? popup.made.implicitHeight : 0
+        }
+        Component {
+            id: popoverContent
+            RecognitionPopover {
+                anchors.fill: parent
+            }
         }
     }
 }

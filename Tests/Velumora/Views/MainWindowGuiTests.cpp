@@ -477,8 +477,24 @@ TEST_F(MainWindowView, SoundSubmenusListTheChoicesAndChooseThem)
     EXPECT_EQ(submenus, (QStringList{QStringLiteral("sleepTimerMenu=Таймер сну"), QStringLiteral("equalizerMenu=Еквалайзер"),
                                      QStringLiteral("outputMenu=Вихід звуку")}));
 
-    // The texts of a submenu's items, "—" for a divider and "✓" before a checked one.
-    const auto texts = [](QObject *menu) {
+    // Opens the playback menu, then the submenu through its item.
+    const auto open = [this, playback](QObject *menu) {
+        QMetaObject::invokeMethod(playback, "open");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return playback->property("opened").toBool(); }));
+        if (QQuickItem *entry = Screenshot::itemOpening(playback, menu))
+            click(entry);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return menu->property("opened").toBool(); }));
+    };
+    // Closed, a submenu holds no items: they are made as it opens.
+    const auto closedEmpty = [playback](QObject *menu) {
+        QMetaObject::invokeMethod(menu, "close");
+        QMetaObject::invokeMethod(playback, "close");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !menu->property("visible").toBool() && !playback->property("visible").toBool(); }));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Screenshot::menuItems(menu).isEmpty(); })) << menu->objectName().toStdString();
+    };
+    // The texts of a submenu's items as it opens, "—" for a divider and "✓" before a checked one.
+    const auto texts = [&](QObject *menu) {
+        open(menu);
         QStringList list;
         for (QQuickItem *entry : Screenshot::menuItems(menu)) {
             if (entry->inherits("QQuickMenuSeparator"))
@@ -486,16 +502,12 @@ TEST_F(MainWindowView, SoundSubmenusListTheChoicesAndChooseThem)
             else
                 list << (entry->property("checked").toBool() ? QStringLiteral("✓") : QString()) + entry->property("text").toString();
         }
+        closedEmpty(menu);
         return list;
     };
-    // Opens the playback menu, then the submenu through its item, and triggers the submenu's item
-    // with that text.
-    const auto choose = [this, playback](QObject *menu, const QString &text) {
-        QMetaObject::invokeMethod(playback, "open");
-        EXPECT_TRUE(QTest::qWaitFor([&] { return playback->property("opened").toBool(); }));
-        if (QQuickItem *entry = Screenshot::itemOpening(playback, menu))
-            click(entry);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return menu->property("opened").toBool(); }));
+    // Opens the submenu and triggers its item with that text.
+    const auto choose = [&](QObject *menu, const QString &text) {
+        open(menu);
         for (QQuickItem *entry : Screenshot::menuItems(menu)) {
             if (entry->property("text").toString() == text) {
                 // As a click on it would: the item triggers, and the menus close by themselves.
@@ -503,6 +515,7 @@ TEST_F(MainWindowView, SoundSubmenusListTheChoicesAndChooseThem)
                 EXPECT_TRUE(QTest::qWaitFor([&] { return !playback->property("visible").toBool(); }));
                 // The choice reaches the model once the event loop is back.
                 QCoreApplication::processEvents();
+                EXPECT_TRUE(QTest::qWaitFor([&] { return Screenshot::menuItems(menu).isEmpty(); }));
                 return;
             }
         }
