@@ -72,10 +72,10 @@ void installLocale(const QString &code)
     QLocale::setDefault(QLocale(code));
 }
 
-// The files only the windows read: Qt Quick and QML with their modules, drawing and fonts. Playing
-// reads none of them, so with the windows let go their pages can go back to the system.
-// With them the X connection's, the picture formats', and the desktop services' the views reach
-// (the keyring is read at the start).
+// The files only the windows read: Qt Quick and QML with their modules, drawing and fonts, the X
+// connection, the picture formats, and the desktop services the views reach (the keyring is read
+// at the start). Playing reads none of them, so their pages can go back to the system once the
+// windows are made (what only the making read) and once the windows are let go.
 constexpr const char *viewFiles[] = {"libQt6Quick", "libQt6Qml", "libQt6Gui", "libQt6Widgets", "libQt6OpenGL", "libQt6Svg",
                                      "libQt6XcbQpa", "libQt6DBus", "/qt6/qml/", "/qt6/plugins/", "/fonts/", "libfreetype",
                                      "libharfbuzz", "librsvg", "libpixman", "libGL", "libEGL", "libgallium", "/dri/",

@@ -45,9 +45,42 @@ MenuBar {
     component CommandMenu: Menu {
         id: commandMenu
         property int kind
+        // The items are made as the menu opens and go once it has closed: a menu item costs tens
+        // of kilobytes, and the bar's menus are closed nearly always. The shortcuts stay.
+        property bool made: false
+        // The submenus made for the rows, by command.
+        property var submenus: ({})
+        onAboutToShow: {
+            unmake.stop()
+            made = true
+        }
+        // Not inside the close: the item that closed it is still handling its click.
+        onClosed: unmake.start()
+        Timer {
+            id: unmake
+            interval: 0
+            onTriggered: commandMenu.made = false
+        }
+
+        // The commands' shortcuts, whether the menu is open or not.
+        Instantiator {
+            model: MenuCommandRows {
+                commands: root.commands
+                menu: commandMenu.kind
+            }
+            delegate: Shortcut {
+                // The command's row, as the items read it.
+                required property var model
+                objectName: "menuShortcut-" + model.command
+                sequence: model.shortcut
+                enabled: model.shortcut.length > 0 && model.enabled && model.shown && !model.isSeparator && !model.isSubmenu
+                onActivated: root.commands.trigger(model.command)
+            }
+        }
 
         Instantiator {
-            // Only this menu's rows: a menu item costs tens of kilobytes.
+            active: commandMenu.made
+            // Only this menu's rows.
             model: MenuCommandRows {
                 commands: root.commands
                 menu: commandMenu.kind
@@ -65,7 +98,6 @@ MenuBar {
                 action: Action {
                     text: item.model.isSeparator ? "" : item.model.title
                     enabled: item.model.enabled && item.model.shown && !item.model.isSeparator && !item.model.isSubmenu
-                    shortcut: item.model.shortcut
                     onTriggered: root.commands.trigger(item.command)
                 }
             }
@@ -73,9 +105,25 @@ MenuBar {
                 const submenu = root.makeSubmenu(object.command, commandMenu)
                 if (submenu) {
                     submenu.title = Qt.binding(() => object.text)
+                    commandMenu.submenus[object.command] = submenu
                     commandMenu.addMenu(submenu)
                 } else {
                     commandMenu.addItem(object)
+                }
+            }
+            // The Instantiator destroys the item itself; the submenu is the menu's.
+            onObjectRemoved: (index, object) => {
+                const submenu = commandMenu.submenus[object.command]
+                if (submenu) {
+                    delete commandMenu.submenus[object.command]
+                    commandMenu.removeMenu(submenu)
+                    return
+                }
+                for (let i = 0; i < commandMenu.count; ++i) {
+                    if (commandMenu.itemAt(i) === object) {
+                        commandMenu.takeItem(i)
+                        return
+                    }
                 }
             }
         }

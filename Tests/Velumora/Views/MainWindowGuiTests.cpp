@@ -13,6 +13,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -227,15 +228,17 @@ TEST_F(MainWindowView, MenuItemsFollowTheModel)
     auto menuItem = [&](MenuCommands::Command command) {
         return window->findChild<QObject *>(QStringLiteral("menuItem-%1").arg(int(command)));
     };
-    QObject *copy = menuItem(MenuCommands::copyTrack);
-    QObject *favourite = menuItem(MenuCommands::favorite);
-    ASSERT_TRUE(copy);
-    ASSERT_TRUE(favourite);
+    // Closed, the menu holds no items: they are made as it opens.
+    EXPECT_FALSE(menuItem(MenuCommands::copyTrack));
     // The items are those of the playback menu, open as a user sees them.
     QObject *playback = popup(QStringLiteral("playbackMenu"));
     ASSERT_TRUE(playback);
     playback->setProperty("visible", true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return playback->property("opened").toBool(); }));
+    QObject *copy = menuItem(MenuCommands::copyTrack);
+    QObject *favourite = menuItem(MenuCommands::favorite);
+    ASSERT_TRUE(copy);
+    ASSERT_TRUE(favourite);
     EXPECT_FALSE(copy->property("enabled").toBool());
     EXPECT_FALSE(favourite->property("visible").toBool());
 
@@ -248,6 +251,8 @@ TEST_F(MainWindowView, MenuItemsFollowTheModel)
     library.add(QStringLiteral("pl.trojka"));
     h.model->library()->setTree(library);
     EXPECT_EQ(favourite->property("text").toString(), QStringLiteral("Прибрати з улюблених"));
+    playback->setProperty("visible", false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !menuItem(MenuCommands::copyTrack); })) << "closed, its items go";
 
     // Ctrl+L opens the address sheet from anywhere in the window.
     QTest::keyClick(window.get(), Qt::Key_L, Qt::ControlModifier);
@@ -470,31 +475,49 @@ TEST_F(MainWindowView, SoundSubmenusListTheChoicesAndChooseThem)
 {
     QObject *playback = window->findChild<QObject *>(QStringLiteral("playbackMenu"));
     ASSERT_TRUE(playback);
+    QMetaObject::invokeMethod(playback, "open");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return playback->property("opened").toBool(); }));
     QStringList submenus;
     for (QQuickItem *entry : Screenshot::menuItems(playback))
         if (auto *sub = entry->property("subMenu").value<QObject *>())
             submenus << sub->objectName() + QLatin1Char('=') + sub->property("title").toString();
     EXPECT_EQ(submenus, (QStringList{QStringLiteral("sleepTimerMenu=Таймер сну"), QStringLiteral("equalizerMenu=Еквалайзер"),
                                      QStringLiteral("outputMenu=Вихід звуку")}));
+    QMetaObject::invokeMethod(playback, "close");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !playback->property("visible").toBool(); }));
 
-    // Opens the playback menu, then the submenu through its item.
-    const auto open = [this, playback](QObject *menu) {
+    // Opens the playback menu, then the submenu of that name through its item: both are made anew
+    // each time the playback menu opens.
+    const auto open = [this, playback](const QString &name) -> QObject * {
         QMetaObject::invokeMethod(playback, "open");
         EXPECT_TRUE(QTest::qWaitFor([&] { return playback->property("opened").toBool(); }));
+        // The player bar's sleep button has a menu of the same name: this one is the playback menu's.
+        QObject *menu = nullptr;
+        for (QQuickItem *entry : Screenshot::menuItems(playback))
+            if (auto *sub = entry->property("subMenu").value<QObject *>(); sub && sub->objectName() == name)
+                menu = sub;
+        if (!menu) {
+            ADD_FAILURE() << "no submenu " << name.toStdString();
+            return nullptr;
+        }
         if (QQuickItem *entry = Screenshot::itemOpening(playback, menu))
             click(entry);
         EXPECT_TRUE(QTest::qWaitFor([&] { return menu->property("opened").toBool(); }));
+        return menu;
     };
-    // Closed, a submenu holds no items: they are made as it opens.
+    // Closed, the playback menu holds no submenus, and so no items: they are made as it opens.
     const auto closedEmpty = [playback](QObject *menu) {
+        const QPointer<QObject> submenu(menu);
         QMetaObject::invokeMethod(menu, "close");
         QMetaObject::invokeMethod(playback, "close");
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !menu->property("visible").toBool() && !playback->property("visible").toBool(); }));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return Screenshot::menuItems(menu).isEmpty(); })) << menu->objectName().toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !playback->property("visible").toBool(); }));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Screenshot::menuItems(playback).isEmpty() && !submenu; }));
     };
     // The texts of a submenu's items as it opens, "—" for a divider and "✓" before a checked one.
-    const auto texts = [&](QObject *menu) {
-        open(menu);
+    const auto texts = [&](const QString &name) {
+        QObject *menu = open(name);
+        if (!menu)
+            return QStringList();
         QStringList list;
         for (QQuickItem *entry : Screenshot::menuItems(menu)) {
             if (entry->inherits("QQuickMenuSeparator"))
@@ -506,8 +529,10 @@ TEST_F(MainWindowView, SoundSubmenusListTheChoicesAndChooseThem)
         return list;
     };
     // Opens the submenu and triggers its item with that text.
-    const auto choose = [&](QObject *menu, const QString &text) {
-        open(menu);
+    const auto choose = [&](const QString &name, const QString &text) {
+        QObject *menu = open(name);
+        if (!menu)
+            return;
         for (QQuickItem *entry : Screenshot::menuItems(menu)) {
             if (entry->property("text").toString() == text) {
                 // As a click on it would: the item triggers, and the menus close by themselves.
@@ -515,36 +540,35 @@ TEST_F(MainWindowView, SoundSubmenusListTheChoicesAndChooseThem)
                 EXPECT_TRUE(QTest::qWaitFor([&] { return !playback->property("visible").toBool(); }));
                 // The choice reaches the model once the event loop is back.
                 QCoreApplication::processEvents();
-                EXPECT_TRUE(QTest::qWaitFor([&] { return Screenshot::menuItems(menu).isEmpty(); }));
+                const QPointer<QObject> submenu(menu);
+                EXPECT_TRUE(QTest::qWaitFor([&] { return Screenshot::menuItems(playback).isEmpty() && !submenu; }));
                 return;
             }
         }
         ADD_FAILURE() << "no item " << text.toStdString();
     };
 
-    QObject *sleep = window->findChild<QObject *>(QStringLiteral("sleepTimerMenu"));
-    ASSERT_TRUE(sleep);
-    EXPECT_EQ(texts(sleep).first(), QStringLiteral("15 хв"));
-    EXPECT_EQ(texts(sleep).last(), QStringLiteral("Після цього треку"));
+    const QString sleep = QStringLiteral("sleepTimerMenu");
+    const QStringList sleepTexts = texts(sleep);
+    EXPECT_EQ(sleepTexts.value(0), QStringLiteral("15 хв"));
+    EXPECT_EQ(sleepTexts.value(sleepTexts.size() - 1), QStringLiteral("Після цього треку"));
     choose(sleep, QStringLiteral("45 хв"));
     EXPECT_EQ(h.model->sleep()->sleepTimer().kind(), SleepTimer::until);
-    EXPECT_EQ(texts(sleep).first(), QStringLiteral("Вимкнути таймер")) << "a running timer can be cancelled";
+    EXPECT_EQ(texts(sleep).value(0), QStringLiteral("Вимкнути таймер")) << "a running timer can be cancelled";
 
-    QObject *equalizer = window->findChild<QObject *>(QStringLiteral("equalizerMenu"));
-    ASSERT_TRUE(equalizer);
-    EXPECT_EQ(texts(equalizer).first(), QStringLiteral("✓Вимкнено"));
+    const QString equalizer = QStringLiteral("equalizerMenu");
+    EXPECT_EQ(texts(equalizer).value(0), QStringLiteral("✓Вимкнено"));
     const EqualizerPreset jazz = *EqualizerPreset::preset(QStringLiteral("jazz"));
     choose(equalizer, jazz.title());
     EXPECT_EQ(h.model->sound()->equalizerChoice(), QStringLiteral("jazz"));
     EXPECT_TRUE(texts(equalizer).contains(QStringLiteral("✓") + jazz.title()));
-    EXPECT_EQ(texts(equalizer).first(), QStringLiteral("Вимкнено"));
+    EXPECT_EQ(texts(equalizer).value(0), QStringLiteral("Вимкнено"));
 
     OutputDevice speakers;
     speakers.id = QStringLiteral("alsa_output.speakers");
     speakers.name = QStringLiteral("Динаміки");
     h.model->sound()->setOutputs({speakers});
-    QObject *output = window->findChild<QObject *>(QStringLiteral("outputMenu"));
-    ASSERT_TRUE(output);
+    const QString output = QStringLiteral("outputMenu");
     EXPECT_EQ(texts(output), (QStringList{QStringLiteral("✓Як у системі"), QStringLiteral("—"), speakers.name}));
     choose(output, speakers.name);
     EXPECT_EQ(h.model->sound()->outputID(), speakers.id);

@@ -126,8 +126,9 @@ TEST_P(MainWindowScreenshot, OpenMenus)
     ASSERT_TRUE(QTest::qWaitFor([&] { return playback->property("opened").toBool(); }));
     QObject *equalizer = window.findChild<QObject *>(QStringLiteral("equalizerMenu"));
     ASSERT_TRUE(equalizer);
+    // Its items are made as it opens: the click lands where the entry is once laid out.
     if (QQuickItem *entry = Screenshot::itemOpening(playback, equalizer))
-        QTest::mouseClick(&window, Qt::LeftButton, {}, entry->mapToScene(QPointF(entry->width() / 2, entry->height() / 2)).toPoint());
+        QTest::mouseClick(&window, Qt::LeftButton, {}, Screenshot::centreInWindow(entry));
     ASSERT_TRUE(QTest::qWaitFor([&] { return equalizer->property("opened").toBool(); }));
     const auto playbackShot = view.take(QStringLiteral("PlaybackMenu-") + kind);
     ASSERT_TRUE(playbackShot) << playbackShot.error();

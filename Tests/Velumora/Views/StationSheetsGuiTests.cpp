@@ -157,12 +157,26 @@ TEST_F(StationSheets, TheOpeningCommandsReachTheirSheets)
 {
     const Library before = model->library()->tree();
     auto commandItem = [&](MenuCommands::Command command) {
-        // The menu bar's item, as a click on it fires its action.
-        QObject *entry = window->findChild<QObject *>(QStringLiteral("menuItem-%1").arg(int(command)));
-        ASSERT_TRUE(entry);
-        QObject *action = entry->property("action").value<QObject *>();
-        ASSERT_TRUE(action);
-        QMetaObject::invokeMethod(action, "trigger");
+        // The menu bar's item, in its menu opened (the items are made as it opens), as a click on
+        // it fires its action.
+        const QString name = QStringLiteral("menuItem-%1").arg(int(command));
+        QList<QObject *> menus;
+        for (QObject *child : window->findChildren<QObject *>())
+            if (child->inherits("QQuickMenu") && child->property("kind").isValid())
+                menus.append(child);
+        for (QObject *menu : std::as_const(menus)) {
+            QMetaObject::invokeMethod(menu, "open");
+            ASSERT_TRUE(QTest::qWaitFor([&] { return menu->property("opened").toBool(); }));
+            if (QObject *entry = window->findChild<QObject *>(name)) {
+                QObject *action = entry->property("action").value<QObject *>();
+                ASSERT_TRUE(action);
+                QMetaObject::invokeMethod(action, "trigger");
+                return;
+            }
+            QMetaObject::invokeMethod(menu, "close");
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !menu->property("visible").toBool(); }));
+        }
+        FAIL() << "no menu holds " << name.toStdString();
     };
     auto addMenuItem = [&](const char *name) {
         click(item(QStringLiteral("libraryAddButton")));
