@@ -1,8 +1,8 @@
 #include "Velumora/App/HiddenWindowTrim.h"
 
-#include <QColor>
+#include "Support/PlainWindow.h"
+
 #include <QImage>
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QTest>
@@ -20,16 +20,9 @@ class HiddenWindowTrimTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        QQmlComponent component(&engine);
-        component.setData(R"(import QtQuick
-Window {
-    width: 120; height: 80
-    color: "#204080"
-    Text { text: "Velumora"; color: "white" }
-})",
-                          QUrl());
-        window.reset(qobject_cast<QQuickWindow *>(component.create()));
-        ASSERT_TRUE(window) << component.errorString().toStdString();
+        QString error;
+        window = PlainWindow::make(engine, error);
+        ASSERT_TRUE(window) << error.toStdString();
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         trim = std::make_unique<HiddenWindowTrim>(window.get(), &engine);
@@ -62,7 +55,7 @@ TEST_F(HiddenWindowTrimTest, AHiddenWindowGivesBackOnceAndDrawsAgainWhenShown)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     const QImage drawn = window->grabWindow();
     ASSERT_FALSE(drawn.isNull());
-    EXPECT_EQ(drawn.pixelColor(drawn.width() - 2, drawn.height() - 2), QColor(QStringLiteral("#204080")));
+    EXPECT_EQ(drawn.pixelColor(drawn.width() - 2, drawn.height() - 2), PlainWindow::colour);
 }
 
 TEST_F(HiddenWindowTrimTest, AWindowShownAgainAtOnceKeepsItsMemory)

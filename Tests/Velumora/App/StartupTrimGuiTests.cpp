@@ -1,8 +1,8 @@
 #include "Velumora/App/StartupTrim.h"
 
-#include <QColor>
+#include "Support/PlainWindow.h"
+
 #include <QImage>
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QTest>
@@ -21,16 +21,9 @@ class StartupTrimTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        QQmlComponent component(&engine);
-        component.setData(R"(import QtQuick
-Window {
-    width: 120; height: 80
-    color: "#204080"
-    Text { text: "Velumora"; color: "white" }
-})",
-                          QUrl());
-        window.reset(qobject_cast<QQuickWindow *>(component.create()));
-        ASSERT_TRUE(window) << component.errorString().toStdString();
+        QString error;
+        window = PlainWindow::make(engine, error);
+        ASSERT_TRUE(window) << error.toStdString();
         ResidentPages::Files files;
         files.files = QStringList{QStringLiteral("libQt6Quick"), QStringLiteral("libQt6Gui")};
         trim = std::make_unique<StartupTrim>(window.get(), &engine, files, delay);
@@ -77,7 +70,7 @@ TEST_F(StartupTrimTest, OnceAfterTheFirstFrameTheLibrariesGoBackAndTheWindowStil
     }
     const QImage drawn = window->grabWindow();
     ASSERT_FALSE(drawn.isNull());
-    EXPECT_EQ(drawn.pixelColor(drawn.width() - 2, drawn.height() - 2), QColor(QStringLiteral("#204080")));
+    EXPECT_EQ(drawn.pixelColor(drawn.width() - 2, drawn.height() - 2), PlainWindow::colour);
     QTest::qWait(int(delay.count()) * 2);
     EXPECT_EQ(trims, 1) << "later frames trim nothing more";
 }
