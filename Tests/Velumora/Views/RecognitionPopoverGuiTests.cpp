@@ -313,12 +313,14 @@ TEST_F(RecognitionPopoverTest, NoSoundYetWhenTheWaitForAudioRunsOut)
     VELUMORA_SKIP_WITHOUT_X_DISPLAY();
     Recognition::Timings timings;
     timings.soundStep = std::chrono::milliseconds(5);
-    timings.soundWait = std::chrono::milliseconds(150);
+    // Long enough to outlast the click, which makes the popover's content as it opens (slow
+    // under the sanitizers).
+    timings.soundWait = std::chrono::milliseconds(1500);
     model->recognition()->setTimings(timings);
     engine->audio.reset();
     click("recognizeButton");
     EXPECT_TRUE(shows("listening")) << "waiting for sound is listening too";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model->recognition()->isRecognizing(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model->recognition()->isRecognizing(); }, 6000));
     EXPECT_EQ(model->recognition()->result(), RecognitionResult(RecognitionResult::noSound));
     EXPECT_TRUE(recognizer->requests.isEmpty());
     EXPECT_TRUE(shows("noSound"));
