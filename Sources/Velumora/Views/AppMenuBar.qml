@@ -47,20 +47,11 @@ MenuBar {
         property int kind
         // The items are made as the menu opens and go once it has closed: a menu item costs tens
         // of kilobytes, and the bar's menus are closed nearly always. The shortcuts stay.
-        property bool made: false
+        readonly property ContentWhileOpen life: ContentWhileOpen {
+            owner: commandMenu
+        }
         // The submenus made for the rows, by command.
         property var submenus: ({})
-        onAboutToShow: {
-            unmake.stop()
-            made = true
-        }
-        // Not inside the close: the item that closed it is still handling its click.
-        onClosed: unmake.start()
-        Timer {
-            id: unmake
-            interval: 0
-            onTriggered: commandMenu.made = false
-        }
 
         // The commands' shortcuts, whether the menu is open or not.
         Instantiator {
@@ -79,7 +70,7 @@ MenuBar {
         }
 
         Instantiator {
-            active: commandMenu.made
+            active: commandMenu.life.made
             // Only this menu's rows.
             model: MenuCommandRows {
                 commands: root.commands

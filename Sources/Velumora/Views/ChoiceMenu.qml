@@ -25,30 +25,20 @@ Menu {
 
     // The items are made as the menu opens and go once it has closed: a menu item costs tens of
     // kilobytes, a window holds several of these menus, and most stay closed.
-    property bool made: false
-    // The section title's item, first in the menu while it is open, when it has a title.
-    property Item headingItem: null
-    onAboutToShow: {
-        unmake.stop()
-        if (heading.length > 0 && !headingItem) {
-            headingItem = headingTitle.createObject(null)
-            insertItem(0, headingItem)
-        }
-        made = true
-    }
-    // Not inside the close: the item that closed it is still handling its click.
-    onClosed: unmake.start()
-    Timer {
-        id: unmake
-        interval: 0
-        onTriggered: {
-            root.made = false
-            if (root.headingItem) {
+    readonly property ContentWhileOpen life: ContentWhileOpen {
+        owner: root
+        onMadeChanged: {
+            if (made && root.heading.length > 0) {
+                root.headingItem = headingTitle.createObject(null)
+                root.insertItem(0, root.headingItem)
+            } else if (!made && root.headingItem) {
                 root.removeItem(root.headingItem)
                 root.headingItem = null
             }
         }
     }
+    // The section title's item, first in the menu while it is open, when it has a title.
+    property Item headingItem: null
 
     // One row of the list.
     component ChoiceRow: QtObject {
@@ -64,7 +54,7 @@ Menu {
     }
 
     Instantiator {
-        active: root.made
+        active: root.life.made
         model: root.choices
         delegate: ChoiceRow {}
         onObjectAdded: (index, row) => {

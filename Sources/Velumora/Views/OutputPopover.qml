@@ -25,16 +25,20 @@ Popup {
         root.speakersShown = false
         if (root.model)
             root.model.sound.refreshOutputs()
-        if (!made)
-            made = rowsContent.createObject(contentItem) as Item
     }
     // The content is made as the panel opens and goes once it has closed: it is closed nearly
     // always. (Qt 6.4's Loader refuses a component bound to this file.)
     property Item made: null
-    onClosed: {
-        if (made)
-            made.destroy()
-        made = null
+    readonly property ContentWhileOpen life: ContentWhileOpen {
+        owner: root
+        onMadeChanged: {
+            if (made) {
+                root.made = rowsContent.createObject(root.contentItem) as Item
+            } else if (root.made) {
+                root.made.destroy()
+                root.made = null
+            }
+        }
     }
 
     background: Rectangle {

@@ -65,11 +65,16 @@ BarButton {
         // The content is made as the popover opens and goes once it has closed: it is closed
         // nearly always. (Qt 6.4's Loader refuses a component bound to this file.)
         property RecognitionPopover made: null
-        onAboutToShow: if (!made) made = popoverContent.createObject(contentItem, {recognition: recognition}) as RecognitionPopover
-        onClosed: {
-            if (made)
-                made.destroy()
-            made = null
+        readonly property ContentWhileOpen life: ContentWhileOpen {
+            owner: popup
+            onMadeChanged: {
+                if (made) {
+                    popup.made = popoverContent.createObject(popup.contentItem, {recognition: recognition}) as RecognitionPopover
+                } else if (popup.made) {
+                    popup.made.destroy()
+                    popup.made = null
+                }
+            }
         }
         contentItem: Item {
             implicitWidth: popup.made ? popup.made.implicitWidth : 0
