@@ -10,6 +10,14 @@
 #   parts (Model/Parts/), ports and services sit below what the views bind to.
 # - The engine (Velumora/Audio/) includes nothing of the model or the shell.
 # - The system services (Velumora/System/) include of the model only its ports (Model/Ports/).
+# - The views (Velumora/Views/) include the model (the root, its parts, ports, services and view
+#   models) and the engine, and nothing of the shell, the system services or the recorder.
+# - The recorder (Velumora/Recording/) includes of the model only its ports, of the engine only its
+#   decoder, and nothing of the shell, the views or the system services.
+# - The platform layer (Platform/) includes only itself and the core: it sits below the program.
+# - Every include of our own names its layer ("Velumora/Model/AppModel.h", not "AppModel.h"): the
+#   program's private include path exists for the generated QML registrations, and a bare name
+#   resolved through it would hide an include that runs up a layer.
 # - The desktop widget (VelumoraWidget/) includes nothing of the program (Velumora/): the two
 #   meet only in the shared folder and on the bus, through the core's records.
 # - Nothing in the program calls by name (QMetaObject::invokeMethod with a method's name, Q_ARG):
@@ -77,6 +85,30 @@ foreach(file IN LISTS all_files)
     endforeach()
 endforeach()
 
+# Our own headers are named from the Sources folder; the only bare names are moc's own outputs.
+foreach(file IN LISTS all_files platform_headers)
+    includes_of("${file}" names)
+    file(RELATIVE_PATH shown "${SOURCES}" "${file}")
+    foreach(name IN LISTS names)
+        if(name MATCHES "^\"" AND NOT name MATCHES "^\"(Velumora|VelumoraCore|VelumoraWidget|Platform)/"
+           AND NOT name MATCHES "^\"[A-Za-z0-9_]+\\.moc\"$")
+            list(APPEND broken "${shown}: ${name} names no layer")
+        endif()
+    endforeach()
+endforeach()
+list(REMOVE_DUPLICATES broken)
+
+file(GLOB_RECURSE platform_files "${SOURCES}/Platform/*.h" "${SOURCES}/Platform/*.cpp")
+foreach(file IN LISTS platform_files)
+    includes_of("${file}" names)
+    file(RELATIVE_PATH shown "${SOURCES}" "${file}")
+    foreach(name IN LISTS names)
+        if(name MATCHES "^\"(Velumora|VelumoraWidget)/")
+            list(APPEND broken "${shown}: ${name} is above the platform layer")
+        endif()
+    endforeach()
+endforeach()
+
 set(model_audio_pattern "^\"Velumora/Audio/(RadioEngineReports|OutputDevice|SpectrumMeter)\\.h\"$")
 file(GLOB_RECURSE program_files "${SOURCES}/Velumora/*.h" "${SOURCES}/Velumora/*.cpp")
 foreach(file IN LISTS program_files)
@@ -98,6 +130,20 @@ foreach(file IN LISTS program_files)
         elseif(shown MATCHES "^Velumora/System/")
             if(name MATCHES "^\"Velumora/Model/" AND NOT name MATCHES "^\"Velumora/Model/Ports/")
                 list(APPEND broken "${shown}: ${name} is of the model beyond its ports")
+            elseif(name MATCHES "^\"Velumora/(App|Views|Recording)/")
+                list(APPEND broken "${shown}: ${name} is above the system services")
+            endif()
+        elseif(shown MATCHES "^Velumora/Views/")
+            if(name MATCHES "^\"Velumora/(App|System|Recording)/")
+                list(APPEND broken "${shown}: ${name} is above the views or beside them")
+            endif()
+        elseif(shown MATCHES "^Velumora/Recording/")
+            if(name MATCHES "^\"Velumora/(App|Views|System)/")
+                list(APPEND broken "${shown}: ${name} is above the recorder or beside it")
+            elseif(name MATCHES "^\"Velumora/Model/" AND NOT name MATCHES "^\"Velumora/Model/Ports/")
+                list(APPEND broken "${shown}: ${name} is of the model beyond what the recorder may take")
+            elseif(name MATCHES "^\"Velumora/Audio/" AND NOT name MATCHES "^\"Velumora/Audio/StreamDecoder\\.h\"$")
+                list(APPEND broken "${shown}: ${name} is of the engine beyond its decoder")
             endif()
         endif()
     endforeach()

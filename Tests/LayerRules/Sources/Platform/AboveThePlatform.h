@@ -1,0 +1,2 @@
+// Breaks one rule: the platform layer reaches the program above it.
+#include "Velumora/Model/AppModel.h"
