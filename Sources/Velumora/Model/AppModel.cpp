@@ -27,11 +27,6 @@
 
 #include <cmath>
 
-namespace {
-
-
-} // namespace
-
 AppModel::AppModel(StationCatalog catalog, std::shared_ptr<UserDefaults> defaults, std::shared_ptr<PlaybackEngine> engine,
                    std::shared_ptr<LibraryStore> store, Services services, QObject *parent)
     : QObject(parent),
@@ -198,17 +193,6 @@ void AppModel::flush()
         m_store->flush();
     m_defaults->flush();
 }
-
-// --- setters with side effects ---
-
-
-// --- plain setters ---
-
-
-
-
-
-
 
 void AppModel::setTrackJustCopied(bool value)
 {

@@ -284,7 +284,6 @@ private:
     }
 
     void readSettings();
-    void readDataFiles();
     // Joins the parts to each other: what follows a new station, title and playback state.
     void wireParts();
     void wireEngine();

@@ -1,4 +1,4 @@
-// The title copy and the station remembered across a relaunch.
+// The title copied to the clipboard and the station remembered across a relaunch.
 
 #include "Velumora/Model/AppModel.h"
 
@@ -10,8 +10,6 @@ namespace {
 
 const QString resumeKey = QStringLiteral("resumeAfterLanguageRelaunch");
 
-// The locale's short time format with the seconds, which a diagnostic line needs: "HH:mm" becomes
-// "HH:mm:ss", "h:mm AP" becomes "h:mm:ss AP".
 } // namespace
 
 void AppModel::copyTrack()
