@@ -30,7 +30,6 @@
 AppModel::AppModel(StationCatalog catalog, std::shared_ptr<UserDefaults> defaults, std::shared_ptr<PlaybackEngine> engine,
                    std::shared_ptr<LibraryStore> store, Services services, QObject *parent)
     : QObject(parent),
-      m_player(new Player(*this)),
       m_catalog(std::move(catalog)),
       m_defaults(defaults ? std::move(defaults) : std::make_shared<UserDefaults>(UserDefaults::suitePath())),
       m_engine(std::move(engine)),
@@ -68,8 +67,6 @@ AppModel::AppModel(StationCatalog catalog, std::shared_ptr<UserDefaults> default
     m_library->load();
 
 
-    if (m_engine)
-        m_directory = services.directory ? std::move(services.directory) : std::make_shared<RadioBrowserClient>();
     m_world = new WorldSearch(m_directory, *m_clock, this);
     m_library->setWorldStations([this](const QString &id) { return m_world->station(id); });
     connect(this, &AppModel::languageChanged, m_world, &WorldSearch::refreshLabels);
@@ -152,21 +149,34 @@ void AppModel::wireParts()
         if (m_nowPlaying)
             m_nowPlaying->update();
     });
-    // A new title: its history entry first, then its details and notification, the desktop's
-    // display, then the sleep timer, each reading the title from the player.
-    connect(m_player, &Player::trackChanged, m_listening, &Listening::titleChanged);
-    connect(m_player, &Player::trackChanged, m_trackFlow, &TrackFlow::titleChanged);
-    connect(m_player, &Player::trackChanged, this, [this] {
-        if (m_nowPlaying)
-            m_nowPlaying->update();
-    });
-    connect(m_player, &Player::trackChanged, m_sleep, &Sleep::titleChanged);
+    // Another station: the listening time heard so far is the old one's. A play starting: the
+    // output takes the sleep timer's fade.
+    connect(m_player, &Player::stationLeaving, m_listening, &Listening::leaveStation);
+    connect(m_player, &Player::playStarting, m_sleep, &Sleep::applyFade);
+    // A new title reaches the parts in one fixed order.
+    connect(m_player, &Player::trackChanged, this, &AppModel::titleChanged);
     // A new state: the desktop's display, then the listening time and the running entry.
     connect(m_player, &Player::stateChanged, this, [this] {
         if (m_nowPlaying)
             m_nowPlaying->update();
     });
     connect(m_player, &Player::stateChanged, m_listening, &Listening::stateChanged);
+    // Plays that begin and end go to Last.fm, made after the parts.
+    connect(m_listening, &Listening::playStarted, this, [this](const PlayedTrack &track) { m_lastFM->nowPlaying(track); });
+    connect(m_listening, &Listening::playEnded, this,
+            [this](const PlayedTrack &track, bool finished) { m_lastFM->trackEnded(track, finished); });
+}
+
+void AppModel::titleChanged()
+{
+    // The history opens the title's entry first: the details found for it are stored there. Then
+    // the details and the notification, the desktop's display, and last the sleep timer, each
+    // reading the title from the player.
+    m_listening->titleChanged();
+    m_trackFlow->titleChanged();
+    if (m_nowPlaying)
+        m_nowPlaying->update();
+    m_sleep->titleChanged();
 }
 
 void AppModel::tick()

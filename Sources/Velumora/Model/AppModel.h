@@ -286,13 +286,15 @@ private:
     void readSettings();
     // Joins the parts to each other: what follows a new station, title and playback state.
     void wireParts();
+    // The player's title changed: the parts that follow it, in order.
+    void titleChanged();
     void wireEngine();
     void tick();
 
     // Now Playing, notifications, hot keys, outputs, equalizer and the device watcher.
     void setUpSystem();
 
-    Player *m_player;
+    Player *m_player = nullptr;
     // Made once the clock is known.
     Listening *m_listening = nullptr;
     EventLog *m_eventLog = nullptr;

@@ -1,19 +1,25 @@
 #include "Velumora/Model/Parts/Listening.h"
 
-#include "Velumora/Model/AppModel.h"
 #include "Velumora/Model/LibraryStore.h"
-#include "Velumora/Model/Ports/Scrobbler.h"
+#include "Velumora/Model/Parts/Player.h"
 #include "Velumora/Model/Services/ServiceClock.h"
 
 #include <QTimeZone>
 
 #include <algorithm>
 
-Listening::Listening(AppModel &model, ServiceClock &clock)
-    : QObject(&model), m_model(model), m_clock(clock),
-      m_historySave(model.store(), QString::fromLatin1(LibraryStore::historyFile), model.playbackTimings().historySaveDelay, clock, this),
-      m_statsSave(model.store(), QString::fromLatin1(LibraryStore::listeningFile), std::chrono::milliseconds(0), clock, this)
+Listening::Listening(const Player &player, LibraryStore *store, std::function<QDateTime()> now, ServiceClock &clock,
+                     QObject *parent)
+    : QObject(parent), m_player(player), m_store(store), m_now(std::move(now)), m_clock(clock),
+      m_historySave(store, QString::fromLatin1(LibraryStore::historyFile), m_timings.historySaveDelay, clock, this),
+      m_statsSave(store, QString::fromLatin1(LibraryStore::listeningFile), std::chrono::milliseconds(0), clock, this)
 {
+}
+
+void Listening::setTimings(const Timings &timings)
+{
+    m_timings = timings;
+    m_historySave.setDelay(timings.historySaveDelay);
 }
 
 void Listening::setHistory(const TrackHistory &value)
@@ -37,7 +43,7 @@ void Listening::restore(const TrackHistory &history, const ListeningStats &stats
 
 void Listening::titleChanged()
 {
-    const Player &player = *m_model.player();
+    const Player &player = m_player;
     const std::optional<Station> &station = player.currentStation();
     if (!station)
         return;
@@ -48,13 +54,13 @@ void Listening::titleChanged()
     const std::optional<PlayedTrack> previous = m_history.current();
     // In place: the history is copied only when a waiting save still shares it.
     const std::optional<PlayedTrack> begun =
-        m_history.begin(*player.track(), station->id, station->name, m_model.now(), player.trackSource(), std::nullopt);
+        m_history.begin(*player.track(), station->id, station->name, m_now(), player.trackSource(), std::nullopt);
     Q_EMIT historyChanged();
     // A new entry ended the one that ran; a reopened entry ends nothing.
     if (begun && previous)
         for (const PlayedTrack &entry : std::as_const(m_history.tracks))
             if (entry.id == previous->id) {
-                m_model.lastFM().trackEnded(entry, true);
+                Q_EMIT playEnded(entry, true);
                 break;
             }
     const std::optional<PlayedTrack> current = m_history.current();
@@ -62,16 +68,16 @@ void Listening::titleChanged()
         return;
     m_currentPlayID = current->id;
     saveHistory();
-    m_model.lastFM().nowPlaying(*current);
+    Q_EMIT playStarted(*current);
 }
 
 void Listening::stateChanged()
 {
-    const Player &player = *m_model.player();
+    const Player &player = m_player;
     const PlaybackState &previous = player.previousState();
     if (player.state() == PlaybackState::playing) {
         if (!m_listeningSince) {
-            m_listeningSince = m_model.now();
+            m_listeningSince = m_now();
             m_listeningMark = m_clock.monotonic();
         }
         // Playback resumed by the engine alone (not through play()) while the title is still
@@ -80,7 +86,7 @@ void Listening::stateChanged()
                              previous.kind() == PlaybackState::failed;
         if (resumed && !m_history.current() && player.track() && player.currentStation()) {
             TrackHistory history = m_history;
-            history.begin(*player.track(), player.currentStation()->id, player.currentStation()->name, m_model.now(),
+            history.begin(*player.track(), player.currentStation()->id, player.currentStation()->name, m_now(),
                           player.trackSource(), std::nullopt);
             if (const auto current = history.current()) {
                 setHistory(history);
@@ -99,15 +105,15 @@ void Listening::stateChanged()
 
 void Listening::flushListening(bool save)
 {
-    const Player &player = *m_model.player();
+    const Player &player = m_player;
     if (!m_listeningSince || !player.currentStation())
         return;
-    const QDateTime now = m_model.now();
+    const QDateTime now = m_now();
     const std::chrono::milliseconds mark = m_clock.monotonic();
     // Counted on the monotonic clock, which stands still during a suspend and ignores changes of
     // the wall clock; one credit never exceeds the cap, so a stalled tick cannot credit hours.
     const qint64 heardMs = m_listeningMark ? (mark - *m_listeningMark).count() : m_listeningSince->msecsTo(now);
-    const qint64 capMs = m_model.playbackTimings().listeningCreditCap.count();
+    const qint64 capMs = m_timings.creditCap.count();
     const double seconds = double(std::clamp<qint64>(heardMs, 0, capMs)) / 1000.0;
     ListeningStats stats = m_stats;
     stats.add(seconds, player.currentStation()->id, player.currentStation()->name, now, QTimeZone::systemTimeZone());
@@ -137,7 +143,7 @@ void Listening::endPlayOfEarlierRun()
     for (const PlayedTrack &track : std::as_const(m_history.tracks))
         m_earlierPlays.insert(track.id);
     const std::optional<PlayedTrack> running = m_history.current();
-    LibraryStore *store = m_model.store();
+    LibraryStore *store = m_store;
     if (!running || !store)
         return;
     // The program ended while the title ran (a crash, a power cut): it ends when the program was
@@ -147,9 +153,9 @@ void Listening::endPlayOfEarlierRun()
     for (const char *name : {LibraryStore::historyFile, LibraryStore::listeningFile})
         if (const std::optional<QDateTime> written = store->lastWritten(QString::fromLatin1(name)))
             last = std::max(last, *written);
-    last = std::min(last, m_model.now());
+    last = std::min(last, m_now());
     m_history.end(last);
-    m_model.lastFM().trackEnded(m_history.tracks.first(), false);
+    Q_EMIT playEnded(m_history.tracks.first(), false);
     saveHistory();
 }
 
@@ -158,11 +164,11 @@ void Listening::endCurrentPlay(bool finished)
     if (!m_history.current())
         return;
     TrackHistory history = m_history;
-    history.end(m_model.now());
+    history.end(m_now());
     setHistory(history);
     // An entry of an earlier run was handed over when it ended then: a reopened one is not again.
     if (!m_history.tracks.isEmpty() && !m_earlierPlays.contains(m_history.tracks.first().id))
-        m_model.lastFM().trackEnded(m_history.tracks.first(), finished);
+        Q_EMIT playEnded(m_history.tracks.first(), finished);
     m_currentPlayID.reset();
     saveHistory();
 }
@@ -176,11 +182,6 @@ void Listening::saveHistory()
 void Listening::flushHistory()
 {
     m_historySave.flush();
-}
-
-void Listening::setHistorySaveDelay(std::chrono::milliseconds delay)
-{
-    m_historySave.setDelay(delay);
 }
 
 void Listening::removeFromHistory(const QSet<QUuid> &ids)

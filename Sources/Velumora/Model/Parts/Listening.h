@@ -2,8 +2,9 @@
 
 // What was heard: the play history with its running entry, and the seconds listened per day and
 // station. It follows the player (a new title opens or closes an entry, a new state starts or
-// stops the listening time) through the connections the model makes, hands ended plays to
-// Last.fm, and writes "History.json" after a quiet period and "Listening.json" at once.
+// stops the listening time) through the connections the model makes, announces the plays that
+// begin and end (for Last.fm), and writes "History.json" after a quiet period and "Listening.json"
+// at once.
 
 #include "Velumora/Model/DeferredSave.h"
 #include "VelumoraCore/Metadata/ListeningStats.h"
@@ -18,9 +19,11 @@
 #include <QUuid>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
-class AppModel;
+class LibraryStore;
+class Player;
 class ServiceClock;
 
 class Listening final : public QObject {
@@ -32,7 +35,19 @@ class Listening final : public QObject {
     Q_PROPERTY(ListeningStats stats READ stats WRITE setStats NOTIFY statsChanged)
 
 public:
-    Listening(AppModel &model, ServiceClock &clock);
+    struct Timings {
+        // The quiet period before the history is written.
+        std::chrono::milliseconds historySaveDelay {1000};
+        // The most one credit of listening time may bring. The tick credits every 10 s, so more
+        // means a suspend, a stalled main thread or a changed clock, and is not listening.
+        std::chrono::milliseconds creditCap {20000};
+    };
+
+    // Without a store (the self tests) nothing is written.
+    Listening(const Player &player, LibraryStore *store, std::function<QDateTime()> now, ServiceClock &clock,
+              QObject *parent);
+
+    void setTimings(const Timings &timings);
 
     [[nodiscard]] const TrackHistory &history() const { return m_history; }
     [[nodiscard]] const ListeningStats &stats() const { return m_stats; }
@@ -61,7 +76,6 @@ public:
     void saveHistory();
     // Writes a waiting history save now.
     void flushHistory();
-    void setHistorySaveDelay(std::chrono::milliseconds delay);
     void removeFromHistory(const QSet<QUuid> &ids);
     Q_INVOKABLE void clearHistory();
     Q_INVOKABLE void clearStatistics();
@@ -77,12 +91,19 @@ public:
 Q_SIGNALS:
     void historyChanged();
     void statsChanged();
+    // A play began (or reopened) as the running entry.
+    void playStarted(const PlayedTrack &track);
+    // A play ended; finished when its title ran out by itself.
+    void playEnded(const PlayedTrack &track, bool finished);
 
 private:
     void endPlayOfEarlierRun();
 
-    AppModel &m_model;
+    const Player &m_player;
+    LibraryStore *m_store;
+    std::function<QDateTime()> m_now;
     ServiceClock &m_clock;
+    Timings m_timings;
     TrackHistory m_history;
     ListeningStats m_stats;
     std::optional<QUuid> m_currentPlayID;

@@ -1,13 +1,18 @@
 #include "Velumora/Model/Parts/Player.h"
 
+#include "Velumora/Model/Parts/EventLog.h"
 #include "Velumora/Model/Parts/StoredSetting.h"
-#include "Velumora/Model/AppModel.h"
 #include "Velumora/Model/Ports/RadioBrowserClient.h"
 #include "VelumoraCore/Directory/RadioBrowser.h"
+#include "VelumoraCore/StationCatalog.h"
 
 #include <QRandomGenerator>
 
-Player::Player(AppModel &model) : QObject(&model), m_model(model) {}
+Player::Player(PlaybackEngine *engine, RadioBrowserClient *directory, const StationCatalog &catalog, EventLog &log,
+               QObject *parent)
+    : QObject(parent), m_engine(engine), m_directory(directory), m_catalog(catalog), m_log(log)
+{
+}
 
 void Player::setCurrentStation(const std::optional<Station> &value)
 {
@@ -60,39 +65,38 @@ void Player::play(const Station &station)
         return;
     if (!isCurrent(station)) {
         // The seconds heard so far belong to the station being left.
-        m_model.listening()->leaveStation();
+        Q_EMIT stationLeaving();
         setCurrentStation(station);
         setTrackSource(PlayedTrack::Source::stream);
         setTrack(std::nullopt);
         setStreamInfo(std::nullopt);
     }
     setState(PlaybackState::connecting);
-    PlaybackEngine *engine = m_model.engine();
-    if (!engine)
+    if (!m_engine)
         return;
-    m_model.eventLog()->addLog(QStringLiteral("Station: ") + station.name);
-    m_model.sleep()->applyFade();
-    engine->play(station);
+    m_log.addLog(QStringLiteral("Station: ") + station.name);
+    Q_EMIT playStarting();
+    m_engine->play(station);
     // The directory counts the plays of its stations; the answer is of no use here.
     // The client sends only a UUID in canonical form.
-    if (RadioBrowserClient *directory = m_model.directory())
+    if (m_directory)
         if (const std::optional<QString> uuid = RadioBrowser::uuid(station); uuid && !uuid->isEmpty())
-            directory->click(*uuid, [](const std::optional<QUrl> &) {});
+            m_directory->click(*uuid, [](const std::optional<QUrl> &) {});
 }
 
 void Player::togglePlayPause()
 {
     if (m_state.isActive()) {
         setState(PlaybackState::paused);
-        m_model.eventLog()->addLog(QStringLiteral("Paused"));
+        m_log.addLog(QStringLiteral("Paused"));
         // The engine's stopped report that follows is ignored: the state is paused.
-        if (PlaybackEngine *engine = m_model.engine())
-            engine->stop();
+        if (m_engine)
+            m_engine->stop();
         return;
     }
     std::optional<Station> station = m_currentStation;
     if (!station) {
-        const QList<Station> featured = m_model.catalog().featured();
+        const QList<Station> featured = m_catalog.featured();
         if (!featured.isEmpty())
             station = featured.first();
     }
@@ -103,7 +107,7 @@ void Player::togglePlayPause()
 void Player::playRandomStation()
 {
     QList<Station> candidates;
-    for (const Station &station : m_model.catalog().stations())
+    for (const Station &station : m_catalog.stations())
         if (!isCurrent(station))
             candidates.append(station);
     if (candidates.isEmpty())
@@ -136,5 +140,5 @@ void Player::takeTitle(const std::optional<TrackInfo> &title)
         return;
     setTrackSource(PlayedTrack::Source::stream);
     setTrack(title);
-    m_model.eventLog()->addLog(QStringLiteral("Track: ") + title->display());
+    m_log.addLog(QStringLiteral("Track: ") + title->display());
 }

@@ -1,8 +1,9 @@
 #pragma once
 
 // The player: the station on air, its title and the playback state, with what the engine reports
-// of the stream. Its changes are only announced here; what follows a new title or state (history,
-// details, sleep timer, the desktop's display) is connected to these signals by the model.
+// of the stream. Its changes are only announced here; what follows a new station, title or state
+// (history, listening time, details, sleep timer, the desktop's display) is connected to these
+// signals by the model.
 //
 // Change rule as the model's: assigning the value held stores it and announces nothing.
 
@@ -18,7 +19,9 @@
 
 #include <optional>
 
-class AppModel;
+class EventLog;
+class RadioBrowserClient;
+class StationCatalog;
 
 class Player final : public QObject {
     Q_OBJECT
@@ -34,7 +37,9 @@ class Player final : public QObject {
     Q_PROPERTY(bool canRecord READ canRecord NOTIFY currentStationChanged)
 
 public:
-    explicit Player(AppModel &model);
+    // The engine and the directory may be none (a model without sound, the self tests).
+    Player(PlaybackEngine *engine, RadioBrowserClient *directory, const StationCatalog &catalog, EventLog &log,
+           QObject *parent);
 
     [[nodiscard]] const std::optional<Station> &currentStation() const { return m_currentStation; }
     [[nodiscard]] const std::optional<TrackInfo> &track() const { return m_track; }
@@ -74,9 +79,16 @@ Q_SIGNALS:
     void trackSourceChanged();
     void streamInfoChanged();
     void levelsChanged();
+    // Another station is about to become the current one: what was heard belongs to the one left.
+    void stationLeaving();
+    // The engine is about to play: the output it opens takes the sleep timer's fade.
+    void playStarting();
 
 private:
-    AppModel &m_model;
+    PlaybackEngine *m_engine;
+    RadioBrowserClient *m_directory;
+    const StationCatalog &m_catalog;
+    EventLog &m_log;
     std::optional<Station> m_currentStation;
     std::optional<TrackInfo> m_track;
     std::optional<TrackInfo> m_previousTrack;

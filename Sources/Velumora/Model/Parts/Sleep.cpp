@@ -1,6 +1,7 @@
 #include "Velumora/Model/Parts/Sleep.h"
 
-#include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/Parts/EventLog.h"
+#include "Velumora/Model/Parts/Player.h"
 #include "Velumora/Model/Ports/PlaybackEngine.h"
 #include "Velumora/Model/Services/ServiceClock.h"
 
@@ -19,7 +20,11 @@ double seconds(std::chrono::milliseconds duration)
 
 } // namespace
 
-Sleep::Sleep(AppModel &model, ServiceClock &clock) : QObject(&model), m_model(model), m_clock(clock) {}
+Sleep::Sleep(Player &player, PlaybackEngine *engine, EventLog &log, std::function<QDateTime()> now, ServiceClock &clock,
+             QObject *parent)
+    : QObject(parent), m_player(player), m_engine(engine), m_log(log), m_now(std::move(now)), m_clock(clock)
+{
+}
 
 void Sleep::setSleepTimer(const SleepTimer &value)
 {
@@ -36,9 +41,8 @@ void Sleep::applyFade()
 
 void Sleep::setFade(float factor)
 {
-    PlaybackEngine *engine = m_model.engine();
-    if (engine && !engine->isSilent())
-        engine->setFadeFactor(factor);
+    if (m_engine && !m_engine->isSilent())
+        m_engine->setFadeFactor(factor);
 }
 
 void Sleep::setSleepTimerMinutes(int minutes)
@@ -46,10 +50,10 @@ void Sleep::setSleepTimerMinutes(int minutes)
     // The menus offer a few choices; a stored or scripted count outside the range is clamped so
     // that the end cannot overflow.
     const int clamped = std::clamp(minutes, sleepMinutesMin, sleepMinutesMax);
-    setSleepTimer(SleepTimer::untilTime(m_model.now().addSecs(qint64(clamped) * 60), seconds(m_model.playbackTimings().sleepFade)));
+    setSleepTimer(SleepTimer::untilTime(m_now().addSecs(qint64(clamped) * 60), seconds(m_timings.fade)));
     setFade(1);
     startSleepTicker(false);
-    m_model.eventLog()->addLog(QStringLiteral("Sleep timer: ") + QString::number(clamped) + QStringLiteral(" min"));
+    m_log.addLog(QStringLiteral("Sleep timer: ") + QString::number(clamped) + QStringLiteral(" min"));
 }
 
 void Sleep::sleepAfterThisTrack()
@@ -58,25 +62,24 @@ void Sleep::sleepAfterThisTrack()
     setFade(1);
     // Nothing to drive while waiting for the title to change.
     stopSleepTicker();
-    m_model.eventLog()->addLog(QStringLiteral("Sleep timer: after this track"));
+    m_log.addLog(QStringLiteral("Sleep timer: after this track"));
 }
 
 void Sleep::titleChanged()
 {
-    const std::optional<TrackInfo> &previous = m_model.player()->previousTrack();
-    if (m_sleepTimer.kind() != SleepTimer::afterTrack || !previous || m_model.player()->track() == previous)
+    const std::optional<TrackInfo> &previous = m_player.previousTrack();
+    if (m_sleepTimer.kind() != SleepTimer::afterTrack || !previous || m_player.track() == previous)
         return;
-    PlaybackEngine *engine = m_model.engine();
     // The audio already queued at the change is the end of the title: stop once it is heard.
     double queued = 0;
-    if (engine && !engine->isSilent()) {
-        queued = engine->queuedSeconds();
+    if (m_engine && !m_engine->isSilent()) {
+        queued = m_engine->queuedSeconds();
         if (!std::isfinite(queued) || queued < 0)
             queued = 0;
     }
-    const double delay = std::max(seconds(m_model.playbackTimings().afterTrackDelay), queued);
-    const double fade = std::min(delay, seconds(m_model.playbackTimings().afterTrackFade));
-    setSleepTimer(SleepTimer::untilTime(m_model.now().addMSecs(qint64(std::llround(delay * 1000))), fade));
+    const double delay = std::max(seconds(m_timings.afterTrackDelay), queued);
+    const double fade = std::min(delay, seconds(m_timings.afterTrackFade));
+    setSleepTimer(SleepTimer::untilTime(m_now().addMSecs(qint64(std::llround(delay * 1000))), fade));
     startSleepTicker(true);
 }
 
@@ -91,7 +94,7 @@ float Sleep::sleepFadeFactor() const
 {
     if (m_sleepTimer.kind() != SleepTimer::until)
         return 1;
-    const double remaining = double(m_model.now().msecsTo(m_sleepTimer.end())) / 1000.0;
+    const double remaining = double(m_now().msecsTo(m_sleepTimer.end())) / 1000.0;
     const double fade = m_sleepTimer.fade();
     if (remaining >= fade)
         return 1;
@@ -105,7 +108,7 @@ float Sleep::sleepFadeFactor() const
 void Sleep::startSleepTicker(bool fast)
 {
     const quint64 ticker = ++m_sleepTickers;
-    m_sleepTickerInterval = fast ? m_model.playbackTimings().sleepFastTick : m_model.playbackTimings().sleepTick;
+    m_sleepTickerInterval = fast ? m_timings.fastTick : m_timings.tick;
     scheduleSleepTick(ticker);
 }
 
@@ -135,22 +138,22 @@ void Sleep::tickSleepTimer()
         stopSleepTicker();
         return;
     }
-    const double remaining = double(m_model.now().msecsTo(m_sleepTimer.end())) / 1000.0;
+    const double remaining = double(m_now().msecsTo(m_sleepTimer.end())) / 1000.0;
     if (remaining <= 0) {
         stopSleepTicker();
         setSleepTimer(SleepTimer::off);
-        if (m_model.player()->state().isActive()) {
+        if (m_player.state().isActive()) {
             // The fade stays where it ended; the next play() starts at the timer's factor, then 1.
-            m_model.player()->setState(PlaybackState::paused);
-            m_model.eventLog()->addLog(QStringLiteral("Sleep timer: paused"));
-            if (PlaybackEngine *engine = m_model.engine())
-                engine->stop();
+            m_player.setState(PlaybackState::paused);
+            m_log.addLog(QStringLiteral("Sleep timer: paused"));
+            if (m_engine)
+                m_engine->stop();
         } else {
             setFade(1);
         }
         return;
     }
-    if (remaining <= m_sleepTimer.fade() + fastTickLead && m_sleepTickerInterval && *m_sleepTickerInterval > m_model.playbackTimings().sleepFastTick)
+    if (remaining <= m_sleepTimer.fade() + fastTickLead && m_sleepTickerInterval && *m_sleepTickerInterval > m_timings.fastTick)
         startSleepTicker(true);
     setFade(sleepFadeFactor());
 }

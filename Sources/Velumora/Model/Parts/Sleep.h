@@ -1,18 +1,23 @@
 #pragma once
 
-// The sleep timer: pauses at a chosen moment, or once the title on air has changed, fading the
-// sound out before it. The title change reaches it through the connection the model makes.
+// The sleep timer: pauses the player at a chosen moment, or once the title on air has changed,
+// fading the sound out before it. The title change and a new play reach it through the
+// connections the model makes.
 
 #include "Velumora/Model/SleepTimer.h"
 #include "VelumoraCore/TrackInfo.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QQmlEngine>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
-class AppModel;
+class EventLog;
+class PlaybackEngine;
+class Player;
 class ServiceClock;
 
 class Sleep final : public QObject {
@@ -27,7 +32,22 @@ public:
     static constexpr int sleepMinutesMin = 1;
     static constexpr int sleepMinutesMax = 1440;
 
-    Sleep(AppModel &model, ServiceClock &clock);
+    struct Timings {
+        // The ticker, and its pace while the volume fades.
+        std::chrono::milliseconds tick {1000};
+        std::chrono::milliseconds fastTick {100};
+        // The fade before a timer of minutes pauses.
+        std::chrono::milliseconds fade {30000};
+        // After this track: the least wait once the title changed, and the longest fade.
+        std::chrono::milliseconds afterTrackDelay {2000};
+        std::chrono::milliseconds afterTrackFade {5000};
+    };
+
+    // The engine may be none (a model without sound).
+    Sleep(Player &player, PlaybackEngine *engine, EventLog &log, std::function<QDateTime()> now, ServiceClock &clock,
+          QObject *parent);
+
+    void setTimings(const Timings &timings) { m_timings = timings; }
 
     [[nodiscard]] const SleepTimer &sleepTimer() const { return m_sleepTimer; }
     void setSleepTimer(const SleepTimer &value);
@@ -60,8 +80,12 @@ private:
     // user's volume times it.
     void setFade(float factor);
 
-    AppModel &m_model;
+    Player &m_player;
+    PlaybackEngine *m_engine;
+    EventLog &m_log;
+    std::function<QDateTime()> m_now;
     ServiceClock &m_clock;
+    Timings m_timings;
     SleepTimer m_sleepTimer = SleepTimer::off;
     // Each ticker is numbered; a wait that finds a newer number was cancelled.
     quint64 m_sleepTickers = 0;

@@ -101,7 +101,8 @@ void TrackFlow::titleChanged()
         setTrackCover(QImage());
     const Player &player = *m_model.player();
     const Listening &listening = *m_model.listening();
-    // The history has opened the title's entry by now; a reopened entry keeps what was found before.
+    // The model hands a new title to the history first, so its entry is open; a reopened entry keeps
+    // what was found before.
     const std::optional<PlayedTrack> current = listening.history().current();
     if (player.currentStation() && player.track() && current && listening.currentPlayID() == current->id) {
         setTrackDetails(current->details);
