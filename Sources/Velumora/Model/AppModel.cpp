@@ -48,7 +48,7 @@ AppModel::AppModel(StationCatalog catalog, std::shared_ptr<UserDefaults> default
     setUpPlayback(services);
     m_sound = new Sound(*m_defaults, m_engine.get(), *m_outputDevices, this);
     m_trackFlow = new TrackFlow(*this, *m_defaults);
-    m_recognition = new Recognition(*this, *m_defaults);
+    m_recognition = new Recognition(*m_recognizer, m_engine.get(), *m_player, *m_listening, *m_eventLog, m_now, *m_defaults, this);
     m_navigation = new Navigation(*m_defaults, this);
     m_navigation->readSettings();
     m_systemActions = new SystemActions(*this);
@@ -161,6 +161,8 @@ void AppModel::wireParts()
             m_nowPlaying->update();
     });
     connect(m_player, &Player::stateChanged, m_listening, &Listening::stateChanged);
+    // A recognized title's details are looked up by the title flow.
+    connect(m_recognition, &Recognition::songOnAir, m_trackFlow, &TrackFlow::lookUpDetails);
     // Plays that begin and end go to Last.fm, made after the parts.
     connect(m_listening, &Listening::playStarted, this, [this](const PlayedTrack &track) { m_lastFM->nowPlaying(track); });
     connect(m_listening, &Listening::playEnded, this,

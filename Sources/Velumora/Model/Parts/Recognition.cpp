@@ -1,6 +1,8 @@
 #include "Velumora/Model/Parts/Recognition.h"
 
-#include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/Parts/EventLog.h"
+#include "Velumora/Model/Parts/Listening.h"
+#include "Velumora/Model/Parts/Player.h"
 #include "Velumora/Model/Ports/PlaybackEngine.h"
 #include "Velumora/Model/Ports/Recognizer.h"
 
@@ -31,10 +33,12 @@ QDateTime distantFuture()
 
 } // namespace
 
-Recognition::Recognition(AppModel &model, UserDefaults &defaults)
-    : QObject(&model), m_model(model), m_defaults(defaults), m_lastRecognitionAttempt(distantPast())
+Recognition::Recognition(Recognizer &recognizer, PlaybackEngine *engine, Player &player, const Listening &listening,
+                         EventLog &log, std::function<QDateTime()> now, UserDefaults &defaults, QObject *parent)
+    : QObject(parent), m_recognizer(recognizer), m_engine(engine), m_player(player), m_listening(listening), m_log(log),
+      m_now(std::move(now)), m_defaults(defaults), m_lastRecognitionAttempt(distantPast())
 {
-    m_model.recognizer().onConfigurationChanged = [self = QPointer<Recognition>(this)] {
+    m_recognizer.onConfigurationChanged = [self = QPointer<Recognition>(this)] {
         if (self)
             self->recognitionConfigurationChanged();
     };
@@ -80,32 +84,32 @@ void Recognition::setRecognizeAutomatically(bool value)
 
 void Recognition::recognizeIfNeeded()
 {
-    const Player &player = *m_model.player();
+    const Player &player = m_player;
     // Audio goes to a third party only once the listener has set a service up.
-    if (!m_recognizeAutomatically || !m_model.engine() || player.state() != PlaybackState::playing || m_isRecognizing
-        || !m_model.recognizer().isConfigured())
+    if (!m_recognizeAutomatically || !m_engine || player.state() != PlaybackState::playing || m_isRecognizing
+        || !m_recognizer.isConfigured())
         return;
     // The station sends its own titles.
     if (player.track() && player.trackSource() != PlayedTrack::Source::shazam)
         return;
     const std::chrono::seconds interval = player.track() ? m_timings.recognizedInterval : m_timings.untitledInterval;
-    if (m_lastRecognitionAttempt.msecsTo(m_model.now()) >= std::chrono::milliseconds(interval).count())
+    if (m_lastRecognitionAttempt.msecsTo(m_now()) >= std::chrono::milliseconds(interval).count())
         recognizeSong(false);
 }
 
 bool Recognition::recognitionConfigured() const
 {
-    return m_model.recognizer().isConfigured();
+    return m_recognizer.isConfigured();
 }
 
 QUrl Recognition::recognitionTokenPage() const
 {
-    return m_model.recognizer().tokenPage();
+    return m_recognizer.tokenPage();
 }
 
 bool Recognition::setRecognitionToken(const QString &token)
 {
-    return m_model.recognizer().setToken(token);
+    return m_recognizer.setToken(token);
 }
 
 void Recognition::recognitionConfigurationChanged()
@@ -119,8 +123,8 @@ void Recognition::recognitionConfigurationChanged()
 
 void Recognition::recognizeSong(bool manual)
 {
-    PlaybackEngine *engine = m_model.engine();
-    const Player &player = *m_model.player();
+    PlaybackEngine *engine = m_engine;
+    const Player &player = m_player;
     if (!engine || m_isRecognizing || !player.state().isActive() || !player.currentStation())
         return;
     std::optional<SpectrumMeter::RecentAudio> audio;
@@ -140,7 +144,7 @@ void Recognition::startRecognition(const QList<float> &samples, double sampleRat
     setIsRecognizing(true);
     if (manual)
         setResult(std::nullopt);
-    m_lastRecognitionAttempt = m_model.now();
+    m_lastRecognitionAttempt = m_now();
 
     const quint64 request = ++m_recognitionRequests;
     m_pendingRecognition = request;
@@ -152,7 +156,7 @@ void Recognition::startRecognition(const QList<float> &samples, double sampleRat
                             RecognitionResult::failure(QCoreApplication::translate("Velumora", "Розпізнавання не відповіло"), details),
                             stationID, manual);
     });
-    m_model.recognizer().recognize(samples, sampleRate, [self, request, stationID, manual](const RecognitionResult &result) {
+    m_recognizer.recognize(samples, sampleRate, [self, request, stationID, manual](const RecognitionResult &result) {
         if (self)
             self->recognitionAnswered(request, result, stationID, manual);
     });
@@ -177,8 +181,8 @@ void Recognition::waitForSound(const QString &stationID)
 
 void Recognition::checkForSound(const QString &stationID, std::chrono::steady_clock::time_point deadline)
 {
-    PlaybackEngine *engine = m_model.engine();
-    const Player &player = *m_model.player();
+    PlaybackEngine *engine = m_engine;
+    const Player &player = m_player;
     if (!player.currentStation() || player.currentStation()->id != stationID || !player.state().isActive() || !engine) {
         setIsRecognizing(false);
         return;
@@ -204,11 +208,11 @@ void Recognition::finishRecognition(const RecognitionResult &result, const QStri
     setIsRecognizing(false);
     if (manual)
         setResult(result);
-    Player &player = *m_model.player();
+    Player &player = m_player;
     if (!player.currentStation() || player.currentStation()->id != stationID || !player.state().isActive())
         return;
 
-    EventLog &log = *m_model.eventLog();
+    EventLog &log = m_log;
     switch (result.kind()) {
     case RecognitionResult::found: {
         if (!result.song())
@@ -223,8 +227,8 @@ void Recognition::finishRecognition(const RecognitionResult &result, const QStri
             player.setTrackSource(PlayedTrack::Source::shazam);
             player.setTrack(song.track);
         }
-        if (const std::optional<QUuid> play = m_model.listening()->currentPlayID())
-            m_model.trackFlow()->lookUpDetails(song.track, *play, song.details);
+        if (const std::optional<QUuid> play = m_listening.currentPlayID())
+            Q_EMIT songOnAir(song.track, *play, song.details);
         return;
     }
     case RecognitionResult::notAllowed:
@@ -235,13 +239,13 @@ void Recognition::finishRecognition(const RecognitionResult &result, const QStri
     case RecognitionResult::failed:
         log.addLog(QStringLiteral("Recognition failed: ") + result.details().value_or(result.message()));
         setRecognitionTrouble(RecognitionTrouble::failing);
-        m_lastRecognitionAttempt = m_model.now().addSecs(m_timings.failureBackOff.count());
+        m_lastRecognitionAttempt = m_now().addSecs(m_timings.failureBackOff.count());
         return;
     case RecognitionResult::notFound: {
         log.addLog(QStringLiteral("Recognition: no match"));
-        const std::optional<PlayedTrack> current = m_model.listening()->history().current();
+        const std::optional<PlayedTrack> current = m_listening.history().current();
         if (player.trackSource() == PlayedTrack::Source::shazam && current
-            && current->started.msecsTo(m_model.now()) > std::chrono::milliseconds(m_timings.unmatchedDrop).count()) {
+            && current->started.msecsTo(m_now()) > std::chrono::milliseconds(m_timings.unmatchedDrop).count()) {
             player.setTrackSource(PlayedTrack::Source::stream);
             player.setTrack(std::nullopt);
         }

@@ -2,12 +2,14 @@
 
 // Song recognition for stations that send no titles: automatic attempts on the model's tick,
 // requests of the user with the wait for enough heard audio, and what each result does to the
-// title on air. A recognized title goes to the player; its details are looked up by the title
-// flow. The setting is written back at every assignment; a changed value is announced after it.
+// title on air. A recognized title goes to the player; its details are announced for the title
+// flow, which the model connects. The setting is written back at every assignment; a changed value is announced after it.
 
 #include "Platform/UserDefaults.h"
 #include "Velumora/Model/RecognitionResult.h"
 #include "Velumora/Model/RecognitionTrouble.h"
+#include "VelumoraCore/Metadata/TrackDetails.h"
+#include "VelumoraCore/TrackInfo.h"
 
 #include <QDateTime>
 #include <QList>
@@ -16,10 +18,17 @@
 #include <QString>
 #include <QUrl>
 
+#include <QUuid>
+
 #include <chrono>
+#include <functional>
 #include <optional>
 
-class AppModel;
+class EventLog;
+class Listening;
+class PlaybackEngine;
+class Player;
+class Recognizer;
 
 class Recognition final : public QObject {
     Q_OBJECT
@@ -53,7 +62,9 @@ public:
     };
 
     // Follows the model's recognizer: a token given or forgotten is announced.
-    Recognition(AppModel &model, UserDefaults &defaults);
+    // The engine may be none (a model without sound).
+    Recognition(Recognizer &recognizer, PlaybackEngine *engine, Player &player, const Listening &listening, EventLog &log,
+                std::function<QDateTime()> now, UserDefaults &defaults, QObject *parent);
 
     // Reads the setting, storing it without writing back.
     void readSettings();
@@ -98,6 +109,9 @@ Q_SIGNALS:
     void recognitionTroubleChanged();
     void recognizeAutomaticallyChanged();
     void recognitionConfiguredChanged();
+    // A recognized title is on air as the history's running entry: its details, found with it
+    // or to be looked up, belong to that play.
+    void songOnAir(const TrackInfo &track, const QUuid &playID, const std::optional<TrackDetails> &known);
 
 private:
     void checkForSound(const QString &stationID, std::chrono::steady_clock::time_point deadline);
@@ -105,7 +119,12 @@ private:
     // A token given or forgotten: a refusal of the last one no longer holds.
     void recognitionConfigurationChanged();
 
-    AppModel &m_model;
+    Recognizer &m_recognizer;
+    PlaybackEngine *m_engine;
+    Player &m_player;
+    const Listening &m_listening;
+    EventLog &m_log;
+    std::function<QDateTime()> m_now;
     UserDefaults &m_defaults;
     std::optional<RecognitionResult> m_result;
     bool m_isRecognizing = false;
