@@ -66,9 +66,11 @@ TEST(HotKeyPressTest, WhichPressesAreTakenRefusedOrHandledApart)
 TEST(HotKeyPressTest, ATakenCombinationIsOneTheDesktopCanGrab)
 {
     // Every key the recorder can take has a key symbol, so the grab can be made.
-    for (int key = Qt::Key_Space; key <= Qt::Key_AsciiTilde; ++key)
-        if (const auto code = HotKeyPress::keyCode(key, Qt::NoModifier))
+    for (int key = Qt::Key_Space; key <= Qt::Key_AsciiTilde; ++key) {
+        if (const auto code = HotKeyPress::keyCode(key, Qt::NoModifier)) {
             EXPECT_TRUE(HotKeySymbols::keysym(*code).has_value()) << key;
+        }
+    }
     for (int key = Qt::Key_F1; key <= Qt::Key_F20; ++key) {
         const auto code = HotKeyPress::keyCode(key, Qt::NoModifier);
         ASSERT_TRUE(code.has_value()) << key;

@@ -1,7 +1,7 @@
 // The Last.fm scrobbling switch lives in the program's settings: read at start, written on every
 // assignment.
 
-#include "ModelFakes.h"
+#include "Velumora/Model/ModelFakes.h"
 
 #include "Velumora/System/LastFMClient.h"
 

@@ -2,7 +2,7 @@
 // artwork and links taken only as web addresses, and every error status, service error and
 // garbled body to its error chain and the listener's message.
 
-#include "RecognitionResultPrinter.h"
+#include "Velumora/Model/RecognitionResultPrinter.h"
 #include "Support/QtPrinters.h"
 #include "Velumora/System/AudDBackend.h"
 

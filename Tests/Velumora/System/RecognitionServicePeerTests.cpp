@@ -5,8 +5,8 @@
 // refused when it cannot be one, and kept for the run only without a store. Each test runs in a
 // process of its own (the Secret Service client keeps its first session bus for the process's life).
 
-#include "RecognitionResultPrinter.h"
-#include "TrackModelHarness.h"
+#include "Velumora/Model/RecognitionResultPrinter.h"
+#include "Velumora/Model/TrackModelHarness.h"
 
 #include "Platform/UserDefaults.h"
 #include "Support/DBusSession.h"

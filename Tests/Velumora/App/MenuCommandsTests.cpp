@@ -1,8 +1,8 @@
 // What each menu command does to the model and the files when triggered, and when trigger()
 // reports that nothing was done.
 
-#include "LibraryModelHarness.h"
-#include "MainWindowFixture.h"
+#include "Velumora/Model/LibraryModelHarness.h"
+#include "Velumora/Model/MainWindowFixture.h"
 
 #include "Support/QtPrinters.h"
 #include "Velumora/App/MenuCommands.h"

@@ -2,7 +2,7 @@
 // chain wins over a connection error, a connection error says there is no connection, anything
 // else that the service did not answer; and the technical description of the chain.
 
-#include "RecognitionResultPrinter.h"
+#include "Velumora/Model/RecognitionResultPrinter.h"
 #include "Support/QtPrinters.h"
 #include "Velumora/System/NoRecognitionBackend.h"
 #include "Velumora/System/RecognitionError.h"
