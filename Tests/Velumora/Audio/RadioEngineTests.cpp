@@ -188,6 +188,21 @@ TEST_F(RadioEngineTest, OneRoundFailsWithoutAWait)
     EXPECT_TRUE(listener.logsStartingWith(QStringLiteral("Station: all mirrors failed")).isEmpty());
 }
 
+// The log is shown, copied and printed: a paid stream's key in its query or user info stays out.
+TEST_F(RadioEngineTest, TheLogNamesAddressesWithoutTheirKeys)
+{
+    settings.reconnectRounds = 1;
+    const QUrl a = url("http://listener:SECRET1@127.0.0.1:1/live.mp3?listen_key=SECRET2");
+    parts->refuse(a);
+    make();
+    engine->play(station({a}));
+    ASSERT_TRUE(listener.waitFor(Status::failed));
+    EXPECT_EQ(listener.logsStartingWith(QStringLiteral("Connecting to http://127.0.0.1:1/live.mp3")).size(), 1);
+    EXPECT_EQ(listener.logsStartingWith(QStringLiteral("Failed http://127.0.0.1:1/live.mp3: ")).size(), 1);
+    for (const QString &line : listener.logsStartingWith(QString()))
+        EXPECT_FALSE(line.contains(QStringLiteral("SECRET"))) << line.toStdString();
+}
+
 TEST_F(RadioEngineTest, ALostStreamIsRetriedAtTheSameAddressAfterTheLongerWait)
 {
     struct Case {
