@@ -81,6 +81,12 @@ Expected<void, DataFile::WriteFailure> DataFile::write(const QByteArray &bytes)
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly))
         return Unexpected(WriteFailure::notWritten);
+    // What the program keeps is the listener's own: no other user of the machine reads it, also
+    // where an older file was open to them.
+    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser)) {
+        file.cancelWriting();
+        return Unexpected(WriteFailure::notWritten);
+    }
     if (file.write(bytes) != bytes.size()) {
         // The temporary file goes with the object; the previous file stays.
         file.cancelWriting();

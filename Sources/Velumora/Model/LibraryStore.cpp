@@ -27,6 +27,18 @@ bool isFileName(const QString &name)
            && !name.contains(QChar(0));
 }
 
+constexpr QFile::Permissions userOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser
+                                       | QFile::WriteUser | QFile::ExeUser;
+constexpr QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+                                     | QFile::WriteOther | QFile::ExeOther;
+
+void closeToOthers(const QString &folder)
+{
+    const QFileInfo info(folder);
+    if (info.isDir() && (info.permissions() & others))
+        (void)QFile::setPermissions(folder, userOnly);
+}
+
 } // namespace
 
 LibraryStore::LibraryStore(QString folder, std::chrono::milliseconds quietPeriod, QObject *parent)
@@ -34,6 +46,8 @@ LibraryStore::LibraryStore(QString folder, std::chrono::milliseconds quietPeriod
       // The system clock's waits are precise timers: the quiet period is a lower bound.
       m_librarySave(this, QLatin1String(libraryFile), quietPeriod, ServiceClock::system(), this)
 {
+    // Older versions left it open to every user; it is made at the first write.
+    closeToOthers(m_folder);
 }
 
 LibraryStore::~LibraryStore()
@@ -100,6 +114,7 @@ std::optional<QString> LibraryStore::storeArtwork(const QByteArray &png, const s
     const std::optional<QString> path = artworkPath(fileName);
     if (!path)
         return std::nullopt;
+    makeFolder();
     DataFile file(*path);
     if (!file.write(png))
         return std::nullopt;
@@ -155,6 +170,16 @@ std::optional<QByteArray> LibraryStore::squarePNG(const QImage &image, int side)
     return png;
 }
 
+void LibraryStore::makeFolder()
+{
+    if (QFileInfo(m_folder).isDir())
+        return;
+    // A folder that cannot be made shows as a failed write.
+    const QDir folder(m_folder);
+    (void)QDir().mkpath(QFileInfo(folder.absolutePath()).absolutePath());
+    (void)QDir().mkdir(folder.absolutePath(), userOnly);
+}
+
 DataFile *LibraryStore::dataFile(const QString &name)
 {
     if (!isFileName(name))
@@ -173,6 +198,7 @@ DataFile *LibraryStore::dataFile(const QString &name)
 bool LibraryStore::write(DataFile &file, const QJsonValue &value)
 {
     const QString name = QFileInfo(file.name()).fileName();
+    makeFolder();
     const auto written = file.writeJson(value);
     if (!written) {
         // A file that could not be kept aside is logged by the file itself; a folder that stays
