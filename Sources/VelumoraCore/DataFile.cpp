@@ -83,7 +83,7 @@ Expected<void, DataFile::WriteFailure> DataFile::write(const QByteArray &bytes)
         return Unexpected(WriteFailure::notWritten);
     // What the program keeps is the listener's own: no other user of the machine reads it, also
     // where an older file was open to them.
-    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser)) {
+    if (!file.setPermissions(privateFile)) {
         file.cancelWriting();
         return Unexpected(WriteFailure::notWritten);
     }
@@ -171,4 +171,23 @@ void DataFile::log(const QString &line) const
 {
     if (m_log)
         m_log(line);
+}
+
+bool DataFile::makePrivateFolder(const QString &folder)
+{
+    constexpr QFileDevice::Permissions userOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                  | QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
+    constexpr QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                                                | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    const QString path = QFileInfo(folder).absoluteFilePath();
+    if (!QFileInfo(path).isDir()) {
+        (void)QDir().mkpath(QFileInfo(path).absolutePath());
+        (void)QDir().mkdir(path, userOnly);
+    }
+    const QFileInfo made(path);
+    if (!made.isDir())
+        return false;
+    if (made.permissions() & others)
+        (void)QFile::setPermissions(path, userOnly);
+    return true;
 }

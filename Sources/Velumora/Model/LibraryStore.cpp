@@ -27,18 +27,6 @@ bool isFileName(const QString &name)
            && !name.contains(QChar(0));
 }
 
-constexpr QFile::Permissions userOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser
-                                       | QFile::WriteUser | QFile::ExeUser;
-constexpr QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
-                                     | QFile::WriteOther | QFile::ExeOther;
-
-void closeToOthers(const QString &folder)
-{
-    const QFileInfo info(folder);
-    if (info.isDir() && (info.permissions() & others))
-        (void)QFile::setPermissions(folder, userOnly);
-}
-
 } // namespace
 
 LibraryStore::LibraryStore(QString folder, std::chrono::milliseconds quietPeriod, QObject *parent)
@@ -46,8 +34,9 @@ LibraryStore::LibraryStore(QString folder, std::chrono::milliseconds quietPeriod
       // The system clock's waits are precise timers: the quiet period is a lower bound.
       m_librarySave(this, QLatin1String(libraryFile), quietPeriod, ServiceClock::system(), this)
 {
-    // Older versions left it open to every user; it is made at the first write.
-    closeToOthers(m_folder);
+    // Older versions left it open to every user; a missing one is made at the first write.
+    if (QFileInfo(m_folder).isDir())
+        (void)DataFile::makePrivateFolder(m_folder);
 }
 
 LibraryStore::~LibraryStore()
@@ -172,12 +161,9 @@ std::optional<QByteArray> LibraryStore::squarePNG(const QImage &image, int side)
 
 void LibraryStore::makeFolder()
 {
-    if (QFileInfo(m_folder).isDir())
-        return;
-    // A folder that cannot be made shows as a failed write.
-    const QDir folder(m_folder);
-    (void)QDir().mkpath(QFileInfo(folder.absolutePath()).absolutePath());
-    (void)QDir().mkdir(folder.absolutePath(), userOnly);
+    // Also when another part of the program made it first. A folder that cannot be made shows as
+    // a failed write.
+    (void)DataFile::makePrivateFolder(m_folder);
 }
 
 DataFile *LibraryStore::dataFile(const QString &name)

@@ -122,7 +122,7 @@ private:
     // none for a name that is not a single file name.
     DataFile *dataFile(const QString &name);
     bool write(DataFile &file, const QJsonValue &value);
-    // Makes the folder, open to this user alone, when it is missing.
+    // Makes the folder open to this user alone, or closes it to others.
     void makeFolder();
 
     QString m_folder;
