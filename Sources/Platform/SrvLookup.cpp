@@ -112,11 +112,11 @@ void SrvLookup::read()
         const QByteArray data = datagram.data();
         if (data.size() < 12 || ((quint16(quint8(data[0])) << 8) | quint8(data[1])) != m_id)
             continue;
-        end(records(data, m_id));
+        end(records(data, m_id, m_name));
     }
 }
 
-QList<SrvLookup::Record> SrvLookup::records(const QByteArray &answer, quint16 id)
+QList<SrvLookup::Record> SrvLookup::records(const QByteArray &answer, quint16 id, const QString &name)
 {
     QList<Record> found;
     const auto *message = reinterpret_cast<const unsigned char *>(answer.constData());
@@ -124,6 +124,15 @@ QList<SrvLookup::Record> SrvLookup::records(const QByteArray &answer, quint16 id
     if (ns_initparse(message, int(answer.size()), &handle) != 0)
         return found;
     if (ns_msg_id(handle) != id || !ns_msg_getflag(handle, ns_f_qr) || ns_msg_getflag(handle, ns_f_rcode) != ns_r_noerror)
+        return found;
+    // The answer must repeat the question: one SRV question for the name asked.
+    ns_rr asked;
+    if (ns_msg_count(handle, ns_s_qd) != 1 || ns_parserr(&handle, ns_s_qd, 0, &asked) != 0 || ns_rr_type(asked) != srvType)
+        return found;
+    QString askedName = name;
+    while (askedName.endsWith(u'.'))
+        askedName.chop(1);
+    if (QString::fromUtf8(ns_rr_name(asked)).compare(askedName, Qt::CaseInsensitive) != 0)
         return found;
     const int count = ns_msg_count(handle, ns_s_an);
     for (int i = 0; i < count; ++i) {

@@ -33,9 +33,9 @@ public:
     // Ends the lookup now with no record (when it has not ended yet).
     void abort();
 
-    // The SRV records of a DNS answer to the question with this id; none for an answer that is
-    // malformed, another question's, or an error.
-    [[nodiscard]] static QList<Record> records(const QByteArray &answer, quint16 id);
+    // The SRV records of a DNS answer to the question with this id for this name; none for an
+    // answer that is malformed, another question's, or an error.
+    [[nodiscard]] static QList<Record> records(const QByteArray &answer, quint16 id, const QString &name);
 
 Q_SIGNALS:
     // Once per lookup: the records found, empty when none (no answer, an error, aborted).

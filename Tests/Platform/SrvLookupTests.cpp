@@ -60,7 +60,7 @@ class SrvAnswers : public testing::TestWithParam<AnswerCase> {};
 TEST_P(SrvAnswers, AreReadOrRefused)
 {
     const AnswerCase &c = GetParam();
-    const QList<Record> found = SrvLookup::records(c.answer, 0x1234);
+    const QList<Record> found = SrvLookup::records(c.answer, 0x1234, QStringLiteral("_API._tcp.directory.test."));
     ASSERT_EQ(found.size(), c.records.size()) << c.name;
     for (qsizetype i = 0; i < found.size(); ++i) {
         EXPECT_EQ(found[i].target, c.records[i].target) << c.name;
@@ -78,6 +78,10 @@ INSTANTIATE_TEST_SUITE_P(Table, SrvAnswers, testing::Values(
     AnswerCase{"another question's id", answer(0x4321, {srv(10, 1, 443, name({"de1", "example"}))}), {}},
     AnswerCase{"a question, not an answer", answer(0x1234, {srv(10, 1, 443, name({"de1", "example"}))}, 0x0100), {}},
     AnswerCase{"a name error", answer(0x1234, {}, 0x8183), {}},
+    AnswerCase{"another name's answer",
+               u16(0x1234) + u16(0x8180) + u16(1) + u16(1) + u16(0) + u16(0) + name({"_api", "_tcp", "evil", "test"}) + u16(33) + u16(1)
+                   + srv(10, 1, 443, name({"de1", "example"})),
+               {}},
     AnswerCase{"cut short", answer(0x1234, {srv(10, 1, 443, name({"de1", "example"}))}).chopped(5), {}},
     AnswerCase{"a target that points at itself", answer(0x1234, {srv(1, 1, 1, u16(0xC000 + 12 + quint16(question.size()) + 18))}), {}},
     AnswerCase{"too short for a header", QByteArray("\x12\x34\x81", 3), {}},

@@ -567,7 +567,8 @@ TEST(RadioBrowserClientQuit, QuittingDoesNotWaitForTheLookup)
         return output.contains("lookup under way");
     }, 30000);
     clock.start();
-    const bool ended = underWay && child.waitForFinished(30000);
+    // It may have ended while its line was read.
+    const bool ended = underWay && (child.state() == QProcess::NotRunning || child.waitForFinished(30000));
     const qint64 quitting = clock.elapsed();
     if (!ended) {
         child.kill();
