@@ -1,6 +1,7 @@
 // The directory client against stand-ins of the directory: HTTPS servers on loopback with the
 // test authority's certificate, found through a stand-in DNS server's SRV records.
 
+#include "Support/ChildTest.h"
 #include "Support/DnsStandIn.h"
 #include "Support/HttpFixture.h"
 #include "Support/PeerTools.h"
@@ -550,15 +551,8 @@ TEST(RadioBrowserClientQuit, DISABLED_ChildQuitsWhileTheLookupWaits)
 
 TEST(RadioBrowserClientQuit, QuittingDoesNotWaitForTheLookup)
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    const QString sanitizer = environment.value(QStringLiteral("ASAN_OPTIONS"));
-    environment.insert(QStringLiteral("ASAN_OPTIONS"), sanitizer + (sanitizer.isEmpty() ? "" : ":") + QStringLiteral("detect_leaks=0"));
     QProcess child;
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_also_run_disabled_tests"),
-                 QStringLiteral("--gtest_filter=RadioBrowserClientQuit.DISABLED_ChildQuitsWhileTheLookupWaits")});
+    ChildTest::start(child, QStringLiteral("RadioBrowserClientQuit.DISABLED_ChildQuitsWhileTheLookupWaits"));
     ASSERT_TRUE(child.waitForStarted(10000));
     QByteArray output;
     QElapsedTimer clock;
