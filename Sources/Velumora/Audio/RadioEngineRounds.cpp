@@ -4,6 +4,7 @@
 #include "Velumora/Audio/RadioEngine.h"
 
 #include "Platform/SerialQueue.h"
+#include "Velumora/Audio/SourceError.h"
 #include "Velumora/Audio/StreamAttempt.h"
 #include "VelumoraCore/Localization.h"
 #include "VelumoraCore/PublicAddress.h"
@@ -114,7 +115,8 @@ void RadioEngine::giveUp()
 {
     const int rounds = m_reconnectRounds.load();
     ++m_round;
-    enter(Phase::failed, Localization::text("Станція не відповідає"));
+    // A station that only sends the player on to plain http did answer: the listener is told why.
+    enter(Phase::failed, m_lastInsecure ? StreamFailure::insecureRedirect().description() : Localization::text("Станція не відповідає"));
     log(m_station->name + QStringLiteral(": no mirror answered after ") + QString::number(rounds) + QStringLiteral(" rounds"));
     raw(RawStation{std::nullopt});
 }
@@ -122,6 +124,7 @@ void RadioEngine::giveUp()
 void RadioEngine::fail(const StreamError &error, const std::optional<QUrl> &url)
 {
     log(QStringLiteral("Failed ") + (url ? PublicAddress::text(*url) : QString()) + QStringLiteral(": ") + error.description);
+    m_lastInsecure = error.insecureRedirect;
     const bool played = m_gotAudio;
     release();
     if (!played)
