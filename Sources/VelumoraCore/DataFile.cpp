@@ -82,11 +82,8 @@ Expected<void, DataFile::WriteFailure> DataFile::write(const QByteArray &bytes)
     if (!file.open(QIODevice::WriteOnly))
         return Unexpected(WriteFailure::notWritten);
     // What the program keeps is the listener's own: no other user of the machine reads it, also
-    // where an older file was open to them.
-    if (!file.setPermissions(privateFile)) {
-        file.cancelWriting();
-        return Unexpected(WriteFailure::notWritten);
-    }
+    // where an older file was open to them. A file system without modes still gets the file.
+    (void)file.setPermissions(privateFile);
     if (file.write(bytes) != bytes.size()) {
         // The temporary file goes with the object; the previous file stays.
         file.cancelWriting();

@@ -21,9 +21,12 @@ namespace {
 bool writeWhole(const QString &path, const QByteArray &bytes, QString *error = nullptr)
 {
     QSaveFile file(path);
-    // What plays and the favourites are the listener's own, as the data files are.
-    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(DataFile::privateFile) || file.write(bytes) != bytes.size()
-        || !file.commit()) {
+    const bool opened = file.open(QIODevice::WriteOnly);
+    // What plays and the favourites are the listener's own, as the data files are (a file system
+    // without modes still gets the file).
+    if (opened)
+        (void)file.setPermissions(DataFile::privateFile);
+    if (!opened || file.write(bytes) != bytes.size() || !file.commit()) {
         if (error)
             *error = file.errorString();
         file.cancelWriting();
