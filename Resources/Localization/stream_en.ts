@@ -27,5 +27,9 @@
         <source>Сервер не відповідає</source>
         <translation>The server is not responding</translation>
     </message>
+    <message>
+        <source>Захищена адреса переадресувала на незахищену</source>
+        <translation>A secure address redirected to an insecure one</translation>
+    </message>
 </context>
 </TS>

@@ -81,6 +81,9 @@ Expected<void, DataFile::WriteFailure> DataFile::write(const QByteArray &bytes)
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly))
         return Unexpected(WriteFailure::notWritten);
+    // What the program keeps is the listener's own: no other user of the machine reads it, also
+    // where an older file was open to them. A file system without modes still gets the file.
+    (void)file.setPermissions(privateFile);
     if (file.write(bytes) != bytes.size()) {
         // The temporary file goes with the object; the previous file stays.
         file.cancelWriting();
@@ -165,4 +168,23 @@ void DataFile::log(const QString &line) const
 {
     if (m_log)
         m_log(line);
+}
+
+bool DataFile::makePrivateFolder(const QString &folder)
+{
+    constexpr QFileDevice::Permissions userOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                  | QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
+    constexpr QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                                                | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    const QString path = QFileInfo(folder).absoluteFilePath();
+    if (!QFileInfo(path).isDir()) {
+        (void)QDir().mkpath(QFileInfo(path).absolutePath());
+        (void)QDir().mkdir(path, userOnly);
+    }
+    const QFileInfo made(path);
+    if (!made.isDir())
+        return false;
+    if (made.permissions() & others)
+        (void)QFile::setPermissions(path, userOnly);
+    return true;
 }

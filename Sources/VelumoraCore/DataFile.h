@@ -15,6 +15,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QJsonValue>
+#include <QFileDevice>
 #include <QString>
 
 #include <functional>
@@ -65,6 +66,12 @@ public:
     [[nodiscard]] static Expected<QJsonValue, JsonError> decoded(const QByteArray &bytes);
     // "Library.json.unreadable-20261226T154500Z" for a file kept aside at that moment.
     [[nodiscard]] static QString keptAsideName(const QString &name, const QDateTime &moment);
+    // Makes the folder (its missing parents as usual) open to this user alone, and closes one
+    // that others could enter. False when it is no folder afterwards.
+    static bool makePrivateFolder(const QString &folder);
+    // Read and write for this user only, as every data file is written.
+    static constexpr QFileDevice::Permissions privateFile =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
 
 private:
     // Renames the rejected file to a free kept-aside name; true when nothing of it is in the way any more.

@@ -1,5 +1,7 @@
 #include "VelumoraCore/StreamKey.h"
 
+#include <QCryptographicHash>
+
 namespace {
 
 // Everything of the key but the query.
@@ -58,6 +60,18 @@ std::optional<QString> of(const QUrl &address)
             *key += u'?' + query;
     }
     return key;
+}
+
+std::optional<QString> temporaryStationID(const QUrl &address)
+{
+    std::optional<QString> key = keyWithoutQuery(address);
+    if (!key)
+        return std::nullopt;
+    const QString query = address.hasQuery() ? address.query(QUrl::FullyEncoded) : QString();
+    if (query.isEmpty())
+        return QStringLiteral("url:") + *key;
+    const QByteArray digest = QCryptographicHash::hash(query.toUtf8(), QCryptographicHash::Sha256);
+    return QStringLiteral("url:") + *key + u'#' + QString::fromLatin1(digest.left(16).toHex());
 }
 
 } // namespace StreamKey

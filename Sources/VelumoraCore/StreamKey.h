@@ -21,4 +21,11 @@ namespace StreamKey {
 // addresses compare with each other, not with keys of texts.
 [[nodiscard]] std::optional<QString> of(const QUrl &address);
 
+// The identifier of an address played as a temporary station: "url:" followed by its key. The
+// identifier goes into data files, so an address with a query (where a paid stream keeps its
+// key) has a digest of the query in its place ("url:host/live#" and 32 hexadecimal digits): the
+// same address still gives the same identifier, and the identifier never gives the query away.
+// Absent when the address has no key.
+[[nodiscard]] std::optional<QString> temporaryStationID(const QUrl &address);
+
 } // namespace StreamKey

@@ -105,4 +105,41 @@ TEST(StreamKey, SpellingsOfOneStreamShareTheKey)
         EXPECT_EQ(StreamKey::of(QUrl(QString::fromUtf8(spelling), QUrl::StrictMode)), QStringLiteral("stream.example/live")) << spelling;
 }
 
+// The identifier of an address played as a temporary station goes into data files: its stream key,
+// but never the query, where a paid stream keeps its key.
+TEST(StreamKey, TemporaryStationIDsKeepNoQuery)
+{
+    const struct {
+        const char *address;
+        const char *id; // nullptr: none; "#" alone: a digest follows
+    } cases[] = {
+        {"http://Radio.Example:80/live/", "url:radio.example/live"},
+        {"https://listener:pa55@radio.example/live", "url:radio.example/live"},
+        {"http://radio.example/live?", "url:radio.example/live"},
+        {"http://radio.example/live.mp3?listen_key=SECRET", "url:radio.example/live.mp3#"},
+        {"http://radio.example:8000/live.mp3?listen_key=SECRET#x", "url:radio.example:8000/live.mp3#"},
+        {"file:///etc/passwd", nullptr},
+    };
+    for (const auto &c : cases) {
+        const std::optional<QString> id = StreamKey::temporaryStationID(QUrl(QString::fromUtf8(c.address), QUrl::StrictMode));
+        if (!c.id) {
+            EXPECT_FALSE(id) << c.address;
+            continue;
+        }
+        ASSERT_TRUE(id) << c.address;
+        const QString expected = QString::fromUtf8(c.id);
+        if (expected.endsWith(u'#')) {
+            EXPECT_TRUE(id->startsWith(expected)) << id->toStdString();
+            EXPECT_EQ(id->size(), expected.size() + 32) << id->toStdString();
+        } else {
+            EXPECT_EQ(*id, expected) << c.address;
+        }
+        EXPECT_FALSE(id->contains(QStringLiteral("SECRET"))) << id->toStdString();
+        EXPECT_FALSE(id->contains(QStringLiteral("pa55"))) << id->toStdString();
+    }
+    const auto of = [](const char *address) { return StreamKey::temporaryStationID(QUrl(QString::fromUtf8(address))); };
+    EXPECT_EQ(of("http://radio.example/live?listen_key=A"), of("https://Radio.Example/live?listen_key=A")) << "one stream, one station";
+    EXPECT_NE(of("http://radio.example/live?listen_key=A"), of("http://radio.example/live?listen_key=B")) << "two keys, two stations";
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 #include "Velumora/Model/AppModel.h"
 #include "Velumora/Model/Parts/EventLog.h"
 #include "Velumora/Model/Parts/Player.h"
+#include "VelumoraCore/OutsideText.h"
 #include "VelumoraCore/PlaybackState.h"
 #include "Velumora/Model/Services/LogoBox.h"
 #include "Velumora/Views/ArtworkRenderer.h"
@@ -56,7 +57,8 @@ WidgetSnapshot::State AppModelWidgetSource::snapshotState(int playbackCase)
 
 WidgetSource::Station AppModelWidgetSource::item(const ::Station &station)
 {
-    Station made{station.id, station.name, m_model->library()->tree().artwork.value(station.id), false};
+    // Names kept from before (or typed) are shown as the player shows outside text.
+    Station made{station.id, OutsideText::shown(station.name), m_model->library()->tree().artwork.value(station.id), false};
     if (m_model->trackFlow()->showLogos())
         if (LogoBox *box = m_model->trackFlow()->logoBox(station)) {
             made.logoLoaded = !box->image().isNull();

@@ -28,7 +28,7 @@ class EngineParts {
 public:
     // Called on the owner's queue for every event of a source.
     using SourceCallback = std::function<void(const SourceEvent &)>;
-    // An English note of a source for its owner's log (a redirect from https to plain http),
+    // An English note of a source for its owner's log (a refused redirect from https to plain http),
     // called on the owner's queue.
     using LogCallback = std::function<void(const QString &)>;
 

@@ -238,14 +238,22 @@ void HLSConnection::Private::fetch(const QUrl &url, Body body, Completion comple
         completion(std::move(result));
     };
 
-    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, complete](const QUrl &target) {
-        if (isFetchable(target)) {
+    // A secure playlist or segment is never read on from a plain address, where anyone on the way
+    // could replace the sound and titles.
+    auto from = std::make_shared<QUrl>(url);
+    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, complete, from](const QUrl &target) {
+        const bool downgrade = from->scheme().toLower() == QLatin1String("https") && target.scheme().toLower() != QLatin1String("https");
+        if (isFetchable(target) && !downgrade) {
+            *from = target;
             Q_EMIT reply->redirectAllowed();
             return;
         }
         reply->disconnect();
         reply->abort();
-        complete(Unexpected(Error(Failure::notAudio())));
+        if (downgrade && isFetchable(target))
+            complete(Unexpected(Error(StreamConnection::Failure::insecureRedirect())));
+        else
+            complete(Unexpected(Error(Failure::notAudio())));
     });
     const bool isPlaylist = body == Body::playlist;
     const qint64 limit = isPlaylist ? m_settings.playlistLimit : m_settings.segmentLimit;

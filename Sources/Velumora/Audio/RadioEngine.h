@@ -183,6 +183,7 @@ private:
     StreamCodec m_codec = StreamCodec::unknown;
     bool m_readingHeld = false; // the source is told to wait while the output holds enough
     bool m_gotAudio = false; // the current attempt delivered audio
+    bool m_lastInsecure = false; // the last failure was a refused redirect to plain http
     qint64 m_scheduledFrames = 0; // decoded frames the current attempt handed to the output
     std::optional<QString> m_lastTitle;
     std::unique_ptr<QTimer> m_monitor;

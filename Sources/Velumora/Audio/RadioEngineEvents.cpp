@@ -3,6 +3,7 @@
 #include "Velumora/Audio/RadioEngine.h"
 
 #include "VelumoraCore/Localization.h"
+#include "VelumoraCore/PublicAddress.h"
 
 void RadioEngine::handleHead(const SourceEvent::Head &head, StreamCodec codec)
 {
@@ -42,7 +43,7 @@ void RadioEngine::handleMetadata(const QHash<QString, QString> &fields)
 
 void RadioEngine::handleStreams(const QList<QUrl> &urls, const QUrl &candidate)
 {
-    log(QStringLiteral("Playlist ") + candidate.toString(QUrl::FullyEncoded) + QStringLiteral(" \u2192 ") + QString::number(urls.size())
+    log(QStringLiteral("Playlist ") + PublicAddress::text(candidate) + QStringLiteral(" \u2192 ") + QString::number(urls.size())
         + QStringLiteral(" streams"));
     if (m_candidateIndex >= m_candidates.size())
         return;
@@ -65,7 +66,7 @@ void RadioEngine::handleEnd(const std::optional<StreamError> &error, const QUrl 
         fail(*error, candidate);
         return;
     }
-    log(QStringLiteral("Stream ended: ") + candidate.toString(QUrl::FullyEncoded));
+    log(QStringLiteral("Stream ended: ") + PublicAddress::text(candidate));
     if (!m_gotAudio) {
         ++m_candidateIndex;
         connect();

@@ -1,5 +1,7 @@
 #include "Velumora/Audio/RadioEngineReports.h"
 
+#include "VelumoraCore/PublicAddress.h"
+
 #include <QStringList>
 
 QString RadioEngineReports::StreamInfo::summary() const
@@ -9,6 +11,7 @@ QString RadioEngineReports::StreamInfo::summary() const
         parts << *format;
     if (bitrate)
         parts << QString::number(*bitrate) + QStringLiteral(" kbit/s");
-    parts << url.toString(QUrl::FullyEncoded);
+    // Shown in the log window, which is copied and shared: without the address's key.
+    parts << PublicAddress::text(url);
     return parts.join(QStringLiteral(" \u00B7 "));
 }

@@ -4,8 +4,10 @@
 #include "Velumora/Audio/RadioEngine.h"
 
 #include "Platform/SerialQueue.h"
+#include "Velumora/Audio/SourceError.h"
 #include "Velumora/Audio/StreamAttempt.h"
 #include "VelumoraCore/Localization.h"
+#include "VelumoraCore/PublicAddress.h"
 
 #include <QTimer>
 
@@ -77,7 +79,7 @@ void RadioEngine::openNext()
     m_scheduledFrames = 0;
     enter(Phase::connecting);
     const QUrl url = m_candidates.at(m_candidateIndex).url;
-    log(QStringLiteral("Connecting to ") + url.toString(QUrl::FullyEncoded));
+    log(QStringLiteral("Connecting to ") + PublicAddress::text(url));
     StreamAttempt::Handlers handlers;
     handlers.onHead = [this](const SourceEvent::Head &head, StreamCodec codec) { handleHead(head, codec); };
     handlers.onAudio = [this](const QByteArray &bytes) { handleAudio(bytes); };
@@ -85,7 +87,7 @@ void RadioEngine::openNext()
     handlers.onMetadata = [this](const QHash<QString, QString> &fields) { handleMetadata(fields); };
     handlers.onStreams = [this, url](const QList<QUrl> &urls) { handleStreams(urls, url); };
     // The monitor and the output go on with the HLS client.
-    handlers.onHLS = [this](const QUrl &playlist) { log(QStringLiteral("HLS ") + playlist.toString(QUrl::FullyEncoded)); };
+    handlers.onHLS = [this](const QUrl &playlist) { log(QStringLiteral("HLS ") + PublicAddress::text(playlist)); };
     handlers.onEnd = [this, url](const std::optional<StreamError> &error) { handleEnd(error, url); };
     handlers.onLog = [this](const QString &line) { log(line); };
     m_stream = std::make_shared<StreamAttempt>(*m_parts, *m_queue, m_userAgent, !m_silent,
@@ -113,14 +115,16 @@ void RadioEngine::giveUp()
 {
     const int rounds = m_reconnectRounds.load();
     ++m_round;
-    enter(Phase::failed, Localization::text("Станція не відповідає"));
+    // A station that only sends the player on to plain http did answer: the listener is told why.
+    enter(Phase::failed, m_lastInsecure ? StreamFailure::insecureRedirect().description() : Localization::text("Станція не відповідає"));
     log(m_station->name + QStringLiteral(": no mirror answered after ") + QString::number(rounds) + QStringLiteral(" rounds"));
     raw(RawStation{std::nullopt});
 }
 
 void RadioEngine::fail(const StreamError &error, const std::optional<QUrl> &url)
 {
-    log(QStringLiteral("Failed ") + (url ? url->toString(QUrl::FullyEncoded) : QString()) + QStringLiteral(": ") + error.description);
+    log(QStringLiteral("Failed ") + (url ? PublicAddress::text(*url) : QString()) + QStringLiteral(": ") + error.description);
+    m_lastInsecure = error.insecureRedirect;
     const bool played = m_gotAudio;
     release();
     if (!played)

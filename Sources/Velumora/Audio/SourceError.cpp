@@ -18,6 +18,8 @@ QString StreamFailure::description() const
         return QCoreApplication::translate("Velumora", "Забагато переадресацій");
     case Kind::timeout:
         return QCoreApplication::translate("Velumora", "Сервер не відповідає");
+    case Kind::insecureRedirect:
+        return QCoreApplication::translate("Velumora", "Захищена адреса переадресувала на незахищену");
     }
     return {};
 }

@@ -12,7 +12,7 @@
 
 // The failures of stream sources that a listener may be shown (the HLS client uses some too).
 struct StreamFailure {
-    enum class Kind { status, notAudio, badAddress, tooManyRedirects, timeout };
+    enum class Kind { status, notAudio, badAddress, tooManyRedirects, timeout, insecureRedirect };
 
     Kind kind = Kind::badAddress;
     qint64 statusCode = 0;              // status: the answer's code
@@ -23,6 +23,9 @@ struct StreamFailure {
     [[nodiscard]] static StreamFailure badAddress() { return {Kind::badAddress, 0, std::nullopt}; }
     [[nodiscard]] static StreamFailure tooManyRedirects() { return {Kind::tooManyRedirects, 0, std::nullopt}; }
     [[nodiscard]] static StreamFailure timeout() { return {Kind::timeout, 0, std::nullopt}; }
+    // A secure address sent the player on to a plain one, where anyone on the way could read and
+    // change the sound and titles.
+    [[nodiscard]] static StreamFailure insecureRedirect() { return {Kind::insecureRedirect, 0, std::nullopt}; }
 
     // The text in the user's language.
     [[nodiscard]] QString description() const;

@@ -100,9 +100,15 @@ void StreamAttempt::handle(const SourceEvent &event)
                        });
                    },
                    [&](const SourceEvent::End &end) {
-                       if (m_handlers.onEnd)
-                           m_handlers.onEnd(end.error ? std::optional<StreamError>(StreamError{end.error->description()})
-                                                      : std::nullopt);
+                       if (!m_handlers.onEnd)
+                           return;
+                       if (!end.error) {
+                           m_handlers.onEnd(std::nullopt);
+                           return;
+                       }
+                       const StreamFailure *failure = end.error->get<StreamFailure>();
+                       m_handlers.onEnd(StreamError{end.error->description(),
+                                                    failure && failure->kind == StreamFailure::Kind::insecureRedirect});
                    },
                },
                event.value);

@@ -1,6 +1,7 @@
 #include "Velumora/Audio/StreamConnection.h"
 
 #include "Platform/SerialQueue.h"
+#include "VelumoraCore/PublicAddress.h"
 #include "VelumoraCore/Stream/ChunkedDecoder.h"
 #include "VelumoraCore/Stream/ICYDemuxer.h"
 #include "VelumoraCore/Stream/ICYMetadata.h"
@@ -320,8 +321,13 @@ bool StreamConnection::Private::accept(const ResponseHead &head)
                     finish(Error(Failure::tooManyRedirects()));
                     return false;
                 }
-                if (m_url.scheme().toLower() == QLatin1String("https") && isPlainScheme(next))
-                    log(QStringLiteral("Redirect from secure ") + m_url.toString() + QStringLiteral(" to plain ") + next.toString());
+                // Past a plain hop anyone on the way could read and replace the sound and titles.
+                if (m_url.scheme().toLower() == QLatin1String("https") && isPlainScheme(next)) {
+                    log(QStringLiteral("Refused a redirect from secure ") + PublicAddress::text(m_url) + QStringLiteral(" to plain ")
+                        + PublicAddress::text(next));
+                    finish(Error(Failure::insecureRedirect()));
+                    return false;
+                }
                 dropSocket();
                 m_url = next;
                 open();

@@ -41,7 +41,7 @@ public:
     struct Settings {
         std::chrono::milliseconds connectTimeout{10000}; // until the TCP connection is up
         std::chrono::milliseconds stallTimeout{15000};   // without a received byte, in any phase
-        // English log lines (a redirect from https to plain http); absent: the "velumora.stream"
+        // English log lines (a refused redirect from https to plain http); absent: the "velumora.stream"
         // logging category.
         std::function<void(const QString &)> onLog;
     };

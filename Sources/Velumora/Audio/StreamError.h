@@ -8,6 +8,9 @@
 struct StreamError {
     // The user-facing description, in the user's language.
     QString description;
+    // A secure address sent the player on to a plain one: what the listener is told when the
+    // station gives nothing else.
+    bool insecureRedirect = false;
 
     bool operator==(const StreamError &) const = default;
 };

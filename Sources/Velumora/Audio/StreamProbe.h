@@ -33,7 +33,7 @@ public:
         QStringList titles; // each new non-empty title, without repeats of the last one
         QList<QUrl> playlist; // the entries of the outermost playlist answer
         std::optional<QString> error; // the first error that ended the test
-        QStringList notes; // the connection's English notes (a redirect from https to plain http)
+        QStringList notes; // the connection's English notes (a refused redirect from https to plain http)
 
         bool operator==(const Result &) const = default;
     };

@@ -34,6 +34,9 @@ LibraryStore::LibraryStore(QString folder, std::chrono::milliseconds quietPeriod
       // The system clock's waits are precise timers: the quiet period is a lower bound.
       m_librarySave(this, QLatin1String(libraryFile), quietPeriod, ServiceClock::system(), this)
 {
+    // Older versions left it open to every user; a missing one is made at the first write.
+    if (QFileInfo(m_folder).isDir())
+        (void)DataFile::makePrivateFolder(m_folder);
 }
 
 LibraryStore::~LibraryStore()
@@ -100,6 +103,7 @@ std::optional<QString> LibraryStore::storeArtwork(const QByteArray &png, const s
     const std::optional<QString> path = artworkPath(fileName);
     if (!path)
         return std::nullopt;
+    makeFolder();
     DataFile file(*path);
     if (!file.write(png))
         return std::nullopt;
@@ -155,6 +159,13 @@ std::optional<QByteArray> LibraryStore::squarePNG(const QImage &image, int side)
     return png;
 }
 
+void LibraryStore::makeFolder()
+{
+    // Also when another part of the program made it first. A folder that cannot be made shows as
+    // a failed write.
+    (void)DataFile::makePrivateFolder(m_folder);
+}
+
 DataFile *LibraryStore::dataFile(const QString &name)
 {
     if (!isFileName(name))
@@ -173,6 +184,7 @@ DataFile *LibraryStore::dataFile(const QString &name)
 bool LibraryStore::write(DataFile &file, const QJsonValue &value)
 {
     const QString name = QFileInfo(file.name()).fileName();
+    makeFolder();
     const auto written = file.writeJson(value);
     if (!written) {
         // A file that could not be kept aside is logged by the file itself; a folder that stays

@@ -6,6 +6,9 @@
 // logged once (again only after the file was written in between). A file that exists but cannot be read is never overwritten: it is kept
 // aside under another name before the first write (see DataFile).
 //
+// History, library and recordings are the listener's own: the folder is made open to this user
+// alone (and an existing one that others could enter is closed to them), and its files too.
+//
 // Main thread only. Destroying the store writes a library save that is still waiting.
 
 #include "Velumora/Model/DeferredSave.h"
@@ -119,6 +122,8 @@ private:
     // none for a name that is not a single file name.
     DataFile *dataFile(const QString &name);
     bool write(DataFile &file, const QJsonValue &value);
+    // Makes the folder open to this user alone, or closes it to others.
+    void makeFolder();
 
     QString m_folder;
     std::map<QString, DataFile> m_files;

@@ -7,6 +7,7 @@
 #include "Velumora/Recording/RecordingTagging.h"
 #include "Velumora/Recording/StreamCuts.h"
 #include "VelumoraCore/AppIdentity.h"
+#include "VelumoraCore/PublicAddress.h"
 #include "VelumoraCore/Recording/ID3Tag.h"
 #include "VelumoraCore/Recording/RecordingName.h"
 #include "VelumoraCore/Recording/RecordingTags.h"
@@ -472,11 +473,12 @@ Expected<void, QString> AudioRecorder::open(Session &session, const StreamCuts::
     tags.artist = session.fileTrack ? session.fileTrack->artist : std::nullopt;
     tags.album = m_station->name;
     tags.date = start;
-    // Files are shared and kept for years: an address's user name and password stay out of them.
+    // Files are shared and kept for years: an address's user name, password and query (where a
+    // paid stream keeps its key) stay out of them.
     if (m_station->homepage)
-        tags.comment = m_station->homepage->toString(QUrl::FullyEncoded | QUrl::RemoveUserInfo);
+        tags.comment = PublicAddress::text(*m_station->homepage);
     else if (m_streamURL)
-        tags.comment = m_streamURL->toString(QUrl::FullyEncoded | QUrl::RemoveUserInfo);
+        tags.comment = PublicAddress::text(*m_streamURL);
     tags.artwork = session.options.artwork;
 
     std::unique_ptr<TrackWriter> writer;

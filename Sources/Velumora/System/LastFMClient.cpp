@@ -1,5 +1,6 @@
 #include "Velumora/System/LastFMClient.h"
 
+#include "Platform/BoundedReply.h"
 #include "Platform/SecretStore.h"
 #include "Platform/UserDefaults.h"
 #include "VelumoraCore/AppIdentity.h"
@@ -245,13 +246,16 @@ void LastFMClient::log(const QString &line) const
 namespace {
 
 // The outcome of a finished request.
-Expected<QJsonObject, LastFMClient::Failure> outcome(QNetworkReply &reply)
+Expected<QJsonObject, LastFMClient::Failure> outcome(QNetworkReply &reply, BoundedReply::Body &body)
 {
     using Failure = LastFMClient::Failure;
     // The HTTP status is not examined: the service answers its errors with a JSON body under an
     // error status, so only a request that got no answer at all is a transport failure.
     const bool answered = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
-    const QByteArray data = reply.readAll();
+    const std::optional<QByteArray> taken = BoundedReply::take(reply, body);
+    if (!taken)
+        return Unexpected(messageFailure(QString::fromUtf8(noAnswer)));
+    const QByteArray &data = *taken;
     if (reply.error() != QNetworkReply::NoError && !answered) {
         // The platform's words name the request's address; they stay inside the failure.
         return Unexpected(Failure{Failure::Kind::transport, qint64(reply.error()), reply.errorString()});
@@ -291,9 +295,10 @@ QNetworkReply *LastFMClient::call(const LastFM::Parameters &parameters, ReplyHan
     request.setHeader(QNetworkRequest::UserAgentHeader, UserAgent::standard());
     request.setTransferTimeout(requestTimeoutMs);
     QNetworkReply *reply = m_network->post(request, LastFM::body(parameters, m_credentials->secret));
-    QObject::connect(reply, &QNetworkReply::finished, this, [reply, handler = std::move(handler)] {
+    const std::shared_ptr<BoundedReply::Body> body = BoundedReply::collect(reply, answerLimit);
+    QObject::connect(reply, &QNetworkReply::finished, this, [reply, body, handler = std::move(handler)] {
         reply->deleteLater();
-        const Reply result = outcome(*reply);
+        const Reply result = outcome(*reply, *body);
         handler(result);
         // A handler whose job has ended leaves the answer unread on purpose.
         (void)result.has_value();

@@ -95,6 +95,8 @@ public:
     [[nodiscard]] static Options withSettings(std::shared_ptr<UserDefaults> defaults, Options options);
 
     static constexpr int queueLimit = 200;
+    // A larger answer is none: the service's answers take a few kilobytes.
+    static constexpr qint64 answerLimit = 1024 * 1024;
     static constexpr int sessionTries = 60;
     static constexpr char sessionAccount[] = "session";
 

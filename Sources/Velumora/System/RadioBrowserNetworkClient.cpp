@@ -1,15 +1,16 @@
 #include "Velumora/System/RadioBrowserNetworkClient.h"
 
+#include "Platform/SrvLookup.h"
 #include "Platform/UserDefaults.h"
 #include "VelumoraCore/AppIdentity.h"
 #include "VelumoraCore/Directory/RadioBrowser.h"
 #include "VelumoraCore/Directory/RadioBrowserClickResult.h"
 #include "VelumoraCore/Directory/RadioBrowserList.h"
 #include "VelumoraCore/Metadata/QueryItems.h"
+#include "VelumoraCore/PublicAddress.h"
 #include "VelumoraCore/UserAgent.h"
 
 #include <QDir>
-#include <QDnsLookup>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -180,7 +181,9 @@ template <typename Record>
 std::optional<QList<Record>> decodedRecords(const QByteArray &body)
 {
     auto list = RadioBrowser::decodeList<Record>(body);
-    if (!list)
+    // A list whose every entry failed to decode is a broken answer, not an empty list: it is
+    // neither kept nor believed for a day.
+    if (!list || (list->received > 0 && list->records.isEmpty()))
         return std::nullopt;
     return std::move(list->records);
 }
@@ -226,8 +229,9 @@ void RadioBrowserNetworkClient::click(const QString &uuid, std::function<void(co
             if (!result)
                 return false;
             std::optional<QUrl> stream;
-            if (*result && (*result)->url)
-                stream = Station::parseAddress(*(*result)->url);
+            // Never a local file or another scheme, whatever the reply says.
+            if (*result)
+                stream = RadioBrowser::webURL((*result)->url);
             if (done)
                 done(stream);
             return true;
@@ -310,12 +314,26 @@ void RadioBrowserNetworkClient::tryNext(const std::shared_ptr<Request> &request)
     network.setTransferTimeout(int(m_options.requestTimeout.count()));
     network.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     network.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    // A redirect goes only where a server address may be.
+    network.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     QNetworkReply *reply = m_network->get(network);
     request->reply = reply;
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
-        if (received > replyLimit)
-            reply->abort();
+    request->body = BoundedReply::collect(reply, replyLimit);
+    connect(reply, &QNetworkReply::redirected, reply, [this, reply](const QUrl &target) {
+        if (acceptableAddress(target)) {
+            Q_EMIT reply->redirectAllowed();
+            return;
+        }
+        log(QStringLiteral("Radio Browser: refused a redirect to %1").arg(PublicAddress::text(target)));
+        reply->abort();
     });
+    auto *deadline = new QTimer(reply);
+    deadline->setSingleShot(true);
+    connect(deadline, &QTimer::timeout, reply, [this, reply] {
+        log(QStringLiteral("Radio Browser: %1 gave no whole answer in time").arg(PublicAddress::text(reply->url())));
+        reply->abort();
+    });
+    deadline->start(m_options.requestDeadline);
     connect(reply, &QNetworkReply::finished, this, [this, request, reply] { finished(request, reply); });
 }
 
@@ -327,6 +345,14 @@ void RadioBrowserNetworkClient::finished(const std::shared_ptr<Request> &request
     if (!m_requests.contains(request->ticket))
         return;
     const QUrl host = request->hosts[request->next - 1];
+    const std::optional<QByteArray> taken = BoundedReply::take(*reply, *request->body);
+    if (!taken) {
+        // Never decoded: no directory answer is that large.
+        log(QStringLiteral("Radio Browser: %1 answered with more than %2 bytes").arg(PublicAddress::text(host)).arg(replyLimit));
+        demote(host);
+        tryNext(request);
+        return;
+    }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid() && !isSuccess(status.toInt())) {
         // A server that answers, only not with a list: it keeps its place.
@@ -338,7 +364,7 @@ void RadioBrowserNetworkClient::finished(const std::shared_ptr<Request> &request
         tryNext(request);
         return;
     }
-    const QByteArray body = reply->readAll();
+    const QByteArray &body = *taken;
     const QString key = RadioBrowserCache::key(request->path, request->items);
     finish(request);
     if (request->decode(body)) {
@@ -383,22 +409,17 @@ void RadioBrowserNetworkClient::discover()
         return;
     }
     m_discovery = Discovery::running;
-    m_lookup = new QDnsLookup(QDnsLookup::SRV, m_options.serviceName, this);
-    if (!m_options.nameserver.isNull())
-        m_lookup->setNameserver(m_options.nameserver);
+    m_lookup = new SrvLookup(m_options.serviceName, m_options.nameserver, m_options.nameserverPort, this);
     auto *deadline = new QTimer(m_lookup);
     deadline->setSingleShot(true);
-    connect(deadline, &QTimer::timeout, m_lookup, &QDnsLookup::abort);
-    connect(m_lookup, &QDnsLookup::finished, this, [this] {
-        QList<QDnsServiceRecord> records;
-        if (m_lookup->error() == QDnsLookup::NoError)
-            records = m_lookup->serviceRecords();
+    connect(deadline, &QTimer::timeout, m_lookup, &SrvLookup::abort);
+    connect(m_lookup, &SrvLookup::finished, this, [this](QList<SrvLookup::Record> records) {
         // By priority, the first of a host kept; the order within is the draw below.
         std::stable_sort(records.begin(), records.end(),
-                         [](const QDnsServiceRecord &a, const QDnsServiceRecord &b) { return a.priority() < b.priority(); });
+                         [](const SrvLookup::Record &a, const SrvLookup::Record &b) { return a.priority < b.priority; });
         QList<QUrl> servers;
-        for (const QDnsServiceRecord &record : std::as_const(records)) {
-            QString target = record.target();
+        for (const SrvLookup::Record &record : std::as_const(records)) {
+            QString target = record.target;
             while (target.endsWith(u'.'))
                 target.chop(1);
             if (target.isEmpty())
@@ -406,8 +427,8 @@ void RadioBrowserNetworkClient::discover()
             QUrl server;
             server.setScheme(QStringLiteral("https"));
             server.setHost(target);
-            if (record.port() != 443)
-                server.setPort(record.port());
+            if (record.port != 443)
+                server.setPort(record.port);
             if (server.isValid() && !servers.contains(server))
                 servers.append(server);
         }

@@ -6,6 +6,7 @@
 // there for a day; any stored reply answers when no server does), and reports plays of directory
 // stations. Everything runs on the main thread; nothing blocks it.
 
+#include "Platform/BoundedReply.h"
 #include "Velumora/Model/Ports/RadioBrowserClient.h"
 #include "VelumoraCore/Directory/RadioBrowserCache.h"
 
@@ -22,9 +23,9 @@
 #include <memory>
 #include <optional>
 
-class QDnsLookup;
 class QNetworkAccessManager;
 class QNetworkReply;
+class SrvLookup;
 class UserDefaults;
 
 class RadioBrowserNetworkClient final : public QObject, public RadioBrowserClient {
@@ -37,11 +38,15 @@ public:
         QList<QUrl> fallbackAddresses {};
         // The DNS name whose SRV records list the API servers; empty: no discovery.
         QString serviceName {};
-        // The DNS server asked instead of the system's (tests).
+        // The DNS server asked instead of the system's, and its port (tests).
         QHostAddress nameserver {};
+        quint16 nameserverPort = 53;
         // Where replies are kept; none: the standard folder; an empty text: nowhere.
         std::optional<QString> cacheFolder {};
+        // Without a byte for this long a request fails; and so does one whose whole answer has
+        // not come within the deadline (a server that trickles).
         std::chrono::milliseconds requestTimeout {12000};
+        std::chrono::milliseconds requestDeadline {20000};
         std::chrono::milliseconds discoveryTimeout {3000};
         // English lines for the event log; the program's log category when unset.
         std::function<void(const QString &)> onLog {};
@@ -75,7 +80,8 @@ public:
     Ticket countries(Done<QList<RadioBrowser::Country>> done) override;
     Ticket tags(int limit, Done<QList<RadioBrowser::Tag>> done) override;
     void cancel(Ticket ticket) override;
-    // Only a UUID in canonical form is sent, percent-encoded; any other gets none at once.
+    // Only a UUID in canonical form is sent, percent-encoded; any other gets none at once. The
+    // stream handed back is an http or https address with a host, else none.
     void click(const QString &uuid, std::function<void(const std::optional<QUrl> &stream)> done) override;
 
     // Finds the servers through their SRV records (once per client; requests made meanwhile
@@ -104,6 +110,7 @@ private:
         QList<QUrl> hosts;
         qsizetype next = 0;
         QPointer<QNetworkReply> reply;
+        std::shared_ptr<BoundedReply::Body> body; // of the current reply, as it arrives
     };
     enum class Discovery { notStarted, running, done };
 
@@ -128,7 +135,7 @@ private:
     Options m_options;
     RadioBrowserCache m_cache;
     QNetworkAccessManager *m_network = nullptr;
-    QDnsLookup *m_lookup = nullptr;
+    SrvLookup *m_lookup = nullptr;
 
     Discovery m_discovery = Discovery::notStarted;
     // The hosts in the order requests try them; a host that failed goes to the end.

@@ -3,6 +3,7 @@
 #include "Platform/PrivateFile.h"
 #include "Platform/RuntimeFolder.h"
 #include "Platform/WidgetSignal.h"
+#include "VelumoraCore/DataFile.h"
 #include "VelumoraCore/WidgetShared.h"
 
 #include <QBuffer>
@@ -20,7 +21,12 @@ namespace {
 bool writeWhole(const QString &path, const QByteArray &bytes, QString *error = nullptr)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    const bool opened = file.open(QIODevice::WriteOnly);
+    // What plays and the favourites are the listener's own, as the data files are (a file system
+    // without modes still gets the file).
+    if (opened)
+        (void)file.setPermissions(DataFile::privateFile);
+    if (!opened || file.write(bytes) != bytes.size() || !file.commit()) {
         if (error)
             *error = file.errorString();
         file.cancelWriting();
@@ -38,7 +44,7 @@ WidgetSnapshot::Item plainItem(const WidgetSource::Station &station)
 
 std::unique_ptr<WidgetFolderBridge> WidgetFolderBridge::make(std::unique_ptr<WidgetSource> source, Options options)
 {
-    if (!source || options.container.isEmpty() || !QDir().mkpath(options.container))
+    if (!source || options.container.isEmpty() || !DataFile::makePrivateFolder(options.container))
         return nullptr;
     // Folders only this user can enter: the widget trusts what it finds in them.
     const auto folder = RuntimeFolder::prepare(options.container, QStringLiteral("Widget"));

@@ -2,6 +2,7 @@
 
 #include "VelumoraCore/Directory/RadioBrowserText.h"
 #include "VelumoraCore/Graphemes.h"
+#include "VelumoraCore/OutsideText.h"
 
 #include <QRegularExpression>
 
@@ -89,7 +90,7 @@ std::optional<QUrl> webURL(const std::optional<QString> &text)
 
 std::optional<Station> station(const Record &record)
 {
-    const QString name = trimmedBlankAndBreaks(record.name.value_or(QString()));
+    const QString name = trimmedBlankAndBreaks(OutsideText::shown(record.name.value_or(QString())));
     const QString codec = record.codec ? trimmedBlank(*record.codec).toUpper() : QString();
     if (name.isEmpty() || record.stationuuid.isEmpty())
         return std::nullopt;

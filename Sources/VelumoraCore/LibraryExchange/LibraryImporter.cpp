@@ -4,6 +4,7 @@
 #include "VelumoraCore/Library.h"
 #include "VelumoraCore/LibraryExchange/WebAddress.h"
 #include "VelumoraCore/LibraryNode.h"
+#include "VelumoraCore/OutsideText.h"
 #include "VelumoraCore/StreamKey.h"
 
 #include <QJsonArray>
@@ -147,7 +148,7 @@ private:
 Station LibraryImporter::ownStation(const std::optional<QString> &name, const QList<QUrl> &streams,
                                     const std::optional<QUrl> &homepage)
 {
-    QString stationName = name.value_or(QString()).trimmed();
+    QString stationName = OutsideText::shown(name.value_or(QString())).trimmed();
     if (stationName.isEmpty())
         stationName = streams.isEmpty() || streams.first().host().isEmpty() ? QStringLiteral("Radio") : streams.first().host();
     Station own;

@@ -1,6 +1,7 @@
 #include "VelumoraCore/Recording/RecordingName.h"
 
 #include "VelumoraCore/AppIdentity.h"
+#include "VelumoraCore/OutsideText.h"
 
 #include <QFileInfo>
 #include <QTextBoundaryFinder>
@@ -23,31 +24,6 @@ const QString number = QStringLiteral("%n%");
 bool isTrimmed(QChar c)
 {
     return c.isSpace() || c == u' ' || c == u'-' || c == u'\u2013' || c == u'\u2014' || c == u'_' || c == u'.';
-}
-
-// Drops controls (Cc) and format characters (Cf: direction overrides and isolates, zero-width
-// characters, the byte-order mark), and halves of surrogate pairs that stand alone.
-QString withoutControls(const QString &text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            const char32_t scalar = QChar::surrogateToUcs4(c, text[i + 1]);
-            ++i;
-            const QChar::Category category = QChar::category(scalar);
-            if (category != QChar::Other_Control && category != QChar::Other_Format)
-                out.append(QChar::fromUcs4(scalar));
-            continue;
-        }
-        if (c.isSurrogate())
-            continue;
-        const QChar::Category category = c.category();
-        if (category != QChar::Other_Control && category != QChar::Other_Format)
-            out.append(c);
-    }
-    return out;
 }
 
 QString withSingleSpaces(const QString &text)
@@ -176,7 +152,7 @@ const QStringList &tokens()
 
 QString clean(const QString &text)
 {
-    QString out = withoutControls(text);
+    QString out = OutsideText::withoutControls(text);
     out.replace(u':', QLatin1String(" -"));
     out = withSingleSpaces(out);
     out = trimmedOfPunctuation(out);

@@ -176,7 +176,9 @@ TEST_F(RadioBrowserProbeTest, AFirstStationWithoutAUuidIsNotClickedAndItsNameCan
     const ProgramRun run = probe({QStringLiteral("x")});
     ASSERT_EQ(run.status, 0) << run.describe().toStdString();
     ASSERT_EQ(run.lines.size(), 7) << run.describe().toStdString();
-    EXPECT_EQ(run.lines[2], QStringLiteral("  Evil\uFFFD]0;owned\uFFFD FM\uFFFD · UA · MP3 128 · jazz, smooth jazz, lounge"));
+    // The directory's controls and direction override are dropped where its records are read.
+    EXPECT_EQ(run.lines[2], QStringLiteral("  Evil]0;owned FM · UA · MP3 128 · jazz, smooth jazz, lounge"));
+    EXPECT_FALSE(run.lines.join(QString()).contains(QChar(0x1B))) << run.describe().toStdString();
     EXPECT_EQ(run.lines[5], QStringLiteral("No click: the first station has no directory UUID"));
     EXPECT_EQ(run.lines[6], QStringLiteral("Radio Browser OK"));
     EXPECT_EQ(requestsTo(directory, "/json/url/"), 0) << "nothing that is no UUID goes into an address";

@@ -19,7 +19,9 @@
 #include <QProcess>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -43,6 +45,9 @@
 #include <memory>
 
 namespace {
+
+constexpr QFile::Permissions othersMayUse = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+                                             | QFile::WriteOther | QFile::ExeOther;
 
 constexpr int slowdown = PeerTools::sanitizerSlowdown;
 
@@ -194,6 +199,16 @@ TEST_F(ProgramSession, ShowsItsWindowTakesASecondStartAndEndsOnSIGTERMWithNothin
     QFile library(libraryFile());
     ASSERT_TRUE(library.open(QIODevice::ReadOnly)) << libraryFile().toStdString();
     EXPECT_TRUE(library.readAll().contains(stationID.toUtf8()));
+
+    // History, library and recordings are the listener's own: no other user may enter the folder
+    // or read a file the program wrote there.
+    const QString data = QFileInfo(libraryFile()).absolutePath();
+    EXPECT_EQ(QFileInfo(data).permissions() & othersMayUse, QFile::Permissions()) << data.toStdString();
+    QDirIterator written(data, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (written.hasNext()) {
+        const QString path = written.next();
+        EXPECT_EQ(QFileInfo(path).permissions() & othersMayUse, QFile::Permissions()) << path.toStdString();
+    }
 }
 
 TEST_F(ProgramSession, WithATrayClosingTheWindowKeepsTheProgramInTheTray)

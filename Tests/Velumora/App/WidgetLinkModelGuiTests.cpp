@@ -104,6 +104,31 @@ TEST_F(WidgetLinkModel, WhatPlaysReachesTheSnapshot)
     EXPECT_EQ(snapshot()->station->id, station.id);
 }
 
+// Names and titles from outside reach the widget without the direction controls that would
+// make them read backwards, also a favourite's name kept from before.
+TEST_F(WidgetLinkModel, TheWidgetShowsNamesAndTitlesInTheOrderWritten)
+{
+    Station forged;
+    forged.id = QStringLiteral("own:forged");
+    forged.name = QStringLiteral("Forged \u202Eemankcab");
+    forged.streams = {QUrl(QStringLiteral("http://127.0.0.1:9/forged"))};
+    model->library()->addFavorite(forged);
+    model->player()->play(forged);
+    engine->onTrack(TrackInfo{QStringLiteral("\u202DBand"), QStringLiteral("Song\u2066 one")});
+    std::optional<WidgetSnapshot> shown;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        shown = snapshot();
+        return shown && shown->title == QStringLiteral("Song one") && shown->station;
+    }, 3000));
+    EXPECT_EQ(shown->artist, QStringLiteral("Band"));
+    EXPECT_EQ(shown->station->name, QStringLiteral("Forged emankcab"));
+    QStringList names;
+    for (const WidgetSnapshot::Item &item : shown->stations)
+        names << item.name;
+    EXPECT_TRUE(names.contains(QStringLiteral("Forged emankcab"))) << names.join(u',').toStdString();
+    EXPECT_FALSE(names.join(QString()).contains(QChar(0x202E))) << names.join(u',').toStdString();
+}
+
 TEST_F(WidgetLinkModel, TheWidgetsCommandsReachTheModel)
 {
     const QString play = leave(command(WidgetCommand::Action::play, station.id));

@@ -6,6 +6,7 @@
 #include "Support/HLSTestMedia.h"
 #include "Support/HttpFixture.h"
 #include "Support/QtPrinters.h"
+#include "Support/TestCertificates.h"
 #include "VelumoraCore/Localization.h"
 
 #include <QFile>
@@ -126,6 +127,42 @@ TEST_F(HLSSafety, RedirectsBetweenHttpAddressesAreFollowed)
     // The media playlist's address is where it was finally read from.
     ASSERT_TRUE(recorder.head());
     EXPECT_EQ(recorder.head()->url, server.url(QStringLiteral("/list.m3u8")));
+}
+
+// A secure stream never goes on over plain http: neither its playlist nor a segment follows a
+// redirect there, and the plain server hears nothing.
+TEST_F(HLSSafety, ARedirectFromHttpsToHttpIsRefused)
+{
+    VELUMORA_TRUST_TEST_CERTIFICATES();
+    HttpFixture secure(HttpFixture::Options{HttpFixture::Security::tls});
+    ASSERT_TRUE(secure.isListening()) << secure.errorString().toStdString();
+    server.route("/list.m3u8", Response::ok(oneSegmentPlaylist(server.url(QStringLiteral("/s.ts")).toEncoded()), hlsType));
+    server.route("/s.ts", Response::ok(tsSegment(5), "video/mp2t"));
+    secure.route("/old.m3u8", Response::redirect(server.url(QStringLiteral("/list.m3u8")).toEncoded(), 301));
+    secure.route("/list.m3u8", Response::ok(oneSegmentPlaylist("/moved.ts"), hlsType));
+    secure.route("/moved.ts", Response::redirect(server.url(QStringLiteral("/s.ts")).toEncoded(), 302));
+    secure.route("/s.ts", Response::ok(tsSegment(6), "video/mp2t"));
+    secure.route("/safe.m3u8", Response::ok(oneSegmentPlaylist("/hop.ts"), hlsType));
+    secure.route("/hop.ts", Response::redirect("/s.ts", 302));
+    struct Case {
+        const char *name;
+        const char *start;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"playlist", "/old.m3u8", StreamConnection::Failure::insecureRedirect().description()},
+        {"segment", "/list.m3u8", StreamConnection::Failure::insecureRedirect().description()},
+        {"secure to secure", "/safe.m3u8", QString()},
+    };
+    for (const Case &c : cases) {
+        HLSRecorder local;
+        local.open(secure.url(QString::fromLatin1(c.start)));
+        ASSERT_TRUE(local.waitForEnd()) << c.name;
+        EXPECT_EQ(local.endText(), c.expected) << c.name;
+        EXPECT_EQ(local.audio(), c.expected.isEmpty() ? audioOf(6) : QByteArray()) << c.name;
+        EXPECT_EQ(local.brokenPromise(), "") << c.name;
+    }
+    EXPECT_EQ(server.requestCount(), 0) << paths().toStdString();
 }
 
 // --- Master levels

@@ -188,6 +188,48 @@ TEST_F(RadioEngineTest, OneRoundFailsWithoutAWait)
     EXPECT_TRUE(listener.logsStartingWith(QStringLiteral("Station: all mirrors failed")).isEmpty());
 }
 
+// The log is shown, copied and printed: a paid stream's key in its query or user info stays out.
+TEST_F(RadioEngineTest, TheLogNamesAddressesWithoutTheirKeys)
+{
+    settings.reconnectRounds = 1;
+    const QUrl a = url("http://listener:SECRET1@127.0.0.1:1/live.mp3?listen_key=SECRET2");
+    parts->refuse(a);
+    make();
+    engine->play(station({a}));
+    ASSERT_TRUE(listener.waitFor(Status::failed));
+    EXPECT_EQ(listener.logsStartingWith(QStringLiteral("Connecting to http://127.0.0.1:1/live.mp3")).size(), 1);
+    EXPECT_EQ(listener.logsStartingWith(QStringLiteral("Failed http://127.0.0.1:1/live.mp3: ")).size(), 1);
+    for (const QString &line : listener.logsStartingWith(QString()))
+        EXPECT_FALSE(line.contains(QStringLiteral("SECRET"))) << line.toStdString();
+}
+
+// A station that answers only by sending the player on to plain http is not "not responding":
+// the listener is told that the secure address was redirected to an insecure one.
+TEST_F(RadioEngineTest, AStationThatOnlyDowngradesSaysSo)
+{
+    settings.reconnectRounds = 1;
+    const SourceEvent downgrade{SourceEvent::End{SourceError(StreamFailure::insecureRedirect())}};
+    struct Case {
+        const char *name;
+        std::vector<SourceEvent> last; // the last mirror's answer; the first always downgrades
+        QString shown;
+    };
+    const Case cases[] = {
+        {"every mirror downgrades", {downgrade}, StreamFailure::insecureRedirect().description()},
+        {"the last mirror is down", {fake::end(fake::refused)}, QStringLiteral("Станція не відповідає")},
+    };
+    for (const Case &c : cases) {
+        const QUrl first = url("https://127.0.0.1:1/a");
+        const QUrl second = url("https://127.0.0.1:1/b");
+        parts->script(first, {downgrade});
+        parts->script(second, c.last);
+        make();
+        engine->play(station({first, second}));
+        ASSERT_TRUE(listener.waitFor(Status::failed)) << c.name;
+        EXPECT_EQ(listener.statuses.back(), Status::failure(c.shown)) << c.name;
+    }
+}
+
 TEST_F(RadioEngineTest, ALostStreamIsRetriedAtTheSameAddressAfterTheLongerWait)
 {
     struct Case {

@@ -136,7 +136,9 @@ INSTANTIATE_TEST_SUITE_P(Table, StreamConnectionFailureText, testing::Values(
     TextCase{"NotAudio", Failure::notAudio(QStringLiteral("text/html")), QStringLiteral("За адресою немає звуку"), QStringLiteral("There is no audio at this address")},
     TextCase{"BadAddress", Failure::badAddress(), QStringLiteral("Неправильна адреса потоку"), QStringLiteral("Invalid stream address")},
     TextCase{"TooManyRedirects", Failure::tooManyRedirects(), QStringLiteral("Забагато переадресацій"), QStringLiteral("Too many redirects")},
-    TextCase{"Timeout", Failure::timeout(), QStringLiteral("Сервер не відповідає"), QStringLiteral("The server is not responding")}),
+    TextCase{"Timeout", Failure::timeout(), QStringLiteral("Сервер не відповідає"), QStringLiteral("The server is not responding")},
+    TextCase{"InsecureRedirect", Failure::insecureRedirect(), QStringLiteral("Захищена адреса переадресувала на незахищену"),
+             QStringLiteral("A secure address redirected to an insecure one")}),
     [](const testing::TestParamInfo<TextCase> &info) { return std::string(info.param.name); });
 
 TEST(StreamConnectionError, KeepsItsTypeAndText)

@@ -86,7 +86,7 @@ struct RedirectCase {
     bool fromSecure;
     bool toSecure;
     const char *scheme; // of the location
-    bool logged;
+    bool refused;
 };
 
 std::ostream &operator<<(std::ostream &out, const RedirectCase &c)
@@ -96,27 +96,37 @@ std::ostream &operator<<(std::ostream &out, const RedirectCase &c)
 
 class StreamConnectionTlsRedirect : public StreamConnectionTls, public testing::WithParamInterface<RedirectCase> {};
 
-// Giving up encryption is allowed (many stations do it) but goes in the log.
-TEST_P(StreamConnectionTlsRedirect, DowngradeIsFollowedAndLogged)
+// Past a plain hop anyone on the way could read and replace the sound: giving up encryption ends
+// the attempt, with a line in the log that names both addresses without their keys.
+TEST_P(StreamConnectionTlsRedirect, DowngradeIsRefusedAndLogged)
 {
     const RedirectCase &c = GetParam();
     HttpFixture from(HttpFixture::Options{c.fromSecure ? HttpFixture::Security::tls : HttpFixture::Security::plain});
     HttpFixture to(HttpFixture::Options{c.toSecure ? HttpFixture::Security::tls : HttpFixture::Security::plain});
     ASSERT_TRUE(from.isListening() && to.isListening());
     to.route("/live", Response::ok("sound", "audio/mpeg"));
-    QUrl target = to.url(QStringLiteral("/live"));
+    QUrl target = to.url(QStringLiteral("/live?listen_key=target-secret"));
     target.setScheme(QString::fromLatin1(c.scheme));
     from.route("/start", Response::redirect(target.toEncoded()));
     StreamRecorder recorder;
-    recorder.open(from.url(QStringLiteral("/start")), logging());
+    recorder.open(from.url(QStringLiteral("/start?listen_key=start-secret")), logging());
     ASSERT_TRUE(recorder.waitForEnd());
-    EXPECT_EQ(recorder.audio(), "sound") << (recorder.endError() ? recorder.endError()->description().toStdString() : "");
     const QStringList lines = log();
-    if (c.logged) {
+    if (c.refused) {
+        ASSERT_TRUE(recorder.endError().has_value());
+        EXPECT_EQ(recorder.failure(), StreamConnection::Failure::insecureRedirect());
+        EXPECT_EQ(recorder.endError()->description(), StreamConnection::Failure::insecureRedirect().description());
+        EXPECT_TRUE(recorder.audio().isEmpty());
+        EXPECT_FALSE(recorder.head().has_value());
+        EXPECT_EQ(to.requestCount(), 0) << "nothing goes out in the clear";
         ASSERT_EQ(lines.size(), 1);
         EXPECT_TRUE(lines.front().contains(from.url(QStringLiteral("/start")).toString())) << lines.front().toStdString();
-        EXPECT_TRUE(lines.front().contains(target.toString())) << lines.front().toStdString();
+        QUrl bareTarget = to.url(QStringLiteral("/live"));
+        bareTarget.setScheme(QString::fromLatin1(c.scheme));
+        EXPECT_TRUE(lines.front().contains(bareTarget.toString())) << lines.front().toStdString();
+        EXPECT_FALSE(lines.front().contains(QStringLiteral("secret"))) << lines.front().toStdString();
     } else {
+        EXPECT_EQ(recorder.audio(), "sound") << (recorder.endError() ? recorder.endError()->description().toStdString() : "");
         EXPECT_TRUE(lines.isEmpty()) << lines.join(u'\n').toStdString();
     }
 }

@@ -182,7 +182,7 @@ TEST(StreamProbePeer, AnHLSPlaylistIsTestedThroughTheHLSClient)
     ffmpeg.kill();
 }
 
-TEST(StreamProbePeer, ADowngradeRedirectIsNotedInTheReportAndNothingGoesToStandardError)
+TEST(StreamProbePeer, ADowngradeRedirectIsRefusedAndNotedAndNothingGoesToStandardError)
 {
     VELUMORA_SKIP_WITHOUT(MediaFixtures::programs());
     VELUMORA_TRUST_TEST_CERTIFICATES();
@@ -202,8 +202,11 @@ TEST(StreamProbePeer, ADowngradeRedirectIsNotedInTheReportAndNothingGoesToStanda
     qInstallMessageHandler(previous);
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
     ASSERT_EQ(result.notes.size(), 1);
-    EXPECT_TRUE(result.notes.first().startsWith(QStringLiteral("Redirect from secure "))) << result.notes.first().toStdString();
-    EXPECT_GT(result.decodedSeconds, 0.9);
+    EXPECT_TRUE(result.notes.first().startsWith(QStringLiteral("Refused a redirect from secure "))) << result.notes.first().toStdString();
+    ASSERT_TRUE(result.error.has_value());
+    EXPECT_EQ(*result.error, StreamFailure::insecureRedirect().description());
+    EXPECT_EQ(result.decodedSeconds, 0);
+    EXPECT_EQ(plain.requestCount(), 0) << "nothing goes out in the clear";
 }
 
 TEST(StreamProbePeer, ARefusedAddressFails)

@@ -1,6 +1,7 @@
 #include "Velumora/Model/Services/ImageCache.h"
 
 #include "ManualServiceClock.h"
+#include "Support/ChildTest.h"
 #include "Support/HttpFixture.h"
 #include "Support/QtPrinters.h"
 #include "Support/TestCertificates.h"
@@ -471,14 +472,8 @@ TEST(ImageCacheShared, EndsWithTheApplicationObject)
     environment.insert(QStringLiteral("XDG_CACHE_HOME"), caches.path());
     // The request dropped by the stop leaves its answer's relay to the end of the process, when no
     // event loop deletes anything any more; the sanitizer build would report that as a leak.
-    const QString sanitizer = environment.value(QStringLiteral("ASAN_OPTIONS"));
-    environment.insert(QStringLiteral("ASAN_OPTIONS"), sanitizer + (sanitizer.isEmpty() ? "" : ":") + QStringLiteral("detect_leaks=0"));
     QProcess child;
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_also_run_disabled_tests"),
-                 QStringLiteral("--gtest_filter=ImageCacheShared.DISABLED_ChildLeavesADownloadUnderWay")});
+    ChildTest::start(child, QStringLiteral("ImageCacheShared.DISABLED_ChildLeavesADownloadUnderWay"), environment);
     ASSERT_TRUE(child.waitForStarted(10000));
     // A generous limit: an end that hangs does not come at all.
     QElapsedTimer clock;

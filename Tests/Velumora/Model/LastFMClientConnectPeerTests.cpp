@@ -189,6 +189,12 @@ TEST_F(LastFMClientTest, ConnectFailures)
          QStringLiteral("Last.fm не підтвердив доступ. Спробуйте підключитися ще раз.")},
         {"a session request dropped", {LastFMService::token(QStringLiteral("tok-SECRET"))}, {LastFMService::dropped()},
          QStringLiteral("Last.fm не відповів")},
+        // A token, only in an answer larger than any the service gives: refused as it arrives.
+        {"an answer over the limit", {LastFMService::json(R"({"token":"tok-1")" + QByteArray(LastFMClient::answerLimit, ' ') + "}")}, {},
+         QStringLiteral("Last.fm не відповів")},
+        {"an endless answer",
+         {HttpFixture::Response("HTTP/1.1 200 OK").header("Content-Type", "application/json").write(R"({"token":"tok-1")").repeat("    ")},
+         {}, QStringLiteral("Last.fm не відповів")},
     };
     auto client = makeClient();
     for (const auto &c : cases) {

@@ -36,6 +36,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
+constexpr QFile::Permissions othersMayUse = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+                                             | QFile::WriteOther | QFile::ExeOther;
+
 QByteArray contents(const QString &path)
 {
     QFile file(path);
@@ -234,7 +237,32 @@ TEST_F(LibraryStoreTest, TheFirstWriteOfAnyKindCreatesTheFolderWithItsParents)
         EXPECT_FALSE(QFileInfo::exists(folder)) << c.what << ": made before the first write";
         c.write(store);
         EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath(QString::fromUtf8(c.file)))) << c.what;
+        // The listener's own: the folder and the file are closed to other users.
+        EXPECT_EQ(QFileInfo(folder).permissions() & othersMayUse, QFile::Permissions()) << c.what;
+        EXPECT_EQ(QFileInfo(QDir(folder).filePath(QString::fromUtf8(c.file))).permissions() & othersMayUse, QFile::Permissions()) << c.what;
     }
+}
+
+// Older versions left the folder and its files open to every user of the machine.
+TEST_F(LibraryStoreTest, AnOpenFolderIsClosedToOthersAndItsFilesOnTheirNextWrite)
+{
+    const QString folder = m_dir.filePath(QStringLiteral("Velumora"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QFile::Permissions open = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser | QFile::WriteUser | QFile::ExeUser
+                                    | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+    ASSERT_TRUE(QFile::setPermissions(folder, open));
+    QFile history(QDir(folder).filePath(QStringLiteral("History.json")));
+    ASSERT_TRUE(history.open(QIODevice::WriteOnly));
+    history.write("[]");
+    history.close();
+    ASSERT_TRUE(history.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther));
+
+    LibraryStore store(folder);
+    EXPECT_EQ(QFileInfo(folder).permissions() & othersMayUse, QFile::Permissions()) << "closed at the start";
+    EXPECT_TRUE(QFileInfo(folder).permissions().testFlag(QFile::ExeOwner)) << "still the listener's to use";
+    store.saveJSON(QJsonArray(), QStringLiteral("History.json"));
+    EXPECT_EQ(QFileInfo(history.fileName()).permissions() & othersMayUse, QFile::Permissions());
+    EXPECT_TRUE(QFileInfo(history.fileName()).permissions().testFlag(QFile::ReadOwner));
 }
 
 // --- data files that cannot be read are kept aside ----------------------------------------

@@ -46,6 +46,15 @@ TEST(OpenURLSheetTest, TheTemporaryStation)
     EXPECT_FALSE(station.homepage || station.countryCode || station.codec || station.bitrate || station.featured);
     EXPECT_EQ(OpenURLSheetModel::temporaryStation(QUrl(QStringLiteral("https://radio.example/live"))).id, station.id)
         << "the same stream by another scheme is the same station";
+
+    // A paid stream's key rides in the query; the identifier goes into the history, the
+    // recordings and the widget's files, so it carries a digest in its place.
+    const QUrl paid(QStringLiteral("http://radio.example/live.mp3?listen_key=SECRET"));
+    const Station temporary = OpenURLSheetModel::temporaryStation(paid);
+    EXPECT_TRUE(temporary.id.startsWith(QStringLiteral("url:radio.example/live.mp3#"))) << temporary.id.toStdString();
+    EXPECT_FALSE(temporary.id.contains(QStringLiteral("SECRET"))) << temporary.id.toStdString();
+    EXPECT_EQ(temporary.streams, QList<QUrl> {paid}) << "it still plays with its key";
+    EXPECT_EQ(OpenURLSheetModel::temporaryStation(paid).id, temporary.id);
 }
 
 TEST(StationEditorTest, TheNameACheckPutsIn)

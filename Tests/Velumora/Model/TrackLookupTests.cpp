@@ -29,6 +29,13 @@ QByteArray answerFor(const QList<std::pair<QString, QString>> &songs)
     return QJsonDocument(QJsonObject{{"results", results}}).toJson(QJsonDocument::Compact);
 }
 
+// The answer for song 1, padded with blanks to `size` bytes.
+QByteArray paddedAnswer(qint64 size)
+{
+    QByteArray answer = answerFor({{QStringLiteral("Artist 1"), QStringLiteral("Song 1")}});
+    return answer.left(1) + QByteArray(size - answer.size(), ' ') + answer.mid(1);
+}
+
 // The service answers every search with the song it was asked for ("Artist N" "Song N").
 Response echoSong(const HttpFixture::Request &request)
 {
@@ -221,7 +228,12 @@ INSTANTIATE_TEST_SUITE_P(Table, TrackLookupFailure, testing::Values(
     FailureCase{"Stall", [] { return Response("HTTP/1.1 200 OK").header("Content-Type", "application/json").stall(); }},
     FailureCase{"HtmlUnderOk", [] { return Response::ok("<html>captive portal</html>", "text/html"); }},
     FailureCase{"WrongTypeInAResult", [] { return Response::ok(R"({"results":[{"artistName":"Artist 1","trackName":"Song 1","trackTimeMillis":"1"}]})", "application/json"); }},
-    FailureCase{"NoResultsKey", [] { return Response::ok(R"({"resultCount":0})", "application/json"); }}));
+    FailureCase{"NoResultsKey", [] { return Response::ok(R"({"resultCount":0})", "application/json"); }},
+    // A matching answer, only larger than any the service gives: refused as it arrives.
+    FailureCase{"OverTheLimitWithItsLength", [] { return Response::ok(paddedAnswer(TrackLookup::answerLimit + 1), "application/json"); }},
+    FailureCase{"OverTheLimitWithoutItsLength",
+                [] { return Response("HTTP/1.1 200 OK").header("Content-Type", "application/json").write(paddedAnswer(TrackLookup::answerLimit + 1)).close(); }},
+    FailureCase{"Endless", [] { return Response("HTTP/1.1 200 OK").header("Content-Type", "application/json").write("{").repeat("        "); }}));
 
 TEST_F(TrackLookupTest, AnswerWithoutAMatchIsRememberedForSevenDays)
 {

@@ -6,6 +6,7 @@
 #include "Support/QtPrinters.h"
 
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
@@ -304,7 +305,9 @@ TEST(Recorder, StartingWaitsForTheFirstFrameAndDropsTheBytesBeforeIt)
     EXPECT_EQ(quint8(audio.at(0)), 0xFF);
 }
 
-TEST(Recorder, TheCommentTagNamesTheStationWithoutAnyPassword)
+// A paid stream keeps its key in the user info or the query: neither goes into the file, its
+// record or the log.
+TEST(Recorder, TheCommentTagNamesTheStationWithoutAnyPasswordOrKey)
 {
     VELUMORA_SKIP_WITHOUT(MediaFixtures::programs());
     struct Case {
@@ -320,6 +323,12 @@ TEST(Recorder, TheCommentTagNamesTheStationWithoutAnyPassword)
          QStringLiteral("http://127.0.0.1:1/live")},
         {std::nullopt, QUrl(QStringLiteral("http://listener:pw2@127.0.0.1:1/live")), RecordingFormat::flac,
          QStringLiteral("http://127.0.0.1:1/live")},
+        {std::nullopt, QUrl(QStringLiteral("http://127.0.0.1:1/live.mp3?listen_key=pw3")), RecordingFormat::original,
+         QStringLiteral("http://127.0.0.1:1/live.mp3")},
+        {std::nullopt, QUrl(QStringLiteral("http://127.0.0.1:1/live.mp3?listen_key=pw4#pw5")), RecordingFormat::flac,
+         QStringLiteral("http://127.0.0.1:1/live.mp3")},
+        {QUrl(QStringLiteral("https://radio.example/join?token=pw6")), QUrl(QStringLiteral("http://127.0.0.1:1/live?listen_key=pw7")),
+         RecordingFormat::original, QStringLiteral("https://radio.example/join")},
     };
     const QByteArray bytes = sourceBytes(StreamCodec::mp3);
     for (const Case &c : cases) {
@@ -339,7 +348,11 @@ TEST(Recorder, TheCommentTagNamesTheStationWithoutAnyPassword)
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         const QByteArray written = file.readAll();
-        EXPECT_FALSE(written.contains("pw1") || written.contains("pw2")) << c.stream.toString().toStdString();
+        EXPECT_FALSE(written.contains("pw")) << c.stream.toString().toStdString();
+        const QByteArray record = QJsonDocument(h.finished.first()).toJson();
+        EXPECT_FALSE(record.contains("pw")) << record.toStdString();
+        for (const QString &line : std::as_const(h.logs))
+            EXPECT_FALSE(line.contains(QStringLiteral("pw"))) << line.toStdString();
     }
 }
 

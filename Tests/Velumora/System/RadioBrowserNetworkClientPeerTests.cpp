@@ -1,6 +1,7 @@
 // The directory client against stand-ins of the directory: HTTPS servers on loopback with the
 // test authority's certificate, found through a stand-in DNS server's SRV records.
 
+#include "Support/ChildTest.h"
 #include "Support/DnsStandIn.h"
 #include "Support/HttpFixture.h"
 #include "Support/PeerTools.h"
@@ -16,13 +17,17 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QUdpSocket>
 #include <QUrlQuery>
 
+#include <iostream>
 #include <memory>
 
 namespace {
@@ -297,6 +302,136 @@ TEST_F(RadioBrowserClientPeer, ClicksOnlyForCanonicalUuids)
     EXPECT_EQ(servers[0]->requestCount() + servers[1]->requestCount(), 1);
 }
 
+// What the directory hands back for a click is played as a stream: only a web address is.
+TEST_F(RadioBrowserClientPeer, AClickHandsBackOnlyWebAddresses)
+{
+    struct Case {
+        const char *reply;
+        std::optional<QUrl> stream;
+    };
+    const Case cases[] = {
+        {R"({"ok":true,"url":"https://stream.example/live"})", QUrl(QStringLiteral("https://stream.example/live"))},
+        {R"({"ok":true,"url":"http://stream.example/live"})", QUrl(QStringLiteral("http://stream.example/live"))},
+        {R"({"ok":true,"url":"file:///etc/passwd"})", std::nullopt},
+        {R"({"ok":true,"url":"data:audio/mpeg;base64,AAAA"})", std::nullopt},
+        {R"({"ok":true,"url":"ftp://stream.example/live"})", std::nullopt},
+        {R"({"ok":true,"url":"http:///live"})", std::nullopt},
+    };
+    auto client = makeClient();
+    for (const Case &c : cases) {
+        servers[0]->setDefaultRoute(HttpFixture::Response::ok(c.reply, "application/json"));
+        bool answered = false;
+        std::optional<QUrl> stream;
+        client->click(uuidOf(1), [&](const std::optional<QUrl> &answer) {
+            answered = true;
+            stream = answer;
+        });
+        ASSERT_TRUE(PeerTools::waitFor([&] { return answered; }, 20000)) << c.reply;
+        EXPECT_EQ(stream, c.stream) << c.reply;
+    }
+}
+
+// A server that trickles its answer a byte at a time never falls silent long enough for the
+// silence time-out: the request's deadline ends it, and the next server answers.
+TEST_F(RadioBrowserClientPeer, ATricklingServerGivesWayToTheNext)
+{
+    servers[0]->route("/json/stations/search", HttpFixture::Response("HTTP/1.1 200 OK")
+                                                   .header("Content-Type", "application/json")
+                                                   .writeInPieces(stations(100, 60), 1, 200ms));
+    RadioBrowserNetworkClient::Options options;
+    options.fallbackAddresses = {servers[0]->baseUrl(), servers[1]->baseUrl()};
+    options.cacheFolder = QString();
+    options.requestTimeout = 5s;
+    options.requestDeadline = 1500ms;
+    options.onLog = [](const QString &) {};
+    RadioBrowserNetworkClient client(options);
+    const auto page = search(client, RadioBrowser::Query {});
+    ASSERT_TRUE(page);
+    ASSERT_FALSE(page->stations.isEmpty());
+    EXPECT_EQ(page->stations.first().id, QStringLiteral("rb:") + uuidOf(0)) << "the second server's page";
+    EXPECT_EQ(servers[1]->requestCount(), 1);
+    EXPECT_EQ(client.hosts().last(), servers[0]->baseUrl()) << "the trickling server is tried last";
+    EXPECT_TRUE(servers[0]->waitForOpenConnections(0)) << "its connection is closed";
+}
+
+// An answer over the limit is dropped as it arrives and never decoded, even one that is a
+// valid list, whether or not it says its length first.
+TEST_F(RadioBrowserClientPeer, AnAnswerOverTheLimitIsNeverDecoded)
+{
+    QByteArray huge = stations(100, 60);
+    huge.chop(1);
+    huge += QByteArray(RadioBrowserNetworkClient::replyLimit, ' ') + "]";
+    struct Case {
+        const char *name;
+        HttpFixture::Response answer;
+    };
+    const Case cases[] = {
+        {"with its length", HttpFixture::Response::ok(huge, "application/json")},
+        {"without its length", HttpFixture::Response("HTTP/1.1 200 OK").header("Content-Type", "application/json").write(huge).close()},
+    };
+    for (const Case &c : cases) {
+        servers[0]->route("/json/stations/search", c.answer);
+        servers[1]->clearRequests();
+        auto client = makeClient();
+        const auto page = search(*client, RadioBrowser::Query {});
+        ASSERT_TRUE(page) << c.name;
+        ASSERT_FALSE(page->stations.isEmpty()) << c.name;
+        EXPECT_EQ(page->stations.first().id, QStringLiteral("rb:") + uuidOf(0)) << c.name << ": the second server's page";
+        EXPECT_EQ(servers[1]->requestCount(), 1) << c.name;
+        EXPECT_EQ(client->hosts().last(), servers[0]->baseUrl()) << c.name;
+    }
+}
+
+// Redirects obey the rule of server addresses: https, or plain http to loopback.
+TEST_F(RadioBrowserClientPeer, RedirectsGoOnlyWhereAServerMay)
+{
+    struct Case {
+        const char *name;
+        QByteArray location;
+        bool followed;
+    };
+    const Case cases[] = {
+        {"plain http elsewhere", "http://directory.invalid/json/stations/search", false},
+        {"a local file", "file:///etc/passwd", false},
+        {"https on loopback", servers[1]->url(QStringLiteral("/moved/json/stations/search")).toEncoded(), true},
+    };
+    servers[1]->route("/moved/json/stations/search", HttpFixture::Response::ok(stations(200, 60), "application/json"));
+    for (const Case &c : cases) {
+        servers[0]->route("/json/stations/search", HttpFixture::Response::redirect(c.location));
+        servers[1]->clearRequests();
+        auto client = makeClient();
+        const auto page = search(*client, RadioBrowser::Query {});
+        ASSERT_TRUE(page) << c.name;
+        ASSERT_FALSE(page->stations.isEmpty()) << c.name;
+        EXPECT_EQ(page->stations.first().id, QStringLiteral("rb:") + uuidOf(c.followed ? 200 : 0)) << c.name;
+        ASSERT_EQ(servers[1]->requestCount(), 1) << c.name;
+        EXPECT_EQ(servers[1]->requests()[0].path().startsWith("/moved/"), c.followed) << c.name;
+    }
+}
+
+// A country or tag list whose every entry fails to decode is a broken answer: the next server
+// is asked, and when none does better nothing is kept to answer for a day.
+TEST_F(RadioBrowserClientPeer, AListOfOnlyBrokenEntriesIsNotKept)
+{
+    const QByteArray broken = R"([{"name":"Ukraine"},{"iso_3166_1":"PL","stationcount":"many"}])";
+    servers[0]->route("/json/countries", HttpFixture::Response::ok(broken, "application/json"));
+    auto client = makeClient();
+    const auto fromSecond = countries(*client);
+    ASSERT_TRUE(fromSecond);
+    EXPECT_EQ(fromSecond->size(), 2) << "the second server's list";
+
+    servers[1]->route("/json/countries", HttpFixture::Response::ok(broken, "application/json"));
+    QDir(m_cache.filePath(QStringLiteral("RadioBrowser"))).removeRecursively();
+    EXPECT_FALSE(countries(*client)) << "no server gave a list";
+    const qsizetype asked = requestsTo(*servers[0], "/json/countries") + requestsTo(*servers[1], "/json/countries");
+    servers[0]->route("/json/countries", HttpFixture::Response::ok(R"([{"name":"Chad","iso_3166_1":"TD","stationcount":3}])",
+                                                                   "application/json"));
+    const auto later = countries(*client);
+    ASSERT_TRUE(later) << "asked again, not answered from a stored empty list";
+    EXPECT_EQ(later->size(), 1);
+    EXPECT_GT(requestsTo(*servers[0], "/json/countries") + requestsTo(*servers[1], "/json/countries"), asked);
+}
+
 TEST_F(RadioBrowserClientPeer, ACancelledSearchIsNeverAnswered)
 {
     servers[0]->route("/json/stations/search", HttpFixture::Response::ok(stations(0, 60), "application/json").delayHead(300ms));
@@ -392,6 +527,54 @@ TEST_F(RadioBrowserClientPeer, WithoutSrvRecordsTheFallbackAnswers)
     RadioBrowserNetworkClient client(discoveringOptions(dns.address()));
     ASSERT_TRUE(search(client, RadioBrowser::Query {}));
     EXPECT_EQ(client.hosts(), QList<QUrl> {servers[1]->baseUrl()});
+}
+
+// The program quitting while the server lookup waits for a name server that never answers.
+// Run as a child by the next test.
+TEST(RadioBrowserClientQuit, DISABLED_ChildQuitsWhileTheLookupWaits)
+{
+    static QUdpSocket silent; // takes the question and never answers
+    ASSERT_TRUE(silent.bind(QHostAddress::LocalHost, 0));
+    RadioBrowserNetworkClient::Options options;
+    options.serviceName = serviceName;
+    options.nameserver = QHostAddress::LocalHost;
+    options.nameserverPort = silent.localPort();
+    options.discoveryTimeout = 60s;
+    options.cacheFolder = QString();
+    options.onLog = [](const QString &) {};
+    // Ends with the application object.
+    auto *client = new RadioBrowserNetworkClient(options, QCoreApplication::instance());
+    client->lookUpServers([](const QList<QUrl> &) {});
+    ASSERT_TRUE(PeerTools::waitFor([] { return silent.hasPendingDatagrams(); }, 10000));
+    std::cout << "lookup under way" << std::endl;
+}
+
+TEST(RadioBrowserClientQuit, QuittingDoesNotWaitForTheLookup)
+{
+    QProcess child;
+    ChildTest::start(child, QStringLiteral("RadioBrowserClientQuit.DISABLED_ChildQuitsWhileTheLookupWaits"));
+    ASSERT_TRUE(child.waitForStarted(10000));
+    QByteArray output;
+    QElapsedTimer clock;
+    const bool underWay = PeerTools::waitFor([&] {
+        output += child.readAll();
+        return output.contains("lookup under way");
+    }, 30000);
+    clock.start();
+    // It may have ended while its line was read.
+    const bool ended = underWay && (child.state() == QProcess::NotRunning || child.waitForFinished(30000));
+    const qint64 quitting = clock.elapsed();
+    if (!ended) {
+        child.kill();
+        child.waitForFinished();
+    }
+    output += child.readAll();
+    ASSERT_TRUE(underWay) << output.toStdString();
+    ASSERT_TRUE(ended) << output.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    // A resolver's worker would hold the end for its own time-outs (10 s by default).
+    EXPECT_LT(quitting, 1000 * PeerTools::sanitizerSlowdown) << output.toStdString();
 }
 
 TEST(RadioBrowserClientAddresses, PlainHttpOnlyForLoopback)

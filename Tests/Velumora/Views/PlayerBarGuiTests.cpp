@@ -151,6 +151,24 @@ TEST_F(PlayerBarTest, StatesInTextsSymbolsAndButtons)
     EXPECT_TRUE(item(view, "savingSong")->isVisible());
 }
 
+// A direction override in a name or title from outside would make the rest read backwards
+// ("Forged \u202Eemankcab" shows as "Forged backname"): the bar shows it as it is written.
+TEST_F(PlayerBarTest, NamesAndTitlesFromOutsideShowInTheOrderWritten)
+{
+    VELUMORA_SKIP_WITHOUT_X_DISPLAY();
+    ScreenshotView view(QSize(1000, 100));
+    ViewSetup::prepare(view.engine());
+    const auto loaded = view.load(barWindow, modelProperty());
+    ASSERT_TRUE(loaded) << loaded.error();
+    Station forged = roks();
+    forged.name = QStringLiteral("Forged \u202Eemankcab");
+    model->player()->setCurrentStation(forged);
+    model->player()->setTrack(TrackInfo{QStringLiteral("\u2067Band\u2069"), QStringLiteral("Song \u202Bgnos\u202C")});
+    model->player()->setState(PlaybackState::playing);
+    EXPECT_EQ(text(view, "primaryLine"), QStringLiteral("Song gnos"));
+    EXPECT_EQ(text(view, "secondaryLine"), QStringLiteral("Band · Forged emankcab"));
+}
+
 TEST_F(PlayerBarTest, TheVolumeSliderWritesTheModel)
 {
     VELUMORA_SKIP_WITHOUT_X_DISPLAY();

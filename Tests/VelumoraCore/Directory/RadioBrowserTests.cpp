@@ -253,6 +253,9 @@ auto some(Check check)
 INSTANTIATE_TEST_SUITE_P(Table, RadioBrowserStationTable, testing::Values(
     StationCase{"NoName", [](Record &r) { r.name.reset(); }, none},
     StationCase{"NameOfBlanksAndBreaks", [](Record &r) { r.name = QStringLiteral(" \n\u2029\t"); }, none},
+    StationCase{"DirectionOverridesInTheName", [](Record &r) { r.name = QStringLiteral("Forged \u202Eemankcab"); },
+                some([](const Station &s) { EXPECT_EQ(s.name, QStringLiteral("Forged emankcab")); })},
+    StationCase{"ANameOfDirectionControlsOnly", [](Record &r) { r.name = QStringLiteral("\u202E \u2066"); }, none},
     StationCase{"EmptyUuid", [](Record &r) { r.stationuuid.clear(); }, none},
     StationCase{"BlanksAroundTheUuidStay", [](Record &r) { r.stationuuid = QStringLiteral(" AB "); },
                 some([](const Station &s) { EXPECT_EQ(s.id, QStringLiteral("rb: ab ")); })},

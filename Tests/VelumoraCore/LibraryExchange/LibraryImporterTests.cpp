@@ -138,6 +138,9 @@ TEST(LibraryImporter, StationIsACatalogReferenceOrANewOwnStation)
         {std::nullopt, {url("icy://untitled.example.com/x")}, QStringLiteral("untitled.example.com")},
         {std::nullopt, {}, QStringLiteral("Radio")},
         {QString(), {url("http:nohost"), url("http://second.example.com/")}, QStringLiteral("Radio")},
+        // A file from outside: nothing in the name reorders what follows it.
+        {QStringLiteral("Forged \u202Eemankcab"), {url("http://forged.example.com/a")}, QStringLiteral("Forged emankcab")},
+        {QStringLiteral("\u2067 \u2069"), {url("http://isolated.example.com/a")}, QStringLiteral("isolated.example.com")},
     };
     static const QRegularExpression ownID(QStringLiteral(R"(\Aown:[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\z)"));
     for (const Case &c : cases) {

@@ -4,6 +4,7 @@
 #include "Velumora/Model/Parts/StoredSetting.h"
 #include "Velumora/Model/Ports/RadioBrowserClient.h"
 #include "VelumoraCore/Directory/RadioBrowser.h"
+#include "VelumoraCore/OutsideText.h"
 #include "VelumoraCore/StationCatalog.h"
 
 #include <QRandomGenerator>
@@ -14,14 +15,25 @@ Player::Player(PlaybackEngine *engine, RadioBrowserClient *directory, const Stat
 {
 }
 
-void Player::setCurrentStation(const std::optional<Station> &value)
+void Player::setCurrentStation(const std::optional<Station> &station)
 {
+    // The name is shown in the windows, the widget and the desktop, and kept in the history.
+    std::optional<Station> value = station;
+    if (value)
+        value->name = OutsideText::shown(value->name);
     if (assign(m_currentStation, value))
         Q_EMIT currentStationChanged();
 }
 
-void Player::setTrack(const std::optional<TrackInfo> &value)
+void Player::setTrack(const std::optional<TrackInfo> &track)
 {
+    // Titles come from the stream or the recognizer, shown and kept as the name above.
+    std::optional<TrackInfo> value = track;
+    if (value) {
+        value->title = OutsideText::shown(value->title);
+        if (value->artist)
+            value->artist = OutsideText::shown(*value->artist);
+    }
     if (m_track == value)
         return;
     m_previousTrack = std::exchange(m_track, value);

@@ -52,8 +52,9 @@ public:
     [[nodiscard]] const std::optional<TrackInfo> &previousTrack() const { return m_previousTrack; }
     [[nodiscard]] const PlaybackState &previousState() const { return m_previousState; }
 
-    void setCurrentStation(const std::optional<Station> &value);
-    void setTrack(const std::optional<TrackInfo> &value);
+    // Both drop the direction controls of outside text from names and titles.
+    void setCurrentStation(const std::optional<Station> &station);
+    void setTrack(const std::optional<TrackInfo> &track);
     void setState(const PlaybackState &value);
     void setTrackSource(PlayedTrack::Source value);
     void setStreamInfo(const std::optional<PlaybackEngine::StreamInfo> &value);

@@ -1,5 +1,6 @@
 #include "Velumora/Model/Services/TrackLookup.h"
 
+#include "Platform/BoundedReply.h"
 #include "Platform/SerialQueue.h"
 #include "Platform/UserDefaults.h"
 #include "Velumora/Model/Services/ServiceClock.h"
@@ -186,15 +187,17 @@ void TrackLookup::Private::send(const QUrl &url, const QString &key, const Track
     request.setRawHeader("User-Agent", UserAgent::standard().toUtf8());
     request.setTransferTimeout(int(m_options.timeout.count()));
     QNetworkReply *reply = m_manager->get(request);
-    QObject::connect(reply, &QNetworkReply::finished, queue.context(), [this, reply, key, track, answer] {
+    const std::shared_ptr<BoundedReply::Body> body = BoundedReply::collect(reply, answerLimit);
+    QObject::connect(reply, &QNetworkReply::finished, queue.context(), [this, reply, body, key, track, answer] {
         reply->deleteLater();
+        const std::optional<QByteArray> bytes = BoundedReply::take(*reply, *body);
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (reply->error() != QNetworkReply::NoError || !status.isValid() || status.toInt() != 200) {
+        if (!bytes || reply->error() != QNetworkReply::NoError || !status.isValid() || status.toInt() != 200) {
             answer(Answer{std::nullopt, true});
             return;
         }
         // An answer that does not decode is a failed request, not a miss: nothing is stored.
-        Expected<std::optional<TrackDetails>, JsonError> found = ITunesSearch::match(reply->readAll(), track);
+        Expected<std::optional<TrackDetails>, JsonError> found = ITunesSearch::match(*bytes, track);
         if (!found) {
             answer(Answer{std::nullopt, true});
             return;

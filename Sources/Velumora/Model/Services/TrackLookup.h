@@ -48,6 +48,9 @@ public:
     // The setting that names another search endpoint (https, or http to a loopback host).
     static constexpr char endpointKey[] = "trackLookupAddress";
 
+    // A larger answer is none: ten songs' details take a few kilobytes.
+    static constexpr qint64 answerLimit = 1024 * 1024;
+
     // How long an answer without a match is believed.
     static constexpr std::chrono::seconds missLifetime {604800};
     // The most entries kept after an answer is stored.

@@ -33,7 +33,7 @@ std::optional<QUrl> OpenURLSheetModel::address(const QString &text)
 Station OpenURLSheetModel::temporaryStation(const QUrl &url)
 {
     Station station;
-    station.id = QStringLiteral("url:") + StreamKey::of(url).value_or(QString());
+    station.id = StreamKey::temporaryStationID(url).value_or(QStringLiteral("url:"));
     station.name = url.host();
     station.streams = {url};
     return station;
