@@ -100,9 +100,15 @@ void StreamAttempt::handle(const SourceEvent &event)
                        });
                    },
                    [&](const SourceEvent::End &end) {
-                       if (m_handlers.onEnd)
-                           m_handlers.onEnd(end.error ? std::optional<StreamError>(StreamError{end.error->description()})
-                                                      : std::nullopt);
+                       if (!m_handlers.onEnd)
+                           return;
+                       std::optional<StreamError> error;
+                       if (end.error) {
+                           error = StreamError{end.error->description()};
+                           if (const auto *failure = end.error->get<StreamFailure>(); failure && failure->kind == StreamFailure::Kind::status)
+                               error->statusCode = failure->statusCode;
+                       }
+                       m_handlers.onEnd(error);
                    },
                },
                event.value);

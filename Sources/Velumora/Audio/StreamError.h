@@ -5,9 +5,13 @@
 
 #include <QString>
 
+#include <optional>
+
 struct StreamError {
     // The user-facing description, in the user's language.
     QString description;
+    // The server's status when it answered with one that carries no stream (404, 503…).
+    std::optional<qint64> statusCode {};
 
     bool operator==(const StreamError &) const = default;
 };
