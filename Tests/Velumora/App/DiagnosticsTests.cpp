@@ -9,6 +9,19 @@
 
 namespace {
 
+// What a number word read as: the value, or the refusal's text (the given start and the word).
+template <typename T>
+void expectWord(const Expected<T, QString> &read, const char *word, const std::optional<T> &expected, const QString &refusal)
+{
+    if (!expected) {
+        ASSERT_FALSE(read.has_value()) << word;
+        EXPECT_EQ(read.error(), refusal + QLatin1String(word));
+        return;
+    }
+    ASSERT_TRUE(read.has_value()) << word;
+    EXPECT_EQ(*read, *expected) << word;
+}
+
 TEST(Diagnostics, SecondsWordsAreDecimalNumbersHeldToADayOrTheDefault)
 {
     struct Case {
@@ -24,19 +37,10 @@ TEST(Diagnostics, SecondsWordsAreDecimalNumbersHeldToADayOrTheDefault)
         {"1e400", std::nullopt}, {"-1e400", std::nullopt}, {"inf", std::nullopt}, {"-Infinity", std::nullopt},
         {"nan", std::nullopt},   {"NaN", std::nullopt},
     };
-    for (const Case &c : cases) {
-        const auto read = Diagnostics::seconds({QString::fromLatin1(c.word)}, 0, 5);
-        if (!c.seconds) {
-            ASSERT_FALSE(read.has_value()) << c.word;
-            EXPECT_EQ(read.error(), QStringLiteral("Not a number of seconds from 0 to 86400: ") + QLatin1String(c.word));
-            continue;
-        }
-        ASSERT_TRUE(read.has_value()) << c.word;
-        EXPECT_EQ(*read, *c.seconds) << c.word;
-    }
-    const auto missing = Diagnostics::seconds({}, 0, 5);
-    ASSERT_TRUE(missing.has_value());
-    EXPECT_EQ(*missing, 5) << "a missing word gives the default";
+    for (const Case &c : cases)
+        expectWord(Diagnostics::seconds({QString::fromLatin1(c.word)}, 0, 5), c.word, c.seconds,
+                   QStringLiteral("Not a number of seconds from 0 to 86400: "));
+    expectWord(Diagnostics::seconds({}, 0, 5), "(a missing word gives the default)", std::optional<double>(5), QString());
 }
 
 TEST(Diagnostics, CountWordsAreWholeNumbersHeldToAMillionOrTheDefault)
@@ -52,19 +56,10 @@ TEST(Diagnostics, CountWordsAreWholeNumbersHeldToAMillionOrTheDefault)
                           // No finite number at all, as for seconds.
                           {"1e400", std::nullopt}, {"-1e400", std::nullopt}, {"nan", std::nullopt}, {"+inf", std::nullopt},
                           {"Infinity", std::nullopt}};
-    for (const Case &c : cases) {
-        const auto read = Diagnostics::count({QString::fromLatin1(c.word)}, 0, 400);
-        if (!c.expected) {
-            ASSERT_FALSE(read.has_value()) << c.word;
-            EXPECT_EQ(read.error(), QStringLiteral("Not a whole number from 0 to 1000000: ") + QLatin1String(c.word));
-            continue;
-        }
-        ASSERT_TRUE(read.has_value()) << c.word;
-        EXPECT_EQ(*read, *c.expected) << c.word;
-    }
-    const auto missing = Diagnostics::count({}, 0, 400);
-    ASSERT_TRUE(missing.has_value());
-    EXPECT_EQ(*missing, 400) << "no word";
+    for (const Case &c : cases)
+        expectWord(Diagnostics::count({QString::fromLatin1(c.word)}, 0, 400), c.word, c.expected,
+                   QStringLiteral("Not a whole number from 0 to 1000000: "));
+    expectWord(Diagnostics::count({}, 0, 400), "(no word)", std::optional<qint64>(400), QString());
 }
 
 TEST(Diagnostics, TheFirstCompleteOptionInTheTableWins)
