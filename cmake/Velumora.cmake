@@ -20,8 +20,11 @@ if(VELUMORA_FUZZ)
         message(FATAL_ERROR "The fuzz build needs Clang (use the fuzz preset)")
     endif()
     # Everything is instrumented; only the fuzzers link libFuzzer's main.
-    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
-    add_link_options(-fsanitize=address,undefined)
+    add_compile_options(-fsanitize=fuzzer-no-link)
+    if(NOT VELUMORA_SANITIZE)
+        add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
+        add_link_options(-fsanitize=address,undefined)
+    endif()
 endif()
 
 # Lists the .cpp files below a folder (recursively), leaving out the given names.

@@ -74,7 +74,10 @@ std::optional<QUrl> Station::parseAddress(const QString &text)
     QUrl address(text, QUrl::StrictMode);
     if (text.isEmpty() || !address.isValid())
         return std::nullopt;
-    return address;
+    // Kept in the form a save writes, so that it reads back equal: a "#" inside a fragment or a
+    // letter beyond ASCII comes back escaped, which QUrl holds as another address.
+    const QUrl written(addressText(address), QUrl::StrictMode);
+    return written.isValid() ? written : address;
 }
 
 std::optional<QUrl> Station::readAddress(JsonObjectReader &reader, const char *key)

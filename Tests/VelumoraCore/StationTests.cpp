@@ -173,6 +173,20 @@ TEST(StationEncoding, RoundTripKeepsEveryAddress)
     EXPECT_EQ(back->toJson(), s.toJson());
 }
 
+TEST(StationEncoding, AnAddressReadFromAFileReadsBackEqualAfterASave)
+{
+    // Each reads, but QUrl holds it apart from the form it is written in ("#" and "%23").
+    for (const char *text : {"https:/#####/a/b.jpg", "http://h/\u00e4?q=\u00f6#f#", "https://h/p#a#b"}) {
+        const QJsonObject record{{"id", "s"}, {"name", "S"}, {"streams", QJsonArray{QString::fromUtf8(text)}}, {"logo", QString::fromUtf8(text)}};
+        const auto read = Station::fromJson(record);
+        ASSERT_TRUE(read.has_value()) << text;
+        const auto again = Station::fromJson(read->toJson());
+        ASSERT_TRUE(again.has_value()) << text;
+        EXPECT_EQ(*again, *read) << text;
+        EXPECT_EQ(Station::parseAddress(Station::addressText(*read->logo)), read->logo) << text;
+    }
+}
+
 // --- equality, identity, hashing --------------------------------------------------------------
 
 TEST(StationValue, EqualityCoversEveryFieldAndIdentityOnlyTheIdentifier)

@@ -36,19 +36,19 @@ Loaded load()
     FormatLibrary &f = loaded.library;
     QString &error = loaded.error;
     loaded.complete = resolve(handle, "avformat_alloc_output_context2", f.allocOutputContext, error)
-                      & resolve(handle, "avformat_free_context", f.freeContext, error)
-                      & resolve(handle, "avformat_new_stream", f.newStream, error)
-                      & resolve(handle, "avformat_write_header", f.writeHeader, error)
-                      & resolve(handle, "av_write_frame", f.writeFrame, error)
-                      & resolve(handle, "av_write_trailer", f.writeTrailer, error)
-                      & resolve(handle, "avio_open", f.open, error)
-                      & resolve(handle, "avio_flush", f.flush, error)
-                      & resolve(handle, "avio_closep", f.closep, error)
-                      & resolve(handle, "avformat_open_input", f.openInput, error)
-                      & resolve(handle, "avformat_find_stream_info", f.findStreamInfo, error)
-                      & resolve(handle, "av_find_best_stream", f.findBestStream, error)
-                      & resolve(handle, "av_read_frame", f.readFrame, error)
-                      & resolve(handle, "avformat_close_input", f.closeInput, error);
+                      && resolve(handle, "avformat_free_context", f.freeContext, error)
+                      && resolve(handle, "avformat_new_stream", f.newStream, error)
+                      && resolve(handle, "avformat_write_header", f.writeHeader, error)
+                      && resolve(handle, "av_write_frame", f.writeFrame, error)
+                      && resolve(handle, "av_write_trailer", f.writeTrailer, error)
+                      && resolve(handle, "avio_open", f.open, error)
+                      && resolve(handle, "avio_flush", f.flush, error)
+                      && resolve(handle, "avio_closep", f.closep, error)
+                      && resolve(handle, "avformat_open_input", f.openInput, error)
+                      && resolve(handle, "avformat_find_stream_info", f.findStreamInfo, error)
+                      && resolve(handle, "av_find_best_stream", f.findBestStream, error)
+                      && resolve(handle, "av_read_frame", f.readFrame, error)
+                      && resolve(handle, "avformat_close_input", f.closeInput, error);
     return loaded;
 }
 

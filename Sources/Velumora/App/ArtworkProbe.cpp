@@ -84,7 +84,7 @@ int ArtworkProbe::run(const QString &artist, const QString &title, QTextStream &
     }
     // A cover that is not there is an answer; a server that does not answer is not.
     if ((*cover)->retryLater) {
-        out << "Cover: none, no answer from " << address(*found->artwork) << '\n';
+        out << "Cover: none, no answer from " << address(ImageCache::fetchable(*found->artwork).value_or(*found->artwork)) << '\n';
         return 1;
     }
     out << "Cover: none\n";

@@ -216,7 +216,10 @@ const QList<Row> &rows()
          }},
         {"--probe-logos",
          [](const QString &option, const QStringList &words) -> std::optional<Diagnostics::Request> {
-             const qint64 count = Diagnostics::count(words, 0, 40);
+             const auto read = Diagnostics::count(words, 0, 40);
+             if (!read)
+                 return refusal(option, read.error());
+             const qint64 count = *read;
              return Diagnostics::Request{option, {QString::number(count)},
                                          [count](QTextStream &out) { return LogoProbe::run(count, CatalogProbe::catalog(), out); }, true};
          }},
@@ -226,7 +229,10 @@ const QList<Row> &rows()
          }},
         {"--probe-switching",
          [](const QString &option, const QStringList &words) -> std::optional<Diagnostics::Request> {
-             const qint64 rounds = Diagnostics::count(words, 0, 400);
+             const auto read = Diagnostics::count(words, 0, 400);
+             if (!read)
+                 return refusal(option, read.error());
+             const qint64 rounds = *read;
              return Diagnostics::Request{option, {QString::number(rounds)},
                                          [rounds](QTextStream &out) { return Diagnostics::probeSwitching(rounds, out); }};
          }},
@@ -424,32 +430,51 @@ bool Diagnostics::passes(const StreamProbe::Result &result)
     return result.decodedSeconds > 0 && !result.error;
 }
 
+namespace {
+
+// A word in plain decimal notation (optional sign, fraction and exponent).
+bool isDecimal(const QString &word)
+{
+    static const QRegularExpression decimal(QStringLiteral("^[+-]?([0-9]+(\\.[0-9]*)?|\\.[0-9]+)([eE][+-]?[0-9]+)?$"));
+    return decimal.match(word).hasMatch();
+}
+
+// A word meant as a number that no double holds: the words of infinity and NaN, or a decimal
+// beyond a double's range (too small a number reads as 0, which is the number meant).
+bool isNotFinite(const QString &word)
+{
+    static const QRegularExpression notFinite(QStringLiteral("^[+-]?(inf|infinity|nan)$"), QRegularExpression::CaseInsensitiveOption);
+    if (notFinite.match(word).hasMatch())
+        return true;
+    if (!isDecimal(word))
+        return false;
+    bool ok = false;
+    const double value = word.toDouble(&ok); // the C locale, whatever the user's
+    return !std::isfinite(value) || (!ok && value != 0);
+}
+
+} // namespace
+
 Expected<double, QString> Diagnostics::seconds(const QStringList &words, qsizetype index, double fallback)
 {
     if (index >= words.size())
         return fallback;
-    static const QRegularExpression decimal(QStringLiteral("^[+-]?([0-9]+(\\.[0-9]*)?|\\.[0-9]+)([eE][+-]?[0-9]+)?$"));
-    static const QRegularExpression notFinite(QStringLiteral("^[+-]?(inf|infinity|nan)$"), QRegularExpression::CaseInsensitiveOption);
     const QString &word = words.at(index);
-    const QString refused = QStringLiteral("Not a number of seconds from 0 to %1: %2").arg(longestSeconds).arg(word);
-    if (notFinite.match(word).hasMatch())
-        return Unexpected(refused);
-    if (!decimal.match(word).hasMatch())
+    if (isNotFinite(word))
+        return Unexpected(QStringLiteral("Not a number of seconds from 0 to %1: %2").arg(longestSeconds).arg(word));
+    if (!isDecimal(word))
         return fallback;
-    bool ok = false;
-    const double value = word.toDouble(&ok); // the C locale, whatever the user's
-    // Too small a number reads as 0 (and not ok): that is the number meant; too large is not.
-    if (!std::isfinite(value) || (!ok && value != 0))
-        return Unexpected(refused);
-    return std::clamp(value, 0.0, longestSeconds);
+    return std::clamp(word.toDouble(), 0.0, longestSeconds);
 }
 
-qint64 Diagnostics::count(const QStringList &words, qsizetype index, qint64 fallback)
+Expected<qint64, QString> Diagnostics::count(const QStringList &words, qsizetype index, qint64 fallback)
 {
     qint64 value = fallback;
     if (index < words.size()) {
         static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]+$"));
         const QString &word = words.at(index);
+        if (isNotFinite(word))
+            return Unexpected(QStringLiteral("Not a whole number from 0 to %1: %2").arg(largestCount).arg(word));
         bool ok = false;
         const qint64 read = whole.match(word).hasMatch() ? word.toLongLong(&ok) : 0; // not ok past the 64-bit range
         if (ok)

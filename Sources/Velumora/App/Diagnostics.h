@@ -66,8 +66,9 @@ struct Diagnostics {
     // NaN are an error (the text to print).
     [[nodiscard]] static Expected<double, QString> seconds(const QStringList &words, qsizetype index, double fallback);
     // A COUNT or ROUNDS word: a whole decimal number with an optional sign that fits in 64 bits,
-    // held to 0…largestCount; else the default.
-    [[nodiscard]] static qint64 count(const QStringList &words, qsizetype index, qint64 fallback);
+    // held to 0…largestCount; else the default. A number no double holds (as for seconds) is an
+    // error (the text to print).
+    [[nodiscard]] static Expected<qint64, QString> count(const QStringList &words, qsizetype index, qint64 fallback);
 
     // Each output device in turn under one graph with an equalizer and half volume, then back to
     // the system's output: 0 when each took over, 1 otherwise.

@@ -3,13 +3,37 @@
 #include "Velumora/App/ProbeSettings.h"
 #include "Velumora/App/ProbeText.h"
 #include "Velumora/App/ProbeWait.h"
+#include "Velumora/Model/LibraryStore.h"
 #include "Velumora/Model/Services/ImageCache.h"
 #include "Velumora/Model/Services/LogoBox.h"
+
+#include <QSet>
 
 #include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
+
+QList<Station> LogoProbe::withLogos(const StationCatalog &catalog, const std::optional<Library> &library)
+{
+    QList<Station> found;
+    QSet<QString> listed;
+    const auto take = [&found, &listed](const Station &station) {
+        if (station.logo && !listed.contains(station.id)) {
+            listed.insert(station.id);
+            found.append(station);
+        }
+    };
+    for (const Station &station : catalog.stations())
+        take(station);
+    // The library's own records are those the catalog does not hold: the directory's and the
+    // listener's stations.
+    if (library)
+        for (const QString &id : library->stationIDs())
+            if (const auto record = library->stations.constFind(id); record != library->stations.cend())
+                take(*record);
+    return found;
+}
 
 int LogoProbe::run(qint64 count, const StationCatalog &catalog, QTextStream &out)
 {
@@ -30,11 +54,12 @@ int LogoProbe::run(qint64 count, const StationCatalog &catalog, QTextStream &out
 
     // The boxes end before the cache they load through.
     std::vector<std::pair<Station, std::unique_ptr<LogoBox>>> boxes;
-    for (const Station &station : catalog.stations()) {
+    const QList<Station> named = withLogos(catalog, LibraryStore(LibraryStore::standardFolder()).loadLibrary());
+    if (named.isEmpty())
+        out << "No station of the catalog or the library names a logo\n";
+    for (const Station &station : named) {
         if (qint64(boxes.size()) >= count)
             break;
-        if (!station.logo)
-            continue;
         auto box = std::make_unique<LogoBox>(cache, LogoBox::firstRetry);
         box->load(*station.logo);
         boxes.emplace_back(station, std::move(box));

@@ -18,12 +18,11 @@
 
 namespace {
 
-const QString mprisName = QStringLiteral("org.mpris.MediaPlayer2.") + QLatin1String(MprisNowPlaying::busSuffix);
-
-// The controls' properties as a client of the bus reads them; empty when there is no answer.
-QVariantMap readPlayer(const QDBusConnection &bus)
+// The controls' properties as a client of the bus reads them from `owner`; empty when there is no
+// answer.
+QVariantMap readPlayer(const QDBusConnection &bus, const QString &owner)
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(mprisName, QStringLiteral("/org/mpris/MediaPlayer2"),
+    QDBusMessage call = QDBusMessage::createMethodCall(owner, QStringLiteral("/org/mpris/MediaPlayer2"),
                                                        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("GetAll"));
     call << QStringLiteral("org.mpris.MediaPlayer2.Player");
     // The answer comes from this very thread's objects: the events must keep turning meanwhile.
@@ -66,9 +65,11 @@ int NowPlayingProbe::run(const StationCatalog &catalog, QTextStream &out)
     model.player()->setState(PlaybackState::playing);
     model.player()->setTrack(TrackInfo{QLatin1String(sampleArtist), QLatin1String(sampleTitle)});
 
-    // Read as any other client reads it, over a connection of its own.
+    // Read as any other client reads it, over a connection of its own, from this process's own
+    // name on the bus: while the player runs it holds the well-known name.
+    const QString owner = QDBusConnection::sessionBus().baseService();
     const QDBusConnection reader = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("velumora-probe-reader"));
-    const QVariantMap playing = readPlayer(reader);
+    const QVariantMap playing = readPlayer(reader, owner);
     const QVariantMap metadata = metadataOf(playing);
     const auto text = [&metadata](const char *key) -> std::optional<QString> {
         const QVariant value = metadata.value(QLatin1String(key));
@@ -88,7 +89,7 @@ int NowPlayingProbe::run(const StationCatalog &catalog, QTextStream &out)
         << (state.isEmpty() ? QStringLiteral("-") : state) << '\n';
 
     model.player()->togglePlayPause();
-    const QString after = readPlayer(reader).value(QStringLiteral("PlaybackStatus")).toString();
+    const QString after = readPlayer(reader, owner).value(QStringLiteral("PlaybackStatus")).toString();
     out << "After pause: " << (after == QLatin1String("Paused") ? "paused" : "not paused") << '\n';
 
     // The controls show the listener's own picture or a downloaded logo, which a model without a

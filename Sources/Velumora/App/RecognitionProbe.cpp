@@ -132,7 +132,8 @@ int RecognitionProbe::run(const QString &stationID, double seconds, const Statio
         out << "Recognition failed: " << answer->message() << " (" << answer->details().value_or(QStringLiteral("-")) << ")\n";
         return 1;
     case RecognitionResult::notAllowed:
-        out << "Recognition refuses: " << answer->message() << '\n';
+        // A refusal carries no message of its own, only what the service answered.
+        out << "Recognition refuses: " << answer->details().value_or(QStringLiteral("-")) << '\n';
         return 1;
     }
     return 1;

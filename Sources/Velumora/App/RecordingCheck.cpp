@@ -116,7 +116,7 @@ bool RecordingCheck::run(const QList<RecordedTrack> &tracks, const std::optional
     if (expect) {
         for (const auto &[name, seconds] : *expect) {
             // Lengths printed with one decimal that differ by 0.5 must match whatever the last bits say.
-            const auto found = std::find_if(measured.begin(), measured.end(), [&](const std::pair<QString, double> &entry) {
+            const auto found = std::find_if(measured.begin(), measured.end(), [&, &name = name, seconds = seconds](const std::pair<QString, double> &entry) {
                 return entry.first == name && std::abs(entry.second - seconds) <= tolerance + 1e-9;
             });
             if (found == measured.end()) {

@@ -102,13 +102,15 @@ void StreamAttempt::handle(const SourceEvent &event)
                    [&](const SourceEvent::End &end) {
                        if (!m_handlers.onEnd)
                            return;
-                       if (!end.error) {
-                           m_handlers.onEnd(std::nullopt);
-                           return;
+                       std::optional<StreamError> error;
+                       if (end.error) {
+                           const StreamFailure *failure = end.error->get<StreamFailure>();
+                           error = StreamError{end.error->description(),
+                                               failure && failure->kind == StreamFailure::Kind::insecureRedirect};
+                           if (failure && failure->kind == StreamFailure::Kind::status)
+                               error->statusCode = failure->statusCode;
                        }
-                       const StreamFailure *failure = end.error->get<StreamFailure>();
-                       m_handlers.onEnd(StreamError{end.error->description(),
-                                                    failure && failure->kind == StreamFailure::Kind::insecureRedirect});
+                       m_handlers.onEnd(error);
                    },
                },
                event.value);

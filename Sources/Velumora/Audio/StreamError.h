@@ -5,12 +5,16 @@
 
 #include <QString>
 
+#include <optional>
+
 struct StreamError {
     // The user-facing description, in the user's language.
     QString description;
     // A secure address sent the player on to a plain one: what the listener is told when the
     // station gives nothing else.
     bool insecureRedirect = false;
+    // The server's status when it answered with one that carries no stream (404, 503…).
+    std::optional<qint64> statusCode {};
 
     bool operator==(const StreamError &) const = default;
 };

@@ -136,6 +136,9 @@ void StreamProbe::open(const QUrl &url)
         if (const auto format = m_stream->formatDescription())
             m_result.format = format;
         std::optional<QString> message;
+        // A server that answered with an error status did answer.
+        if (error && error->statusCode && !m_result.answer)
+            m_result.answer = QStringLiteral("HTTP ") + QString::number(*error->statusCode);
         if (error)
             message = error->description;
         else if (m_result.decodedSeconds < m_target)

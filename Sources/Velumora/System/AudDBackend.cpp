@@ -1,5 +1,6 @@
 #include "Velumora/System/AudDBackend.h"
 
+#include "VelumoraCore/JsonObjectReader.h"
 #include "VelumoraCore/UserAgent.h"
 
 #include <QHttpMultiPart>
@@ -100,9 +101,11 @@ Expected<QList<RecognitionMatch>, RecognitionError> AudDBackend::read(int httpSt
     // The service's own error, in the body of an error status or of a 200.
     std::optional<RecognitionError> serviceError;
     if (parseError.error == QJsonParseError::NoError && answer.value(QLatin1String("status")).toString() == QLatin1String("error")) {
-        const QJsonValue code = answer.value(QLatin1String("error")).toObject().value(QLatin1String("error_code"));
-        if (code.isDouble())
-            serviceError = RecognitionError{QLatin1String(RecognitionError::auddDomain), qint64(code.toDouble())};
+        // Codes are whole numbers; any other number (1e300 has no 64-bit form) is no code.
+        const std::optional<qint64> code =
+            JsonObjectReader::integer(answer.value(QLatin1String("error")).toObject().value(QLatin1String("error_code")));
+        if (code)
+            serviceError = RecognitionError{QLatin1String(RecognitionError::auddDomain), *code};
         else
             serviceError = RecognitionError{QLatin1String(RecognitionError::answerDomain), RecognitionError::unexpectedShape};
     }

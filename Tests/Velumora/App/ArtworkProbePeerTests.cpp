@@ -10,8 +10,12 @@
 #include "Support/TestCertificates.h"
 #include "Velumora/App/CatalogProbe.h"
 #include "Velumora/App/Diagnostics.h"
+#include "Velumora/App/LogoProbe.h"
+#include "Velumora/Model/LibraryStore.h"
+#include "VelumoraCore/AppIdentity.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QColor>
 #include <QDir>
 #include <QDirIterator>
@@ -91,6 +95,15 @@ public:
         file.write(QJsonDocument(QJsonObject{{"version", 1}, {"stations", stations}}).toJson());
         environment.insert(QString::fromLatin1(CatalogProbe::catalogVariable), file.fileName());
     }
+    // The listener's library, as the program keeps it.
+    void writeLibrary(const Library &library)
+    {
+        const QString folder = QDir(environment.value(QStringLiteral("XDG_DATA_HOME"))).filePath(QLatin1String(AppIdentity::name));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QFile file(QDir(folder).filePath(QLatin1String(LibraryStore::libraryFile)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(library.toJson()).toJson());
+    }
     // Every file of the home but the settings and the catalog.
     [[nodiscard]] QStringList left() const
     {
@@ -104,7 +117,7 @@ public:
     // This process takes the home's settings folder and catalog.
     void enterHere() const
     {
-        for (const char *name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "VELUMORA_PROBE_CATALOG"})
+        for (const char *name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "VELUMORA_PROBE_CATALOG"})
             if (environment.contains(QLatin1String(name)))
                 qputenv(name, environment.value(QLatin1String(name)).toLocal8Bit());
     }
@@ -166,6 +179,11 @@ TEST_F(ArtworkProbeTest, TheTrackServiceOfTheSettingsAnswers)
          song({{"collectionName", "Аль\x1b[2Jбом"}, {"artworkUrl100", QString(refusedCover).replace("600x600", "100x100")}}),
          {QStringLiteral("Album: Аль\uFFFD[2Jбом, length -"), QStringLiteral("Apple Music: -"),
           QStringLiteral("Cover: none, no answer from ") + refusedCover},
+         1},
+        // A plain address is fetched over https, and the report names what was tried.
+        {"a plain cover address",
+         song({{"artworkUrl100", QString(refusedCover).replace("600x600", "100x100").replace("https:", "http:")}}),
+         {QStringLiteral("Album: -, length -"), QStringLiteral("Apple Music: -"), QStringLiteral("Cover: none, no answer from ") + refusedCover},
          1},
     };
     for (const Case &c : cases) {
@@ -274,6 +292,43 @@ TEST_F(LogoProbeTest, TheFirstLogosOfTheCatalogAreLoadedAndMeasured)
                                   QStringLiteral("2 of 4 logos show (1 fill their square)")}));
     EXPECT_EQ(logos.requestCount(), 4) << "one request per logo, none beyond the count";
     EXPECT_EQ(home.left(), QStringList()) << "the pictures are kept nowhere of the listener's";
+}
+
+TEST_F(LogoProbeTest, TheLibrarysStationsLogosAreLoadedAfterTheCatalogs)
+{
+    VELUMORA_TRUST_TEST_CERTIFICATES();
+    HttpFixture logos(HttpFixture::Options{HttpFixture::Security::tls});
+    ASSERT_TRUE(logos.isListening()) << logos.errorString().toStdString();
+    logos.route("/square.png", HttpFixture::Response::ok(png(200, 200, QColor(10, 90, 160)), "image/png"));
+    logos.route("/wide.png", HttpFixture::Response::ok(png(300, 120, QColor(10, 90, 160)), "image/png"));
+    // As the shipped catalog: no station names a logo.
+    home.useCatalog({station(QStringLiteral("a"), QStringLiteral("Catalog"), std::nullopt)});
+    Library library;
+    const auto record = [](const QString &id, const QString &name, const std::optional<QString> &logo) {
+        return *Station::fromJson(station(id, name, logo));
+    };
+    library.add(QStringLiteral("a"));
+    library.add(QStringLiteral("dir-1"), std::nullopt, std::nullopt, record(QStringLiteral("dir-1"), QStringLiteral("Directory"), logos.url(QStringLiteral("/square.png")).toString()));
+    library.add(QStringLiteral("own:1"), std::nullopt, std::nullopt, record(QStringLiteral("own:1"), QStringLiteral("Own"), std::nullopt));
+    library.add(QStringLiteral("own:2"), std::nullopt, std::nullopt, record(QStringLiteral("own:2"), QStringLiteral("Own wide"), logos.url(QStringLiteral("/wide.png")).toString()));
+    home.writeLibrary(library);
+    const QStringList written = home.left();
+    home.enterHere();
+    QCoreApplication::setApplicationName(QLatin1String(AppIdentity::name));
+    const auto [status, lines] = runHere({QStringLiteral("--probe-logos")});
+    EXPECT_EQ(status, 0) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("OK   Directory: 200 px, fills"), QStringLiteral("OK   Own wide: 120 px"),
+                                  QStringLiteral("2 of 2 logos show (1 fill their square)")}));
+    EXPECT_EQ(home.left(), written) << "the library is only read, the pictures kept nowhere of the listener's";
+}
+
+TEST_F(LogoProbeTest, WithNoStationNamingALogoTheTestSaysSoAndFails)
+{
+    home.useCatalog({station(QStringLiteral("a"), QStringLiteral("Catalog"), std::nullopt)});
+    const ProgramRun run = ProgramRun::velumora({QStringLiteral("--probe-logos")}, home.environment);
+    EXPECT_EQ(run.status, 1) << run.describe().toStdString();
+    EXPECT_EQ(run.lines, (QStringList{QStringLiteral("No station of the catalog or the library names a logo"),
+                                      QStringLiteral("0 of 0 logos show (0 fill their square)")}));
 }
 
 TEST_F(LogoProbeTest, WithTheLogoServerStoppedNoLogoShowsAndTheTestFails)

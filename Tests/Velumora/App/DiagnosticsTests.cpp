@@ -9,6 +9,19 @@
 
 namespace {
 
+// What a number word read as: the value, or the refusal's text (the given start and the word).
+template <typename T>
+void expectWord(const Expected<T, QString> &read, const char *word, const std::optional<T> &expected, const QString &refusal)
+{
+    if (!expected) {
+        ASSERT_FALSE(read.has_value()) << word;
+        EXPECT_EQ(read.error(), refusal + QLatin1String(word));
+        return;
+    }
+    ASSERT_TRUE(read.has_value()) << word;
+    EXPECT_EQ(*read, *expected) << word;
+}
+
 TEST(Diagnostics, SecondsWordsAreDecimalNumbersHeldToADayOrTheDefault)
 {
     struct Case {
@@ -24,34 +37,29 @@ TEST(Diagnostics, SecondsWordsAreDecimalNumbersHeldToADayOrTheDefault)
         {"1e400", std::nullopt}, {"-1e400", std::nullopt}, {"inf", std::nullopt}, {"-Infinity", std::nullopt},
         {"nan", std::nullopt},   {"NaN", std::nullopt},
     };
-    for (const Case &c : cases) {
-        const auto read = Diagnostics::seconds({QString::fromLatin1(c.word)}, 0, 5);
-        if (!c.seconds) {
-            ASSERT_FALSE(read.has_value()) << c.word;
-            EXPECT_EQ(read.error(), QStringLiteral("Not a number of seconds from 0 to 86400: ") + QLatin1String(c.word));
-            continue;
-        }
-        ASSERT_TRUE(read.has_value()) << c.word;
-        EXPECT_EQ(*read, *c.seconds) << c.word;
-    }
-    const auto missing = Diagnostics::seconds({}, 0, 5);
-    ASSERT_TRUE(missing.has_value());
-    EXPECT_EQ(*missing, 5) << "a missing word gives the default";
+    for (const Case &c : cases)
+        expectWord(Diagnostics::seconds({QString::fromLatin1(c.word)}, 0, 5), c.word, c.seconds,
+                   QStringLiteral("Not a number of seconds from 0 to 86400: "));
+    expectWord(Diagnostics::seconds({}, 0, 5), "(a missing word gives the default)", std::optional<double>(5), QString());
 }
 
 TEST(Diagnostics, CountWordsAreWholeNumbersHeldToAMillionOrTheDefault)
 {
     struct Case {
         const char *word;
-        qint64 expected;
+        std::optional<qint64> expected; // none: refused
     };
     const Case cases[] = {{"12", 12},       {"+7", 7},         {"-3", 0},          {"0", 0},      {"1000000", 1000000},
                           {"1000001", 1000000}, {"9223372036854775807", 1000000}, {"-9223372036854775808", 0},
                           {"9223372036854775808", 400}, {"1.0", 400}, {"1e3", 400}, {" 5", 400}, {"", 400}, {"x", 400},
-                          {"12abc", 400}};
+                          {"12abc", 400},
+                          // No finite number at all, as for seconds.
+                          {"1e400", std::nullopt}, {"-1e400", std::nullopt}, {"nan", std::nullopt}, {"+inf", std::nullopt},
+                          {"Infinity", std::nullopt}};
     for (const Case &c : cases)
-        EXPECT_EQ(Diagnostics::count({QString::fromLatin1(c.word)}, 0, 400), c.expected) << c.word;
-    EXPECT_EQ(Diagnostics::count({}, 0, 400), 400) << "no word";
+        expectWord(Diagnostics::count({QString::fromLatin1(c.word)}, 0, 400), c.word, c.expected,
+                   QStringLiteral("Not a whole number from 0 to 1000000: "));
+    expectWord(Diagnostics::count({}, 0, 400), "(no word)", std::optional<qint64>(400), QString());
 }
 
 TEST(Diagnostics, TheFirstCompleteOptionInTheTableWins)
@@ -145,6 +153,9 @@ TEST(Diagnostics, TheFirstCompleteOptionInTheTableWins)
         {{QStringLiteral("--probe-switching"), QStringLiteral("-5")}, QStringLiteral("--probe-switching"), {QStringLiteral("0")}},
         {{QStringLiteral("--probe-switching"), QStringLiteral("99999999999")}, QStringLiteral("--probe-switching"), {QStringLiteral("1000000")}},
         {{QStringLiteral("--probe-switching"), QStringLiteral("12abc")}, QStringLiteral("--probe-switching"), {QStringLiteral("400")}},
+        {{QStringLiteral("--probe-switching"), QStringLiteral("1e400")}, QStringLiteral("--probe-switching"), {QStringLiteral("error")}},
+        {{QStringLiteral("--probe-switching"), QStringLiteral("nan")}, QStringLiteral("--probe-switching"), {QStringLiteral("error")}},
+        {{QStringLiteral("--probe-logos"), QStringLiteral("-inf")}, QStringLiteral("--probe-logos"), {QStringLiteral("error")}},
     };
     for (const Case &c : cases) {
         const QStringList arguments = QStringList{QStringLiteral("velumora")} + c.arguments;
@@ -163,7 +174,8 @@ TEST(Diagnostics, ANumberThatIsNotFiniteEndsItsTestWithAnError)
     QString printed;
     QTextStream out(&printed);
     EXPECT_EQ(Diagnostics::run({QStringLiteral("velumora"), QStringLiteral("--probe-catalog"), QStringLiteral("1e400")}, out), 1);
-    EXPECT_EQ(printed, QStringLiteral("Not a number of seconds from 0 to 86400: 1e400\n"));
+    EXPECT_EQ(Diagnostics::run({QStringLiteral("velumora"), QStringLiteral("--probe-switching"), QStringLiteral("nan")}, out), 1);
+    EXPECT_EQ(printed, QStringLiteral("Not a number of seconds from 0 to 86400: 1e400\nNot a whole number from 0 to 1000000: nan\n"));
 }
 
 TEST(Diagnostics, TheDiagnosisNamesTheBuildTheProgramAndTheCatalog)

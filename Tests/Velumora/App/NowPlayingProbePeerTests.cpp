@@ -6,6 +6,8 @@
 #include "Support/QtPrinters.h"
 #include "Velumora/App/CatalogProbe.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -38,6 +40,20 @@ TEST_F(NowPlayingProbeTest, TheControlsShowTheStationTheTitleAndThePause)
     ASSERT_EQ(run.status, 0) << run.describe().toStdString();
     EXPECT_EQ(run.lines, (QStringList{QStringLiteral("Title Probe Song, artist Velumora, station Українське радіо, artwork false, state Playing"),
                                       QStringLiteral("After pause: paused"), QStringLiteral("Now Playing OK")}));
+}
+
+TEST_F(NowPlayingProbeTest, WhileThePlayerHoldsTheControlsNameTheTestReadsItsOwn)
+{
+    // A running player owns the well-known name and answers for its own station, not the test's.
+    QDBusConnection player = QDBusConnection::connectToBus(bus.address(), QStringLiteral("now-playing-player"));
+    ASSERT_TRUE(player.isConnected());
+    const QString name = QStringLiteral("org.mpris.MediaPlayer2.velumora");
+    ASSERT_EQ(player.interface()->registerService(name).value(), QDBusConnectionInterface::ServiceRegistered);
+    const ProgramRun run = ProgramRun::velumora({QStringLiteral("--probe-now-playing")}, environment);
+    EXPECT_EQ(run.status, 0) << run.describe().toStdString();
+    EXPECT_EQ(run.lines.value(2), QStringLiteral("Now Playing OK")) << run.describe().toStdString();
+    EXPECT_EQ(player.interface()->serviceOwner(name).value(), player.baseService()) << "the player keeps its name";
+    QDBusConnection::disconnectFromBus(QStringLiteral("now-playing-player"));
 }
 
 TEST_F(NowPlayingProbeTest, WithoutTheSessionBusNothingIsShown)

@@ -44,16 +44,28 @@ TEST_F(ProbeCommandTest, AMountThatPlaysPasses)
     EXPECT_TRUE(run.errors.isEmpty()) << run.errors.toStdString();
 }
 
-TEST_F(ProbeCommandTest, ARefusedPortFails)
+TEST_F(ProbeCommandTest, AStreamThatDoesNotPlayFailsAndSaysWhetherTheServerAnswered)
 {
-    const QString refused = QStringLiteral("http://127.0.0.1:%1/live.mp3").arg(PeerTools::freeTcpPort());
-    const ProgramRun run = ProgramRun::velumora({QStringLiteral("--probe-stream"), refused, QStringLiteral("3")});
-    ASSERT_EQ(run.status, 1) << run.describe().toStdString();
-    ASSERT_GE(run.lines.size(), 4) << run.describe().toStdString();
-    EXPECT_EQ(run.lines[0], QStringLiteral("FAIL ") + refused);
-    EXPECT_EQ(run.lines[1], QStringLiteral("     answer: none, type: none, bitrate: ?, name: none"));
-    EXPECT_EQ(run.lines[2], QStringLiteral("     format: unknown, decoded: 0.0 s"));
-    EXPECT_TRUE(run.lines[3].startsWith(QStringLiteral("     error: "))) << run.lines[3].toStdString();
+    web.route("/gone.mp3", HttpFixture::Response::notFound());
+    web.route("/busy.mp3", HttpFixture::Response::raw("HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"));
+    struct Case {
+        QString address;
+        QString answer;
+    };
+    const Case cases[] = {
+        {QStringLiteral("http://127.0.0.1:%1/live.mp3").arg(PeerTools::freeTcpPort()), QStringLiteral("none")},
+        {web.url(QStringLiteral("/gone.mp3")).toString(), QStringLiteral("HTTP 404")},
+        {web.url(QStringLiteral("/busy.mp3")).toString(), QStringLiteral("HTTP 503")},
+    };
+    for (const Case &c : cases) {
+        const ProgramRun run = ProgramRun::velumora({QStringLiteral("--probe-stream"), c.address, QStringLiteral("3")});
+        ASSERT_EQ(run.status, 1) << run.describe().toStdString();
+        ASSERT_GE(run.lines.size(), 4) << run.describe().toStdString();
+        EXPECT_EQ(run.lines[0], QStringLiteral("FAIL ") + c.address);
+        EXPECT_EQ(run.lines[1], QStringLiteral("     answer: %1, type: none, bitrate: ?, name: none").arg(c.answer));
+        EXPECT_EQ(run.lines[2], QStringLiteral("     format: unknown, decoded: 0.0 s"));
+        EXPECT_TRUE(run.lines[3].startsWith(QStringLiteral("     error: "))) << run.lines[3].toStdString();
+    }
 }
 
 TEST_F(ProbeCommandTest, TheReportCarriesNoUserNameOrPassword)

@@ -119,6 +119,26 @@ TEST_F(RecognitionProbeTest, WithTheServiceStoppedRecognitionFails)
     EXPECT_TRUE(run.lines.last().startsWith(QStringLiteral("Recognition failed: "))) << run.describe().toStdString();
 }
 
+TEST_F(RecognitionProbeTest, ARefusalNamesWhatTheServiceAnswered)
+{
+    struct Case {
+        HttpFixture::Response answer;
+        QString line;
+    };
+    const Case cases[] = {
+        {HttpFixture::Response::raw("HTTP/1.1 403 Forbidden\r\nContent-Length: 2\r\nConnection: close\r\n\r\n{}"), QStringLiteral("Recognition refuses: HTTP 403")},
+        {json(R"({"status":"error","error":{"error_code":901,"error_message":"limit"}})"), QStringLiteral("Recognition refuses: AudD 901")},
+    };
+    const QString mount = icecast.url(QStringLiteral("/live.mp3")).toString();
+    for (const Case &c : cases) {
+        service.route("/", c.answer);
+        const ProgramRun run = listen(mount, QStringLiteral("7"));
+        EXPECT_EQ(run.status, 1) << run.describe().toStdString();
+        ASSERT_FALSE(run.lines.isEmpty()) << run.describe().toStdString();
+        EXPECT_EQ(run.lines.last(), c.line) << run.describe().toStdString();
+    }
+}
+
 TEST_F(RecognitionProbeTest, WithTheStreamStoppedThereIsTooLittleSound)
 {
     const auto stopped = icecast.stopSource(QStringLiteral("/live.mp3"));

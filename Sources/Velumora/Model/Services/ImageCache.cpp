@@ -132,8 +132,10 @@ bool isImageType(const QByteArray &contentType)
     return contentType.trimmed().toLower().startsWith("image/");
 }
 
-// The address to fetch: https as it is, http as https, nothing else.
-std::optional<QUrl> fetchable(const QUrl &address)
+
+} // namespace
+
+std::optional<QUrl> ImageCache::fetchable(const QUrl &address)
 {
     if (address.scheme() == QLatin1String("https") && address.isValid() && !address.host().isEmpty())
         return address;
@@ -145,8 +147,6 @@ std::optional<QUrl> fetchable(const QUrl &address)
         return std::nullopt;
     return secure;
 }
-
-} // namespace
 
 class ImageCache::Private {
 public:
@@ -227,7 +227,7 @@ void ImageCache::Private::load(const QUrl &address, int minimumPixels, const std
             }
         }
     }
-    const std::optional<QUrl> target = fetchable(address);
+    const std::optional<QUrl> target = ImageCache::fetchable(address);
     if (!target) {
         answer(Answer{std::nullopt, false});
         return;

@@ -72,6 +72,8 @@ public:
     [[nodiscard]] static QImage fitted(const QImage &image);
     // The reader's picture, decoded to fit largestSide and turned as its file says.
     [[nodiscard]] static QImage read(QImageReader &reader);
+    // The address a picture is fetched from: https as it is, http as https, nothing else.
+    [[nodiscard]] static std::optional<QUrl> fetchable(const QUrl &address);
     // The shorter side of a picture in pixels; 0 for none.
     [[nodiscard]] static int pixels(const QImage &image);
     // The file name of an address: the first 16 bytes of the SHA-256 of its text, in hex.

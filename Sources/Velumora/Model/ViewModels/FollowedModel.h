@@ -69,14 +69,13 @@ public:
         AppModel *model = get();
         if (!model)
             return;
-        auto *object = const_cast<Receiver *>(receiver);
-        for (const Signal &signal : signals)
-            m_connections.append(signal.connect(model, receiver, [object, slot] {
-                if constexpr (std::is_member_function_pointer_v<Slot>)
-                    (object->*slot)();
-                else
-                    slot();
-            }));
+        for (const Signal &signal : signals) {
+            if constexpr (std::is_member_function_pointer_v<Slot>)
+                m_connections.append(
+                    signal.connect(model, receiver, [object = const_cast<Receiver *>(receiver), slot] { (object->*slot)(); }));
+            else
+                m_connections.append(signal.connect(model, receiver, [slot] { slot(); }));
+        }
     }
 
 private:
