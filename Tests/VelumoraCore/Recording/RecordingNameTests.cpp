@@ -294,6 +294,12 @@ TEST_F(Folder, AFileLinkedOutOfTheFolderIsRefused)
     outside.close();
     ASSERT_TRUE(link(outside.fileName(), "a.mp3"));
     EXPECT_EQ(placed(recordings(), "a.mp3"), std::nullopt);
+    // A sibling whose name begins with the folder's is outside too.
+    QFile sibling(dir.filePath("Recordings-2/b.mp3"));
+    ASSERT_TRUE(sibling.open(QIODevice::WriteOnly));
+    sibling.close();
+    ASSERT_TRUE(link(sibling.fileName(), "b.mp3"));
+    EXPECT_EQ(placed(recordings(), "b.mp3"), std::nullopt);
 }
 
 TEST_F(Folder, ALinkToNothingIsRefused)
