@@ -53,6 +53,12 @@ struct AudioFileEncoder::Private {
     PacketHandle packet;
     qint64 nextPts = 0;
     bool finished = false;
+    // FLAC plays up to its last whole frame: how far the file holds whole frames, -1 for a
+    // container that needs its index written at the end.
+    qint64 whole = -1;
+    bool keepsWhole = false;
+
+    void markWhole();
 
     Expected<void, QString> drain(bool final);
     Expected<void, QString> encode(AVFrame *input);
@@ -129,6 +135,8 @@ Expected<std::unique_ptr<AudioFileEncoder>, QString> AudioFileEncoder::create(co
         return Unexpected(ffmpegErrorText(status));
     if (const int status = format->writeHeader(container, nullptr); status < 0)
         return Unexpected(ffmpegErrorText(status));
+    d->keepsWhole = codec == Codec::flac;
+    d->markWhole();
 
     d->fifo.reset(av_audio_fifo_alloc(context->sample_fmt, channels, std::max(context->frame_size, 4096)));
     d->frame.reset(av_frame_alloc());
@@ -234,6 +242,20 @@ Expected<void, QString> AudioFileEncoder::Private::drain(bool final)
     return {};
 }
 
+void AudioFileEncoder::Private::markWhole()
+{
+    if (!keepsWhole || !container->pb || container->pb->error < 0)
+        return;
+    FormatLibrary::get()->flush(container->pb);
+    if (container->pb->error == 0)
+        whole = container->pb->pos;
+}
+
+std::optional<qint64> AudioFileEncoder::wholeLength() const
+{
+    return d->whole >= 0 ? std::optional<qint64>(d->whole) : std::nullopt;
+}
+
 Expected<void, QString> AudioFileEncoder::Private::encode(AVFrame *input)
 {
     if (const int status = avcodec_send_frame(encoder.get(), input); status < 0)
@@ -250,6 +272,7 @@ Expected<void, QString> AudioFileEncoder::Private::encode(AVFrame *input)
         av_packet_unref(packet.get());
         if (written < 0)
             return Unexpected(ffmpegErrorText(written));
+        markWhole();
     }
     // A full disk shows first as the output's sticky error.
     if (container->pb && container->pb->error < 0)

@@ -37,6 +37,11 @@ public:
     // is incomplete and must not count as finished.
     Expected<void, QString> finish();
 
+    // For FLAC, how many bytes at the file's start hold the header and whole frames, all written
+    // out: after a failure the file cut there still plays. None for MPEG-4, which plays only once
+    // finished.
+    [[nodiscard]] std::optional<qint64> wholeLength() const;
+
     [[nodiscard]] int sampleRate() const;
     [[nodiscard]] int channels() const;
     [[nodiscard]] qint64 bitRate() const;

@@ -1,7 +1,10 @@
 #include "Platform/OggPageScanner.h"
 
+#include "Platform/OggPacketDuration.h"
+
 #include <ogg/ogg.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -32,6 +35,10 @@ struct OggPageScanner::Private {
     int headersSeen = 0;
     QByteArray headers;
     qint64 lastGranule = 0;
+    // The stream's position before its first audio page is not known yet: a stream joined
+    // mid-way starts at its running position, which only the page's own length tells.
+    bool firstAudio = false;
+    std::unique_ptr<OggPacketDuration> durations;
     int sampleRate = 0;
     // Bytes handed to the sync layer, and bytes it has passed over (as pages or as junk).
     qint64 fed = 0;
@@ -48,6 +55,8 @@ struct OggPageScanner::Private {
     {
         const auto *data = packet.packet;
         const long size = packet.bytes;
+        if (durations)
+            durations->addHeader(data, size);
         if (headersSeen == 0) {
             if (size >= 30 && data[0] == 1 && std::memcmp(data + 1, "vorbis", 6) == 0) {
                 headersNeeded = 3;
@@ -126,6 +135,8 @@ QList<OggPageScanner::Page> OggPageScanner::scan(const QByteArray &chunk)
             d->headersSeen = 0;
             d->headers = pageBytes(page);
             d->lastGranule = 0;
+            d->firstAudio = true;
+            d->durations = std::make_unique<OggPacketDuration>();
             pages.append(Page{offset, 0, QByteArray(), 0});
         } else if (d->inHeaders) {
             if (serial != d->serial) {
@@ -162,6 +173,12 @@ QList<OggPageScanner::Page> OggPageScanner::scan(const QByteArray &chunk)
             continue;
         // An audio page of the stream.
         qint64 samples = 0;
+        if (d->firstAudio && granule > 0) {
+            d->firstAudio = false;
+            const qint64 own = d->durations ? d->durations->pageSamples(pageBytes(page)) : 0;
+            if (own > 0)
+                d->lastGranule = std::max<qint64>(d->lastGranule, granule - own);
+        }
         const qint64 base = d->lastGranule;
         if (granule >= 0) {
             samples = granule > d->lastGranule ? granule - d->lastGranule : 0;

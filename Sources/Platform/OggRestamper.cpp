@@ -1,12 +1,24 @@
 #include "Platform/OggRestamper.h"
 
+#include "Platform/OggPacketDuration.h"
+
 #include <ogg/ogg.h>
+
+#include <algorithm>
 
 namespace {
 
 constexpr qsizetype pageHeader = 27;
 
 } // namespace
+
+OggRestamper::OggRestamper(std::optional<qint64> base) : m_base(base)
+{
+    if (!m_base)
+        m_durations = std::make_unique<OggPacketDuration>();
+}
+
+OggRestamper::~OggRestamper() = default;
 
 QByteArray OggRestamper::restamp(const QByteArray &bytes)
 {
@@ -41,8 +53,15 @@ QByteArray OggRestamper::restamp(const QByteArray &bytes)
         if (m_serial < 0)
             m_serial = serial;
         const qint64 granule = ogg_page_granulepos(&view);
-        if (!m_done && serial == m_serial && granule > 0) {
-            const qint64 moved = granule > m_base ? granule - m_base : 0;
+        if (!m_base && !m_done && serial == m_serial) {
+            const QByteArray whole(reinterpret_cast<const char *>(page), length);
+            if (granule == 0)
+                m_durations->addHeaderPage(whole);
+            else if (granule > 0)
+                m_base = std::max<qint64>(0, granule - m_durations->pageSamples(whole));
+        }
+        if (!m_done && serial == m_serial && granule > 0 && m_base) {
+            const qint64 moved = granule > *m_base ? granule - *m_base : 0;
             for (int i = 0; i < 8; ++i)
                 page[6 + i] = uchar((quint64(moved) >> (8 * i)) & 0xFF);
             ogg_page_checksum_set(&view);

@@ -8,10 +8,20 @@
 #include <QByteArray>
 #include <QtGlobal>
 
+#include <memory>
+#include <optional>
+
+class OggPacketDuration;
+
 class OggRestamper {
 public:
-    // base: the stream's position just before the file's first audio page.
-    explicit OggRestamper(qint64 base) : m_base(base) {}
+    // base: the stream's position just before the file's first audio page. Without one it is
+    // learnt from the file's header pages and first audio page (that page's position less its
+    // own samples), as for a file that begins where a recording joined a live stream.
+    explicit OggRestamper(std::optional<qint64> base);
+    ~OggRestamper();
+    OggRestamper(const OggRestamper &) = delete;
+    OggRestamper &operator=(const OggRestamper &) = delete;
 
     // The complete pages among the bytes so far, restamped; a page's start waits for its end.
     [[nodiscard]] QByteArray restamp(const QByteArray &bytes);
@@ -19,7 +29,8 @@ public:
     [[nodiscard]] QByteArray flush();
 
 private:
-    qint64 m_base;
+    std::optional<qint64> m_base;
+    std::unique_ptr<OggPacketDuration> m_durations;
     QByteArray m_pending;
     long m_serial = -1;
     bool m_done = false; // a new link began: nothing more to change

@@ -278,6 +278,8 @@ Expected<void, PeerError> IcecastServer::spawnSource(const QString &mount, const
               << QString::fromLatin1(codec.encoder);
     if (source.codec != Codec::flac)
         arguments << QStringLiteral("-b:a") << QStringLiteral("%1k").arg(source.bitrateKbps);
+    if (source.onAirSeconds > 0)
+        arguments << QStringLiteral("-output_ts_offset") << QString::number(source.onAirSeconds);
     arguments << QStringLiteral("-content_type") << QString::fromLatin1(codec.contentType) << QStringLiteral("-ice_public")
               << QStringLiteral("0");
     const std::pair<const char *, const QString *> announced[] = {

@@ -46,6 +46,9 @@ public:
         int sampleRate = 44100; // Opus always runs at 48000
         int channels = 2;
         int bitrateKbps = 128; // not for FLAC
+        // Where the stream's clock starts (an Ogg stream's positions with it), as for a source
+        // that has been on air this long when a listener joins.
+        double onAirSeconds = 0;
         // What the source announces (icy-name, icy-genre, icy-description, icy-url); empty = none.
         QString name;
         QString genre;

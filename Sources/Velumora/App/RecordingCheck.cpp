@@ -49,17 +49,22 @@ void inspect(const std::shared_ptr<Findings> &findings, const QList<RecordedTrac
         QString line = name + QStringLiteral(": ") + QString::number(track.bytes) + QStringLiteral(" bytes, ")
                        + QString::asprintf("%.1f", track.seconds) + QStringLiteral(" s listed");
         const Expected<AudioFileReader::Contents, QString> contents = read(track.path);
-        if (contents)
+        bool lengthsAgree = true;
+        if (contents) {
             line += QStringLiteral(", ") + QString::asprintf("%.1f", contents->seconds()) + QStringLiteral(" s decoded");
-        else
+            lengthsAgree = std::abs(track.seconds - contents->seconds()) <= RecordingCheck::lengthTolerance(track.bytes, contents->seconds());
+            if (!lengthsAgree)
+                line += QStringLiteral(", LENGTHS DIFFER");
+        } else {
             line += QStringLiteral(", UNREADABLE");
+        }
         const QStringList tags = contents ? contents->tags : QStringList();
         line += QStringLiteral(", tags: ") + (tags.isEmpty() ? QStringLiteral("none") : tags.join(QStringLiteral(" | ")));
         const std::scoped_lock lock(findings->mutex);
         findings->lines << line;
         if (contents)
             findings->measured.append({track.artist.value_or(QString()), contents->seconds()});
-        else
+        if (!contents || !lengthsAgree)
             findings->passed = false;
     }
     const std::scoped_lock lock(findings->mutex);
@@ -68,6 +73,12 @@ void inspect(const std::shared_ptr<Findings> &findings, const QList<RecordedTrac
 }
 
 } // namespace
+
+double RecordingCheck::lengthTolerance(qint64 bytes, double decodedSeconds)
+{
+    const double bytesPerSecond = decodedSeconds > 0 ? double(bytes) / decodedSeconds : 0;
+    return longestFrame + (bytesPerSecond > 0 ? double(burstBytes) / bytesPerSecond : 0);
+}
 
 bool RecordingCheck::run(const QList<RecordedTrack> &tracks, const std::optional<Expectation> &expect, QTextStream &out)
 {
@@ -116,7 +127,7 @@ bool RecordingCheck::run(const QList<RecordedTrack> &tracks, const std::optional
     if (expect) {
         for (const auto &[name, seconds] : *expect) {
             // Lengths printed with one decimal that differ by 0.5 must match whatever the last bits say.
-            const auto found = std::find_if(measured.begin(), measured.end(), [&, &name = name, seconds = seconds](const std::pair<QString, double> &entry) {
+            const auto found = std::find_if(measured.begin(), measured.end(), [&, name = name, seconds = seconds](const std::pair<QString, double> &entry) {
                 return entry.first == name && std::abs(entry.second - seconds) <= tolerance + 1e-9;
             });
             if (found == measured.end()) {

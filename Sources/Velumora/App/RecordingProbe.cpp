@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -24,12 +25,12 @@
 
 namespace {
 
+// Runs the event loop for that long, asleep while nothing arrives.
 void turn(std::chrono::milliseconds duration)
 {
-    const QDeadlineTimer deadline(duration);
-    do
-        QCoreApplication::processEvents(QEventLoop::AllEvents, int(std::clamp<qint64>(deadline.remainingTime(), 1, 50)));
-    while (!deadline.hasExpired());
+    QEventLoop loop;
+    QTimer::singleShot(duration, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 // The recorder's finished files, in the order their reports reach the main thread.

@@ -272,6 +272,7 @@ void AudioRecorder::handleOnQueue(const PlaybackEngine::RawEvent &event)
         m_cuts = StreamCuts::forCodec(m_codec);
         m_skipToFrame = true;
         m_carry.clear();
+        m_carryCuts.clear();
         m_flacHead.clear();
         m_flacHeadComplete = false;
         m_connectionBytes = 0;
@@ -299,8 +300,11 @@ void AudioRecorder::process(const QByteArray &bytes)
     if (m_cuts) {
         // Bytes in which a frame may still be found wait for the next chunk, so that every frame
         // begins in the bytes handed on and files are cut at frame starts whatever the chunking.
+        // A frame whose end has not arrived waits too, so that a file closed between chunks ends
+        // with a whole frame.
         chunk.bytes = m_carry + bytes;
         const qsizetype carried = m_carry.size();
+        chunk.cuts = m_carryCuts;
         for (StreamCuts::Cut cut : m_cuts->scan(bytes)) {
             cut.offset += carried;
             chunk.cuts.append(cut);
@@ -308,6 +312,12 @@ void AudioRecorder::process(const QByteArray &bytes)
         const qsizetype kept = std::clamp<qsizetype>(chunk.bytes.size() - m_cuts->pendingSize(), 0, chunk.bytes.size());
         m_carry = chunk.bytes.mid(kept);
         chunk.bytes.truncate(kept);
+        m_carryCuts.clear();
+        while (!chunk.cuts.isEmpty() && chunk.cuts.last().offset >= kept) {
+            StreamCuts::Cut cut = chunk.cuts.takeLast();
+            cut.offset -= kept;
+            m_carryCuts.prepend(cut);
+        }
     }
     if (m_codec == StreamCodec::flac && !m_flacHeadComplete) {
         m_flacHead.append(bytes.left(std::max<qsizetype>(0, flacHeadLimit - m_flacHead.size())));
@@ -354,7 +364,8 @@ void AudioRecorder::process(const QByteArray &bytes)
 
 void AudioRecorder::appendToSong(const Chunk &chunk, qint64 samples)
 {
-    if (m_song.overflowed)
+    // A scheduled run's recorder is never asked to save the song: it keeps no buffer for it.
+    if (m_scheduled || m_song.overflowed)
         return;
     if (m_song.data.size() + chunk.bytes.size() > songBufferLimit) {
         m_song.overflowed = true;
@@ -459,7 +470,7 @@ Expected<void, QString> AudioRecorder::open(Session &session, const StreamCuts::
         return Unexpected(QStringLiteral("Could not create the folder ") + QDir::toNativeSeparators(folder));
     const auto placed = RecordingName::underFolder(folder, relative + QLatin1Char('.') + kind.extension);
     if (!placed)
-        return Unexpected(QStringLiteral("The file name leads outside the recordings folder"));
+        return Unexpected(placed.error().reason);
     const QString base = placed->left(placed->size() - kind.extension.size() - 1);
     const QString parent = QFileInfo(base).absolutePath();
     if (!QDir().mkpath(parent))
@@ -485,9 +496,10 @@ Expected<void, QString> AudioRecorder::open(Session &session, const StreamCuts::
     if (kind.converts) {
         ::close(claimed->descriptor);
         const RecordingFormat format = kind.format;
-        auto made = ConvertingTrackWriter::make(claimed->path, m_codec, format, lead.headers, [tags, format](const QString &path) {
-            // A file left untagged still plays: the failure is not the recording's.
-            (void)RecordingTagging::apply(tags, format, path);
+        auto made = ConvertingTrackWriter::make(claimed->path, m_codec, format, lead.headers, [this, tags, format](const QString &path) {
+            // A file left untagged still plays and is kept, but the listener is told.
+            if (const auto failure = RecordingTagging::apply(tags, format, path))
+                log(QStringLiteral("Could not tag ") + QFileInfo(path).fileName() + QStringLiteral(": ") + *failure);
         });
         if (!made)
             return Unexpected(made.error());
@@ -497,7 +509,11 @@ Expected<void, QString> AudioRecorder::open(Session &session, const StreamCuts::
         const QByteArray leadIn = kind.id3 ? ID3Tag::data(tags, zone) : lead.headers;
         // A file cut from an Ogg stream counts its positions from its own start, so that players
         // show its length and not the stream's running time.
-        const std::optional<qint64> restamp = ogg && lead.granuleBase > 0 ? std::optional<qint64>(lead.granuleBase) : std::nullopt;
+        // A file that begins with the stream's first page learns where its audio starts from its
+        // first audio page, as a live stream joined mid-way runs on from a large position.
+        std::optional<RawTrackWriter::Restamp> restamp;
+        if (ogg)
+            restamp = RawTrackWriter::Restamp{lead.granuleBase > 0 ? std::optional<qint64>(lead.granuleBase) : std::nullopt};
         auto made = RawTrackWriter::make(claimed->path, claimed->descriptor, leadIn, restamp);
         if (!made)
             return Unexpected(made.error());

@@ -46,7 +46,8 @@ public:
     static constexpr double holdSeconds = 5.0;
     // The same for streams without frames, in bytes (this many still wait).
     static constexpr qsizetype holdBytes = 160000;
-    // The song buffer's limit; past it the buffer empties until the next title.
+    // The song buffer's limit; past it the buffer empties until the next title. Only a recorder
+    // that is not scheduled keeps one (a scheduled run never saves the song).
     static constexpr qsizetype songBufferLimit = 0x3000000;
 
     explicit AudioRecorder(bool scheduled);
@@ -106,8 +107,10 @@ private:
     std::optional<QUrl> m_streamURL;
     std::unique_ptr<StreamCuts> m_cuts;
     bool m_skipToFrame = true;
-    // The end of the last chunk, in which a frame may still begin.
+    // The end of the last chunk that is no whole frame yet.
     QByteArray m_carry;
+    // The cuts that begin in it.
+    QList<StreamCuts::Cut> m_carryCuts;
     // A FLAC stream's signature and metadata, which a file starting later must begin with.
     QByteArray m_flacHead;
     bool m_flacHeadComplete = false;

@@ -88,15 +88,24 @@ Expected<qint64, QString> ConvertingTrackWriter::finish()
     std::optional<QString> failure = m_failure;
     if (!m_encoder && !failure)
         failure = QStringLiteral("No audio could be decoded");
+    std::optional<qint64> whole;
     if (m_encoder) {
-        auto finished = m_encoder->finish();
+        if (!failure) {
+            auto finished = m_encoder->finish();
+            if (!finished)
+                failure = finished.error();
+        }
+        whole = m_encoder->wholeLength();
         m_encoder.reset();
-        if (!finished && !failure)
-            failure = finished.error();
     }
     if (failure) {
-        QFile::remove(m_path);
-        return Unexpected(*failure);
+        // A FLAC file cut short (a full disk) plays up to its last whole frame and is kept; an
+        // MPEG-4 file without its index plays not at all.
+        const bool kept = whole && *whole > 0 && QFile::resize(m_path, *whole);
+        if (!kept) {
+            QFile::remove(m_path);
+            return Unexpected(*failure);
+        }
     }
     if (m_tag)
         m_tag(m_path);

@@ -9,17 +9,18 @@
 #include <unistd.h>
 
 Expected<std::unique_ptr<RawTrackWriter>, QString> RawTrackWriter::make(const QString &path, int descriptor,
-                                                                      const QByteArray &leadIn, std::optional<qint64> granuleBase)
+                                                                      const QByteArray &leadIn, std::optional<Restamp> restamp)
 {
     std::unique_ptr<RawTrackWriter> writer(new RawTrackWriter(path, descriptor));
+    if (restamp)
+        writer->m_restamper = std::make_unique<OggRestamper>(restamp->base);
     if (!leadIn.isEmpty()) {
-        if (auto written = writer->writeOut(leadIn); !written) {
+        // The header pages pass the restamper unchanged; one that learns its base reads them.
+        if (auto written = writer->append(leadIn); !written) {
             writer->discard();
             return Unexpected(written.error());
         }
     }
-    if (granuleBase)
-        writer->m_restamper = std::make_unique<OggRestamper>(*granuleBase);
     return writer;
 }
 
@@ -32,7 +33,17 @@ RawTrackWriter::~RawTrackWriter()
 
 Expected<void, QString> RawTrackWriter::append(const QByteArray &bytes)
 {
-    return writeOut(m_restamper ? m_restamper->restamp(bytes) : bytes);
+    const qint64 before = m_bytes;
+    auto written = writeOut(m_restamper ? m_restamper->restamp(bytes) : bytes);
+    if (!written && !m_cutShort && m_descriptor >= 0 && before > 0) {
+        // The recorder appends whole frames and pages: without the part of this append that got
+        // in, the file ends whole and plays as far as it got (a full disk keeps what was recorded).
+        if (::ftruncate(m_descriptor, off_t(before)) == 0) {
+            m_bytes = before;
+            m_cutShort = true;
+        }
+    }
+    return written;
 }
 
 Expected<void, QString> RawTrackWriter::writeOut(const QByteArray &bytes)
@@ -65,7 +76,7 @@ Expected<qint64, QString> RawTrackWriter::finish()
             // Kept in m_failure, reported below.
         }
     }
-    if (m_failure) {
+    if (m_failure && !m_cutShort) {
         closeAndRemove();
         return Unexpected(*m_failure);
     }

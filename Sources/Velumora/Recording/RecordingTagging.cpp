@@ -5,18 +5,23 @@
 
 namespace RecordingTagging {
 
-bool apply(const RecordingTags &tags, RecordingFormat format, const QString &path)
+std::optional<QString> apply(const RecordingTags &tags, RecordingFormat format, const QString &path)
 {
+    Expected<void, TagFailure> applied;
     switch (format) {
     case RecordingFormat::aac:
     case RecordingFormat::alac:
-        return bool(MP4Tags::apply(tags, path));
-    case RecordingFormat::flac:
-        return bool(FLACTags::apply(tags, path));
-    case RecordingFormat::original:
+        applied = MP4Tags::apply(tags, path);
         break;
+    case RecordingFormat::flac:
+        applied = FLACTags::apply(tags, path);
+        break;
+    case RecordingFormat::original:
+        return QStringLiteral("No tags for a file as streamed");
     }
-    return false;
+    if (!applied)
+        return TagFailures::describe(applied.error());
+    return std::nullopt;
 }
 
 } // namespace RecordingTagging

@@ -8,9 +8,11 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace RecordingTagging {
 
-// False when the file could not be tagged (it is then left as it was).
-bool apply(const RecordingTags &tags, RecordingFormat format, const QString &path);
+// Why the file could not be tagged (it is then left as it was), or none.
+std::optional<QString> apply(const RecordingTags &tags, RecordingFormat format, const QString &path);
 
 } // namespace RecordingTagging

@@ -37,5 +37,5 @@ qint64 StreamCuts::sampleRate() const
 
 qsizetype StreamCuts::pendingSize() const
 {
-    return m_pages ? m_pages->pendingSize() : m_frames->pendingSize();
+    return m_pages ? m_pages->pendingSize() : m_frames->pendingSize() + m_frames->unfinishedSize();
 }

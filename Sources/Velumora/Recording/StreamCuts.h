@@ -39,7 +39,8 @@ public:
     StreamCuts &operator=(const StreamCuts &) = delete;
 
     [[nodiscard]] QList<Cut> scan(const QByteArray &chunk);
-    // Bytes at the end of the last chunk that a later unit may begin in.
+    // Bytes at the end of the chunks so far that are no whole unit yet: a unit not yet found, or
+    // the start of one whose end has not arrived. A file cut where the chunks stop ends whole.
     [[nodiscard]] qsizetype pendingSize() const;
     // Of the last unit found; 0 before.
     [[nodiscard]] qint64 sampleRate() const;

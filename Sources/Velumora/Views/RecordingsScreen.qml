@@ -142,6 +142,8 @@ Item {
                 objectName: "recordingsEmpty"
                 width: parent.width
                 visible: filesModel.count === 0
+                // Hidden, it is not read either while recordings are listed.
+                Accessible.ignored: !visible
                 symbol: "waveform.circle"
                 title: qsTr("Записів ще немає")
                 description: qsTr("Натисніть кнопку запису в плеєрі (Shift+Ctrl+R), щоб записувати ефір. «Зберегти цю пісню» (Ctrl+S) збереже трек, що грає, від самого початку.")

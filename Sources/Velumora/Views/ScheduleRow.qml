@@ -23,7 +23,9 @@ Item {
     objectName: "scheduleRow-" + entryID
     implicitHeight: 48
     Accessible.role: Accessible.ListItem
-    Accessible.name: row.name + ", " + row.summary
+    // The row is read as one: the station, when it records and whether it records now. Its
+    // texts inside stay out of the tree, the badge above all while it is hidden.
+    Accessible.name: row.name + ", " + row.summary + (row.isRecording ? ", " + qsTr("Записується") : "")
     Accessible.description: qsTr("Редагувати…")
     Accessible.onPressAction: row.editRequested()
 
@@ -66,6 +68,7 @@ Item {
                 elide: Text.ElideRight
                 font: Typography.bodyFont
                 color: Theme.primary
+                Accessible.ignored: true
             }
             Label {
                 objectName: "scheduleSummary"
@@ -75,6 +78,7 @@ Item {
                 elide: Text.ElideRight
                 font: Typography.calloutFont
                 color: Theme.secondary
+                Accessible.ignored: true
             }
         }
         Row {
@@ -98,6 +102,7 @@ Item {
                     textFormat: Text.PlainText
                     font: Typography.calloutFont
                     color: Theme.red
+                    Accessible.ignored: true
                 }
             }
             Switch {

@@ -158,6 +158,7 @@ QList<AudioFrameScanner::Frame> AudioFrameScanner::scan(const QByteArray &chunk)
         frames.append(Frame{base + i, found->samples});
         m_sampleRate = found->sampleRate;
         m_skip = found->length;
+        m_frameLength = found->length;
     }
     return frames;
 }

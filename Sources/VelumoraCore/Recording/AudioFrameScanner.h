@@ -38,6 +38,9 @@ public:
     [[nodiscard]] qint64 sampleRate() const { return m_sampleRate; }
     // Bytes kept back for the next chunk (an incomplete header, or one waiting for its successor).
     [[nodiscard]] qsizetype pendingSize() const { return m_pending.size(); }
+    // Bytes at the end of the chunks so far that belong to the last frame reported, whose end has
+    // not arrived yet (0 when the last frame is whole).
+    [[nodiscard]] qsizetype unfinishedSize() const { return m_skip > 0 ? qsizetype(m_frameLength - m_skip) : 0; }
 
     // Beyond this many bytes a header stops waiting for its successor and is taken unconfirmed.
     static constexpr qsizetype confirmationWindow = 0x3FFF;
@@ -58,5 +61,6 @@ private:
     qint64 m_sampleRate = 0;
     QByteArray m_pending;
     qint64 m_skip = 0;    // bytes of the current frame still to pass over
+    qint64 m_frameLength = 0; // of the last frame reported
     bool m_synced = false; // the last frames were accepted in an unbroken run
 };

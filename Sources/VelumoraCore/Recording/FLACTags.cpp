@@ -9,6 +9,7 @@ namespace FLACTags {
 namespace {
 
 constexpr quint8 streamInfo = 0;
+constexpr quint8 paddingType = 1;
 constexpr quint8 vorbisCommentType = 4;
 constexpr quint8 pictureType = 6;
 
@@ -65,6 +66,18 @@ Expected<std::pair<QList<Block>, qint64>, TagFailure> readBlocks(QFile &file)
     if (blocks.isEmpty() || blocks.first().type != streamInfo)
         return Unexpected(TagFailure(TagError::notFLAC));
     return std::pair{blocks, file.pos()};
+}
+
+QByteArray headOf(const QList<Block> &blocks)
+{
+    QByteArray head("fLaC");
+    for (qsizetype i = 0; i < blocks.size(); ++i) {
+        const qint64 length = blocks[i].body.size();
+        head.append(char((i == blocks.size() - 1 ? 0x80 : 0) | blocks[i].type));
+        head.append(char(length >> 16)).append(char(length >> 8)).append(char(length));
+        head.append(blocks[i].body);
+    }
+    return head;
 }
 
 } // namespace
@@ -124,14 +137,26 @@ Expected<void, TagFailure> apply(const RecordingTags &tags, const QString &path)
         if (oldBlocks[i].type != vorbisCommentType && oldBlocks[i].type != pictureType)
             blocks.append(oldBlocks[i]);
 
-    QByteArray head("fLaC");
-    for (qsizetype i = 0; i < blocks.size(); ++i) {
-        const qint64 length = blocks[i].body.size();
-        head.append(char((i == blocks.size() - 1 ? 0x80 : 0) | blocks[i].type));
-        head.append(char(length >> 16)).append(char(length >> 8)).append(char(length));
-        head.append(blocks[i].body);
+    // Where the new blocks fit into the room of the old ones with a padding block (encoders leave
+    // one for this), the file is changed in place: no copy, so a nearly full disk still takes it.
+    QList<Block> tight;
+    for (const Block &b : blocks)
+        if (b.type != paddingType)
+            tight.append(b);
+    const qint64 room = audioStart - headOf(tight).size();
+    if (room == 0 || (room >= 4 && room - 4 <= maximumBlockSize)) {
+        if (room > 0)
+            tight.append({paddingType, QByteArray(room - 4, '\0')});
+        file.close();
+        if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
+            return Unexpected(TagFailure(TagFileRewrite::failure(file)));
+        const QByteArray head = headOf(tight);
+        if (file.write(head) != head.size() || !file.flush())
+            return Unexpected(TagFailure(TagFileRewrite::failure(file)));
+        return {};
     }
 
+    const QByteArray head = headOf(blocks);
     TagFileRewrite rewrite(path);
     if (auto opened = rewrite.open(); !opened)
         return Unexpected(TagFailure(opened.error()));

@@ -2,8 +2,9 @@
 
 // The tags of FLAC recordings: a new VORBIS_COMMENT block and, with artwork, a PICTURE block right
 // after STREAMINFO. Old comment and picture blocks are dropped; every other metadata block (padding
-// last, as before) and the audio frames stay byte for byte. The file is rewritten through a
-// temporary file that replaces it (TagFileRewrite).
+// last, as before) and the audio frames stay byte for byte. When the new blocks fit into the room
+// of the old ones, the padding taking what is left, the file is changed in place; otherwise it is
+// rewritten through a temporary file that replaces it (TagFileRewrite).
 
 #include "VelumoraCore/Expected.h"
 #include "VelumoraCore/Recording/RecordingTags.h"

@@ -205,29 +205,46 @@ QString path(const QString &templateText, const Values &values, const QTimeZone 
     return components.join(u'/');
 }
 
-std::optional<QString> underFolder(const QString &folder, const QString &relativePath)
+Expected<QString, Refused> underFolder(const QString &folder, const QString &relativePath)
 {
+    const QString outside = QStringLiteral("The file name leads outside the recordings folder");
     const QString root = QFileInfo(folder).canonicalFilePath();
     if (root.isEmpty() || !QFileInfo(root).isDir())
-        return std::nullopt;
+        return Unexpected(Refused{QStringLiteral("The recordings folder does not exist")});
     if (relativePath.isEmpty() || relativePath.startsWith(u'/'))
-        return std::nullopt;
+        return Unexpected(Refused{outside});
     const QStringList components = relativePath.split(u'/');
     for (const QString &component : components)
         if (!isPlainComponent(component))
-            return std::nullopt;
+            return Unexpected(Refused{outside});
 
+    const uint owner = QFileInfo(root).ownerId();
     QString current = root;
     bool existing = true;
-    for (const QString &component : components) {
-        QString next = current == QLatin1String("/") ? current + component : current + u'/' + component;
+    for (qsizetype i = 0; i < components.size(); ++i) {
+        const bool last = i == components.size() - 1;
+        QString next = current == QLatin1String("/") ? current + components[i] : current + u'/' + components[i];
         if (existing) {
             const QFileInfo info(next);
-            if (info.isSymLink() || info.exists()) {
-                // Followed to its end; a link to nothing would be followed by whoever creates it.
+            if (info.isSymLink() && !last) {
+                // A folder link the listener keeps here (another disk, say) is followed wherever
+                // it leads; one to nothing would be followed by whoever creates its target.
+                const QString target = info.canonicalFilePath();
+                if (target.isEmpty())
+                    return Unexpected(Refused{QStringLiteral("The folder link ") + next + QStringLiteral(" leads to nothing")});
+                if (!QFileInfo(target).isDir())
+                    return Unexpected(Refused{QStringLiteral("The folder link ") + next + QStringLiteral(" leads to no folder")});
+                if (QFileInfo(target).ownerId() != owner)
+                    return Unexpected(Refused{QStringLiteral("The folder link ") + next
+                                      + QStringLiteral(" leads to a folder of another user and is not followed")});
+                if (target == root)
+                    return Unexpected(Refused{QStringLiteral("The folder link ") + next + QStringLiteral(" leads back to the recordings folder")});
+                next = target;
+            } else if (info.isSymLink() || info.exists()) {
+                // The file's own place, or a real folder: resolved, and it must stay inside.
                 next = info.canonicalFilePath();
-                if (next.isEmpty() || !isInside(next, root) || next == root)
-                    return std::nullopt;
+                if (next.isEmpty() || !isInside(next, current) || next == current)
+                    return Unexpected(Refused{outside});
             } else {
                 existing = false;
             }

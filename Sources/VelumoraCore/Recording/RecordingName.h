@@ -6,6 +6,7 @@
 // stream), so every name is cleaned: no value adds a folder level, and no component is empty,
 // ".", "..", hidden, or carries controls or direction overrides.
 
+#include "VelumoraCore/Expected.h"
 #include "VelumoraCore/TrackInfo.h"
 
 #include <QDateTime>
@@ -48,11 +49,17 @@ struct Values {
 [[nodiscard]] QString clean(const QString &text);
 
 // The absolute path of `relativePath` (a path made by path(), with its extension) inside `folder`,
-// with every part that already exists resolved, symbolic links included. None when the folder does
-// not exist, when the relative path is not a plain one (absolute, empty, or with an empty, "." or
-// ".." component, or a NUL), or when an existing part resolves outside the folder or is a link to
-// nothing. Files are then created without following links, as this check cannot see a link made
-// after it.
-[[nodiscard]] std::optional<QString> underFolder(const QString &folder, const QString &relativePath);
+// with every part that already exists resolved. A folder link on the way (one the listener keeps in
+// the recordings folder, to another disk say) is followed wherever it leads, when it leads to a
+// folder of the recordings folder's owner; a link in the file's own place must stay inside. Fails
+// with a line for the log when the folder does not exist, when the relative path is not a plain one
+// (absolute, empty, or with an empty, "." or ".." component, or a NUL), or naming the link refused
+// and why. Files are then created without following links, as this check cannot see a link made
+// after it; no link is ever made.
+struct Refused {
+    QString reason; // a line for the log
+    bool operator==(const Refused &) const = default;
+};
+[[nodiscard]] Expected<QString, Refused> underFolder(const QString &folder, const QString &relativePath);
 
 } // namespace RecordingName

@@ -12,6 +12,8 @@
 #include "Support/TrayWatcher.h"
 #include "Support/XvfbDisplay.h"
 #include "Velumora/App/VelumoraApp.h"
+#include "VelumoraCore/Recording/RecordedTrack.h"
+#include "VelumoraCore/Recording/ScheduledRecording.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -20,6 +22,8 @@
 #include <QDBusVariant>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -271,5 +275,94 @@ TEST_F(ProgramAccessibility, TheTrayPanelAndTheEventLogAreReachableByName)
     program.stop();
 }
 
-} // namespace
+// The recordings screen as a screen reader reads it, with a schedule of two entries not
+// recording and one recording listed: each schedule row says its station and when it records,
+// none says it records now, and the empty state stays unread beside the listed recording.
+TEST_F(ProgramAccessibility, TheRecordingsScreenSaysWhatEachRowIs)
+{
+    const StationCatalog catalog = VelumoraApp::builtInCatalog();
+    ASSERT_GE(catalog.featured().size(), 2);
+    const QString data = QDir(environment.value(QStringLiteral("XDG_DATA_HOME"))).filePath(QStringLiteral("Velumora"));
+    ASSERT_TRUE(QDir().mkpath(data));
+    QList<ScheduledRecording> schedule;
+    for (int i = 0; i < 2; ++i) {
+        ScheduledRecording entry;
+        entry.id = QUuid::createUuid();
+        entry.station = catalog.featured().at(i);
+        entry.start = QDateTime(QDate(2040, 3, 7 + i), QTime(18, 0));
+        entry.minutes = 30;
+        entry.isEnabled = i == 0;
+        schedule.append(entry);
+    }
+    QFile scheduleFile(QDir(data).filePath(QStringLiteral("Schedule.json")));
+    ASSERT_TRUE(scheduleFile.open(QIODevice::WriteOnly));
+    scheduleFile.write(QJsonDocument(ScheduledRecording::listToJson(schedule)).toJson());
+    scheduleFile.close();
+    const QString audio = home.filePath(QStringLiteral("Recorded.mp3"));
+    QFile audioFile(audio);
+    ASSERT_TRUE(audioFile.open(QIODevice::WriteOnly));
+    audioFile.write(QByteArray(4000, '\0'));
+    audioFile.close();
+    RecordedTrack recorded;
+    recorded.id = QUuid::createUuid();
+    recorded.path = audio;
+    recorded.stationID = catalog.featured().first().id;
+    recorded.stationName = catalog.featured().first().name;
+    recorded.title = QStringLiteral("Пісня");
+    recorded.started = QDateTime::currentDateTime().addSecs(-3600);
+    recorded.seconds = 60;
+    recorded.bytes = 4000;
+    QFile recordingsFile(QDir(data).filePath(QStringLiteral("Recordings.json")));
+    ASSERT_TRUE(recordingsFile.open(QIODevice::WriteOnly));
+    recordingsFile.write(QJsonDocument(QJsonArray{recorded.toJson()}).toJson());
+    recordingsFile.close();
 
+    PeerProcess program(QStringLiteral("velumora"));
+    PeerProcess::Options options;
+    options.environment = environment;
+    ASSERT_TRUE(program.start(QStringLiteral(VELUMORA_BINARY_DIR "/velumora"), {}, options));
+    const Control sidebarRow{QStringLiteral("Записи"), QStringLiteral("push button")};
+    QList<AccessibilityBus::Node> nodes = programTree(program, {sidebarRow});
+    ASSERT_TRUE(holds(nodes, sidebarRow)) << shown(nodes).left(20000).toStdString() << program.describe().toStdString();
+    const auto row = std::find_if(nodes.begin(), nodes.end(), [&](const AccessibilityBus::Node &node) {
+        return node.role == sidebarRow.role && node.name == sidebarRow.name;
+    });
+    ASSERT_TRUE(a11y.act(*row, QStringLiteral("Press")));
+
+    // Each row's name begins with its station and goes on with when it records.
+    auto scheduleRows = [&](const QList<AccessibilityBus::Node> &tree) {
+        QList<AccessibilityBus::Node> rows;
+        for (const AccessibilityBus::Node &node : tree)
+            for (const ScheduledRecording &entry : schedule)
+                if (node.role == QStringLiteral("list item") && node.name.startsWith(entry.station.name + QStringLiteral(", ")))
+                    rows.append(node);
+        return rows;
+    };
+    PeerTools::waitFor(
+        [&] {
+            nodes.clear();
+            for (const AccessibilityBus::Node &app : a11y.applications())
+                if (app.name.compare(QStringLiteral("velumora"), Qt::CaseInsensitive) == 0)
+                    nodes = a11y.tree(app);
+            return scheduleRows(nodes).size() == 2;
+        },
+        20000 * slowdown);
+    const QList<AccessibilityBus::Node> rows = scheduleRows(nodes);
+    ASSERT_EQ(rows.size(), 2) << shown(nodes).left(20000).toStdString();
+    for (const AccessibilityBus::Node &node : rows) {
+        EXPECT_GT(node.name.size(), node.name.indexOf(QStringLiteral(", ")) + 2) << node.name.toStdString();
+        EXPECT_FALSE(node.name.contains(QStringLiteral("Записується"))) << node.name.toStdString();
+    }
+    for (const AccessibilityBus::Node &node : nodes) {
+        EXPECT_NE(node.name, QStringLiteral("Записується")) << "a schedule row's hidden badge is read at depth " << node.depth;
+        EXPECT_FALSE(node.name.startsWith(QStringLiteral("Записів ще немає"))) << "the empty state is read beside a recording";
+    }
+    EXPECT_TRUE(std::any_of(nodes.begin(), nodes.end(), [](const AccessibilityBus::Node &node) {
+        return node.role == QStringLiteral("list item") && node.name.startsWith(QStringLiteral("Пісня"));
+    })) << shown(nodes).left(20000).toStdString();
+    if (HasFailure())
+        std::cout << shown(nodes).left(20000).toStdString() << '\n';
+    program.stop();
+}
+
+} // namespace

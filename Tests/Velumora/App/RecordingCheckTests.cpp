@@ -128,6 +128,34 @@ TEST(RecordingCheck, ExpectedRecordingsAreFoundByArtistAndLength)
     }
 }
 
+// A file's listed length must be the one it decodes to, within the longest frame or page and, for
+// lengths counted by the clock, a server's burst of 64 KiB at the file's own rate.
+TEST(RecordingCheck, AFileListedAtAnotherLengthThanItDecodesToFails)
+{
+    struct Case {
+        const char *what;
+        double listed;
+        double decoded;
+        qint64 bytes;
+        bool passes;
+    };
+    const Case cases[] = {
+        {"a live Ogg file listed at the stream's running time", 938.0, 82.0, 82 * 12000, false},
+        {"within a frame", 20.0, 20.9, 20 * 16000, true},
+        {"within a frame and the burst at 16000 bytes a second", 20.0, 25.0, 25 * 16000, true},
+        {"beyond them", 20.0, 25.6, qint64(25.6 * 16000), false},
+        {"listed longer than it decodes", 26.0, 20.0, 20 * 16000, false},
+    };
+    for (const Case &c : cases) {
+        const Outcome outcome = check({recording(QStringLiteral("a.ogg"), QStringLiteral("A"), c.listed, c.bytes)}, std::nullopt,
+                                      scripted({{QStringLiteral("a.ogg"), c.decoded}}));
+        EXPECT_EQ(outcome.passed, c.passes) << c.what;
+        ASSERT_EQ(outcome.lines.size(), 2) << c.what;
+        EXPECT_EQ(outcome.lines.at(0).contains(QStringLiteral(", LENGTHS DIFFER")), !c.passes) << outcome.lines.at(0).toStdString();
+        EXPECT_EQ(outcome.lines.at(1), c.passes ? QStringLiteral("Recording OK") : QStringLiteral("Recording FAILED")) << c.what;
+    }
+}
+
 // A reader that holds on to its file until the test lets it go.
 struct StuckReader {
     std::shared_ptr<std::promise<void>> release = std::make_shared<std::promise<void>>();

@@ -133,6 +133,29 @@ TEST_F(LiveRecordingProbeTest, AStationIsRecordedIntoNamedTaggedFilesThatDecode)
     expectNothingOfTheListeners();
 }
 
+// Ogg mounts whose sources have been on air for a quarter of an hour: the files are listed at the
+// length they decode to, and the check passes them.
+TEST_F(LiveRecordingProbeTest, AnOggStationJoinedLongAfterItWentOnAirPassesWithTheLengthsItHolds)
+{
+    for (const auto &[mount, codec] : {std::pair{"/late.ogg", IcecastServer::Codec::vorbis}, std::pair{"/late.opus", IcecastServer::Codec::opus}}) {
+        IcecastServer::Source late(codec);
+        late.onAirSeconds = 900;
+        const auto source = icecast.startSource(QLatin1String(mount), late);
+        ASSERT_TRUE(source) << source.error();
+        const QString folder = QDir(recordings).filePath(QLatin1String(mount).mid(1));
+        const QStringList arguments{QStringLiteral("--probe-record"), icecast.url(QLatin1String(mount)).toString(), QStringLiteral("4"), folder};
+        const ProgramRun run = velumora(arguments);
+        const std::string call = arguments.join(QLatin1Char(' ')).toStdString() + '\n' + run.describe().toStdString();
+        ASSERT_EQ(run.status, 0) << call;
+        EXPECT_EQ(run.lines.last(), QStringLiteral("Recording OK")) << call;
+        const QStringList reports = run.lines.filter(reportLine);
+        ASSERT_EQ(reports.size(), 1) << call;
+        const QRegularExpressionMatch report = reportLine.match(reports.first());
+        EXPECT_NEAR(report.captured(3).toDouble(), report.captured(4).toDouble(), 0.25) << call;
+        EXPECT_LT(report.captured(3).toDouble(), 30.0) << call;
+    }
+}
+
 TEST_F(LiveRecordingProbeTest, WithTheMountStoppedNothingIsRecorded)
 {
     const auto stopped = icecast.stopSource(QStringLiteral("/live.mp3"));

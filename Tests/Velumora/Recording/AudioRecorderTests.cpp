@@ -505,12 +505,121 @@ TEST(Recorder, FinishingAllClosesBothFilesAndReturnsTheirRecordsWithoutReporting
     ASSERT_EQ(records.size(), 2);
     EXPECT_EQ(records.at(0).title, QStringLiteral("A")); // continuous first
     EXPECT_EQ(records.at(1).title, QStringLiteral("B"));
-    EXPECT_NEAR(records.at(1).seconds, 4.0, 0.35);
+    // A scheduled recorder keeps no song buffer: the capture starts with the next frame.
+    EXPECT_NEAR(records.at(1).seconds, 2.0, 0.35);
     EXPECT_TRUE(records.at(0).scheduled);
     EXPECT_EQ(h.logs.size(), lines + 2); // the two "Saved" lines only
     EXPECT_EQ(h.statuses.size(), reports);
     EXPECT_TRUE(h.finished.isEmpty());
     EXPECT_FALSE(h.awake());
+}
+
+// Only the recorder that can save the song keeps the audio since the last title for it (up to
+// 48 MiB); a scheduled run's recorder, never asked, keeps none and captures from the next frame.
+TEST(Recorder, OnlyARecorderThatIsNotScheduledKeepsTheSongJustHeard)
+{
+    VELUMORA_SKIP_WITHOUT(MediaFixtures::programs());
+    const QByteArray bytes = sourceBytes(StreamCodec::mp3);
+    struct Case {
+        bool scheduled;
+        double seconds; // of the saved song: 2 s kept from before the press, 2 s after it
+    };
+    for (const Case c : {Case{false, 4.0}, Case{true, 2.0}}) {
+        SCOPED_TRACE(c.scheduled ? "scheduled" : "main");
+        Harness h(c.scheduled);
+        const Station s = station();
+        h.connect(s, StreamCodec::mp3);
+        h.recorder.handle(PlaybackEngine::RawTrack{track(QStringLiteral("A"))});
+        h.feed(bytes.left(bytes.size() / 6), {4096});
+        h.recorder.saveSong(h.options());
+        h.feed(bytes.mid(bytes.size() / 6, bytes.size() / 6), {4096});
+        h.recorder.handle(PlaybackEngine::RawTrack{track(QStringLiteral("B"))});
+        h.feed(bytes.mid(bytes.size() / 3, 8192), {4096});
+        ASSERT_EQ(h.finished.size(), 1) << h.logs.join(QLatin1Char('\n')).toStdString();
+        EXPECT_NEAR(h.finished.first().value("seconds").toDouble(), c.seconds, 0.3);
+    }
+}
+
+// A stop between chunks that ends inside a frame: the last file ends with the last whole frame,
+// byte for byte as streamed, and decodes without a complaint.
+TEST(Recorder, StoppingInTheMiddleOfAFrameEndsTheFileWithTheLastWholeFrame)
+{
+    VELUMORA_SKIP_WITHOUT(MediaFixtures::programs());
+    struct Case {
+        StreamCodec codec;
+        QList<qsizetype> chunks;
+    };
+    const QList<Case> cases{{StreamCodec::mp3, {4096}}, {StreamCodec::mp3, {1000, 333, 7}},
+                            {StreamCodec::aac, {4096}}, {StreamCodec::aac, {1000, 333, 7}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(source(c.codec).name) + " in chunks of " + std::to_string(c.chunks.first()));
+        const QByteArray bytes = sourceBytes(c.codec);
+        const QList<qint64> frames = packetStarts(bytes, source(c.codec).extension);
+        ASSERT_GT(frames.size(), 100);
+        // The stop falls 249 bytes into a frame.
+        const qint64 stopAt = frames.at(frames.size() / 2) + 249;
+        ASSERT_LT(stopAt, frames.at(frames.size() / 2 + 1));
+        Harness h;
+        const Station s = station();
+        h.connect(s, c.codec);
+        h.recorder.handle(PlaybackEngine::RawTrack{track(QStringLiteral("A"))});
+        h.recorder.start(h.options(), s);
+        h.feed(bytes.left(stopAt), c.chunks);
+        h.recorder.stop();
+        h.settle();
+        ASSERT_EQ(h.finished.size(), 1) << h.logs.join(QLatin1Char('\n')).toStdString();
+        const QString path = h.finished.first().value("path").toString();
+        const QByteArray file = readAll(path);
+        const QByteArray audio = file.mid(id3Length(file));
+        EXPECT_EQ(audio, bytes.mid(frames.first(), audio.size()));
+        EXPECT_TRUE(frames.contains(frames.first() + audio.size())) << "the file ends " << audio.size() << " bytes into the stream";
+        EXPECT_EQ(frames.first() + audio.size(), frames.at(frames.size() / 2));
+        EXPECT_EQ(decodeErrors(path), QString());
+        EXPECT_EQ(h.finished.first().value("bytes").toInteger(), file.size());
+    }
+}
+
+// An Ogg stream joined long after it went on air carries large positions from its first audio
+// page on. The file is listed, probed and decoded at the length of the audio it holds, also when
+// untitled audio was held first, and no stray short file is left.
+TEST(Recorder, AnOggStreamJoinedLongAfterItWentOnAirIsListedAtTheLengthItHolds)
+{
+    VELUMORA_SKIP_WITHOUT(MediaFixtures::programs());
+    enum class Titles { fromTheStart, afterTwoSeconds, none };
+    struct Case {
+        StreamCodec codec;
+        Titles titles;
+    };
+    QList<Case> cases;
+    for (StreamCodec codec : {StreamCodec::ogg, StreamCodec::opus})
+        for (Titles titles : {Titles::fromTheStart, Titles::afterTwoSeconds, Titles::none})
+            cases.append({codec, titles});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(source(c.codec).name) + " titles " + std::to_string(int(c.titles)));
+        const QByteArray bytes = sourceBytes(c.codec, 900);
+        ASSERT_FALSE(bytes.isEmpty());
+        Harness h;
+        const Station s = station();
+        h.connect(s, c.codec);
+        if (c.titles == Titles::fromTheStart)
+            h.recorder.handle(PlaybackEngine::RawTrack{track(QStringLiteral("A"))});
+        h.recorder.start(h.options(), s);
+        QList<Step> steps;
+        if (c.titles == Titles::afterTwoSeconds)
+            steps.append({bytes.size() / 6, [](AudioRecorder &r) { r.handle(PlaybackEngine::RawTrack{track(QStringLiteral("A"))}); }});
+        h.feed(bytes, {4096}, steps);
+        h.recorder.stop();
+        h.settle();
+        ASSERT_EQ(h.finished.size(), 1) << h.logs.join(QLatin1Char('\n')).toStdString();
+        const QString path = h.finished.first().value("path").toString();
+        EXPECT_EQ(filesUnder(h.folder.path()), QStringList{path});
+        const double listed = h.finished.first().value("seconds").toDouble();
+        EXPECT_NEAR(listed, sourceSeconds, 0.15);
+        EXPECT_NEAR(probedSeconds(path), listed, 0.15);
+        EXPECT_NEAR(decodedSeconds(path), listed, 0.15);
+        EXPECT_NEAR(ffprobe(path).value("format").toObject().value("start_time").toString().toDouble(), 0.0, 0.05);
+        EXPECT_EQ(decodeErrors(path), QString());
+    }
 }
 
 } // namespace

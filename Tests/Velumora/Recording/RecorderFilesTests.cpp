@@ -7,6 +7,7 @@
 #include "Velumora/Recording/RawTrackWriter.h"
 #include "Velumora/Recording/RecordingFiles.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -262,19 +263,42 @@ private:
     void (*m_handler)(int) = nullptr;
 };
 
-class RecorderFullTest : public testing::TestWithParam<RecordingFormat> {};
+struct FullCase {
+    StreamCodec codec;
+    RecordingFormat format;
+    // Whether the file cut short plays: MPEG-4 needs its index, written only at the end.
+    bool kept;
+};
 
-TEST_P(RecorderFullTest, ARecordingThatRunsOutOfRoomEndsWithItsErrorAndLeavesNoFileClaimedAsFinished)
+class RecorderFullTest : public testing::TestWithParam<FullCase> {};
+
+// A recording that meets a full disk ends with the system's error; what was written stays,
+// ending at its last whole frame or page, is listed and decodes cleanly.
+TEST_P(RecorderFullTest, ARecordingThatRunsOutOfRoomKeepsWhatWasWrittenWhenItPlays)
 {
     VELUMORA_SKIP_WITHOUT(MediaFixtures::programs());
-    const QByteArray bytes = sourceBytes(StreamCodec::mp3);
-    Harness h;
+    const FullCase c = GetParam();
+    const QByteArray bytes = sourceBytes(c.codec);
     const Station s = station();
-    h.connect(s, StreamCodec::mp3);
-    h.recorder.handle(PlaybackEngine::RawTrack{track(QStringLiteral("A"))});
-    h.recorder.start(h.options(GetParam()), s);
+    // The size the whole recording takes, of which the disk then holds a third.
+    qint64 whole = 0;
     {
-        const SizeLimit limit(64 * 1024);
+        Harness h;
+        h.connect(s, c.codec);
+        h.recorder.handle(PlaybackEngine::RawTrack{track(QStringLiteral("A"))});
+        h.recorder.start(h.options(c.format), s);
+        h.feed(bytes, {4096});
+        h.recorder.stop();
+        h.settle();
+        ASSERT_EQ(h.finished.size(), 1);
+        whole = h.finished.first().value("bytes").toInteger();
+    }
+    Harness h;
+    h.connect(s, c.codec);
+    h.recorder.handle(PlaybackEngine::RawTrack{track(QStringLiteral("A"))});
+    h.recorder.start(h.options(c.format), s);
+    {
+        const SizeLimit limit(rlim_t(whole / 3));
         h.feed(bytes, {4096});
         h.recorder.stop();
         h.settle();
@@ -282,18 +306,130 @@ TEST_P(RecorderFullTest, ARecordingThatRunsOutOfRoomEndsWithItsErrorAndLeavesNoF
     const QStringList stopped = h.linesStartingWith(QStringLiteral("Recording stopped: ")) + h.linesStartingWith(QStringLiteral("Could not finish "));
     ASSERT_FALSE(stopped.isEmpty()) << h.logs.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(stopped.first().endsWith(RecordingFiles::systemError(EFBIG))) << stopped.first().toStdString();
-    EXPECT_TRUE(h.linesStartingWith(QStringLiteral("Saved ")).isEmpty());
-    EXPECT_TRUE(h.finished.isEmpty());
-    EXPECT_EQ(filesUnder(h.folder.path()), QStringList());
     EXPECT_FALSE(h.statuses.last().isRecording);
     EXPECT_FALSE(h.awake());
+    if (!c.kept) {
+        EXPECT_FALSE(h.linesStartingWith(QStringLiteral("Could not finish ")).isEmpty()) << h.logs.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(h.linesStartingWith(QStringLiteral("Saved ")).isEmpty());
+        EXPECT_TRUE(h.finished.isEmpty());
+        EXPECT_EQ(filesUnder(h.folder.path()), QStringList());
+        return;
+    }
+    ASSERT_EQ(h.finished.size(), 1) << h.logs.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(h.linesStartingWith(QStringLiteral("Saved ")).size(), 1);
+    const QString path = h.finished.first().value("path").toString();
+    EXPECT_EQ(filesUnder(h.folder.path()), QStringList{path});
+    EXPECT_EQ(h.finished.first().value("bytes").toInteger(), QFileInfo(path).size());
+    EXPECT_EQ(decodeErrors(path), QString());
+    const double listed = h.finished.first().value("seconds").toDouble();
+    // About a third, less what the last whole Ogg page (a second of Vorbis) or frame leaves out.
+    EXPECT_GT(listed, 0.9);
+    EXPECT_LT(listed, sourceSeconds / 2);
+    EXPECT_NEAR(decodedSeconds(path), listed, 0.3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, RecorderFullTest,
-                         testing::Values(RecordingFormat::original, RecordingFormat::aac, RecordingFormat::flac),
-                         [](const testing::TestParamInfo<RecordingFormat> &info) {
-                             return RecordingFormats::rawValue(info.param).toStdString();
+                         testing::Values(FullCase{StreamCodec::mp3, RecordingFormat::original, true},
+                                         FullCase{StreamCodec::aac, RecordingFormat::original, true},
+                                         FullCase{StreamCodec::ogg, RecordingFormat::original, true},
+                                         FullCase{StreamCodec::opus, RecordingFormat::original, true},
+                                         FullCase{StreamCodec::mp3, RecordingFormat::flac, true},
+                                         FullCase{StreamCodec::mp3, RecordingFormat::aac, false},
+                                         FullCase{StreamCodec::mp3, RecordingFormat::alac, false}),
+                         [](const testing::TestParamInfo<FullCase> &info) {
+                             return std::string(source(info.param.codec).name) + "_to_"
+                                    + RecordingFormats::rawValue(info.param.format).toStdString();
                          });
+
+// A converted file that fits while its tags do not (the MPEG-4 movie box grows at the end, a FLAC
+// cover larger than the padding needs a copy of the file) stays, untagged, listed, and says so.
+TEST(Recorder, AConvertedFileWhoseTagsDoNotFitIsKeptUntaggedAndTheLogSaysSo)
+{
+    VELUMORA_SKIP_WITHOUT(MediaFixtures::programs());
+    const QByteArray bytes = sourceBytes(StreamCodec::mp3);
+    const Station s = station();
+    for (const RecordingFormat format : {RecordingFormat::aac, RecordingFormat::flac}) {
+        SCOPED_TRACE(RecordingFormats::rawValue(format).toStdString());
+        auto record = [&](Harness &h, std::optional<rlim_t> limit) {
+            AudioRecorder::Options options = h.options(format);
+            options.artwork = QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(20000, 'p');
+            h.connect(s, StreamCodec::mp3);
+            h.recorder.handle(PlaybackEngine::RawTrack{track(QStringLiteral("A"))});
+            h.recorder.start(options, s);
+            std::optional<SizeLimit> limited;
+            if (limit)
+                limited.emplace(*limit);
+            h.feed(bytes.left(bytes.size() / 2), {4096});
+            h.recorder.stop();
+            h.settle();
+        };
+        qint64 tagged = 0;
+        {
+            Harness h;
+            record(h, std::nullopt);
+            ASSERT_EQ(h.finished.size(), 1);
+            tagged = h.finished.first().value("bytes").toInteger();
+            EXPECT_TRUE(h.linesStartingWith(QStringLiteral("Could not tag ")).isEmpty());
+        }
+        Harness h;
+        record(h, rlim_t(tagged - 1));
+        ASSERT_EQ(h.finished.size(), 1) << h.logs.join(QLatin1Char('\n')).toStdString();
+        const QString path = h.finished.first().value("path").toString();
+        const QStringList untagged = h.linesStartingWith(QStringLiteral("Could not tag "));
+        ASSERT_EQ(untagged.size(), 1) << h.logs.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(untagged.first().startsWith(QStringLiteral("Could not tag ") + QFileInfo(path).fileName() + QStringLiteral(": ")))
+            << untagged.first().toStdString();
+        EXPECT_TRUE(untagged.first().endsWith(RecordingFiles::systemError(EFBIG))) << untagged.first().toStdString();
+        EXPECT_EQ(decodeErrors(path), QString());
+        EXPECT_EQ(probedTag(path, QStringLiteral("title")), QString());
+        EXPECT_EQ(filesUnder(h.folder.path()), QStringList{path});
+    }
+}
+
+// The listener keeps a station's folder on another disk through a link in the recordings folder:
+// recordings go there. A link that leads nowhere stops the recording with a line that names it.
+TEST(Recorder, AStationFolderLinkedElsewhereByTheListenerIsRecordedInto)
+{
+    VELUMORA_SKIP_WITHOUT(MediaFixtures::programs());
+    const QByteArray bytes = sourceBytes(StreamCodec::mp3);
+    const Station s = station();
+    QTemporaryDir elsewhere;
+    const QString target = QDir(elsewhere.path()).canonicalPath();
+    struct Case {
+        const char *what;
+        QString linkTo;
+        bool records;
+    };
+    for (const Case &c : {Case{"another disk", target, true}, Case{"nothing", target + QStringLiteral("/gone"), false}}) {
+        SCOPED_TRACE(c.what);
+        const QStringList before = filesUnder(target);
+        Harness h;
+        const QString link = h.folder.filePath(s.name);
+        ASSERT_TRUE(QFile::link(c.linkTo, link));
+        h.connect(s, StreamCodec::mp3);
+        h.recorder.handle(PlaybackEngine::RawTrack{track(QStringLiteral("A"))});
+        h.recorder.start(h.options(), s);
+        h.feed(bytes.left(bytes.size() / 4), {4096});
+        h.recorder.stop();
+        h.settle();
+        if (c.records) {
+            EXPECT_TRUE(h.linesStartingWith(QStringLiteral("Recording stopped: ")).isEmpty()) << h.logs.join(QLatin1Char('\n')).toStdString();
+            ASSERT_EQ(h.finished.size(), 1);
+            const QString path = h.finished.first().value("path").toString();
+            EXPECT_TRUE(path.startsWith(target + QLatin1Char('/'))) << path.toStdString();
+            EXPECT_EQ(filesUnder(target), QStringList{path});
+            EXPECT_TRUE(QFileInfo(link).isSymLink());
+            EXPECT_EQ(decodeErrors(path), QString());
+        } else {
+            EXPECT_EQ(h.linesStartingWith(QStringLiteral("Recording stopped: ")),
+                      QStringList{QStringLiteral("Recording stopped: The folder link ") + QDir(h.folder.path()).canonicalPath()
+                                  + QLatin1Char('/') + s.name + QStringLiteral(" leads to nothing")});
+            EXPECT_TRUE(h.finished.isEmpty());
+            EXPECT_FALSE(QFileInfo::exists(c.linkTo));
+            EXPECT_EQ(filesUnder(target), before);
+        }
+    }
+}
 
 // The continuous file runs into the limit first; the song capture, started later, goes on.
 TEST(Recorder, AWriteErrorEndsOnlyTheRecordingItHappensIn)
@@ -313,10 +449,16 @@ TEST(Recorder, AWriteErrorEndsOnlyTheRecordingItHappensIn)
                 {bytes.size() * 7 / 10, [](AudioRecorder &r) { r.handle(PlaybackEngine::RawTrack{track(QStringLiteral("C"))}); }}});
     }
     EXPECT_EQ(h.linesStartingWith(QStringLiteral("Recording stopped: ")).size(), 1) << h.logs.join(QLatin1Char('\n')).toStdString();
-    ASSERT_EQ(h.finished.size(), 1);
-    EXPECT_EQ(h.finished.first().value("title").toString(), QStringLiteral("B"));
+    // The continuous file, cut short at the limit, is kept as far as it got; the song goes on.
+    ASSERT_EQ(h.finished.size(), 2);
+    EXPECT_EQ(h.finished.at(0).value("title").toString(), QStringLiteral("A"));
+    EXPECT_EQ(h.finished.at(1).value("title").toString(), QStringLiteral("B"));
     EXPECT_TRUE(h.logs.contains(QStringLiteral("Song saved")));
-    EXPECT_EQ(filesUnder(h.folder.path()), QStringList{h.finished.first().value("path").toString()});
+    QStringList paths{h.finished.at(0).value("path").toString(), h.finished.at(1).value("path").toString()};
+    paths.sort();
+    EXPECT_EQ(filesUnder(h.folder.path()), paths);
+    for (const QString &path : paths)
+        EXPECT_EQ(decodeErrors(path), QString()) << path.toStdString();
 }
 
 TEST(Recorder, AFolderThatCannotBeMadeEndsTheRecordingWithItsError)

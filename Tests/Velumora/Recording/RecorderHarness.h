@@ -50,11 +50,18 @@ inline const Source &source(StreamCodec codec)
 
 inline constexpr double sourceSeconds = 12.0;
 
-inline QByteArray sourceBytes(StreamCodec codec)
+// With `onAirSeconds`, the stream's clock starts there, as a live stream's does for a listener who
+// joins it that long after it went on air (an Ogg stream's positions count from there).
+inline QByteArray sourceBytes(StreamCodec codec, int onAirSeconds = 0)
 {
     const Source &s = source(codec);
-    const auto path = MediaFixtures::make(QStringLiteral("recorder-") + QLatin1String(s.name), QLatin1String(s.extension),
-                                          QStringList{"-f", "lavfi", "-i", "sine=f=440:r=44100:d=12", "-ac", "2"} + s.encoding);
+    QStringList encoding = s.encoding;
+    if (onAirSeconds > 0)
+        encoding = QStringList{"-output_ts_offset", QString::number(onAirSeconds)} + encoding;
+    const QString name = QStringLiteral("recorder-") + QLatin1String(s.name)
+                         + (onAirSeconds > 0 ? QStringLiteral("-on-air-") + QString::number(onAirSeconds) : QString());
+    const auto path = MediaFixtures::make(name, QLatin1String(s.extension),
+                                          QStringList{"-f", "lavfi", "-i", "sine=f=440:r=44100:d=12", "-ac", "2"} + encoding);
     if (!path) {
         ADD_FAILURE() << path.error();
         return {};
@@ -82,6 +89,16 @@ inline TrackInfo track(const QString &title, const QString &artist = QStringLite
 inline QString decodeErrors(const QString &path)
 {
     return FFmpeg::run({"-v", "error", "-i", path, "-f", "null", "-"});
+}
+
+// The length of the audio ffmpeg decodes from a file, by the samples it puts out.
+inline double decodedSeconds(const QString &path)
+{
+    QProcess process;
+    process.start(PeerTools::findProgram(QStringLiteral("ffmpeg")),
+                  {"-v", "error", "-nostdin", "-i", path, "-vn", "-ac", "1", "-ar", "48000", "-f", "s16le", "-"});
+    process.waitForFinished(60000);
+    return double(process.readAllStandardOutput().size()) / 2.0 / 48000.0;
 }
 
 inline QJsonObject ffprobe(const QString &path)

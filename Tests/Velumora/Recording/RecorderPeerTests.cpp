@@ -53,11 +53,13 @@ public:
         engine.reset();
     }
 
-    Expected<void, PeerError> start()
+    // With onAirSeconds, the source's clock starts there, as for a listener who joins that late.
+    Expected<void, PeerError> start(double onAirSeconds = 0)
     {
         if (auto started = icecast.start(); !started)
             return started;
         IcecastServer::Source source(m_mount.codec);
+        source.onAirSeconds = onAirSeconds;
         if (auto started = icecast.startSource(QLatin1String(m_mount.path), source); !started)
             return started;
         s = station(QStringLiteral("live:1"), QStringLiteral("Live FM"));
@@ -240,10 +242,11 @@ TEST(RecorderPeer, SavingTheSongAfterATitleWritesTheSongJustHeard)
 // A small file system of its own that fills up while recording (mounting needs root).
 class SmallFolder {
 public:
-    explicit SmallFolder(const QString &path) : m_path(path)
+    SmallFolder(const QString &path, int kibibytes) : m_path(path)
     {
         const QByteArray target = QFile::encodeName(path);
-        m_mounted = ::mount("tmpfs", target.constData(), "tmpfs", 0, "size=160k") == 0;
+        const QByteArray options = "size=" + QByteArray::number(kibibytes) + "k";
+        m_mounted = ::mount("tmpfs", target.constData(), "tmpfs", 0, options.constData()) == 0;
     }
     ~SmallFolder()
     {
@@ -257,13 +260,23 @@ private:
     bool m_mounted = false;
 };
 
-TEST(RecorderPeer, ARecordingIntoAFolderThatFillsUpEndsWithItsErrorAndLeavesNoFinishedHalfFile)
+struct FullCase {
+    Mount mount;
+    // What the folder holds: some ten seconds of the mount's sine (Vorbis makes little of it).
+    int kibibytes;
+};
+
+class RecorderFullPeerTest : public testing::TestWithParam<FullCase> {};
+
+// The recording stops with the system's error, and what was written stays: ending at its last
+// whole frame or page, listed, decoding cleanly.
+TEST_P(RecorderFullPeerTest, ARecordingIntoAFolderThatFillsUpKeepsWhatWasWritten)
 {
     VELUMORA_SKIP_WITHOUT(IcecastServer::programs() + MediaFixtures::programs());
-    LiveRecording live(mounts[0]);
+    LiveRecording live(GetParam().mount);
     const QString folder = live.h.folder.filePath(QStringLiteral("small"));
     ASSERT_TRUE(QDir().mkpath(folder));
-    const SmallFolder small(folder);
+    const SmallFolder small(folder, GetParam().kibibytes);
     if (!small.mounted())
         GTEST_SKIP() << "a small tmpfs cannot be mounted here (needs root)";
     const auto started = live.start();
@@ -274,22 +287,81 @@ TEST(RecorderPeer, ARecordingIntoAFolderThatFillsUpEndsWithItsErrorAndLeavesNoFi
     AudioRecorder::Options options = live.h.options();
     options.folder = folder;
     live.h.recorder.start(options, live.s);
-    // 128 kbit/s fill 160 KiB in about ten seconds (the server's burst first).
+    // Filled in ten to fifteen seconds (the server's burst first).
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             live.h.settle();
             return !live.h.linesStartingWith(QStringLiteral("Recording stopped: ")).isEmpty();
         },
-        30000))
+        40000))
         << live.describe().toStdString();
     live.engine->stop();
     live.h.settle();
     EXPECT_EQ(live.h.linesStartingWith(QStringLiteral("Recording stopped: ")).first(),
               QStringLiteral("Recording stopped: ") + RecordingFiles::systemError(ENOSPC));
-    EXPECT_TRUE(live.h.linesStartingWith(QStringLiteral("Saved ")).isEmpty());
-    EXPECT_TRUE(live.h.finished.isEmpty());
-    EXPECT_EQ(filesUnder(folder), QStringList());
+    ASSERT_EQ(live.h.finished.size(), 1) << live.describe().toStdString();
+    EXPECT_EQ(live.h.linesStartingWith(QStringLiteral("Saved ")).size(), 1);
+    const QString path = live.h.finished.first().value("path").toString();
+    EXPECT_EQ(filesUnder(folder), QStringList{path});
+    EXPECT_EQ(live.h.finished.first().value("bytes").toInteger(), QFileInfo(path).size());
+    EXPECT_EQ(decodeErrors(path), QString());
+    const double listed = live.h.finished.first().value("seconds").toDouble();
+    EXPECT_GT(listed, 5.0);
+    EXPECT_NEAR(decodedSeconds(path), listed, 0.3);
     EXPECT_FALSE(live.h.statuses.last().isRecording);
 }
+
+INSTANTIATE_TEST_SUITE_P(Mounts, RecorderFullPeerTest,
+                         testing::Values(FullCase{mounts[0], 160}, FullCase{mounts[1], 160}, FullCase{mounts[2], 40},
+                                         FullCase{mounts[3], 160}),
+                         [](const testing::TestParamInfo<FullCase> &info) { return std::string(info.param.mount.name); });
+
+struct OnAirCase {
+    Mount mount;
+    bool titled; // a title comes two seconds in; else none at all
+};
+
+class RecorderOnAirPeerTest : public testing::TestWithParam<OnAirCase> {};
+
+// An Ogg mount whose source has been on air for a quarter of an hour: its pages carry large
+// positions. The one file is listed, probed and decoded at the same length, from zero.
+TEST_P(RecorderOnAirPeerTest, AnOggStationJoinedLongAfterItWentOnAirIsListedAtTheLengthItHolds)
+{
+    VELUMORA_SKIP_WITHOUT(IcecastServer::programs() + MediaFixtures::programs());
+    const OnAirCase c = GetParam();
+    LiveRecording live(c.mount);
+    const auto started = live.start(900);
+    ASSERT_TRUE(started) << started.error();
+    live.engine->play(live.s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return live.chunks.load() > 0; }, patience)) << live.describe().toStdString();
+    live.h.recorder.start(live.h.options(), live.s);
+    live.listen(2000);
+    if (c.titled) {
+        ASSERT_TRUE(live.announce(QStringLiteral("Band - On Air")));
+    }
+    live.listen(6000);
+    live.h.recorder.stop();
+    live.h.settle();
+    live.engine->stop();
+
+    ASSERT_EQ(live.h.finished.size(), 1) << live.describe().toStdString();
+    const QString path = live.h.finished.first().value("path").toString();
+    EXPECT_EQ(filesUnder(live.h.folder.path()), QStringList{path});
+    const double listed = live.h.finished.first().value("seconds").toDouble();
+    // Eight seconds and the server's burst, never the stream's quarter of an hour.
+    EXPECT_GT(listed, 6.0);
+    EXPECT_LT(listed, 30.0);
+    EXPECT_NEAR(probedSeconds(path), listed, 0.25);
+    EXPECT_NEAR(decodedSeconds(path), listed, 0.25);
+    EXPECT_NEAR(ffprobe(path).value("format").toObject().value("start_time").toString().toDouble(), 0.0, 0.05);
+    EXPECT_EQ(decodeErrors(path), QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Mounts, RecorderOnAirPeerTest,
+                         testing::Values(OnAirCase{mounts[2], true}, OnAirCase{mounts[2], false}, OnAirCase{mounts[3], true},
+                                         OnAirCase{mounts[3], false}),
+                         [](const testing::TestParamInfo<OnAirCase> &info) {
+                             return std::string(info.param.mount.name) + (info.param.titled ? "_titled" : "_untitled");
+                         });
 
 } // namespace

@@ -137,13 +137,32 @@ TEST(FLACTags, ThePictureIsAFrontCoverLabelledBySignature)
     EXPECT_EQ(FLACTags::picture(raw("\xFF\xD8jpeg"), false).size(), 42 + 6);
 }
 
+// The new comment fits into the room of the old one and the padding: the file is changed in
+// place, its padding taking what is left, so its size and its audio stay.
 TEST_F(FLACTagsFile, TheNewCommentFollowsStreamInfoAndPaddingStaysLast)
 {
     const QByteArray padding(1024, '\0');
-    put("fLaC" + block(0, streamInfo) + block(4, FLACTags::vorbisComment(RecordingTags{.title = QStringLiteral("old")})) + block(1, padding, true) + audio);
+    const QByteArray old = FLACTags::vorbisComment(RecordingTags{.title = QStringLiteral("old")});
+    put("fLaC" + block(0, streamInfo) + block(4, old) + block(1, padding, true) + audio);
+    const qint64 size = contents().size();
     expectTagged(titleA());
     const auto [blocks, rest] = parse(contents());
-    EXPECT_EQ(blocks, (QList<Block>{{0, false, streamInfo}, {4, false, FLACTags::vorbisComment(titleA())}, {1, true, padding}}));
+    const QByteArray comment = FLACTags::vorbisComment(titleA());
+    EXPECT_EQ(blocks, (QList<Block>{{0, false, streamInfo}, {4, false, comment}, {1, true, QByteArray(padding.size() + old.size() - comment.size(), '\0')}}));
+    EXPECT_EQ(rest, audio);
+    EXPECT_EQ(contents().size(), size);
+}
+
+// What does not fit into the old blocks' room is written into a new file with the same blocks.
+TEST_F(FLACTagsFile, ACommentLargerThanTheRoomOfTheOldBlocksRewritesTheFile)
+{
+    const QByteArray padding(8, '\0');
+    put("fLaC" + block(0, streamInfo) + block(1, padding, true) + audio);
+    RecordingTags tags = titleA();
+    tags.comment = QString(200, QLatin1Char('c'));
+    expectTagged(tags);
+    const auto [blocks, rest] = parse(contents());
+    EXPECT_EQ(blocks, (QList<Block>{{0, false, streamInfo}, {4, false, FLACTags::vorbisComment(tags)}, {1, true, padding}}));
     EXPECT_EQ(rest, audio);
 }
 

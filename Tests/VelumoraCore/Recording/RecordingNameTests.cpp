@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -221,29 +223,68 @@ protected:
         return QFile::link(target, QDir(recordings()).filePath(name));
     }
 
+    // Where the file goes, or none when refused.
+    static std::optional<QString> placed(const QString &folder, const QString &relative)
+    {
+        auto found = RecordingName::underFolder(folder, relative);
+        return found ? std::optional<QString>(*found) : std::nullopt;
+    }
+
     QTemporaryDir dir;
     QString root;
 };
 
 TEST_F(Folder, APlainPathLiesInIt)
 {
-    EXPECT_EQ(RecordingName::underFolder(recordings(), "Station/2026-03-07/09.05.07 Title.mp3"), root + "/Station/2026-03-07/09.05.07 Title.mp3");
+    EXPECT_EQ(placed(recordings(), "Station/2026-03-07/09.05.07 Title.mp3"), root + "/Station/2026-03-07/09.05.07 Title.mp3");
     ASSERT_TRUE(QDir().mkpath(root + "/Station"));
-    EXPECT_EQ(RecordingName::underFolder(recordings() + "/", "Station/a.mp3"), root + "/Station/a.mp3");
+    EXPECT_EQ(placed(recordings() + "/", "Station/a.mp3"), root + "/Station/a.mp3");
 }
 
-TEST_F(Folder, ALinkOutOfTheFolderIsRefused)
+// The listener keeps a station's folder on another disk: the link is followed, at any depth.
+TEST_F(Folder, AFolderLinkTheListenerKeepsIsFollowedWhereverItLeads)
 {
+    const QString outside = QDir(dir.filePath("Outside")).canonicalPath();
     ASSERT_TRUE(link(dir.filePath("Outside"), "Station"));
-    EXPECT_EQ(RecordingName::underFolder(recordings(), "Station/a.mp3"), std::nullopt);
-    EXPECT_EQ(RecordingName::underFolder(recordings(), "Station"), std::nullopt);
+    EXPECT_EQ(placed(recordings(), "Station/2026-03-07/a.mp3"), outside + "/2026-03-07/a.mp3");
+    ASSERT_TRUE(QDir().mkpath(root + "/Other/2026-03-07"));
+    ASSERT_TRUE(QFile::link("../../../Outside", root + "/Other/2026-03-07/Day"));
+    EXPECT_EQ(placed(recordings(), "Other/2026-03-07/Day/a.mp3"), outside + "/a.mp3");
+    ASSERT_TRUE(link(dir.filePath("Recordings-2"), "Third"));
+    EXPECT_EQ(placed(recordings(), "Third/a.mp3"), QDir(dir.filePath("Recordings-2")).canonicalPath() + "/a.mp3");
 }
 
-TEST_F(Folder, ALinkDeeperDownOutOfTheFolderIsRefused)
+// Names never climb out: they are cleaned of separators and dots before, and refused here.
+TEST_F(Folder, ANameThatClimbsOutIsRefused)
 {
-    ASSERT_TRUE(QDir().mkpath(root + "/Station/2026-03-07"));
-    ASSERT_TRUE(QFile::link("../../../Outside", root + "/Station/2026-03-07/Day"));
-    EXPECT_EQ(RecordingName::underFolder(recordings(), "Station/2026-03-07/Day/a.mp3"), std::nullopt);
+    for (const char *name : {"../a.mp3", "Station/../../a.mp3", "/etc/a.mp3", "Station//a.mp3", "./a.mp3", ""})
+        EXPECT_EQ(RecordingName::underFolder(recordings(), QString::fromLatin1(name)).error().reason,
+                  QStringLiteral("The file name leads outside the recordings folder"))
+            << name;
+}
+
+// A link that is not followed is named, with why.
+TEST_F(Folder, AFolderLinkThatIsNotFollowedIsNamedWithWhy)
+{
+    ASSERT_TRUE(link(dir.filePath("Outside/gone"), "Gone"));
+    EXPECT_EQ(RecordingName::underFolder(recordings(), "Gone/a.mp3").error().reason, "The folder link " + root + "/Gone leads to nothing");
+    QFile file(dir.filePath("Outside/file"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    ASSERT_TRUE(link(file.fileName(), "File"));
+    EXPECT_EQ(RecordingName::underFolder(recordings(), "File/a.mp3").error().reason, "The folder link " + root + "/File leads to no folder");
+    ASSERT_TRUE(link(root, "Station"));
+    EXPECT_EQ(RecordingName::underFolder(recordings(), "Station/a.mp3").error().reason,
+              "The folder link " + root + "/Station leads back to the recordings folder");
+    // A folder of someone else's: one given away when the tests run as root, else the root's own.
+    QString theirs = dir.filePath("Theirs");
+    ASSERT_TRUE(QDir().mkpath(theirs));
+    if (::chown(QFile::encodeName(theirs).constData(), 65534, 65534) != 0)
+        theirs = QStringLiteral("/");
+    ASSERT_NE(QFileInfo(theirs).ownerId(), QFileInfo(root).ownerId());
+    ASSERT_TRUE(link(theirs, "Theirs"));
+    EXPECT_EQ(RecordingName::underFolder(recordings(), "Theirs/a.mp3").error().reason,
+              "The folder link " + root + "/Theirs leads to a folder of another user and is not followed");
 }
 
 TEST_F(Folder, AFileLinkedOutOfTheFolderIsRefused)
@@ -252,58 +293,52 @@ TEST_F(Folder, AFileLinkedOutOfTheFolderIsRefused)
     ASSERT_TRUE(outside.open(QIODevice::WriteOnly));
     outside.close();
     ASSERT_TRUE(link(outside.fileName(), "a.mp3"));
-    EXPECT_EQ(RecordingName::underFolder(recordings(), "a.mp3"), std::nullopt);
-}
-
-TEST_F(Folder, ALinkToASiblingWithTheSamePrefixIsRefused)
-{
-    ASSERT_TRUE(link(dir.filePath("Recordings-2"), "Station"));
-    EXPECT_EQ(RecordingName::underFolder(recordings(), "Station/a.mp3"), std::nullopt);
+    EXPECT_EQ(placed(recordings(), "a.mp3"), std::nullopt);
+    // A sibling whose name begins with the folder's is outside too.
+    QFile sibling(dir.filePath("Recordings-2/b.mp3"));
+    ASSERT_TRUE(sibling.open(QIODevice::WriteOnly));
+    sibling.close();
+    ASSERT_TRUE(link(sibling.fileName(), "b.mp3"));
+    EXPECT_EQ(placed(recordings(), "b.mp3"), std::nullopt);
 }
 
 TEST_F(Folder, ALinkToNothingIsRefused)
 {
     // Creating through it would make its target, wherever that is.
     ASSERT_TRUE(link(dir.filePath("Outside/new"), "a.mp3"));
-    EXPECT_EQ(RecordingName::underFolder(recordings(), "a.mp3"), std::nullopt);
+    EXPECT_EQ(placed(recordings(), "a.mp3"), std::nullopt);
     ASSERT_TRUE(link(root + "/missing", "b.mp3"));
-    EXPECT_EQ(RecordingName::underFolder(recordings(), "b.mp3"), std::nullopt);
-}
-
-TEST_F(Folder, ALinkBackToTheFolderItselfIsRefused)
-{
-    ASSERT_TRUE(link(root, "Station"));
-    EXPECT_EQ(RecordingName::underFolder(recordings(), "Station/a.mp3"), std::nullopt);
+    EXPECT_EQ(placed(recordings(), "b.mp3"), std::nullopt);
 }
 
 TEST_F(Folder, ALinkInsideTheFolderIsFollowed)
 {
     ASSERT_TRUE(QDir().mkpath(root + "/Real"));
     ASSERT_TRUE(link("Real", "Alias"));
-    EXPECT_EQ(RecordingName::underFolder(recordings(), "Alias/a.mp3"), root + "/Real/a.mp3");
+    EXPECT_EQ(placed(recordings(), "Alias/a.mp3"), root + "/Real/a.mp3");
 }
 
 TEST_F(Folder, AFolderThatIsALinkIsResolvedFirst)
 {
     const QString linked = dir.filePath("Linked");
     ASSERT_TRUE(QFile::link(recordings(), linked));
-    EXPECT_EQ(RecordingName::underFolder(linked, "Station/a.mp3"), root + "/Station/a.mp3");
+    EXPECT_EQ(placed(linked, "Station/a.mp3"), root + "/Station/a.mp3");
 }
 
 TEST_F(Folder, PathsThatAreNotPlainAreRefused)
 {
     for (const QString &path : {QString(), QStringLiteral("/etc/passwd"), QStringLiteral("../Outside/a.mp3"), QStringLiteral("Station/../../a.mp3"),
                                 QStringLiteral("./a.mp3"), QStringLiteral("a//b.mp3"), QStringLiteral("a/"), QString::fromUtf16(u"a\0b.mp3", 7)})
-        EXPECT_EQ(RecordingName::underFolder(recordings(), path), std::nullopt) << path.toStdString();
+        EXPECT_EQ(placed(recordings(), path), std::nullopt) << path.toStdString();
 }
 
 TEST_F(Folder, AMissingFolderHoldsNothing)
 {
-    EXPECT_EQ(RecordingName::underFolder(dir.filePath("Missing"), "a.mp3"), std::nullopt);
+    EXPECT_EQ(placed(dir.filePath("Missing"), "a.mp3"), std::nullopt);
     QFile file(dir.filePath("file"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
-    EXPECT_EQ(RecordingName::underFolder(file.fileName(), "a.mp3"), std::nullopt);
+    EXPECT_EQ(placed(file.fileName(), "a.mp3"), std::nullopt);
 }
 
 TEST_F(Folder, HostileNamesStayInIt)

@@ -105,6 +105,28 @@ TEST(TagRewriteFailure, AReadOnlyFolderFailsAndLeavesTheFileAsItWas)
     }
 }
 
+// A FLAC file with padding enough for the tags (as the encoder leaves) is tagged in place, on a
+// disk that has no room left for a copy of it.
+TEST(TagRewriteFailure, AFullDiskStillTakesTagsThatFitTheFLACFilesPadding)
+{
+    SmallFileSystem disk(256 * 1024);
+    if (!disk.available())
+        GTEST_SKIP() << disk.problem().toStdString();
+    const QByteArray head = QByteArray("fLaC") + QByteArray("\x00\x00\x00\x22", 4) + QByteArray(34, '\x11')
+                            + QByteArray("\x81\x00\x20\x00", 4) + QByteArray(8192, '\0');
+    const QByteArray audio(audioBytes, 'a');
+    const QString path = disk.filePath(QStringLiteral("Song.flac"));
+    ASSERT_TRUE(put(path, head + audio));
+    auto applied = FLACTags::apply(tags(), path);
+    ASSERT_TRUE(applied.has_value()) << TagFailures::describe(applied.error()).toStdString();
+    const QByteArray tagged = contents(path);
+    EXPECT_EQ(tagged.size(), head.size() + audio.size());
+    EXPECT_TRUE(tagged.endsWith(audio));
+    EXPECT_TRUE(tagged.contains(FLACTags::vorbisComment(tags())));
+    EXPECT_TRUE(tagged.contains(FLACTags::picture(*tags().artwork, false)));
+    EXPECT_EQ(disk.entries(), QStringList{QStringLiteral("Song.flac")});
+}
+
 // With room enough, the same files are tagged in the same small file system, and the temporary
 // file is gone afterwards too.
 TEST(TagRewriteFailure, WithRoomTheSameFilesAreTagged)
