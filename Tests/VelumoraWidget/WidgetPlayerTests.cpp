@@ -1,6 +1,7 @@
 #include "Support/QtPrinters.h"
 #include "VelumoraCore/WidgetShared.h"
 #include "VelumoraWidget/Link/WidgetIntent.h"
+#include "VelumoraWidget/Views/WidgetAutostart.h"
 #include "VelumoraWidget/Views/WidgetPlacement.h"
 #include "VelumoraWidget/Views/WidgetPlayer.h"
 
@@ -230,6 +231,34 @@ TEST(WidgetPlacement, SizeAndPositionAreKeptAndUnknownSizesRefused)
     EXPECT_EQ(again.position(), QPoint(40, 60));
     EXPECT_EQ(again.pixels(QStringLiteral("small")).toSize(), QSize(170, 170));
     EXPECT_GT(again.pixels(QStringLiteral("large")).toSize().height(), again.pixels(QStringLiteral("medium")).toSize().height());
+}
+
+} // namespace
+
+namespace {
+
+TEST(WidgetAutostart, TheEntryNamesTheWidgetsOwnPathAsOneQuotedArgument)
+{
+    QTemporaryDir folder;
+    const struct {
+        const char *path;
+        const char *exec;
+    } cases[] = {
+        {"/usr/bin/velumora-widget", R"("/usr/bin/velumora-widget")"},
+        {"/home/a b/Velumora/velumora-widget", R"("/home/a b/Velumora/velumora-widget")"},
+        // Quotes, a dollar, a backtick and a backslash escaped; a percent sign is no field code.
+        {R"(/opt/x"$`\%u/velumora-widget)", R"("/opt/x\\"\\$\\`\\\\%%u/velumora-widget")"},
+    };
+    for (const auto &c : cases) {
+        WidgetAutostart autostart(folder.path(), QString::fromUtf8(c.path));
+        autostart.setEnabled(true);
+        QFile entry(autostart.entryPath());
+        ASSERT_TRUE(entry.open(QIODevice::ReadOnly)) << c.path;
+        const QList<QByteArray> lines = entry.readAll().split('\n');
+        EXPECT_TRUE(lines.contains(QByteArray("Exec=") + c.exec)) << c.path;
+        entry.close();
+        autostart.setEnabled(false);
+    }
 }
 
 } // namespace
