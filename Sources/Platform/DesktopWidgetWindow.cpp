@@ -50,21 +50,30 @@ bool DesktopWidgetWindow::apply(QWindow *window)
     if (!screen)
         return false;
 
-    // The desktop's own layer where the window manager knows it.
+    // A normal window the window manager moves and stacks (a desktop-type window has no allowed
+    // actions, and a click on the desktop raises the desktop's own window over it), kept below
+    // every other window, on every workspace, in no task bar or pager. Written on the window
+    // while it is not yet mapped, which the window manager reads when it takes the window, and
+    // asked of the window manager too, as a mapped window's state is its to change.
     const xcb_atom_t type = atom(connection, "_NET_WM_WINDOW_TYPE");
-    const xcb_atom_t desktopType = atom(connection, "_NET_WM_WINDOW_TYPE_DESKTOP");
-    if (type != XCB_ATOM_NONE && desktopType != XCB_ATOM_NONE)
-        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, type, XCB_ATOM_ATOM, 32, 1, &desktopType);
+    const xcb_atom_t normalType = atom(connection, "_NET_WM_WINDOW_TYPE_NORMAL");
+    if (type != XCB_ATOM_NONE && normalType != XCB_ATOM_NONE)
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, type, XCB_ATOM_ATOM, 32, 1, &normalType);
 
-    // Below every window, on every workspace, in no task bar or pager: asked of the window
-    // manager, as a mapped window's state is its to change.
     constexpr uint32_t add = 1;
     const xcb_atom_t state = atom(connection, "_NET_WM_STATE");
-    const std::array<std::pair<const char *, const char *>, 2> pairs{
-        {{"_NET_WM_STATE_BELOW", "_NET_WM_STATE_STICKY"}, {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}}};
-    if (state != XCB_ATOM_NONE)
-        for (const auto &[first, second] : pairs)
-            request(connection, screen->root, id, state, {add, atom(connection, first), atom(connection, second), 1, 0});
+    const std::array<const char *, 4> names{"_NET_WM_STATE_BELOW", "_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR",
+                                            "_NET_WM_STATE_SKIP_PAGER"};
+    std::array<xcb_atom_t, 4> states{};
+    for (std::size_t i = 0; i < names.size(); ++i)
+        states[i] = atom(connection, names[i]);
+    if (state != XCB_ATOM_NONE) {
+        if (!window->isVisible())
+            xcb_change_property(connection, XCB_PROP_MODE_APPEND, id, state, XCB_ATOM_ATOM, 32, uint32_t(states.size()),
+                                states.data());
+        for (std::size_t i = 0; i < states.size(); i += 2)
+            request(connection, screen->root, id, state, {add, states[i], states[i + 1], 1, 0});
+    }
     const xcb_atom_t desktop = atom(connection, "_NET_WM_DESKTOP");
     constexpr uint32_t everyWorkspace = 0xFFFFFFFF;
     if (desktop != XCB_ATOM_NONE) {

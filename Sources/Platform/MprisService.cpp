@@ -226,6 +226,9 @@ bool MprisService::handleMessage(const QDBusMessage &message, const QDBusConnect
 {
     if (message.type() != QDBusMessage::MethodCallMessage)
         return false;
+    // Left to QtDBus, which answers with introspect()'s interfaces and its own.
+    if (message.interface() == QLatin1String("org.freedesktop.DBus.Introspectable"))
+        return false;
     // QtDBus may call this from its own thread: the answer and the command are made on this
     // object's thread, after the call has returned.
     message.setDelayedReply(true);
@@ -291,8 +294,16 @@ bool MprisService::handleProperties(const QDBusMessage &message, const QDBusConn
                     commands.setVolume(std::clamp(volume, 0.0, 1.0));
             }
         } else if (interface == playerInterface && name == QLatin1String("Rate")) {
-            // One rate only; MPRIS says a rate of 0 is a pause, a live stream has no other.
-            connection.send(message.createReply());
+            // A live stream plays at one rate (MinimumRate and MaximumRate are 1): another rate is
+            // ignored, and 0, which MPRIS says acts as Pause, pauses.
+            const bool isNumber = value.typeId() == QMetaType::Double && std::isfinite(value.toDouble());
+            if (!isNumber) {
+                connection.send(message.createErrorReply(errorName("InvalidArgs"), QStringLiteral("Rate takes a number")));
+            } else {
+                connection.send(message.createReply());
+                if (value.toDouble() == 0.0)
+                    run(commands.pause);
+            }
         } else {
             connection.send(message.createErrorReply(errorName("PropertyReadOnly"), name));
         }

@@ -7,7 +7,8 @@
 //
 // Any client of the session bus may call it, as MPRIS intends; every argument is checked here:
 // a call with arguments of the wrong kind is answered with InvalidArgs, a volume is clamped to
-// 0…1 (a value that is no number is refused), seeking is refused (live streams), and a position
+// 0…1 (a value that is no number is refused), seeking is refused and the rate stays 1 (live
+// streams; a rate of 0 pauses, as MPRIS asks), and a position
 // for another track than the current one is ignored. Commands reach the owner on the thread of
 // the connection's events (the main thread).
 

@@ -4,6 +4,7 @@
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusServiceWatcher>
 
 namespace {
 
@@ -37,4 +38,13 @@ bool WidgetSignal::programRunning(const QDBusConnection &bus)
     if (!bus.isConnected() || !bus.interface())
         return false;
     return bus.interface()->isServiceRegistered(QLatin1String(WidgetShared::appID)).value();
+}
+
+void WidgetSignal::watchProgram(const QDBusConnection &bus, QObject *owner, std::function<void()> changed)
+{
+    if (!bus.isConnected() || !owner)
+        return;
+    auto *watcher = new QDBusServiceWatcher(QLatin1String(WidgetShared::appID), bus,
+                                            QDBusServiceWatcher::WatchForOwnerChange, owner);
+    QObject::connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, owner, [changed = std::move(changed)] { changed(); });
 }

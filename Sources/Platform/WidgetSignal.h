@@ -8,6 +8,8 @@
 #include <QDBusConnection>
 #include <QObject>
 
+#include <functional>
+
 class WidgetSignal : public QObject {
     Q_OBJECT
 
@@ -21,6 +23,9 @@ public:
     static bool post(const QDBusConnection &bus);
     // Whether the program runs: it owns its application identifier on the bus.
     [[nodiscard]] static bool programRunning(const QDBusConnection &bus);
+    // Calls `changed` whenever the program takes or leaves its name on the bus (it starts, quits
+    // or crashes), for as long as `owner` lives.
+    static void watchProgram(const QDBusConnection &bus, QObject *owner, std::function<void()> changed);
 
 Q_SIGNALS:
     void nudged();

@@ -112,6 +112,18 @@ std::optional<WidgetSnapshot::State> WidgetSnapshot::stateNamed(const QString &n
     return std::nullopt;
 }
 
+WidgetSnapshot WidgetSnapshot::ended() const
+{
+    WidgetSnapshot last = *this;
+    last.appRunning = false;
+    last.state = State::stopped;
+    last.title.reset();
+    last.artist.reset();
+    last.cover.reset();
+    last.isRecording = false;
+    return last;
+}
+
 bool WidgetSnapshot::isActive(State state)
 {
     return state == State::connecting || state == State::playing;
@@ -154,7 +166,7 @@ std::optional<QByteArray> WidgetSnapshot::encoded() const
     return compact(object);
 }
 
-std::optional<WidgetSnapshot> WidgetSnapshot::decode(const QByteArray &bytes)
+std::optional<WidgetSnapshot> WidgetSnapshot::decode(const QByteArray &bytes, qsizetype stationLimit)
 {
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
@@ -187,7 +199,8 @@ std::optional<WidgetSnapshot> WidgetSnapshot::decode(const QByteArray &bytes)
         const std::optional<Item> item = decodedItem(value);
         if (!item)
             return std::nullopt;
-        snapshot.stations.append(*item);
+        if (stationLimit < 0 || snapshot.stations.size() < stationLimit)
+            snapshot.stations.append(*item);
     }
     snapshot.stationsAreFavorites = members.requiredBool("stationsAreFavorites");
     if (!members.ok())

@@ -44,13 +44,19 @@ struct WidgetSnapshot {
     // Connecting and playing.
     [[nodiscard]] static bool isActive(State state);
 
+    // The program's last word as it quits: not running, stopped, nothing on air, recorded or
+    // covered; the station and the list kept.
+    [[nodiscard]] WidgetSnapshot ended() const;
+
     // Every picture name the snapshot refers to.
     [[nodiscard]] QSet<QString> files() const;
 
     [[nodiscard]] std::optional<QByteArray> encoded() const;
     // None for text that is no JSON object, a required member missing, null or of the wrong type,
     // a state that is none of the five, or a version other than 1. Unknown members are ignored.
-    [[nodiscard]] static std::optional<WidgetSnapshot> decode(const QByteArray &bytes);
+    // With a station limit, the stations past it are checked but not kept (a reader that shows
+    // only a few makes nothing for a list of thousands).
+    [[nodiscard]] static std::optional<WidgetSnapshot> decode(const QByteArray &bytes, qsizetype stationLimit = -1);
 
     bool operator==(const WidgetSnapshot &) const = default;
 };

@@ -54,7 +54,7 @@ int main(int argc, char *argv[])
         return 1;
     if (placement.hasPosition())
         window->setPosition(placement.position());
-    window->show();
     DesktopWidgetWindow::apply(window);
+    window->show();
     return application.exec();
 }

@@ -108,6 +108,27 @@ TEST_F(WidgetLink, AnEntryFallsBackToTheDefaultStateForEveryUnusableFile)
     EXPECT_EQ(PlayerProvider::current(container()).snapshot, quit);
 }
 
+TEST_F(WidgetLink, AnEntryKeepsOnlyTheStationsTheWidgetCanShow)
+{
+    // A snapshot listing thousands (a foreign or damaged writer): the entry holds eight, and the
+    // widget's list makes no more.
+    WidgetSnapshot many = playing("a");
+    many.stations.clear();
+    for (int i = 0; i < 5000; ++i)
+        many.stations.append(Item{QStringLiteral("st%1").arg(i), QStringLiteral("Station %1").arg(i), std::nullopt});
+    writeSnapshot(many);
+    const PlayerEntry entry = PlayerProvider::current(container());
+    ASSERT_EQ(entry.snapshot.stations.size(), WidgetShared::stationLimit);
+    EXPECT_EQ(entry.snapshot.stations.first().id, QStringLiteral("st0"));
+    EXPECT_EQ(entry.snapshot.stations.last().id, QStringLiteral("st7"));
+    EXPECT_EQ(entry.snapshot.station, many.station);
+    // A broken item past the limit still makes the whole file unreadable, as it would uncapped.
+    QByteArray broken = *many.encoded();
+    broken.replace("\"name\":\"Station 4999\"", "\"nom\":1");
+    writeSnapshot(broken);
+    EXPECT_EQ(PlayerProvider::current(container()).snapshot, PlayerEntry::defaultSnapshot());
+}
+
 TEST_F(WidgetLink, ASnapshotBehindALinkIsNotRead)
 {
     QTemporaryDir elsewhere;

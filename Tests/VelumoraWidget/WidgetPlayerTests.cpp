@@ -1,5 +1,7 @@
 #include "Support/QtPrinters.h"
 #include "VelumoraCore/WidgetShared.h"
+#include "VelumoraWidget/Link/WidgetIntent.h"
+#include "VelumoraWidget/Views/WidgetAutostart.h"
 #include "VelumoraWidget/Views/WidgetPlacement.h"
 #include "VelumoraWidget/Views/WidgetPlayer.h"
 
@@ -125,14 +127,63 @@ TEST_F(WidgetPlayerTest, ButtonsSendThroughTheFolderWhileTheProgramRunsAndStartI
     EXPECT_EQ(commandFiles().size(), 3);
 }
 
-TEST_F(WidgetPlayerTest, AStaleSnapshotThatSaysRunningStillStartsAProgramThatQuit)
+TEST_F(WidgetPlayerTest, ASnapshotLeftByAProgramThatIsGoneShowsStoppedAndItsButtonsStartWhatTheyShow)
 {
-    write(running(State::playing, "a"));
+    // A crash leaves the last snapshot saying it runs and plays; the bus says the program is gone.
+    WidgetSnapshot crashed = running(State::playing, "a");
+    crashed.title = QStringLiteral("Song");
+    crashed.isRecording = true;
+    write(crashed);
     m_programRunning = false;
     WidgetPlayer player(options());
+    EXPECT_FALSE(player.appRunning());
+    EXPECT_FALSE(player.active());
+    EXPECT_FALSE(player.isRecording());
+    EXPECT_EQ(player.playLabel(), QStringLiteral("Слухати"));
+    EXPECT_EQ(player.title(), QStringLiteral("Current name"));
+    // Play/pause plays the station shown, not whatever a fresh program would choose.
     player.togglePlayback();
     ASSERT_EQ(m_launched.size(), 1);
-    EXPECT_EQ(m_launched.first().toString(), QStringLiteral("velumora://toggle"));
+    EXPECT_EQ(m_launched.first().toString(), QStringLiteral("velumora://play?station=a"));
+    EXPECT_EQ(m_announced, 0);
+    EXPECT_TRUE(commandFiles().isEmpty());
+
+    // The program comes back: the same file is believed again.
+    m_programRunning = true;
+    player.reload();
+    EXPECT_TRUE(player.appRunning());
+    EXPECT_TRUE(player.active());
+}
+
+TEST_F(WidgetPlayerTest, AStartForPlayPauseAsksForWhatTheButtonShowed)
+{
+    // What the snapshot showed when the tap was made, with the program gone by then.
+    const struct {
+        const char *name;
+        std::optional<WidgetSnapshot> shown;
+        const char *address; // empty: started with no address
+    } cases[] = {
+        {"on air", running(State::playing, "a"), ""},
+        {"connecting", running(State::connecting, "a"), ""},
+        {"paused", running(State::paused, "b"), "velumora://play?station=b"},
+        {"failed", running(State::failed, "b"), "velumora://play?station=b"},
+        {"no station", running(State::stopped, nullptr), "velumora://toggle"},
+        {"nothing shown", std::nullopt, "velumora://toggle"},
+    };
+    const CommandSender::Desktop gone{m_container.path(), [] { return false; }, [this] { return ++m_announced, true; },
+                                      [this](const QUrl &url) { return m_launched.append(url), true; }};
+    for (const auto &c : cases) {
+        m_launched.clear();
+        EXPECT_EQ(CommandSender::send(WidgetIntent::togglePlayback(), gone, c.shown), CommandSender::Delivery::launched)
+            << c.name;
+        ASSERT_EQ(m_launched.size(), 1) << c.name;
+        EXPECT_EQ(m_launched.first().toString(), QString::fromUtf8(c.address)) << c.name;
+    }
+    // Stepping and a station's tap keep their own address whatever is shown.
+    m_launched.clear();
+    CommandSender::send(WidgetIntent::stepStation(true), gone, running(State::paused, "a"));
+    CommandSender::send(WidgetIntent::playStation(QStringLiteral("b")), gone, running(State::playing, "a"));
+    EXPECT_EQ(m_launched, (QList<QUrl>{QUrl(QStringLiteral("velumora://next")), QUrl(QStringLiteral("velumora://play?station=b"))}));
     EXPECT_EQ(m_announced, 0);
 }
 
@@ -180,6 +231,34 @@ TEST(WidgetPlacement, SizeAndPositionAreKeptAndUnknownSizesRefused)
     EXPECT_EQ(again.position(), QPoint(40, 60));
     EXPECT_EQ(again.pixels(QStringLiteral("small")).toSize(), QSize(170, 170));
     EXPECT_GT(again.pixels(QStringLiteral("large")).toSize().height(), again.pixels(QStringLiteral("medium")).toSize().height());
+}
+
+} // namespace
+
+namespace {
+
+TEST(WidgetAutostart, TheEntryNamesTheWidgetsOwnPathAsOneQuotedArgument)
+{
+    QTemporaryDir folder;
+    const struct {
+        const char *path;
+        const char *exec;
+    } cases[] = {
+        {"/usr/bin/velumora-widget", R"("/usr/bin/velumora-widget")"},
+        {"/home/a b/Velumora/velumora-widget", R"("/home/a b/Velumora/velumora-widget")"},
+        // Quotes, a dollar, a backtick and a backslash escaped; a percent sign is no field code.
+        {R"(/opt/x"$`\%u/velumora-widget)", R"("/opt/x\\"\\$\\`\\\\%%u/velumora-widget")"},
+    };
+    for (const auto &c : cases) {
+        WidgetAutostart autostart(folder.path(), QString::fromUtf8(c.path));
+        autostart.setEnabled(true);
+        QFile entry(autostart.entryPath());
+        ASSERT_TRUE(entry.open(QIODevice::ReadOnly)) << c.path;
+        const QList<QByteArray> lines = entry.readAll().split('\n');
+        EXPECT_TRUE(lines.contains(QByteArray("Exec=") + c.exec)) << c.path;
+        entry.close();
+        autostart.setEnabled(false);
+    }
 }
 
 } // namespace

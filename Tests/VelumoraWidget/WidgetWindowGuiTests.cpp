@@ -192,6 +192,39 @@ TEST_F(WidgetWindowTest, TheMediumSizeListsFourAndTheLargeEight)
     }
 }
 
+TEST_F(WidgetWindowTest, TheLargeGridPacksItsTilesInFourColumnsFromTheLeadingSide)
+{
+    VELUMORA_SKIP_WITHOUT_X_DISPLAY();
+    // Where each tile of a full grid stands: a shorter list takes the same places, in order.
+    QList<QPointF> places;
+    for (const int count : {8, 1, 3}) {
+        write(playing(count));
+        auto shownPlayer = player();
+        auto shownPlacement = placement(QStringLiteral("large"));
+        ScreenshotView view(shownPlacement->pixels(QStringLiteral("large")).toSize());
+        ASSERT_TRUE(open(view, *shownPlayer, *shownPlacement));
+        const auto shot = view.take(QStringLiteral("WidgetLargeStations%1").arg(count));
+        ASSERT_TRUE(shot) << shot.error();
+        for (int i = 0; i < count; ++i) {
+            QQuickItem *tile = Screenshot::findItem(view.root(), QStringLiteral("stationTile-st%1").arg(i));
+            ASSERT_NE(tile, nullptr) << count << " " << i;
+            const QPointF place = tile->mapToScene(QPointF(0, 0));
+            if (count == 8)
+                places.append(place);
+            else
+                EXPECT_EQ(place, places.at(i)) << count << " stations, tile " << i;
+            // A quarter of the content's width (the window less 16 a side) less the spacing.
+            EXPECT_NEAR(tile->width(), (view.window().width() - 32 - 3 * 8) / 4.0, 0.5) << count << " stations, tile " << i;
+        }
+    }
+    // Two rows of four, the first tile at the leading edge of the content.
+    ASSERT_EQ(places.size(), 8);
+    EXPECT_EQ(places.at(0).x(), 16);
+    EXPECT_EQ(places.at(4).x(), 16);
+    EXPECT_GT(places.at(4).y(), places.at(0).y());
+    EXPECT_EQ(places.at(3).y(), places.at(0).y());
+}
+
 TEST_F(WidgetWindowTest, PlayNextPreviousAndAStationTileReachTheProgram)
 {
     VELUMORA_SKIP_WITHOUT_X_DISPLAY();
@@ -267,6 +300,13 @@ TEST_F(WidgetWindowTest, TheRightClickMenuChangesTheSize)
                 autostart = item;
         click(view.window(), autostart);
         EXPECT_EQ(QFile::exists(m_autostart.entryPath()), expected);
+        if (expected) {
+            // The entry starts this very program, wherever it lies, not a name looked up on the path.
+            QFile entry(m_autostart.entryPath());
+            ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(entry.readAll().contains(
+                "\nExec=" + WidgetAutostart::execArgument(QCoreApplication::applicationFilePath()).toUtf8() + "\n"));
+        }
         ASSERT_TRUE(QTest::qWaitFor([&] { return !menu->property("opened").toBool(); }, 3000));
     }
 

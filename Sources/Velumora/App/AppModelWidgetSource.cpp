@@ -4,13 +4,11 @@
 #include "Velumora/Model/Parts/EventLog.h"
 #include "Velumora/Model/Parts/Player.h"
 #include "VelumoraCore/OutsideText.h"
-#include "VelumoraCore/PlaybackState.h"
 #include "Velumora/Model/Services/LogoBox.h"
-#include "Velumora/Views/ArtworkRenderer.h"
+#include "VelumoraCore/PlaybackState.h"
+#include "Velumora/App/StationPictureRenderer.h"
 #include "VelumoraCore/WidgetShared.h"
 
-#include <QGuiApplication>
-#include <QPalette>
 
 AppModelWidgetSource::AppModelWidgetSource(AppModel *model) : m_model(model)
 {
@@ -105,18 +103,7 @@ QImage AppModelWidgetSource::stationPicture(const QString &stationID)
     if (!m_model)
         return {};
     const std::optional<::Station> station = m_model->library()->station(stationID);
-    if (!station)
-        return {};
-    ArtworkRenderer::Frame frame;
-    frame.size = 80;
-    frame.pixelRatio = 2;
-    const QImage own = m_model->library()->artwork(*station);
-    if (!own.isNull())
-        return ArtworkRenderer::photo(own, frame, QGuiApplication::palette().color(QPalette::Active, QPalette::WindowText));
-    if (m_model->trackFlow()->showLogos())
-        if (LogoBox *box = m_model->trackFlow()->logoBox(*station); box && !box->image().isNull())
-            return ArtworkRenderer::logo(box->image(), box->fills(), frame);
-    return ArtworkRenderer::generated(ArtworkRenderer::Tile::of(*station), frame);
+    return station ? StationPictureRenderer::render(*m_model, *station, 80) : QImage();
 }
 
 QImage AppModelWidgetSource::coverPicture()

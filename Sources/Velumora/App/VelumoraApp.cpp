@@ -29,6 +29,7 @@
 #include "Velumora/Recording/AudioRecorder.h"
 #include "Velumora/App/DesktopFileShower.h"
 #include "Velumora/System/LastFMScrobbler.h"
+#include "Velumora/App/StationPictureRenderer.h"
 #include "Velumora/System/WidgetFolderBridge.h"
 #include "Velumora/System/LogRelay.h"
 #include "Velumora/System/MprisNowPlaying.h"
@@ -224,6 +225,10 @@ VelumoraApp::VelumoraApp(Parts parts, QObject *parent)
         m_model->library()->setPrompter(std::move(parts.prompter));
     if (parts.notificationPictures)
         m_model->trackFlow()->setNotificationPictures(std::move(parts.notificationPictures));
+    // Every station has a picture to show with its titles: its own, its logo, or its tile.
+    m_model->trackFlow()->setStationPicture([model = m_model.get()](const Station &station, int size) {
+        return StationPictureRenderer::render(*model, station, size);
+    });
     if (parts.fileShower)
         m_model->recording()->setFileShower(std::move(parts.fileShower));
     AppDelegate::setModel(m_model.get());

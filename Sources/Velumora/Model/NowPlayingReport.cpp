@@ -7,6 +7,13 @@
 
 #include <QPointer>
 
+namespace {
+
+// Points a side of the station's picture in the media controls.
+constexpr int nowPlayingPictureSize = 300;
+
+} // namespace
+
 NowPlaying::Status NowPlayingReport::status(const PlaybackState &state)
 {
     switch (state.kind()) {
@@ -62,13 +69,11 @@ NowPlaying::Shown NowPlayingReport::shown(AppModel &model)
     shown.picture = [self, station = *station] {
         if (!self)
             return QImage();
-        // The user's own picture, else the downloaded logo.
+        // The user's own picture, else the station's picture (its logo, or its generated tile).
         QImage own = self->library()->artwork(station);
         if (!own.isNull())
             return own;
-        if (LogoBox *logo = self->trackFlow()->logoBox(station))
-            return logo->image();
-        return QImage();
+        return self->trackFlow()->stationPicture(station, nowPlayingPictureSize);
     };
     return shown;
 }

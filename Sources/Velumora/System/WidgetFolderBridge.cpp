@@ -92,14 +92,7 @@ void WidgetFolderBridge::stop()
 {
     m_pending.stop();
     m_stopped = true;
-    WidgetSnapshot last = makeSnapshot();
-    last.appRunning = false;
-    last.state = WidgetSnapshot::State::stopped;
-    last.title.reset();
-    last.artist.reset();
-    last.cover.reset();
-    last.isRecording = false;
-    write(last);
+    write(makeSnapshot().ended());
 }
 
 void WidgetFolderBridge::scheduleUpdate()
@@ -187,9 +180,11 @@ bool WidgetFolderBridge::write(const WidgetSnapshot &snapshot)
 void WidgetFolderBridge::readCommands()
 {
     takeCommands();
-    // Every nudge gets the real state back, even an unchanged one.
+    // Every nudge gets the real state back, even an unchanged one; a write already waiting is
+    // that answer, so a stream of nudges cannot hold it back.
     m_lastData.reset();
-    scheduleUpdate();
+    if (!m_pending.isActive())
+        scheduleUpdate();
 }
 
 int WidgetFolderBridge::takeCommands()
@@ -202,14 +197,14 @@ int WidgetFolderBridge::takeCommands()
         if (!id)
             continue;
         const std::optional<QByteArray> bytes = PrivateFile::read(commands.filePath(name), WidgetShared::commandSizeLimit);
-        if (!bytes)
-            continue;
-        const std::optional<WidgetCommand> command = WidgetCommand::decode(*bytes);
+        // A file read is done with, run or refused: left, it would be read at every nudge, and
+        // one dated ahead would run late on some unrelated nudge.
+        QFile::remove(commands.filePath(name));
+        const std::optional<WidgetCommand> command = bytes ? WidgetCommand::decode(*bytes) : std::nullopt;
         // A file whose name and content disagree is no command of the widget's.
         if (!command || command->id != *id || !command->isFresh(now) || m_handled.contains(command->id))
             continue;
         m_handled.insert(command->id);
-        QFile::remove(commands.filePath(name));
         fresh.append(*command);
     }
     // Oldest first, so two taps run in the order they were made.

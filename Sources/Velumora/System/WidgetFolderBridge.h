@@ -5,9 +5,10 @@
 // pictures the snapshot names into the Artwork folder and removes the others, and carries out
 // the command files the widget leaves, when the widget's nudge arrives on the session bus.
 //
-// Command files are taken oldest first, each at most once and only while fresh (from 2 s ahead to
-// under 15 s old); a taken file is deleted, a stale one left. Every nudge is answered with the
-// real snapshot, so a state the widget expected never outlives the program's answer.
+// Command files are carried out oldest first, each at most once and only while fresh (from 2 s
+// ahead to under 15 s old); every file read is deleted, whether carried out or refused. Every nudge
+// is answered with the real snapshot (one write for a burst of nudges, never postponed by more of
+// them), so a state the widget expected never outlives the program's answer.
 
 #include "Velumora/Model/Ports/WidgetBridge.h"
 #include "Velumora/Model/Ports/WidgetSource.h"

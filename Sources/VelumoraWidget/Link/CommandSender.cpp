@@ -46,17 +46,31 @@ CommandSender::Desktop CommandSender::standard()
     Desktop desktop;
     desktop.container = WidgetShared::container();
     desktop.programRunning = [] { return WidgetSignal::programRunning(QDBusConnection::sessionBus()); };
+    desktop.watchProgram = [](QObject *owner, std::function<void()> changed) {
+        WidgetSignal::watchProgram(QDBusConnection::sessionBus(), owner, std::move(changed));
+    };
     desktop.announce = [] { return WidgetSignal::post(QDBusConnection::sessionBus()); };
     desktop.launch = [](const QUrl &address) {
-        return QProcess::startDetached(programPath(), {address.toString(QUrl::FullyEncoded)});
+        return QProcess::startDetached(programPath(),
+                                       address.isEmpty() ? QStringList() : QStringList{address.toString(QUrl::FullyEncoded)});
     };
     return desktop;
 }
 
-CommandSender::Delivery CommandSender::send(const WidgetCommand &command, const Desktop &desktop)
+QUrl CommandSender::startAddress(const WidgetCommand &command, const std::optional<WidgetSnapshot> &shown)
+{
+    if (command.action != WidgetCommand::Action::toggle || !shown || !shown->station)
+        return command.url();
+    if (WidgetSnapshot::isActive(shown->state))
+        return {};
+    return WidgetCommand{command.id, WidgetCommand::Action::play, shown->station->id, command.date}.url();
+}
+
+CommandSender::Delivery CommandSender::send(const WidgetCommand &command, const Desktop &desktop,
+                                            const std::optional<WidgetSnapshot> &shown)
 {
     if (!desktop.programRunning || !desktop.programRunning())
-        return desktop.launch && desktop.launch(command.url()) ? Delivery::launched : Delivery::undelivered;
+        return desktop.launch && desktop.launch(startAddress(command, shown)) ? Delivery::launched : Delivery::undelivered;
     if (desktop.container.isEmpty() || !QDir().mkpath(desktop.container))
         return Delivery::undelivered;
     // Folders only this user can enter, refused when they are links or someone else's.

@@ -13,7 +13,7 @@ PlayerEntry PlayerProvider::current(const QString &container)
     const QDir folder(WidgetShared::folder(container));
     std::optional<WidgetSnapshot> snapshot;
     if (const auto bytes = PrivateFile::read(folder.filePath(QLatin1String(WidgetShared::snapshotFile)), snapshotSizeLimit))
-        snapshot = WidgetSnapshot::decode(*bytes);
+        snapshot = WidgetSnapshot::decode(*bytes, WidgetShared::stationLimit);
     return PlayerEntry{now, snapshot.value_or(PlayerEntry::defaultSnapshot()),
                        folder.filePath(QLatin1String(WidgetShared::artworkFolder))};
 }

@@ -101,7 +101,8 @@ Item {
             visible: layout.player.stationCount === 0
             Layout.fillWidth: true
         }
-        GridLayout {
+        // Four equal columns whatever the count, so a short list packs at the leading side.
+        Grid {
             visible: layout.player.stationCount > 0
             Layout.fillWidth: true
             columns: 4
@@ -112,9 +113,8 @@ Item {
                 delegate: StationTile {
                     id: stationTile
                     visible: stationTile.index < 8
-                    Layout.fillWidth: true
-                    Layout.minimumWidth: 10
-                    Layout.preferredWidth: 1
+                    // The tiles are the grid's children.
+                    width: stationTile.parent ? Math.max(10, (stationTile.parent.width - 3 * 8) / 4) : implicitWidth
                 }
             }
         }

@@ -2,17 +2,34 @@
 
 #include "VelumoraCore/WidgetShared.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
 #include <QStandardPaths>
 
-WidgetAutostart::WidgetAutostart(QString folder, QObject *parent)
+WidgetAutostart::WidgetAutostart(QString folder, QString program, QObject *parent)
     : QObject(parent),
       m_folder(folder.isEmpty()
                    ? QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)).filePath(QStringLiteral("autostart"))
-                   : std::move(folder))
+                   : std::move(folder)),
+      m_program(program.isEmpty() ? QCoreApplication::applicationFilePath() : std::move(program))
 {
+}
+
+QString WidgetAutostart::execArgument(const QString &path)
+{
+    QString quoted;
+    for (const QChar c : path) {
+        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
+            quoted += u'\\';
+        quoted += c;
+    }
+    // The key's value is itself a string, whose own escapes come on top; "%" would begin a field code.
+    quoted.replace(QStringLiteral("\\"), QStringLiteral("\\\\"));
+    quoted.replace(u'%', QStringLiteral("%%"));
+    quoted.replace(u'\n', QStringLiteral("\\n"));
+    return u'"' + quoted + u'"';
 }
 
 QString WidgetAutostart::entryPath() const
@@ -37,10 +54,12 @@ void WidgetAutostart::setEnabled(bool enabled)
         file.write("[Desktop Entry]\n"
                    "Type=Application\n"
                    "Name=Velumora Widget\n"
-                   "Exec=velumora-widget\n"
-                   "Icon=org.velumora.Velumora\n"
-                   "Terminal=false\n"
-                   "NoDisplay=true\n");
+                   "Exec="
+                   + execArgument(m_program).toUtf8()
+                   + "\n"
+                     "Icon=org.velumora.Velumora\n"
+                     "Terminal=false\n"
+                     "NoDisplay=true\n");
         if (!file.commit())
             return;
     } else if (!QFile::remove(entryPath())) {

@@ -16,12 +16,18 @@ WidgetPlayer::WidgetPlayer(Options options, QObject *parent)
     // The program replaces the snapshot by renaming a new file over it, which the folder sees.
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &WidgetPlayer::reload);
     connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &WidgetPlayer::reload);
+    // A program that crashed leaves a snapshot that says it runs; its name leaving the bus tells.
+    if (!m_options.preview && m_options.desktop.watchProgram)
+        m_options.desktop.watchProgram(this, [this] { reload(); });
     reload();
 }
 
 void WidgetPlayer::reload()
 {
     m_entry = m_options.preview ? PlayerProvider::preview(m_options.container) : PlayerProvider::current(m_options.container);
+    if (!m_options.preview && m_entry.snapshot.appRunning && m_options.desktop.programRunning
+        && !m_options.desktop.programRunning())
+        m_entry.snapshot = m_entry.snapshot.ended();
     m_artwork = shownArtwork();
     m_stations.setEntry(m_entry);
     watch();
@@ -145,8 +151,8 @@ void WidgetPlayer::deliver(const WidgetCommand &command)
     // What the widget last saw decides: a button while the program runs, a link otherwise. The
     // sender itself starts the program when it has quit since.
     if (m_entry.snapshot.appRunning)
-        CommandSender::send(command, m_options.desktop);
+        CommandSender::send(command, m_options.desktop, m_entry.snapshot);
     else if (m_options.desktop.launch)
-        m_options.desktop.launch(command.url());
+        m_options.desktop.launch(CommandSender::startAddress(command, m_entry.snapshot));
     reload();
 }

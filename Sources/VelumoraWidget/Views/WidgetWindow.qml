@@ -2,8 +2,9 @@ import QtQuick
 import QtQuick.Controls
 import VelumoraWidget
 
-// The widget on the desktop: frameless, below other windows; dragged to move, with a menu of its
-// sizes on a right click.
+// The widget on the desktop: a frameless normal window kept below the others (the program makes
+// it sticky and leaves it out of task bars); dragged to move, with a menu of its sizes on a right
+// click.
 Window {
     id: window
     required property WidgetPlayer player
@@ -17,7 +18,7 @@ Window {
     maximumWidth: pixels.width
     minimumHeight: pixels.height
     maximumHeight: pixels.height
-    flags: Qt.FramelessWindowHint | Qt.WindowStaysOnBottomHint | Qt.Tool
+    flags: Qt.FramelessWindowHint | Qt.WindowStaysOnBottomHint
     title: "Velumora"
     color: "black"
 

@@ -413,7 +413,9 @@ TEST_F(ProgramSession, TheDesktopWidgetsCommandsReachTheProgramAndAStoppedOneIsS
                                    5000 * slowdown))
         << program->describe().toStdString();
     EXPECT_FALSE(QFile::exists(fresh));
-    EXPECT_TRUE(QFile::exists(stale));
+    // Refused, and removed all the same, so it is not read at every later nudge.
+    EXPECT_TRUE(PeerTools::waitFor([&] { return !QFile::exists(stale); }, 5000 * slowdown));
+    EXPECT_FALSE(QString::fromUtf8(program->output()).contains(QStringLiteral("Widget: next")));
     EXPECT_TRUE(QString::fromUtf8(program->output()).contains(QStringLiteral("Widget: play ") + listed.id))
         << program->describe().toStdString();
 
@@ -447,6 +449,70 @@ TEST_F(ProgramSession, TheDesktopWidgetsCommandsReachTheProgramAndAStoppedOneIsS
 
     // The program the widget started is no child of the test's: end it through its bus name.
     QDBusConnection client = bus.connect(QStringLiteral("ender"));
+    const QDBusReply<uint> started = client.interface()->servicePid(QLatin1String(WidgetShared::appID));
+    if (started.isValid()) {
+        ::kill(pid_t(started.value()), SIGTERM);
+        PeerTools::waitFor([&] { return !client.interface()->isServiceRegistered(QLatin1String(WidgetShared::appID)).value(); },
+                           15000 * slowdown);
+    }
+    widget->stop();
+}
+
+TEST_F(ProgramSession, AfterACrashTheWidgetsPlayButtonPlaysTheStationItShows)
+{
+    VELUMORA_SKIP_WITHOUT(QStringList{QStringLiteral("xdotool")});
+    const QDir folder(home.filePath(QStringLiteral("data/Velumora/Widget")));
+    const auto snapshot = [&]() -> std::optional<WidgetSnapshot> {
+        QFile file(folder.filePath(QStringLiteral("Snapshot.json")));
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        return WidgetSnapshot::decode(file.readAll());
+    };
+    auto program = start({});
+    ASSERT_TRUE(program);
+    ASSERT_TRUE(waitForMainWindow(*program)) << program->describe().toStdString();
+    ASSERT_TRUE(PeerTools::waitFor([&] { return snapshot() && snapshot()->stations.size() > 1; }, 10000 * slowdown))
+        << program->describe().toStdString();
+    // Not the first listed station, which a fresh program's play/pause would choose itself.
+    const WidgetSnapshot::Item shown = snapshot()->stations.at(1);
+    QDBusConnection client = bus.connect(QStringLiteral("starter"));
+    ASSERT_TRUE(QProcess::startDetached(QStringLiteral(VELUMORA_BINARY_DIR "/velumora"),
+                                        {QStringLiteral("velumora://play?station=") + shown.id}));
+    ASSERT_TRUE(PeerTools::waitFor([&] { return snapshot() && snapshot()->station && snapshot()->station->id == shown.id; },
+                                   10000 * slowdown))
+        << program->describe().toStdString();
+    // The crash: no last word, so the snapshot still says it runs.
+    ::kill(pid_t(program->pid()), SIGKILL);
+    ASSERT_TRUE(program->waitForExit(15000 * slowdown));
+    ASSERT_TRUE(PeerTools::waitFor([&] { return !client.interface()->isServiceRegistered(QLatin1String(WidgetShared::appID)).value(); },
+                                   10000 * slowdown));
+    ASSERT_TRUE(snapshot() && snapshot()->appRunning);
+
+    auto widget = std::make_unique<PeerProcess>(QStringLiteral("velumora-widget"));
+    PeerProcess::Options options;
+    options.environment = environment;
+    ASSERT_TRUE(widget->start(QStringLiteral(VELUMORA_BINARY_DIR "/velumora-widget"), {}, options));
+    std::optional<XClient::Window> window;
+    ASSERT_TRUE(PeerTools::waitFor([&] {
+        const QList<XClient::Window> windows = x->shownWindows(QStringLiteral("Velumora"));
+        if (!windows.isEmpty())
+            window = windows.first();
+        return window.has_value();
+    }, 10000 * slowdown)) << widget->describe().toStdString();
+    // The medium size's play button, at the top right of its left column.
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(*window),
+                                             QStringLiteral("158"), QStringLiteral("32"), QStringLiteral("click"), QStringLiteral("1")});
+    ASSERT_TRUE(xdotool.waitForFinished(10000));
+    // The program started for it was asked to play that station, not to toggle.
+    EXPECT_TRUE(PeerTools::waitFor([&] { return widget->output().contains(("Widget: play " + shown.id).toUtf8()); },
+                                   20000 * slowdown))
+        << widget->describe().toStdString();
+    EXPECT_FALSE(widget->output().contains("Widget: toggle")) << widget->describe().toStdString();
+    EXPECT_TRUE(PeerTools::waitFor([&] {
+        return snapshot() && snapshot()->appRunning && snapshot()->station && snapshot()->station->id == shown.id;
+    }, 20000 * slowdown)) << widget->describe().toStdString();
+
     const QDBusReply<uint> started = client.interface()->servicePid(QLatin1String(WidgetShared::appID));
     if (started.isValid()) {
         ::kill(pid_t(started.value()), SIGTERM);

@@ -8,11 +8,13 @@
 #include "Support/PulseServer.h"
 #include "Support/QtPrinters.h"
 #include "Velumora/App/RadioEnginePlayback.h"
+#include "Velumora/App/StationPictureRenderer.h"
 #include "Velumora/Audio/RadioEngine.h"
 #include "Velumora/Model/AppModel.h"
 #include "Velumora/Model/Parts/EventLog.h"
 #include "Velumora/Model/Parts/Sound.h"
 #include "Velumora/Model/Parts/Player.h"
+#include "Velumora/Model/Parts/TrackFlow.h"
 #include "Velumora/Model/LibraryStore.h"
 #include "Velumora/Model/ModelFakes.h"
 #include "Velumora/Model/Services/NotificationPictures.h"
@@ -21,6 +23,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusVariant>
+#include <QDBusInterface>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
@@ -32,7 +35,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <future>
 #include <limits>
 
 namespace {
@@ -101,6 +106,29 @@ protected:
         QDBusPendingCall pending = client.asyncCall(message, patience);
         PeerTools::waitFor([&] { return pending.isFinished(); }, patience);
         return pending.reply();
+    }
+
+    // The properties a client that builds its calls from the object's description reads, with
+    // blocking calls as such clients make: from a thread of its own, while this one answers.
+    QVariantMap readDynamically(const QStringList &names)
+    {
+        const QString address = bus.address();
+        auto reading = std::async(std::launch::async, [address, names] {
+            QVariantMap values;
+            {
+                QDBusConnection connection = QDBusConnection::connectToBus(address, QStringLiteral("dynamic-reader"));
+                QDBusInterface player(QStringLiteral("org.mpris.MediaPlayer2.velumora"), QStringLiteral("/org/mpris/MediaPlayer2"),
+                                      QStringLiteral("org.mpris.MediaPlayer2.Player"), connection);
+                values.insert(QStringLiteral("valid"), player.isValid());
+                for (const QString &name : names)
+                    if (player.metaObject()->indexOfProperty(name.toUtf8().constData()) >= 0)
+                        values.insert(name, player.property(name.toUtf8().constData()));
+            }
+            QDBusConnection::disconnectFromBus(QStringLiteral("dynamic-reader"));
+            return values;
+        });
+        PeerTools::waitFor([&] { return reading.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 4 * patience);
+        return reading.get();
     }
 
     QDBusMessage setVolume(const QVariant &value)
@@ -275,6 +303,71 @@ TEST_F(MprisBusTest, CallsWithBadArgumentsAreCheckedAndRaiseShowsTheWindow)
     ASSERT_TRUE(PeerTools::waitFor([&] { return windowsOpened == 1; }, patience));
 }
 
+TEST_F(MprisBusTest, TheObjectDescribesItselfAndDynamicClientsReadIt)
+{
+    VELUMORA_SKIP_WITHOUT(QStringList{QStringLiteral("gdbus")});
+    auto engine = std::make_shared<FakePlaybackEngine>();
+    std::unique_ptr<AppModel> model = makeModel(engine);
+    ASSERT_EQ(playerctl({QStringLiteral("status")}).out, QStringLiteral("Stopped"));
+
+    QProcess gdbus;
+    gdbus.start(QStringLiteral("gdbus"), {QStringLiteral("introspect"), QStringLiteral("--session"), QStringLiteral("--dest"),
+                                          QStringLiteral("org.mpris.MediaPlayer2.velumora"), QStringLiteral("--object-path"),
+                                          QStringLiteral("/org/mpris/MediaPlayer2")});
+    ASSERT_TRUE(PeerTools::waitFor([&] { return gdbus.state() == QProcess::NotRunning; }, patience));
+    const QString described = QString::fromUtf8(gdbus.readAllStandardOutput());
+    EXPECT_EQ(gdbus.exitCode(), 0) << gdbus.readAllStandardError().toStdString();
+    for (const char *part : {"interface org.mpris.MediaPlayer2 {", "interface org.mpris.MediaPlayer2.Player {",
+                             "interface org.freedesktop.DBus.Properties {", "PlayPause();", "readonly s PlaybackStatus",
+                             "readwrite d Volume", "readwrite d Rate", "readonly a{sv} Metadata"})
+        EXPECT_TRUE(described.contains(QLatin1String(part))) << part << "\n" << described.toStdString();
+
+    // A client that builds its calls from that description reads a property as any would.
+    const QVariantMap read = readDynamically({QStringLiteral("PlaybackStatus"), QStringLiteral("CanPause")});
+    EXPECT_TRUE(read.value(QStringLiteral("valid")).toBool());
+    EXPECT_EQ(read.value(QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Stopped"));
+    EXPECT_EQ(read.value(QStringLiteral("CanPause")), QVariant(true));
+}
+
+TEST_F(MprisBusTest, TheRateStaysOneAndARateOfZeroPauses)
+{
+    auto engine = std::make_shared<FakePlaybackEngine>();
+    std::unique_ptr<AppModel> model = makeModel(engine);
+    const Station station = ownStation(QStringLiteral("own:rate"), QStringLiteral("Rate FM"), QUrl(QStringLiteral("http://127.0.0.1:9/a")));
+    model->player()->play(station);
+    engine->onStatus(PlaybackEngine::Status::playing);
+    ASSERT_TRUE(PeerTools::waitFor([&] { return playerctl({QStringLiteral("status")}).out == u"Playing"; }, patience));
+
+    const auto setRate = [&](const QVariant &value) {
+        QDBusMessage message = QDBusMessage::createMethodCall(QStringLiteral("org.mpris.MediaPlayer2.velumora"),
+                                                              QStringLiteral("/org/mpris/MediaPlayer2"),
+                                                              QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"));
+        message << QStringLiteral("org.mpris.MediaPlayer2.Player") << QStringLiteral("Rate") << QVariant::fromValue(QDBusVariant(value));
+        return call(message);
+    };
+    const struct {
+        const char *name;
+        QVariant rate;
+        bool accepted;
+        PlaybackState after;
+    } cases[] = {
+        {"a faster rate is ignored", QVariant(2.0), true, PlaybackState::playing},
+        {"a text is refused", QVariant(QStringLiteral("fast")), false, PlaybackState::playing},
+        {"zero pauses", QVariant(0.0), true, PlaybackState::paused},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QDBusMessage reply = setRate(c.rate);
+        EXPECT_EQ(reply.type() == QDBusMessage::ReplyMessage, c.accepted) << reply.errorMessage().toStdString();
+        EXPECT_TRUE(PeerTools::waitFor([&] { return model->player()->state() == c.after; }, patience));
+        QTest::qWait(50);
+        EXPECT_EQ(model->player()->state(), c.after);
+    }
+    const QVariantMap rates = readDynamically({QStringLiteral("Rate"), QStringLiteral("MinimumRate"), QStringLiteral("MaximumRate")});
+    for (const char *name : {"Rate", "MinimumRate", "MaximumRate"})
+        EXPECT_EQ(rates.value(QLatin1String(name)), QVariant(1.0)) << name;
+}
+
 TEST_F(MprisBusTest, ThePictureIsAPrivateFileOfTheStationsOwnPicture)
 {
     auto engine = std::make_shared<FakePlaybackEngine>();
@@ -298,6 +391,30 @@ TEST_F(MprisBusTest, ThePictureIsAPrivateFileOfTheStationsOwnPicture)
     // Only this user can read it.
     EXPECT_EQ(QFileInfo(file.absolutePath()).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
     EXPECT_EQ(QImageReader(file.absoluteFilePath()).format(), QByteArray("png"));
+}
+
+TEST_F(MprisBusTest, AStationWithoutPictureOrLogoShowsItsGeneratedTile)
+{
+    auto engine = std::make_shared<FakePlaybackEngine>();
+    std::unique_ptr<AppModel> model = makeModel(engine);
+    // As the program sets it up.
+    model->trackFlow()->setStationPicture(
+        [model = model.get()](const Station &station, int size) { return StationPictureRenderer::render(*model, station, size); });
+    const Station station = ownStation(QStringLiteral("own:plain"), QStringLiteral("Plain FM"), QUrl(QStringLiteral("http://127.0.0.1:9/a")));
+    model->player()->play(station);
+
+    const QString art = playerctl({QStringLiteral("metadata"), QStringLiteral("mpris:artUrl")}).out;
+    const QUrl url(art);
+    ASSERT_TRUE(url.isLocalFile()) << art.toStdString();
+    QImageReader reader(url.toLocalFile());
+    EXPECT_EQ(reader.format(), QByteArray("png"));
+    // 300 points a side, drawn at twice that.
+    EXPECT_EQ(reader.size(), QSize(600, 600));
+    const QImage picture = reader.read();
+    ASSERT_FALSE(picture.isNull());
+    // The tile's gradient, not an empty square.
+    EXPECT_NE(picture.pixelColor(10, 10), picture.pixelColor(590, 590));
+    EXPECT_GT(picture.pixelColor(300, 300).alpha(), 0);
 }
 
 } // namespace

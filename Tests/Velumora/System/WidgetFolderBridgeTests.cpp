@@ -3,6 +3,7 @@
 #include "VelumoraCore/WidgetShared.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -198,7 +199,7 @@ TEST_F(WidgetFolderBridgeTest, TheCoverIsDrawnOnceAndGoneAfterStop)
     EXPECT_FALSE(artwork().contains(*file));
 }
 
-TEST_F(WidgetFolderBridgeTest, FreshCommandsRunOnceOldestFirstAndStaleOnesStay)
+TEST_F(WidgetFolderBridgeTest, FreshCommandsRunOnceOldestFirstAndEveryFileReadIsRemoved)
 {
     m_bridge->start();
     const WidgetCommand later = leave(WidgetCommand::Action::next, 1000);
@@ -211,8 +212,13 @@ TEST_F(WidgetFolderBridgeTest, FreshCommandsRunOnceOldestFirstAndStaleOnesStay)
     EXPECT_EQ(m_source->handled.at(1), later);
     EXPECT_FALSE(QFile::exists(commandPath(earlier.id)));
     EXPECT_FALSE(QFile::exists(commandPath(later.id)));
-    EXPECT_TRUE(QFile::exists(commandPath(stale.id)));
-    EXPECT_TRUE(QFile::exists(commandPath(ahead.id)));
+    // Refused, and gone all the same: neither is read again at the next nudge, nor runs late.
+    EXPECT_FALSE(QFile::exists(commandPath(stale.id)));
+    EXPECT_FALSE(QFile::exists(commandPath(ahead.id)));
+    m_now = m_now.addSecs(10);
+    m_bridge->readCommands();
+    EXPECT_EQ(m_source->handled.size(), 2);
+    m_now = m_now.addSecs(-10);
 
     // The same file put back is not carried out twice.
     QSaveFile again(commandPath(earlier.id));
@@ -264,6 +270,30 @@ TEST_F(WidgetFolderBridgeTest, CommandFilesThatAreNotTheWidgetsAreIgnored)
     large.close();
     m_bridge->readCommands();
     EXPECT_TRUE(m_source->handled.isEmpty());
+    // Read and refused, so removed: the link itself, never what it points at.
+    EXPECT_TRUE(commands.entryList(QDir::Files | QDir::System).isEmpty()) << commands.entryList(QDir::Files | QDir::System).join(u' ').toStdString();
+    EXPECT_TRUE(QFile::exists(target.fileName()));
+}
+
+TEST_F(WidgetFolderBridgeTest, AStreamOfNudgesDoesNotHoldTheSnapshotBack)
+{
+    m_bridge->start();
+    WidgetSnapshot expected = *written();
+    expected.state = State::paused;
+    QSaveFile file(snapshotPath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(*expected.encoded());
+    ASSERT_TRUE(file.commit());
+    // Nudges far closer together than the 30 ms wait, for far longer than it.
+    QElapsedTimer clock;
+    clock.start();
+    bool answered = false;
+    while (!answered && clock.elapsed() < 3000) {
+        m_bridge->readCommands();
+        QTest::qWait(5);
+        answered = written()->state == State::playing;
+    }
+    EXPECT_TRUE(answered);
 }
 
 TEST_F(WidgetFolderBridgeTest, AFailedWriteIsLoggedAndTriedAgain)

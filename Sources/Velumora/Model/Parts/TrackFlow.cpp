@@ -211,14 +211,17 @@ std::optional<QString> TrackFlow::notificationPicture(const QImage &cover)
     if (!cover.isNull())
         if (auto path = m_notificationPictures->write(cover))
             return path;
-    const Station &station = *m_model.player()->currentStation();
-    QImage picture;
+    return m_notificationPictures->write(stationPicture(*m_model.player()->currentStation(), notificationPictureSize));
+}
+
+QImage TrackFlow::stationPicture(const Station &station, int size)
+{
     if (m_stationPicture)
-        picture = m_stationPicture(station, notificationPictureSize);
-    else if (station.logo)
+        return m_stationPicture(station, size);
+    if (station.logo)
         if (LogoBox *box = m_logoBoxes.value(*station.logo))
-            picture = box->image();
-    return m_notificationPictures->write(picture);
+            return box->image();
+    return {};
 }
 
 LogoBox *TrackFlow::logoBox(const Station &station)

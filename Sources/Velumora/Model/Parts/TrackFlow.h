@@ -72,6 +72,8 @@ public:
     // A station's own picture at a size in points, for a notification without a cover; by default
     // the station's downloaded logo.
     void setStationPicture(std::function<QImage(const Station &station, int size)> picture);
+    // That picture of the station; null when there is none.
+    [[nodiscard]] QImage stationPicture(const Station &station, int size);
     // Whether this program is the active one; by default the GUI application's state.
     void setApplicationIsActive(std::function<bool()> isActive);
 
