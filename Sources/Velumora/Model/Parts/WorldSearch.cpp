@@ -121,7 +121,7 @@ void WorldSearch::sendSearch()
         } else {
             setStations({});
             setCanLoadMore(false);
-            setPhase(Phase::Failed, QCoreApplication::translate("Velumora", "Radio Browser не відповідає"));
+            setPhase(Phase::Failed, failureMessage());
         }
     });
     // An answer given within the call has already emptied the slot.
@@ -209,6 +209,13 @@ void WorldSearch::refreshLabels()
 {
     m_countryChoices->setEntries(countryEntries(m_countries, QLocale()));
     m_genreChoices->setEntries(genreEntries(m_tags));
+    if (m_phase == Phase::Failed)
+        setPhase(Phase::Failed, failureMessage());
+}
+
+QString WorldSearch::failureMessage()
+{
+    return QCoreApplication::translate("Velumora", "Radio Browser не відповідає");
 }
 
 QList<WorldFiltersModel::Entry> WorldSearch::countryEntries(const QList<RadioBrowser::Country> &countries, const QLocale &locale)
