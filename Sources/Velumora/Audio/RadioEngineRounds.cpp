@@ -120,7 +120,8 @@ void RadioEngine::giveUp()
 
 void RadioEngine::fail(const StreamError &error, const std::optional<QUrl> &url)
 {
-    log(QStringLiteral("Failed ") + (url ? url->toString(QUrl::FullyEncoded) : QString()) + QStringLiteral(": ") + error.description);
+    log(QStringLiteral("Failed ") + (url ? url->toString(QUrl::FullyEncoded) : QString()) + QStringLiteral(": ") + error.description +
+        (error.detail.isEmpty() ? QString() : QStringLiteral(" (") + error.detail + QLatin1Char(')')));
     const bool played = m_gotAudio;
     release();
     if (!played)

@@ -101,7 +101,7 @@ void StreamAttempt::handle(const SourceEvent &event)
                    },
                    [&](const SourceEvent::End &end) {
                        if (m_handlers.onEnd)
-                           m_handlers.onEnd(end.error ? std::optional<StreamError>(StreamError{end.error->description()})
+                           m_handlers.onEnd(end.error ? std::optional<StreamError>(StreamError{end.error->description(), end.error->detail()})
                                                       : std::nullopt);
                    },
                },
