@@ -496,7 +496,8 @@ void Diagnostics::printProbe(const StreamProbe::Result &result, const QString &l
     for (const QString &note : result.notes)
         lines << "     note: " << note << '\n';
     if (result.error)
-        lines << "     error: " << *result.error << '\n';
+        lines << "     error: " << *result.error
+              << (result.errorDetail.isEmpty() ? QString() : QStringLiteral(" (") + result.errorDetail + QLatin1Char(')')) << '\n';
     lines.flush();
     for (const QString &line : report.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         out << EventLogModel::withoutCredentials(line) << '\n';

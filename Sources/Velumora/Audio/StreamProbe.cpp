@@ -138,8 +138,8 @@ void StreamProbe::open(const QUrl &url)
         std::optional<QString> message;
         if (error) {
             message = error->description;
-            if (!error->detail.isEmpty())
-                m_result.notes << error->detail;
+            if (!m_result.error)
+                m_result.errorDetail = error->detail;
         } else if (m_result.decodedSeconds < m_target) {
             message = QLatin1String(closedByServer);
         }

@@ -37,9 +37,8 @@ public:
         QStringList titles; // each new non-empty title, without repeats of the last one
         QList<QUrl> playlist; // the entries of the outermost playlist answer
         std::optional<QString> error; // the first error that ended the test
-        // The connection's English notes (a redirect from https to plain http), and the library's
-        // own words for the error.
-        QStringList notes;
+        QString errorDetail; // the library's own words for it ("Connection refused"), or empty
+        QStringList notes; // the connection's English notes (a redirect from https to plain http)
 
         bool operator==(const Result &) const = default;
     };

@@ -54,6 +54,24 @@ TEST_F(ProbeCommandTest, ARefusedPortFails)
     EXPECT_EQ(run.lines[1], QStringLiteral("     answer: none, type: none, bitrate: ?, name: none"));
     EXPECT_EQ(run.lines[2], QStringLiteral("     format: unknown, decoded: 0.0 s"));
     EXPECT_TRUE(run.lines[3].startsWith(QStringLiteral("     error: "))) << run.lines[3].toStdString();
+    // In English, the network library's own words after.
+    EXPECT_EQ(run.lines[3], QStringLiteral("     error: The server refuses the connection (Connection refused)"));
+}
+
+// The report is English whatever the listener's language, failures included.
+TEST_F(ProbeCommandTest, TheReportIsEnglishInAUkrainianSession)
+{
+    web.route("/gone.mp3", HttpFixture::Response::notFound());
+    QProcessEnvironment ukrainian = QProcessEnvironment::systemEnvironment();
+    ukrainian.insert(QStringLiteral("LANG"), QStringLiteral("uk_UA.UTF-8"));
+    ukrainian.insert(QStringLiteral("LANGUAGE"), QStringLiteral("uk"));
+    const QString gone = web.url(QStringLiteral("/gone.mp3")).toString();
+    const ProgramRun run = ProgramRun::velumora({QStringLiteral("--probe-stream"), gone, QStringLiteral("1")}, ukrainian);
+    ASSERT_EQ(run.status, 1) << run.describe().toStdString();
+    ASSERT_FALSE(run.lines.isEmpty()) << run.describe().toStdString();
+    EXPECT_EQ(run.lines.last(), QStringLiteral("     error: The server answered with code 404")) << run.describe().toStdString();
+    for (const QString &line : run.lines)
+        EXPECT_FALSE(std::any_of(line.begin(), line.end(), [](QChar c) { return c.script() == QChar::Script_Cyrillic; })) << line.toStdString();
 }
 
 TEST_F(ProbeCommandTest, TheReportCarriesNoUserNameOrPassword)
