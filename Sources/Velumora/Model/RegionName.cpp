@@ -15,7 +15,7 @@ std::optional<QString> in(const QString &code, const QString &language)
     UChar buffer[128];
     UErrorCode status = U_ZERO_ERROR;
     const int32_t length = uloc_getDisplayCountry(region.constData(), display.constData(), buffer, int32_t(std::size(buffer)), &status);
-    if (U_FAILURE(status) || status == U_USING_DEFAULT_WARNING || length <= 0)
+    if (U_FAILURE(status) || length <= 0)
         return std::nullopt;
     const QString name = QString::fromUtf16(reinterpret_cast<const char16_t *>(buffer), length);
     // ICU hands back the code itself for a region it does not know.

@@ -11,7 +11,7 @@
 namespace RegionName {
 
 // The name of a region code ("UA") in a language or locale ("uk", "en_US"); none when ICU knows
-// no such region or no names in that language.
+// no such region.
 [[nodiscard]] std::optional<QString> in(const QString &code, const QString &language);
 // The name in a locale's language, by default the interface's; the code itself when there is none.
 [[nodiscard]] QString of(const QString &code, const QLocale &locale = QLocale());

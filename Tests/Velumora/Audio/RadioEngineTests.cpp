@@ -197,7 +197,7 @@ TEST_F(RadioEngineTest, ALostStreamIsRetriedAtTheSameAddressAfterTheLongerWait)
     };
     const Case cases[] = {
         {"broken with an error", fake::end(QStringLiteral("Сервер не відповідає")),
-         QStringLiteral("Failed http://a/live: Сервер не відповідає")},
+         QStringLiteral("Failed http://a/live: Сервер не приймає з’єднання (Сервер не відповідає)")},
         {"closed by the server", fake::end(), QStringLiteral("Stream ended: http://a/live")},
     };
     const QUrl a = url("http://a/live"), b = url("http://b/live");
