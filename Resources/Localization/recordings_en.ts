@@ -13,6 +13,7 @@
     <message><source>Показати в теці</source><translation>Show in Folder</translation></message>
     <message><source>Перемістити в Кошик</source><translation>Move to Trash</translation></message>
     <message><source>Записано за розкладом</source><translation>Recorded on schedule</translation></message>
+    <message><source>Завершився запис за розкладом</source><translation>Scheduled recording finished</translation></message>
     <message><source>Запис ефіру</source><translation>Broadcast recording</translation></message>
     <message><source>Зупинити</source><translation>Stop</translation></message>
     <message><source>Зберігається пісня, що грає</source><translation>Saving the song on air</translation></message>

@@ -8,6 +8,7 @@
     <message><source>Відключити</source><translation>Disconnect</translation></message>
     <message><source>Відкрити параметри</source><translation>Open Settings</translation></message>
     <message><source>Гарячі клавіші й медіаклавіші</source><translation>Hot keys and media keys</translation></message>
+    <message><source>Слухати / Пауза</source><translation>Play / Pause</translation></message>
     <message><source>Дозволити</source><translation>Allow</translation></message>
     <message><source>Дозвольте доступ на сторінці Last.fm у браузері…</source><translation>Allow access on the Last.fm page in your browser…</translation></message>
     <message><source>Дозвіл не потрібен</source><translation>No permission needed</translation></message>

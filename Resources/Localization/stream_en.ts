@@ -31,5 +31,29 @@
         <source>Захищена адреса переадресувала на незахищену</source>
         <translation>A secure address redirected to an insecure one</translation>
     </message>
+    <message>
+        <source>Сервер не приймає з’єднання</source>
+        <translation>The server refuses the connection</translation>
+    </message>
+    <message>
+        <source>Сервер закрив з’єднання</source>
+        <translation>The server closed the connection</translation>
+    </message>
+    <message>
+        <source>Сервер не знайдено</source>
+        <translation>Server not found</translation>
+    </message>
+    <message>
+        <source>Не вдалося встановити захищене з’єднання</source>
+        <translation>A secure connection could not be made</translation>
+    </message>
+    <message>
+        <source>Не вдалося з’єднатися з сервером</source>
+        <translation>Could not connect to the server</translation>
+    </message>
+    <message>
+        <source>Звуковий сервер недоступний</source>
+        <translation>The sound server cannot be reached</translation>
+    </message>
 </context>
 </TS>

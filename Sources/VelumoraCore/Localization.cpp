@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 
 #include <memory>
@@ -29,6 +31,35 @@ std::vector<std::unique_ptr<ProgramTranslator>> &installedTranslators()
     static std::vector<std::unique_ptr<ProgramTranslator>> translators;
     return translators;
 }
+
+// Qt's own texts (the file and folder choosers, the message boxes' buttons): the system's "qt"
+// catalogue for the language, which brings qtbase, qtdeclarative and the others with it.
+std::unique_ptr<QTranslator> &qtTranslator()
+{
+    static std::unique_ptr<QTranslator> translator;
+    return translator;
+}
+
+QString &installedLanguage()
+{
+    static QString language;
+    return language;
+}
+
+void installQtTexts(const QString &language)
+{
+    auto &translator = qtTranslator();
+    if (translator)
+        QCoreApplication::removeTranslator(translator.get());
+    translator.reset();
+    if (language.isEmpty())
+        return;
+    auto loaded = std::make_unique<QTranslator>();
+    if (loaded->load(QLocale(language), QStringLiteral("qt"), QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(loaded.get());
+        translator = std::move(loaded);
+    }
+}
 } // namespace
 
 bool install(const QString &language)
@@ -37,6 +68,9 @@ bool install(const QString &language)
     for (auto &translator : translators)
         QCoreApplication::removeTranslator(translator.get());
     translators.clear();
+    // Installed first, so that the program's own texts are looked up before Qt's.
+    installQtTexts(language);
+    installedLanguage() = language;
     if (language.isEmpty())
         return true;
     // Each part of the program keeps its texts in a file of its own: <part>_<language>.qm. The
@@ -52,6 +86,11 @@ bool install(const QString &language)
         }
     }
     return source || !translators.empty();
+}
+
+QString installed()
+{
+    return installedLanguage();
 }
 
 QString text(const char *ukrainianKey)

@@ -15,6 +15,8 @@ inline constexpr char context[] = "Velumora";
 // Resources/Localization/<part>_<language>.ts.
 // Returns false when no translation for the language is built in.
 bool install(const QString &language);
+// The language last installed; empty before any.
+[[nodiscard]] QString installed();
 
 // The program's text for a Ukrainian key in the installed language.
 [[nodiscard]] QString text(const char *ukrainianKey);

@@ -4,8 +4,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <QXmlStreamReader>
 
@@ -104,6 +106,43 @@ TEST(Localization, EachTextIsTranslatedInOneFileOfItsLanguage)
         EXPECT_FALSE(xml.hasError()) << name.toStdString() << ": " << xml.errorString().toStdString();
     }
     EXPECT_GT(messages, 100);
+}
+
+// Every Ukrainian text the program hands to the translations, in C++ or QML, has its English form:
+// a text missing there shows Ukrainian in the English interface.
+TEST(Localization, EveryTextTheProgramTranslatesHasItsEnglish)
+{
+    QSet<QString> english;
+    const QDir folder(QStringLiteral(VELUMORA_SOURCE_DIR "/Resources/Localization"));
+    for (const QString &name : folder.entryList({QStringLiteral("*_en.ts")}, QDir::Files)) {
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+        QXmlStreamReader xml(&file);
+        while (!xml.atEnd())
+            if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("source"))
+                english.insert(xml.readElementText());
+    }
+    ASSERT_FALSE(english.isEmpty());
+    static const QRegularExpression asked(QStringLiteral(
+        R"re((?:Localization::text|qsTr|QT_TR_NOOP|QT_TRANSLATE_NOOP\(\s*"\w+"\s*,|translate\(\s*"\w+"\s*,|\btr)\(?\s*"((?:[^"\\]|\\.)*)")re"));
+    static const QRegularExpression cyrillic(QStringLiteral("[\\x{0400}-\\x{04FF}]"));
+    int checked = 0;
+    QDirIterator sources(QStringLiteral(VELUMORA_SOURCE_DIR "/Sources"), {QStringLiteral("*.cpp"), QStringLiteral("*.h"), QStringLiteral("*.qml")},
+                         QDir::Files, QDirIterator::Subdirectories);
+    while (sources.hasNext()) {
+        QFile file(sources.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+        const QString text = QString::fromUtf8(file.readAll());
+        for (const QRegularExpressionMatch &match : asked.globalMatch(text)) {
+            QString key = match.captured(1);
+            key.replace(QLatin1String("\\\""), QLatin1String("\"")).replace(QLatin1String("\\n"), QLatin1String("\n"));
+            if (!cyrillic.match(key).hasMatch())
+                continue;
+            ++checked;
+            EXPECT_TRUE(english.contains(key)) << key.toStdString() << " (" << sources.fileName().toStdString() << ") has no English";
+        }
+    }
+    EXPECT_GT(checked, 500);
 }
 
 TEST(AppIdentity, NamesAndVersion)

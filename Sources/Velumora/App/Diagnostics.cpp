@@ -21,6 +21,7 @@
 #include "VelumoraCore/AppIdentity.h"
 #include "VelumoraCore/BuildInfo.h"
 #include "VelumoraCore/EqualizerPreset.h"
+#include "VelumoraCore/Localization.h"
 #include "VelumoraCore/Recording/RecordingFormat.h"
 #include "VelumoraCore/Station.h"
 
@@ -259,6 +260,17 @@ const QList<Row> &rows()
 
 } // namespace
 
+int Diagnostics::runInEnglish(const Request &request, QTextStream &out)
+{
+    // The self tests speak English, whatever the listener's language: the texts they print that a
+    // listener would read (a stream's failure) come from the English translations.
+    const QString language = Localization::installed();
+    Localization::install(QStringLiteral("en"));
+    const int status = request.run(out);
+    Localization::install(language);
+    return status;
+}
+
 void Diagnostics::runIfRequested(int &argc, char **argv)
 {
     QStringList arguments;
@@ -279,7 +291,7 @@ void Diagnostics::runIfRequested(int &argc, char **argv)
         std::exit(1);
     PrintableLines printed(standardOutput);
     QTextStream out(&printed);
-    const int status = request->run(out);
+    const int status = runInEnglish(*request, out);
     out.flush();
     printed.close();
     standardOutput.flush();
@@ -289,7 +301,7 @@ void Diagnostics::runIfRequested(int &argc, char **argv)
 std::optional<int> Diagnostics::run(const QStringList &arguments, QTextStream &out)
 {
     if (const std::optional<Request> request = requested(arguments)) {
-        const int status = request->run(out);
+        const int status = runInEnglish(*request, out);
         out.flush();
         return status;
     }
@@ -509,7 +521,8 @@ void Diagnostics::printProbe(const StreamProbe::Result &result, const QString &l
     for (const QString &note : result.notes)
         lines << "     note: " << note << '\n';
     if (result.error)
-        lines << "     error: " << *result.error << '\n';
+        lines << "     error: " << *result.error
+              << (result.errorDetail.isEmpty() ? QString() : QStringLiteral(" (") + result.errorDetail + QLatin1Char(')')) << '\n';
     lines.flush();
     for (const QString &line : report.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         out << EventLogModel::withoutCredentials(line) << '\n';

@@ -47,6 +47,8 @@ struct Diagnostics {
     // The same, run, printing to `out`: the exit status when a self test ran, none when no
     // option asked for one.
     [[nodiscard]] static std::optional<int> run(const QStringList &arguments, QTextStream &out);
+    // Runs a chosen self test with the English texts installed, then puts the language before back.
+    static int runInEnglish(const Request &request, QTextStream &out);
 
     // The report of one stream test, labelled with the address tested.
     static void printProbe(const StreamProbe::Result &result, const QString &label, QTextStream &out);

@@ -3,6 +3,7 @@
 #include "Platform/SerialQueue.h"
 #include "Velumora/Audio/StandardEngineParts.h"
 #include "VelumoraCore/AppIdentity.h"
+#include "VelumoraCore/Localization.h"
 
 #include <QMetaObject>
 #include <QObject>
@@ -68,6 +69,11 @@ StreamTester::Outcome ProbeStreamTester::outcome(const StreamProbe::Result &resu
     Outcome outcome;
     outcome.decodedSeconds = result.decodedSeconds;
     outcome.error = result.error;
+    // The test's own English words are the self tests'; the listener reads them in the interface's language.
+    if (result.error == QLatin1String(StreamProbe::timedOut))
+        outcome.error = Localization::text("Сервер не відповідає");
+    else if (result.error == QLatin1String(StreamProbe::closedByServer))
+        outcome.error = Localization::text("Сервер закрив з’єднання");
     outcome.format = result.format;
     outcome.bitrate = result.bitrate;
     outcome.serverName = result.serverName;

@@ -286,7 +286,7 @@ void HLSConnection::Private::fetch(const QUrl &url, Body body, Completion comple
             // gave up on after the transfer time-out without data.
             complete(Unexpected(Error(StreamConnection::Failure::timeout())));
         } else if (reply->error() != QNetworkReply::NoError && (!statusAttribute.isValid() || statusOK)) {
-            complete(Unexpected(Error(StreamConnection::NetworkError{int(reply->error()), reply->errorString()})));
+            complete(Unexpected(Error(StreamConnection::NetworkError{int(reply->error()), reply->errorString(), StreamConnection::NetworkError::Layer::reply})));
         } else if (!statusOK) {
             complete(Unexpected(Error(StreamConnection::Failure::status(status))));
         } else if (!isFetchable(reply->url())) {

@@ -123,7 +123,8 @@ void RadioEngine::giveUp()
 
 void RadioEngine::fail(const StreamError &error, const std::optional<QUrl> &url)
 {
-    log(QStringLiteral("Failed ") + (url ? PublicAddress::text(*url) : QString()) + QStringLiteral(": ") + error.description);
+    log(QStringLiteral("Failed ") + (url ? PublicAddress::text(*url) : QString()) + QStringLiteral(": ") + error.description +
+        (error.detail.isEmpty() ? QString() : QStringLiteral(" (") + error.detail + QLatin1Char(')')));
     m_lastInsecure = error.insecureRedirect;
     const bool played = m_gotAudio;
     release();

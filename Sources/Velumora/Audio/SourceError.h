@@ -34,10 +34,15 @@ struct StreamFailure {
 
 // An error of the network layer, with its own (English) text.
 struct NetworkError {
-    int code = 0; // QAbstractSocket::SocketError, or another layer's code
-    QString message;
+    // Whose code it is: a socket's, or a network reply's (the HLS client's requests).
+    enum class Layer { socket, reply };
 
-    [[nodiscard]] QString description() const { return message; }
+    int code = 0; // QAbstractSocket::SocketError, or QNetworkReply::NetworkError for a reply
+    QString message;
+    Layer layer = Layer::socket;
+
+    // The listener's words for the kind of failure; the message is the library's.
+    [[nodiscard]] QString description() const;
     bool operator==(const NetworkError &) const = default;
 };
 
@@ -69,6 +74,8 @@ public:
     }
 
     [[nodiscard]] QString description() const;
+    // The library's own words for the event log: a network error's message, else empty.
+    [[nodiscard]] QString detail() const;
     // The error as that type, or null when it is of another.
     template <typename E>
     [[nodiscard]] const E *get() const

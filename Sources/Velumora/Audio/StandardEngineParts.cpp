@@ -5,6 +5,7 @@
 #include "Velumora/Audio/AudioOutput.h"
 #include "Velumora/Audio/StreamDecoding.h"
 #include "Velumora/Audio/StreamSources.h"
+#include "VelumoraCore/Localization.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ public:
     {
         const auto prepared = m_output.prepare(buffer->format());
         if (!prepared)
-            return Unexpected(StreamError{prepared.error().message});
+            return Unexpected(StreamError{.description = Localization::text("Звуковий сервер недоступний"), .detail = prepared.error().message});
         m_output.schedule(buffer);
         return *prepared == AudioOutput::Prepared::renewed ? Prepared::renewed : Prepared::kept;
     }

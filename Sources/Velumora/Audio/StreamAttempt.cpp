@@ -105,10 +105,12 @@ void StreamAttempt::handle(const SourceEvent &event)
                        std::optional<StreamError> error;
                        if (end.error) {
                            const StreamFailure *failure = end.error->get<StreamFailure>();
-                           error = StreamError{end.error->description(),
-                                               failure && failure->kind == StreamFailure::Kind::insecureRedirect};
+                           error = StreamError{};
+                           error->description = end.error->description();
+                           error->insecureRedirect = failure && failure->kind == StreamFailure::Kind::insecureRedirect;
                            if (failure && failure->kind == StreamFailure::Kind::status)
                                error->statusCode = failure->statusCode;
+                           error->detail = end.error->detail();
                        }
                        m_handlers.onEnd(error);
                    },

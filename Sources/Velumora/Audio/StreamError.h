@@ -1,7 +1,8 @@
 #pragma once
 
 // A failure of one stream attempt as the engine and the probe report it: the failing piece (source,
-// decoder or output) has already put it into the user's words.
+// decoder or output) has already put it into the user's words; the library's own words, when it
+// gave any, follow for the event log.
 
 #include <QString>
 
@@ -15,6 +16,8 @@ struct StreamError {
     bool insecureRedirect = false;
     // The server's status when it answered with one that carries no stream (404, 503…).
     std::optional<qint64> statusCode {};
+    // What the network or sound library said ("Connection refused"), in English; may be empty.
+    QString detail {};
 
     bool operator==(const StreamError &) const = default;
 };

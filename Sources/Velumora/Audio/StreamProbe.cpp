@@ -100,7 +100,7 @@ StreamProbe::Result StreamProbe::start(std::chrono::milliseconds timeout, Cancel
             if (cancelled)
                 m_result.error = QStringLiteral("cancelled");
             else if (m_result.decodedSeconds == 0 && !m_result.error)
-                m_result.error = QStringLiteral("timeout");
+                m_result.error = QLatin1String(timedOut);
             m_done = true;
             cancelConnection();
         });
@@ -139,10 +139,13 @@ void StreamProbe::open(const QUrl &url)
         // A server that answered with an error status did answer.
         if (error && error->statusCode && !m_result.answer)
             m_result.answer = QStringLiteral("HTTP ") + QString::number(*error->statusCode);
-        if (error)
+        if (error) {
             message = error->description;
-        else if (m_result.decodedSeconds < m_target)
-            message = QStringLiteral("closed by server");
+            if (!m_result.error)
+                m_result.errorDetail = error->detail;
+        } else if (m_result.decodedSeconds < m_target) {
+            message = QLatin1String(closedByServer);
+        }
         finish(message);
     };
     handlers.onLog = [this](const QString &line) { m_result.notes << line; };

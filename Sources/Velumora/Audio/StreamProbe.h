@@ -22,6 +22,10 @@ class StreamAttempt;
 
 class StreamProbe {
 public:
+    // The errors of the test itself, in the self tests' English.
+    static constexpr char timedOut[] = "timeout";
+    static constexpr char closedByServer[] = "closed by server";
+
     struct Result {
         QUrl url; // the final address of the answer, or the HLS playlist's
         std::optional<QString> answer; // "ICY 200"
@@ -33,6 +37,7 @@ public:
         QStringList titles; // each new non-empty title, without repeats of the last one
         QList<QUrl> playlist; // the entries of the outermost playlist answer
         std::optional<QString> error; // the first error that ended the test
+        QString errorDetail; // the library's own words for it ("Connection refused"), or empty
         QStringList notes; // the connection's English notes (a refused redirect from https to plain http)
 
         bool operator==(const Result &) const = default;

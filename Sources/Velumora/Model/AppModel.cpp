@@ -70,6 +70,8 @@ AppModel::AppModel(StationCatalog catalog, std::shared_ptr<UserDefaults> default
     m_world = new WorldSearch(m_directory, *m_clock, this);
     m_library->setWorldStations([this](const QString &id) { return m_world->station(id); });
     connect(this, &AppModel::languageChanged, m_world, &WorldSearch::refreshLabels);
+    // The desktop lists the hot keys by their actions' titles: it is told them anew in the new language.
+    connect(this, &AppModel::languageChanged, m_systemActions, &SystemActions::applyHotKeys);
 
     m_recording = new Recording(*this, Recording::RunParts{services.makeSilentEngine, services.makeRecorder});
 

@@ -1,13 +1,16 @@
 #include "Velumora/App/DialogPrompter.h"
 
 #include "Support/QtPrinters.h"
+#include "VelumoraCore/Localization.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -102,4 +105,39 @@ TEST(DialogPrompter, TheSaveChooserSuggestsTheNameAndAddsTheSuffix)
 
     answerNextDialog([](QWidget *dialog) { qobject_cast<QDialog *>(dialog)->reject(); });
     EXPECT_EQ(prompter.chooseSaveFile(QStringLiteral("x.json"), QStringLiteral("JSON (*.json)"), QStringLiteral("json")), std::nullopt);
+}
+
+// Qt's own texts of a chooser follow the interface language, also while it is open.
+TEST(DialogPrompter, TheFileChoosersOwnTextsFollowTheInterfaceLanguage)
+{
+    const auto cancelText = [](QWidget *dialog) {
+        auto *buttons = dialog->findChild<QDialogButtonBox *>();
+        QPushButton *cancel = buttons ? buttons->button(QDialogButtonBox::Cancel) : nullptr;
+        return cancel ? cancel->text().remove(QLatin1Char('&')) : QString();
+    };
+    const struct {
+        const char *language;
+        const char *cancel;
+        const char *other;
+        const char *otherCancel;
+    } cases[] = {{"uk", "Скасувати", "en", "Cancel"}, {"en", "Cancel", "uk", "Скасувати"}};
+    DialogPrompter prompter;
+    for (const auto &c : cases) {
+        ASSERT_TRUE(Localization::install(QLatin1String(c.language)));
+        QString shown;
+        QString switched;
+        answerNextDialog([&](QWidget *dialog) {
+            ASSERT_TRUE(qobject_cast<QFileDialog *>(dialog));
+            shown = cancelText(dialog);
+            Localization::install(QLatin1String(c.other));
+            // The widgets hear of the new language through posted events.
+            QTest::qWaitFor([&] { return cancelText(dialog) == QString::fromUtf8(c.otherCancel); }, 5000);
+            switched = cancelText(dialog);
+            qobject_cast<QDialog *>(dialog)->reject();
+        });
+        EXPECT_TRUE(prompter.chooseFiles(QStringLiteral("Виберіть файл"), QStringLiteral("M3U (*.m3u)"), false).isEmpty());
+        EXPECT_EQ(shown, QString::fromUtf8(c.cancel)) << c.language;
+        EXPECT_EQ(switched, QString::fromUtf8(c.otherCancel)) << c.language << " → " << c.other;
+    }
+    Localization::install(QStringLiteral("uk"));
 }

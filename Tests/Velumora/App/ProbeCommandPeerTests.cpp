@@ -51,11 +51,14 @@ TEST_F(ProbeCommandTest, AStreamThatDoesNotPlayFailsAndSaysWhetherTheServerAnswe
     struct Case {
         QString address;
         QString answer;
+        // In English, with the network library's own words after where it has some.
+        QString error;
     };
     const Case cases[] = {
-        {QStringLiteral("http://127.0.0.1:%1/live.mp3").arg(PeerTools::freeTcpPort()), QStringLiteral("none")},
-        {web.url(QStringLiteral("/gone.mp3")).toString(), QStringLiteral("HTTP 404")},
-        {web.url(QStringLiteral("/busy.mp3")).toString(), QStringLiteral("HTTP 503")},
+        {QStringLiteral("http://127.0.0.1:%1/live.mp3").arg(PeerTools::freeTcpPort()), QStringLiteral("none"),
+         QStringLiteral("The server refuses the connection (Connection refused)")},
+        {web.url(QStringLiteral("/gone.mp3")).toString(), QStringLiteral("HTTP 404"), QStringLiteral("The server answered with code 404")},
+        {web.url(QStringLiteral("/busy.mp3")).toString(), QStringLiteral("HTTP 503"), QString()},
     };
     for (const Case &c : cases) {
         const ProgramRun run = ProgramRun::velumora({QStringLiteral("--probe-stream"), c.address, QStringLiteral("3")});
@@ -65,7 +68,25 @@ TEST_F(ProbeCommandTest, AStreamThatDoesNotPlayFailsAndSaysWhetherTheServerAnswe
         EXPECT_EQ(run.lines[1], QStringLiteral("     answer: %1, type: none, bitrate: ?, name: none").arg(c.answer));
         EXPECT_EQ(run.lines[2], QStringLiteral("     format: unknown, decoded: 0.0 s"));
         EXPECT_TRUE(run.lines[3].startsWith(QStringLiteral("     error: "))) << run.lines[3].toStdString();
+        if (!c.error.isEmpty())
+            EXPECT_EQ(run.lines[3], QStringLiteral("     error: ") + c.error);
     }
+}
+
+// The report is English whatever the listener's language, failures included.
+TEST_F(ProbeCommandTest, TheReportIsEnglishInAUkrainianSession)
+{
+    web.route("/gone.mp3", HttpFixture::Response::notFound());
+    QProcessEnvironment ukrainian = QProcessEnvironment::systemEnvironment();
+    ukrainian.insert(QStringLiteral("LANG"), QStringLiteral("uk_UA.UTF-8"));
+    ukrainian.insert(QStringLiteral("LANGUAGE"), QStringLiteral("uk"));
+    const QString gone = web.url(QStringLiteral("/gone.mp3")).toString();
+    const ProgramRun run = ProgramRun::velumora({QStringLiteral("--probe-stream"), gone, QStringLiteral("1")}, ukrainian);
+    ASSERT_EQ(run.status, 1) << run.describe().toStdString();
+    ASSERT_FALSE(run.lines.isEmpty()) << run.describe().toStdString();
+    EXPECT_EQ(run.lines.last(), QStringLiteral("     error: The server answered with code 404")) << run.describe().toStdString();
+    for (const QString &line : run.lines)
+        EXPECT_FALSE(std::any_of(line.begin(), line.end(), [](QChar c) { return c.script() == QChar::Script_Cyrillic; })) << line.toStdString();
 }
 
 TEST_F(ProbeCommandTest, TheReportCarriesNoUserNameOrPassword)

@@ -9,6 +9,7 @@
 #include "Support/Screenshot.h"
 #include "Support/XClient.h"
 #include "Velumora/App/MenuCommands.h"
+#include "Velumora/App/SettingsTab.h"
 #include "Velumora/App/VelumoraApp.h"
 #include "Velumora/Model/LibraryStore.h"
 #include "Velumora/Model/ModelFakes.h"
@@ -20,6 +21,7 @@
 #include <QFile>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -52,7 +54,7 @@ protected:
                                       std::chrono::milliseconds startupTrimDelay = StartupTrim::standardDelay)
     {
         VelumoraApp::Parts parts;
-        parts.catalog = StationCatalog(1, {station(QStringLiteral("one"))});
+        parts.catalog = catalog;
         parts.defaults = settings.suite();
         parts.engine = engine;
         parts.store = std::make_shared<LibraryStore>(data.path(), quietPeriod);
@@ -68,6 +70,7 @@ protected:
     }
 
     QLocale locale;
+    StationCatalog catalog = StationCatalog(1, {station(QStringLiteral("one"))});
     SettingsFile settings;
     QTemporaryDir data;
     std::shared_ptr<FakePlaybackEngine> engine = std::make_shared<FakePlaybackEngine>();
@@ -365,6 +368,124 @@ TEST_F(Program, TheLanguageSwitchesInPlace)
     app->model().defaults().flush();
     EXPECT_FALSE(settings.read().contains(QStringLiteral("interfaceLanguage")));
     EXPECT_EQ(switched, 2);
+}
+
+// Every screen of the main window, its sheets, each Settings tab and the tray panel, read in each
+// language: no Ukrainian is left in English and no English word in Ukrainian, apart from the
+// listener's data (station names) and names that are the same in every language.
+TEST_F(Program, EveryViewSpeaksTheInterfacesLanguage)
+{
+    VELUMORA_SKIP_WITHOUT_X_DISPLAY();
+    Station own = station(QStringLiteral("one"));
+    own.countryCode = QStringLiteral("US");
+    own.tags = {QStringLiteral("jazz")};
+    catalog = StationCatalog(1, {own});
+    auto app = make();
+    ASSERT_TRUE(app->loadScenes());
+    QQuickWindow *main = app->mainWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+    Navigation *navigation = app->model().navigation();
+
+    // Names that stay as they are in both languages: products, services, formats, keys, the
+    // examples of a station and a track, and the tokens, addresses and paths that are no words.
+    static const QRegularExpression sameEverywhere(QStringLiteral(
+        "\\b(Velumora|Last\\.fm|Radio Browser|AudD|Apple Music|Spotify|YouTube|MPRIS|PulseAudio|AirPlay|English|MP3|AAC|ALAC|"
+        "FLAC|Opus|Vorbis|HLS|M3U|PLS|JSON|OPML|URL|HTTPS?|ICY|Ctrl|Shift|Alt|Super|Backspace|Esc|Tab|Enter|Space|"
+        "Orbalune|Teodor Lunk|Amber Lanterns)\\b|%\\w+%|\\S*[/.:]\\S+"));
+    static const QRegularExpression latinWord(QStringLiteral("[A-Za-z]{3,}"));
+    const auto listenerData = [&](QString text) {
+        text.remove(own.name);
+        return text;
+    };
+    const auto cyrillic = [](const QString &text) {
+        return std::any_of(text.begin(), text.end(), [](QChar c) { return c.script() == QChar::Script_Cyrillic; });
+    };
+    const auto strayTexts = [&](QObject *window, const QString &language) {
+        QStringList stray;
+        for (const QString &shown : Screenshot::shownTexts(window)) {
+            QString text = listenerData(shown);
+            if (language == QLatin1String("en")) {
+                if (cyrillic(text) && text != QStringLiteral("Українська"))
+                    stray << shown;
+            } else {
+                text.remove(sameEverywhere);
+                if (latinWord.match(text).hasMatch())
+                    stray << shown;
+            }
+        }
+        return stray;
+    };
+    const auto expectSpoken = [&](QObject *window, const QString &language, const std::string &where) {
+        SCOPED_TRACE(where + " in " + language.toStdString());
+        QStringList stray;
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            stray = strayTexts(window, language);
+            return stray.isEmpty();
+        }, 3000)) << stray.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_FALSE(Screenshot::shownTexts(window).isEmpty());
+    };
+
+    const std::vector<std::pair<const char *, SidebarItem>> screens = {
+        {"home", SidebarItem::home},
+        {"favourites", SidebarItem::favorites},
+        {"history", SidebarItem::history},
+        {"statistics", SidebarItem::statistics},
+        {"recordings", SidebarItem::recordings},
+        {"genres", SidebarItem::genres},
+        {"countries", SidebarItem::countries},
+        {"world search", SidebarItem::worldSearch},
+        {"a country", SidebarItem::countryItem(QStringLiteral("US"))},
+        {"a genre", SidebarItem::genreItem(QStringLiteral("jazz"))},
+    };
+    ScheduledRecording scheduled;
+    scheduled.id = QUuid::createUuid();
+    scheduled.station = own;
+    scheduled.start = QDateTime::currentDateTime().addDays(1);
+    scheduled.minutes = 60;
+    const std::vector<std::pair<const char *, AppSheet>> sheets = {
+        {"the station editor", AppSheet::editor(StationDraft())},
+        {"the schedule editor", AppSheet::scheduleEditor(scheduled)},
+        {"the address sheet", AppSheet::openURLSheet()},
+    };
+    for (const QString &language : {QStringLiteral("en"), QStringLiteral("uk")}) {
+        ASSERT_TRUE(app->switchLanguage(language));
+        for (const auto &[name, item] : screens) {
+            navigation->setSelection(item);
+            expectSpoken(main, language, name);
+        }
+        navigation->setSelection(SidebarItem::home);
+        for (const auto &[name, sheet] : sheets) {
+            navigation->setSheet(sheet);
+            expectSpoken(main, language, name);
+            navigation->setSheet(std::nullopt);
+        }
+
+        app->delegate().showSettings();
+        QQuickWindow *settingsWindow = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            for (QWindow *window : QGuiApplication::topLevelWindows())
+                if (window->isVisible() && window != main)
+                    if (auto *quick = qobject_cast<QQuickWindow *>(window); quick && Screenshot::findItem(quick, QStringLiteral("tab-general")))
+                        settingsWindow = quick;
+            return settingsWindow != nullptr;
+        }, 5000));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(settingsWindow));
+        for (SettingsTab::Case tab : SettingsTab::all()) {
+            const QString key = SettingsTab::rawValue(tab);
+            QQuickItem *button = Screenshot::findItem(settingsWindow, QStringLiteral("tab-") + key);
+            ASSERT_TRUE(button) << key.toStdString();
+            QTest::mouseClick(settingsWindow, Qt::LeftButton, {}, button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return settingsWindow->title() == SettingsTab::title(tab); }, 3000)) << key.toStdString();
+            expectSpoken(settingsWindow, language, "the Settings tab " + key.toStdString());
+        }
+        settingsWindow->close();
+
+        app->togglePanel(QRect(1800, 0, 22, 22));
+        ASSERT_TRUE(app->panelWindow());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return app->panelWindow()->isVisible(); }, 3000));
+        expectSpoken(app->panelWindow(), language, "the tray panel");
+        app->togglePanel(QRect(1800, 0, 22, 22));
+    }
 }
 
 // The General tab's picker switches the language of the program and of the Settings window that

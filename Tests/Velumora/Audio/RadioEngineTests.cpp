@@ -163,7 +163,7 @@ TEST_F(RadioEngineTest, AllRefusedFailsAfterTheRoundsAndTheirWaits)
     EXPECT_GE(gap(1, 2), fake::waited(50ms + 400ms));
     EXPECT_EQ(listener.statuses.back(), Status::failure(QStringLiteral("Станція не відповідає")));
     EXPECT_EQ(listener.logsStartingWith(QStringLiteral("Connecting to ")).size(), 3);
-    EXPECT_EQ(listener.logsStartingWith(QStringLiteral("Failed http://127.0.0.1:1/live: Connection refused")).size(), 3);
+    EXPECT_EQ(listener.logsStartingWith(QStringLiteral("Failed http://127.0.0.1:1/live: Сервер не приймає з’єднання (Connection refused)")).size(), 3);
     const QStringList rounds = listener.logsStartingWith(QStringLiteral("Refusing FM: all mirrors failed, round "));
     ASSERT_EQ(rounds.size(), 2);
     EXPECT_TRUE(rounds[0].startsWith(QStringLiteral("Refusing FM: all mirrors failed, round 2 in "))) << rounds[0].toStdString();
@@ -239,7 +239,7 @@ TEST_F(RadioEngineTest, ALostStreamIsRetriedAtTheSameAddressAfterTheLongerWait)
     };
     const Case cases[] = {
         {"broken with an error", fake::end(QStringLiteral("Сервер не відповідає")),
-         QStringLiteral("Failed http://a/live: Сервер не відповідає")},
+         QStringLiteral("Failed http://a/live: Сервер не приймає з’єднання (Сервер не відповідає)")},
         {"closed by the server", fake::end(), QStringLiteral("Stream ended: http://a/live")},
     };
     const QUrl a = url("http://a/live"), b = url("http://b/live");

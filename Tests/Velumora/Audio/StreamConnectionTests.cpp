@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QNetworkReply>
 #include <QTcpServer>
 
 #include <arpa/inet.h>
@@ -141,6 +142,62 @@ INSTANTIATE_TEST_SUITE_P(Table, StreamConnectionFailureText, testing::Values(
              QStringLiteral("A secure address redirected to an insecure one")}),
     [](const testing::TestParamInfo<TextCase> &info) { return std::string(info.param.name); });
 
+// The network layer's failures reach the listener in the interface's language, chosen by the kind
+// of failure (socket and reply codes differ); the library's words stay for the event log.
+struct NetworkTextCase {
+    const char *name;
+    NetworkError error;
+    QString ukrainian;
+    QString english;
+};
+
+std::ostream &operator<<(std::ostream &out, const NetworkTextCase &c)
+{
+    return out << c.name;
+}
+
+class StreamConnectionNetworkText : public testing::TestWithParam<NetworkTextCase> {
+protected:
+    void TearDown() override { (void)Localization::install(QStringLiteral("uk")); }
+};
+
+TEST_P(StreamConnectionNetworkText, IsTheListenersWordsWithTheLibrarysAfter)
+{
+    const NetworkTextCase &c = GetParam();
+    const StreamConnection::Error error(c.error);
+    ASSERT_TRUE(Localization::install(QStringLiteral("uk")));
+    EXPECT_EQ(error.description(), c.ukrainian);
+    ASSERT_TRUE(Localization::install(QStringLiteral("en")));
+    EXPECT_EQ(error.description(), c.english);
+    EXPECT_EQ(error.detail(), c.error.message);
+}
+
+using Layer = NetworkError::Layer;
+
+INSTANTIATE_TEST_SUITE_P(Table, StreamConnectionNetworkText, testing::Values(
+    NetworkTextCase{"SocketRefused", {int(QAbstractSocket::ConnectionRefusedError), QStringLiteral("Connection refused"), Layer::socket},
+                    QStringLiteral("Сервер не приймає з’єднання"), QStringLiteral("The server refuses the connection")},
+    NetworkTextCase{"SocketClosed", {int(QAbstractSocket::RemoteHostClosedError), QStringLiteral("Remote host closed"), Layer::socket},
+                    QStringLiteral("Сервер закрив з’єднання"), QStringLiteral("The server closed the connection")},
+    NetworkTextCase{"SocketHostNotFound", {int(QAbstractSocket::HostNotFoundError), QStringLiteral("Host not found"), Layer::socket},
+                    QStringLiteral("Сервер не знайдено"), QStringLiteral("Server not found")},
+    NetworkTextCase{"SocketTimeout", {int(QAbstractSocket::SocketTimeoutError), QStringLiteral("The connection timed out"), Layer::socket},
+                    QStringLiteral("Сервер не відповідає"), QStringLiteral("The server is not responding")},
+    NetworkTextCase{"SocketTls", {int(QAbstractSocket::SslHandshakeFailedError), QStringLiteral("SSL handshake failed"), Layer::socket},
+                    QStringLiteral("Не вдалося встановити захищене з’єднання"), QStringLiteral("A secure connection could not be made")},
+    NetworkTextCase{"SocketOther", {int(QAbstractSocket::NetworkError), QStringLiteral("Network unreachable"), Layer::socket},
+                    QStringLiteral("Не вдалося з’єднатися з сервером"), QStringLiteral("Could not connect to the server")},
+    // Code 1 is a closed connection on a socket, a refusal on a reply.
+    NetworkTextCase{"ReplyRefused", {int(QNetworkReply::ConnectionRefusedError), QStringLiteral("Connection refused"), Layer::reply},
+                    QStringLiteral("Сервер не приймає з’єднання"), QStringLiteral("The server refuses the connection")},
+    NetworkTextCase{"ReplyHostNotFound", {int(QNetworkReply::HostNotFoundError), QStringLiteral("Host example.invalid not found"), Layer::reply},
+                    QStringLiteral("Сервер не знайдено"), QStringLiteral("Server not found")},
+    NetworkTextCase{"ReplyTls", {int(QNetworkReply::SslHandshakeFailedError), QStringLiteral("SSL handshake failed"), Layer::reply},
+                    QStringLiteral("Не вдалося встановити захищене з’єднання"), QStringLiteral("A secure connection could not be made")},
+    NetworkTextCase{"ReplyOther", {int(QNetworkReply::ProtocolFailure), QStringLiteral("Protocol failure"), Layer::reply},
+                    QStringLiteral("Не вдалося з’єднатися з сервером"), QStringLiteral("Could not connect to the server")}),
+    [](const testing::TestParamInfo<NetworkTextCase> &info) { return std::string(info.param.name); });
+
 TEST(StreamConnectionError, KeepsItsTypeAndText)
 {
     const StreamConnection::Error parse(ResponseHead::ParseError::tooLong);
@@ -148,8 +205,9 @@ TEST(StreamConnectionError, KeepsItsTypeAndText)
     EXPECT_EQ(*parse.get<ResponseHead::ParseError>(), ResponseHead::ParseError::tooLong);
     EXPECT_EQ(parse.get<Failure>(), nullptr);
     EXPECT_FALSE(parse.description().isEmpty());
-    const StreamConnection::Error network(StreamConnection::NetworkError{1, QStringLiteral("Connection refused")});
-    EXPECT_EQ(network.description(), QStringLiteral("Connection refused"));
+    const StreamConnection::Error network(StreamConnection::NetworkError{0, QStringLiteral("Connection refused")});
+    EXPECT_EQ(network.description(), QStringLiteral("Сервер не приймає з’єднання"));
+    EXPECT_EQ(network.detail(), QStringLiteral("Connection refused"));
     const StreamConnection::Error failure(Failure::status(404));
     ASSERT_NE(failure.get<Failure>(), nullptr);
     EXPECT_EQ(*failure.get<Failure>(), Failure::status(404));

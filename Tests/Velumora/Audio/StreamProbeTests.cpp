@@ -68,7 +68,7 @@ std::vector<ProbeCase> probeCases()
          QStringLiteral("closed by server"), 0.5, {}, {}, a},
         {"a server that closes after enough audio", 1,
          {{a.toString(), {fake::head(a), fake::audio(second), fake::end()}}}, std::nullopt, 1.0, {}, {}, a},
-        {"a refused connection", 1, {{a.toString(), {fake::end(fake::refused)}}}, fake::refused, 0.0, {}, {}, a},
+        {"a refused connection", 1, {{a.toString(), {fake::end(fake::refused)}}}, QStringLiteral("Сервер не приймає з’єднання"), 0.0, {}, {}, a},
         {"a format nobody decodes", 1,
          {{a.toString(), {fake::head(url("http://a/stream"), QStringLiteral("application/octet-stream"))}}},
          QStringLiteral("Формат потоку не підтримується"), 0.0, {}, {}, url("http://a/stream")},

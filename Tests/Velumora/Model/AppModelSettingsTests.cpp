@@ -3,7 +3,9 @@
 #include "Support/QtPrinters.h"
 #include "Velumora/Model/AppModel.h"
 #include "Velumora/Model/ViewModels/FollowedModel.h"
+#include "Velumora/System/HotKeyAction.h"
 #include "VelumoraCore/LibraryFolder.h"
+#include "VelumoraCore/Localization.h"
 #include "VelumoraCore/Recording/RecordingName.h"
 
 #include <QJsonArray>
@@ -378,6 +380,29 @@ TEST(AppModelSettingsTest, HotKeysRegisterAgainOnEveryAssignment)
     model->systemActions()->setHotKeys(keys);
     EXPECT_EQ(center->applied, atStart + 2);
     EXPECT_TRUE(model->systemActions()->takenHotKeys().isEmpty());
+}
+
+// The desktop's list of the program's shortcuts shows the actions' titles: a new interface
+// language registers the keys again, with the titles in that language.
+TEST(AppModelSettingsTest, HotKeysRegisterAgainInANewLanguage)
+{
+    SettingsFile file;
+    auto engine = std::make_shared<FakePlaybackEngine>();
+    auto center = std::make_shared<FakeHotKeyCenter>();
+    AppModel::Services services;
+    services.hotKeyCenter = center;
+    auto model = modelWith(file, engine, services);
+    model->systemActions()->setHotKeys({{HotKeyAction::playPause, HotKey{1, 0}}});
+    const int before = center->applied;
+    QSignalSpy language(model.get(), &AppModel::languageChanged);
+    ASSERT_TRUE(Localization::install(QStringLiteral("en")));
+    ASSERT_TRUE(language.wait(5000));
+    EXPECT_EQ(center->applied, before + 1);
+    EXPECT_EQ(HotKeyActions::title(HotKeyAction::playPause), QStringLiteral("Play / Pause"));
+    ASSERT_TRUE(Localization::install(QStringLiteral("uk")));
+    ASSERT_TRUE(language.wait(5000));
+    EXPECT_EQ(center->applied, before + 2);
+    EXPECT_EQ(HotKeyActions::title(HotKeyAction::playPause), QStringLiteral("Слухати / Пауза"));
 }
 
 TEST(AppModelSettingsTest, AModelWithoutAnEngineWritesSettingsButRegistersNothing)

@@ -8,6 +8,7 @@
 #include "Velumora/App/ProbeStreamTester.h"
 #include "Velumora/Audio/StreamProbe.h"
 #include "Velumora/Model/ViewModels/StreamCheck.h"
+#include "VelumoraCore/Localization.h"
 
 #include <QDir>
 #include <QFile>
@@ -119,6 +120,27 @@ TEST(StreamCheckPeer, WhatACheckReports)
         EXPECT_EQ(result.text, QStringLiteral("За адресою немає звуку"));
         EXPECT_TRUE(result.found.isEmpty());
     }
+}
+
+// The listener reads why a stream failed in the interface's language, never the network library's
+// English words.
+TEST(StreamCheckPeer, ARefusedConnectionReadsInTheInterfacesLanguage)
+{
+    const quint16 port = closedPort();
+    ASSERT_NE(port, 0);
+    const QUrl refused(QStringLiteral("http://127.0.0.1:%1/live.mp3").arg(port));
+    const struct {
+        const char *language;
+        const char *text;
+    } cases[] = {{"uk", "Сервер не приймає з’єднання"}, {"en", "The server refuses the connection"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.language);
+        ASSERT_TRUE(Localization::install(QLatin1String(c.language)));
+        const Checked result = check(refused);
+        EXPECT_EQ(result.state, State::failed);
+        EXPECT_EQ(result.text, QString::fromUtf8(c.text));
+    }
+    Localization::install(QStringLiteral("uk"));
 }
 
 TEST(StreamCheckPeer, DroppingACheckUnderWayLeavesNothingRunning)

@@ -2,6 +2,7 @@
 
 #include "Support/QtPrinters.h"
 #include "Velumora/Model/Parts/WorldSearch.h"
+#include "VelumoraCore/Localization.h"
 
 #include <gtest/gtest.h>
 
@@ -255,6 +256,24 @@ TEST_F(WorldSearchTest, AFailedSearchShowsTheMessageAndRetries)
     world.retry();
     ASSERT_EQ(directory->searches.size(), 3);
     EXPECT_EQ(world.phase(), WorldSearch::Phase::Loading);
+}
+
+// A failure shown when the language changes is read anew in the new language.
+TEST_F(WorldSearchTest, AFailureShownFollowsTheInterfaceLanguage)
+{
+    startLoaded();
+    world.retry();
+    directory->answer(1, std::nullopt);
+    ASSERT_EQ(world.phase(), WorldSearch::Phase::Failed);
+    QSignalSpy phase(&world, &WorldSearch::phaseChanged);
+    ASSERT_TRUE(Localization::install(QStringLiteral("en")));
+    world.refreshLabels();
+    EXPECT_EQ(world.message(), QStringLiteral("Radio Browser is not responding"));
+    EXPECT_EQ(phase.count(), 1);
+    ASSERT_TRUE(Localization::install(QStringLiteral("uk")));
+    world.refreshLabels();
+    EXPECT_EQ(world.message(), QStringLiteral("Radio Browser не відповідає"));
+    EXPECT_EQ(world.phase(), WorldSearch::Phase::Failed);
 }
 
 TEST_F(WorldSearchTest, AFailedPageChangesNothingButCanBeAskedAgain)

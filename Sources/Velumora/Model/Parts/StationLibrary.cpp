@@ -7,6 +7,7 @@
 #include "Velumora/Model/LibraryStore.h"
 #include "Velumora/Model/Parts/Navigation.h"
 #include "Velumora/Model/Parts/Player.h"
+#include "Velumora/Model/RegionName.h"
 #include "VelumoraCore/LibraryExchange/WebAddress.h"
 #include "VelumoraCore/Localization.h"
 #include "VelumoraCore/StationSearch.h"
@@ -14,8 +15,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
-
-#include <unicode/uloc.h>
 
 namespace {
 
@@ -47,22 +46,6 @@ void keepWebAddresses(Library &library)
 {
     for (Station &station : library.stations)
         station = withWebAddresses(std::move(station));
-}
-
-// The name of a region in a language, none when the language knows no name for it.
-std::optional<QString> regionName(const QString &code, const char *language)
-{
-    const QByteArray locale = QByteArrayLiteral("und_") + code.toUtf8();
-    UChar buffer[128];
-    UErrorCode status = U_ZERO_ERROR;
-    const int32_t length = uloc_getDisplayCountry(locale.constData(), language, buffer, int32_t(std::size(buffer)), &status);
-    if (U_FAILURE(status) || status == U_USING_DEFAULT_WARNING || length <= 0)
-        return std::nullopt;
-    const QString name = QString::fromUtf16(reinterpret_cast<const char16_t *>(buffer), length);
-    // ICU hands back the code itself for a region it does not know.
-    if (name.compare(code, Qt::CaseInsensitive) == 0)
-        return std::nullopt;
-    return name;
 }
 
 } // namespace
@@ -305,7 +288,7 @@ const StationSearch &StationLibrary::search() const
             // The program speaks Ukrainian and English: a country is found by either name.
             if (station.countryCode)
                 for (const char *language : {"uk", "en"})
-                    if (const std::optional<QString> name = regionName(*station.countryCode, language))
+                    if (const std::optional<QString> name = RegionName::in(*station.countryCode, QLatin1String(language)))
                         names.append(*name);
             return names;
         });

@@ -1,6 +1,7 @@
 #include "Velumora/Model/Parts/WorldSearch.h"
 
 #include "Velumora/Model/Genre.h"
+#include "Velumora/Model/RegionName.h"
 #include "VelumoraCore/Directory/RadioBrowser.h"
 
 #include <QCollator>
@@ -9,23 +10,6 @@
 
 #include <algorithm>
 #include <numeric>
-
-namespace {
-
-// The country's name in the interface's language where it is spoken there, else in English;
-// none for a code no locale knows.
-std::optional<QString> territoryName(const QString &code)
-{
-    const QLocale::Territory territory = QLocale::codeToTerritory(code);
-    if (territory == QLocale::AnyTerritory)
-        return std::nullopt;
-    const QLocale local(QLocale().language(), territory);
-    if (local.territory() == territory && local.language() == QLocale().language())
-        return local.nativeTerritoryName();
-    return QLocale::territoryToString(territory);
-}
-
-} // namespace
 
 WorldSearch::WorldSearch(std::shared_ptr<RadioBrowserClient> client, ServiceClock &clock, QObject *parent)
     : QObject(parent),
@@ -137,7 +121,7 @@ void WorldSearch::sendSearch()
         } else {
             setStations({});
             setCanLoadMore(false);
-            setPhase(Phase::Failed, QCoreApplication::translate("Velumora", "Radio Browser не відповідає"));
+            setPhase(Phase::Failed, failureMessage());
         }
     });
     // An answer given within the call has already emptied the slot.
@@ -225,6 +209,13 @@ void WorldSearch::refreshLabels()
 {
     m_countryChoices->setEntries(countryEntries(m_countries, QLocale()));
     m_genreChoices->setEntries(genreEntries(m_tags));
+    if (m_phase == Phase::Failed)
+        setPhase(Phase::Failed, failureMessage());
+}
+
+QString WorldSearch::failureMessage()
+{
+    return QCoreApplication::translate("Velumora", "Radio Browser не відповідає");
 }
 
 QList<WorldFiltersModel::Entry> WorldSearch::countryEntries(const QList<RadioBrowser::Country> &countries, const QLocale &locale)
@@ -233,7 +224,7 @@ QList<WorldFiltersModel::Entry> WorldSearch::countryEntries(const QList<RadioBro
     QStringList names;
     for (const RadioBrowser::Country &country : countries) {
         const QString code = country.iso_3166_1.toUpper();
-        names.append(territoryName(code).value_or(country.name));
+        names.append(RegionName::in(code, locale.name()).value_or(country.name));
         Station flagged;
         flagged.countryCode = code;
         const QString flag = flagged.flag().value_or(QStringLiteral("🏳️"));

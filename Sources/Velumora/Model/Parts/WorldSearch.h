@@ -93,6 +93,8 @@ public:
 
     // Re-reads the pickers' labels (a new interface language).
     void refreshLabels();
+    // The failure the listener reads, in the interface's language.
+    [[nodiscard]] static QString failureMessage();
 
 Q_SIGNALS:
     void textChanged();

@@ -1,14 +1,12 @@
 #include "Velumora/Model/ViewModels/CountryLabels.h"
 
+#include "Velumora/Model/RegionName.h"
 #include "VelumoraCore/Station.h"
 
 #include <QCollator>
 #include <QHash>
 
-#include <unicode/uloc.h>
-
 #include <algorithm>
-#include <iterator>
 
 namespace CountryLabels {
 
@@ -21,18 +19,7 @@ QString flag(const QString &code)
 
 QString name(const QString &code, const QLocale &locale)
 {
-    if (code.isEmpty())
-        return code;
-    const QByteArray region = QByteArrayLiteral("und_") + code.toUtf8();
-    const QByteArray language = locale.name().toUtf8();
-    UChar buffer[128];
-    UErrorCode status = U_ZERO_ERROR;
-    const int32_t length = uloc_getDisplayCountry(region.constData(), language.constData(), buffer, int32_t(std::size(buffer)), &status);
-    if (U_FAILURE(status) || length <= 0)
-        return code;
-    const QString found = QString::fromUtf16(reinterpret_cast<const char16_t *>(buffer), length);
-    // ICU hands back the code itself for a region it does not know.
-    return found.compare(code, Qt::CaseInsensitive) == 0 ? code : found;
+    return RegionName::of(code, locale);
 }
 
 QStringList sortedByName(QStringList codes, const QLocale &locale)

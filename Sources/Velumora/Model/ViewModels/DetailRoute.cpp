@@ -2,6 +2,7 @@
 
 #include "Velumora/Model/AppModel.h"
 #include "Velumora/Model/Genre.h"
+#include "Velumora/Model/RegionName.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -32,14 +33,7 @@ bool DetailRoute::isSearching(const QString &searchText)
 
 QString DetailRoute::countryName(const QString &code)
 {
-    const QLocale::Territory territory = QLocale::codeToTerritory(code.toUpper());
-    if (territory == QLocale::AnyTerritory)
-        return code;
-    // The interface's own language when it is spoken there, else the territory's English name.
-    const QLocale local(QLocale().language(), territory);
-    if (local.territory() == territory && local.language() == QLocale().language())
-        return local.nativeTerritoryName();
-    return QLocale::territoryToString(territory);
+    return RegionName::in(code.toUpper(), QLocale().name()).value_or(code);
 }
 
 QString DetailRoute::identityOf(const std::optional<SidebarItem> &selection)
