@@ -232,6 +232,137 @@ TEST_F(MainWindowInput, TheFileMenuClosesBeforeItsFileDialogOpens)
     EXPECT_EQ(prompter->shownAtAsk, QList<bool>{false});
 }
 
+// The wheel over the player bar's volume slider sets the volume; the page behind stays put.
+TEST_F(MainWindowInput, TheWheelOverTheVolumeSetsItAndLeavesThePage)
+{
+    model->sound()->setVolume(0.5);
+    QQuickItem *slider = waitFor(QStringLiteral("volumeSlider"));
+    QQuickItem *page = waitFor(QStringLiteral("homeHeader"));
+    while (page && !page->inherits("QQuickFlickable"))
+        page = page->parentItem();
+    ASSERT_TRUE(slider && page);
+    const double scrolled = page->property("contentY").toDouble();
+    ASSERT_TRUE(XUser::wheel(XUser::onItem(slider), 2));
+    EXPECT_TRUE(PeerTools::waitFor([&] { return model->sound()->volume() > 0.55; }, patience)) << model->sound()->volume();
+    ASSERT_TRUE(XUser::wheel(XUser::onItem(slider), -4));
+    EXPECT_TRUE(PeerTools::waitFor([&] { return model->sound()->volume() < 0.45; }, patience)) << model->sound()->volume();
+    EXPECT_EQ(page->property("contentY").toDouble(), scrolled) << "the page scrolled under the slider";
+}
+
+// The transport's buttons stay where they are when a recording starts and its time shows.
+TEST_F(MainWindowInput, StartingARecordingMovesNoTransportButton)
+{
+    model->player()->play(*model->catalog().station(QStringLiteral("ua.promin")));
+    model->player()->setState(PlaybackState::playing);
+    const QStringList buttons{QStringLiteral("favoriteButton"), QStringLiteral("playButton"), QStringLiteral("recordButton"),
+                              QStringLiteral("recognizeButton")};
+    QList<QPoint> before;
+    for (const QString &name : buttons)
+        before << XUser::onItem(waitFor(name));
+    Recorder::Status recording;
+    recording.isRecording = true;
+    recording.started = QDateTime::currentDateTimeUtc().addSecs(-65);
+    model->recording()->setRecordingStatus(recording);
+    ASSERT_TRUE(waitFor(QStringLiteral("recordingTime")));
+    for (qsizetype i = 0; i < buttons.size(); ++i)
+        EXPECT_EQ(XUser::onItem(item(buttons.at(i))), before.at(i)) << buttons.at(i).toStdString();
+}
+
+// The popover a button opens takes the keys (Escape closes it), covers the button's tool tip and
+// closes the other one.
+TEST_F(MainWindowInput, ThePlayerBarsPopoversTakeEscapeAndOpenOneAtATime)
+{
+    model->player()->play(*model->catalog().station(QStringLiteral("ua.promin")));
+    model->player()->setState(PlaybackState::playing);
+    QQuickItem *outputButton = waitFor(QStringLiteral("outputButton"));
+    QQuickItem *recognizeButton = waitFor(QStringLiteral("recognizeButton"));
+    ASSERT_TRUE(outputButton && recognizeButton);
+    QObject *outputs = window->findChild<QObject *>(QStringLiteral("outputPopover"));
+    QObject *recognition = window->findChild<QObject *>(QStringLiteral("recognitionPopover"));
+    ASSERT_TRUE(outputs && recognition);
+    // Any tool tip on show.
+    const auto tipShown = [&] {
+        QList<QQuickItem *> items{window->contentItem()};
+        while (!items.isEmpty()) {
+            QQuickItem *next = items.takeLast();
+            if (next->isVisible() && next->parent() && next->parent()->inherits("QQuickToolTip"))
+                return true;
+            items << next->childItems();
+        }
+        return false;
+    };
+
+    ASSERT_TRUE(XUser::move(XUser::onItem(outputButton)));
+    ASSERT_TRUE(PeerTools::waitFor(tipShown, patience)) << "no tool tip over the button";
+    ASSERT_NO_FATAL_FAILURE(click(outputButton));
+    ASSERT_TRUE(PeerTools::waitFor([&] { return isOpen(outputs); }, patience));
+    EXPECT_TRUE(PeerTools::waitFor([&] { return !tipShown(); }, patience)) << "the tool tip lies over the popover";
+    keys({QStringLiteral("Escape")});
+    EXPECT_TRUE(PeerTools::waitFor([&] { return !isShown(outputs); }, patience)) << "Escape left the output popover open";
+
+    ASSERT_NO_FATAL_FAILURE(click(recognizeButton));
+    ASSERT_TRUE(PeerTools::waitFor([&] { return isOpen(recognition); }, patience));
+    ASSERT_NO_FATAL_FAILURE(click(outputButton));
+    ASSERT_TRUE(PeerTools::waitFor([&] { return isOpen(outputs); }, patience));
+    EXPECT_FALSE(isShown(recognition)) << "two popovers open at once";
+    keys({QStringLiteral("Escape")});
+    EXPECT_TRUE(PeerTools::waitFor([&] { return !isShown(outputs); }, patience));
+    ASSERT_NO_FATAL_FAILURE(click(recognizeButton));
+    ASSERT_TRUE(PeerTools::waitFor([&] { return isOpen(recognition); }, patience));
+    keys({QStringLiteral("Escape")});
+    EXPECT_TRUE(PeerTools::waitFor([&] { return !isShown(recognition); }, patience)) << "Escape left the recognition popover open";
+}
+
+// A new folder at the end of a long sidebar is scrolled into sight with its rename field, which
+// takes the name typed.
+TEST_F(MainWindowInput, ANewFoldersRenameFieldIsInSightAndTakesTheName)
+{
+    QQuickItem *rows = waitFor(QStringLiteral("libraryRows"));
+    ASSERT_TRUE(rows);
+    ASSERT_GT(rows->property("contentHeight").toDouble(), rows->height()) << "the sidebar does not scroll";
+    keys({QStringLiteral("ctrl+shift+n")});
+    QQuickItem *field = waitFor(QStringLiteral("renameField"));
+    ASSERT_TRUE(field);
+    const QRectF where = field->mapRectToItem(rows, QRectF(0, 0, field->width(), field->height()));
+    EXPECT_GE(where.top(), 0);
+    EXPECT_LE(where.bottom(), rows->height());
+    EXPECT_TRUE(PeerTools::waitFor([&] { return field->hasActiveFocus(); }, patience));
+    keys({QStringLiteral("J"), QStringLiteral("a"), QStringLiteral("z"), QStringLiteral("Return")});
+    EXPECT_TRUE(PeerTools::waitFor([&] {
+        for (const Library::FolderEntry &entry : model->library()->tree().folders())
+            if (entry.folder.name == QStringLiteral("Jaz"))
+                return true;
+        return false;
+    }, patience));
+}
+
+// The schedule editor's + stays under the pointer while the length beside it changes.
+TEST_F(MainWindowInput, TheScheduleLengthButtonsStayUnderThePointer)
+{
+    model->navigation()->setSheet(AppSheet::scheduleEditor(
+        ScheduleTexts::draft(model->catalog().station(QStringLiteral("ua.promin")), QDateTime::currentDateTime(), QTimeZone::systemTimeZone())));
+    QQuickItem *longer = waitFor(QStringLiteral("longerButton"));
+    QQuickItem *shorter = waitFor(QStringLiteral("shorterButton"));
+    ASSERT_TRUE(longer && shorter);
+    QObject *editor = window->findChild<QObject *>(QStringLiteral("scheduleDuration"));
+    ASSERT_TRUE(editor);
+    const QPoint plus = XUser::onItem(longer);
+    const QPoint minus = XUser::onItem(shorter);
+    const auto length = [&] { return editor->property("text").toString(); };
+    const QString start = length();
+    for (int click = 1; click <= 3; ++click) {
+        const QString was = length();
+        ASSERT_TRUE(XUser::click(plus));
+        EXPECT_TRUE(PeerTools::waitFor([&] { return length() != was; }, patience)) << "click " << click << " missed";
+    }
+    for (int click = 1; click <= 3; ++click) {
+        const QString was = length();
+        ASSERT_TRUE(XUser::click(minus));
+        EXPECT_TRUE(PeerTools::waitFor([&] { return length() != was; }, patience)) << "click " << click << " missed";
+    }
+    EXPECT_EQ(length(), start);
+}
+
 } // namespace
 
 #include "MainWindowInputGuiTests.moc"

@@ -117,6 +117,8 @@ protected:
             ADD_FAILURE() << menuName << " did not open";
             return {};
         }
+        // A picker's list makes its rows as it lays out.
+        settle(view);
         return Screenshot::menuItems(menu);
     }
     // Clicks the entry with that text of an open menu.
@@ -196,7 +198,7 @@ TEST_F(SoundSettingsTest, TheEqualizerSwitchPresetPickerAndBandsWriteTheModel)
     EXPECT_DOUBLE_EQ(bands->opacity(), 0.45);
     EXPECT_FALSE(presets->isEnabled()) << "the preset waits for the equalizer";
 
-    click(view, "equalizerSwitch");
+    click(view, "equalizerSwitchControl");
     EXPECT_TRUE(model->sound()->equalizerEnabled());
     EXPECT_TRUE(bands->isEnabled());
     EXPECT_TRUE(presets->isEnabled());
@@ -239,7 +241,7 @@ TEST_F(SoundSettingsTest, TheEqualizerSwitchPresetPickerAndBandsWriteTheModel)
     QTest::mouseRelease(&view.window(), Qt::LeftButton, {}, band->mapToScene(QPointF(band->width() / 2, -20)).toPoint());
     EXPECT_FLOAT_EQ(model->sound()->equalizerGains().at(4), 12.0F);
 
-    click(view, "equalizerSwitch");
+    click(view, "equalizerSwitchControl");
     EXPECT_FALSE(model->sound()->equalizerEnabled());
     EXPECT_EQ(model->sound()->equalizerPreset(), QLatin1String(Sound::customPreset)) << "off keeps the gains";
 }
