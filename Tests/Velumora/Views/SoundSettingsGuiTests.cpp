@@ -173,10 +173,12 @@ TEST_F(SoundSettingsTest, NetworkSpeakersShowOnlyWhenTheServerHasSomeAndAreChose
     ASSERT_TRUE(view.load(tabWindow, modelProperty()));
     ASSERT_TRUE(snap(view, QStringLiteral("SoundSettingsNoSpeakers")));
     EXPECT_FALSE(item(view, QStringLiteral("networkSpeakersRow"))->isVisible());
+    EXPECT_FALSE(item(view, QStringLiteral("networkSpeakersNote"))->isVisible()) << "a note about a button that is not there";
 
     devices->devices.append(device(QStringLiteral("raop_output.kitchen"), QStringLiteral("Кухня"), true));
     model->sound()->refreshOutputs();
     ASSERT_TRUE(QTest::qWaitFor([&] { return item(view, QStringLiteral("networkSpeakersRow"))->isVisible(); }, 2000));
+    EXPECT_TRUE(item(view, QStringLiteral("networkSpeakersNote"))->isVisible());
     const QList<QQuickItem *> speakers = open(view, "networkSpeakersButton", "networkSpeakersMenu");
     ASSERT_EQ(speakers.size(), 1) << "only the network speakers";
     choose(view, speakers, QStringLiteral("Кухня"));
@@ -198,6 +200,12 @@ TEST_F(SoundSettingsTest, TheEqualizerSwitchPresetPickerAndBandsWriteTheModel)
     EXPECT_DOUBLE_EQ(bands->opacity(), 0.45);
     EXPECT_FALSE(presets->isEnabled()) << "the preset waits for the equalizer";
 
+    // The switch sits at the trailing edge of its row, as every settings switch does.
+    QQuickItem *toggle = item(view, QStringLiteral("equalizerSwitchControl"));
+    QQuickItem *row = item(view, QStringLiteral("equalizerSwitch"));
+    ASSERT_TRUE(toggle && row);
+    EXPECT_NEAR(toggle->mapToItem(row, QPointF(toggle->width(), 0)).x(), row->width(), 1);
+    EXPECT_GT(toggle->mapToItem(row, QPointF(0, 0)).x(), row->width() / 2);
     click(view, "equalizerSwitchControl");
     EXPECT_TRUE(model->sound()->equalizerEnabled());
     EXPECT_TRUE(bands->isEnabled());
