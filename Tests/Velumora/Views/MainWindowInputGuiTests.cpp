@@ -363,6 +363,25 @@ TEST_F(MainWindowInput, TheScheduleLengthButtonsStayUnderThePointer)
     EXPECT_EQ(length(), start);
 }
 
+// The tray panel and the event log go away with Escape, as About and Settings do.
+TEST_F(MainWindowInput, EscapeClosesTheTrayPanelAndTheEventLog)
+{
+    for (const char *file : {"MenuBarPanel.qml", "EventLogWindow.qml"}) {
+        SCOPED_TRACE(file);
+        QQmlComponent component(&qml, QUrl(QStringLiteral("qrc:/qt/qml/Velumora/Views/") + QLatin1String(file)));
+        ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+        std::unique_ptr<QQuickWindow> other(
+            qobject_cast<QQuickWindow *>(component.createWithInitialProperties({{QStringLiteral("model"), QVariant::fromValue(model.get())}})));
+        ASSERT_TRUE(other);
+        other->setPosition(200, 200);
+        other->show();
+        other->requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(other.get()));
+        keys({QStringLiteral("Escape")});
+        EXPECT_TRUE(PeerTools::waitFor([&] { return !other->isVisible(); }, patience)) << "Escape left it open";
+    }
+}
+
 } // namespace
 
 #include "MainWindowInputGuiTests.moc"
