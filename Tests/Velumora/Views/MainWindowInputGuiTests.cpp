@@ -382,6 +382,21 @@ TEST_F(MainWindowInput, EscapeClosesTheTrayPanelAndTheEventLog)
     }
 }
 
+// The arrows in a station's menu pass over the items it hides: a catalog station's menu goes from
+// "Слухати" to the favourite item, and Enter there takes the station out of the favourites.
+TEST_F(MainWindowInput, TheStationMenusKeysPassOverItsHiddenItems)
+{
+    QQuickItem *row = waitFor(QStringLiteral("stationRow-ua.promin"));
+    ASSERT_NO_FATAL_FAILURE(click(row, 3));
+    QQuickItem *favourite = waitFor(QStringLiteral("favoriteItem"));
+    ASSERT_TRUE(favourite);
+    ASSERT_TRUE(PeerTools::waitFor([&] { return isOpen(favourite->property("menu").value<QObject *>()); }, patience));
+    keys({QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")});
+    EXPECT_TRUE(PeerTools::waitFor([&] { return !model->library()->tree().contains(QStringLiteral("ua.promin")); }, patience))
+        << "Enter did not reach the favourite item";
+    EXPECT_TRUE(engine->played.isEmpty()) << "the keys stopped on another item";
+}
+
 } // namespace
 
 #include "MainWindowInputGuiTests.moc"
