@@ -10,10 +10,13 @@
 #include "Velumora/App/MenuCommands.h"
 #include "Velumora/Model/Ports/Prompter.h"
 #include "Velumora/Model/ViewModels/ScheduleTexts.h"
+#include "Velumora/Views/Appearance.h"
 #include "Velumora/Views/ViewSetup.h"
 
 #include <QDateTime>
 #include <QDesktopServices>
+#include <QGuiApplication>
+#include <QPalette>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -395,6 +398,25 @@ TEST_F(MainWindowInput, TheStationMenusKeysPassOverItsHiddenItems)
     EXPECT_TRUE(PeerTools::waitFor([&] { return !model->library()->tree().contains(QStringLiteral("ua.promin")); }, patience))
         << "Enter did not reach the favourite item";
     EXPECT_TRUE(engine->played.isEmpty()) << "the keys stopped on another item";
+}
+
+// The menu bar's strip follows the window into dark and back.
+TEST_F(MainWindowInput, TheMenuBarFollowsTheWindowIntoDark)
+{
+    const QPalette light = QGuiApplication::palette();
+    for (const bool dark : {true, false}) {
+        SCOPED_TRACE(dark);
+        QGuiApplication::setPalette(Appearance::palette(dark, light));
+        auto *bar = window->property("menuBar").value<QQuickItem *>();
+        ASSERT_TRUE(bar);
+        const auto shot = Screenshot::grab(*window);
+        ASSERT_TRUE(shot) << shot.error();
+        (void)Screenshot::save(*shot, dark ? QStringLiteral("MainWindowMenuBarDark") : QStringLiteral("MainWindowMenuBarLight"));
+        const QColor strip = Screenshot::meanColor(*shot, QRect(int(bar->width()) - 60, 2, 50, int(bar->height()) - 4));
+        const QColor page = QGuiApplication::palette().color(QPalette::Window);
+        EXPECT_LT(Screenshot::distance(strip, page), 30) << strip.name().toStdString() << " on " << page.name().toStdString();
+    }
+    QGuiApplication::setPalette(light);
 }
 
 } // namespace
