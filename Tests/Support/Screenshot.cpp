@@ -198,6 +198,17 @@ QStringList shownTexts(QObject *root)
 QList<QQuickItem *> menuItems(QObject *menu)
 {
     QList<QQuickItem *> items;
+    // A list in a popup of its own (a picker's): the rows it has made.
+    if (!menu->inherits("QQuickMenu")) {
+        auto *list = menu->property("contentItem").value<QQuickItem *>();
+        for (int i = 0; list && i < list->property("count").toInt(); ++i) {
+            QQuickItem *entry = nullptr;
+            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, i));
+            if (entry)
+                items << entry;
+        }
+        return items;
+    }
     for (int i = 0; i < menu->property("count").toInt(); ++i) {
         QQuickItem *entry = nullptr;
         QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, i));

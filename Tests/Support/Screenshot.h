@@ -78,10 +78,11 @@ Expected<QImage, PeerError> grab(QQuickWindow &window, int timeoutMs = 10000);
 // its layouts at their next polish, which a busy machine may not have reached: they are polished
 // first, outermost first, and a shown window draws a frame, so the point is where the item shows.
 [[nodiscard]] QPoint centreInWindow(QQuickItem *item);
-// The items of a Qt Quick Controls menu, in order (dividers too).
 // The texts of the visible items below `root` (an item or a window) that show one: labels,
 // buttons, fields.
 [[nodiscard]] QStringList shownTexts(QObject *root);
+// The items of a Qt Quick Controls menu, in order (dividers too); of a picker's list, the rows it
+// has made.
 [[nodiscard]] QList<QQuickItem *> menuItems(QObject *menu);
 // The item of `menu` that opens `submenu`; null when none does.
 [[nodiscard]] QQuickItem *itemOpening(QObject *menu, QObject *submenu);

@@ -89,7 +89,40 @@ MenuBar {
                 action: Action {
                     text: item.model.isSeparator ? "" : item.model.title
                     enabled: item.model.enabled && item.model.shown && !item.model.isSeparator && !item.model.isSubmenu
-                    onTriggered: root.commands.trigger(item.command)
+                    // Once the menu has closed: a command that asks for a file opens its dialog
+                    // with the menu gone from the window, not drawn open behind it.
+                    onTriggered: {
+                        const command = item.command
+                        commandMenu.dismiss()
+                        Qt.callLater(() => root.commands.trigger(command))
+                    }
+                }
+                // The title and, at the trailing edge, the command's shortcut (its Shortcut below
+                // works while the menu is closed).
+                contentItem: Item {
+                    implicitWidth: title.implicitWidth + (keys.text.length > 0 ? 24 + keys.implicitWidth : 0)
+                    implicitHeight: Math.max(title.implicitHeight, keys.implicitHeight)
+                    readonly property color ink: item.highlighted ? item.palette.highlightedText : item.palette.text
+                    Label {
+                        id: title
+                        anchors.left: parent.left
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: item.text
+                        textFormat: Text.PlainText
+                        font: item.font
+                        color: parent.ink
+                    }
+                    Label {
+                        id: keys
+                        objectName: "menuKeys-" + item.command
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: item.model.isSeparator ? "" : item.model.shortcut
+                        textFormat: Text.PlainText
+                        font: item.font
+                        color: parent.ink
+                        opacity: 0.7
+                    }
                 }
             }
             onObjectAdded: (index, object) => {
@@ -120,21 +153,37 @@ MenuBar {
         }
     }
 
+    // The keyboard's way in: F10 opens the first menu; Alt and the first letter of a title,
+    // underlined while Alt is held, opens that menu.
+    function mnemonic(title: string): string {
+        return "&" + title
+    }
+    function openMenu(index: int) {
+        const title = root.itemAt(index) as MenuBarItem
+        if (title && title.menu && !title.menu.visible)
+            title.triggered()
+    }
+    Shortcut {
+        objectName: "menuBarShortcut"
+        sequence: "F10"
+        onActivated: root.openMenu(0)
+    }
+
     CommandMenu {
-        title: qsTr("Velumora")
+        title: root.mnemonic(qsTr("Velumora"))
         kind: 0
     }
     CommandMenu {
-        title: qsTr("Файл")
+        title: root.mnemonic(qsTr("Файл"))
         kind: 1
     }
     CommandMenu {
         objectName: "playbackMenu"
-        title: qsTr("Відтворення")
+        title: root.mnemonic(qsTr("Відтворення"))
         kind: 2
     }
     CommandMenu {
-        title: qsTr("Довідка")
+        title: root.mnemonic(qsTr("Довідка"))
         kind: 3
     }
 }

@@ -15,6 +15,8 @@ AbstractButton {
     // Absent (transparent): the primary colour.
     property color tint: "transparent"
     property real symbolSize: 16
+    // The popover the button opened shows: the tip would lie over it.
+    property bool covered: false
 
     implicitWidth: 32
     implicitHeight: 32
@@ -24,7 +26,7 @@ AbstractButton {
     Accessible.name: help
     Accessible.description: enabled ? "" : whyDisabled
     Accessible.onPressAction: clicked()
-    ToolTip.visible: hovered && ToolTip.text.length > 0
+    ToolTip.visible: hovered && !covered && ToolTip.text.length > 0
     ToolTip.text: !enabled && whyDisabled.length > 0 ? whyDisabled : help
     ToolTip.delay: 600
 

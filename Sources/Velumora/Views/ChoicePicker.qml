@@ -4,8 +4,8 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Velumora
 
-// A settings picker over a list of choices: a button that reads the current choice and opens the
-// choices' menu below it, the current one checked.
+// A picker over a list of choices: a button that reads the current choice and opens the choices'
+// scrolling list below it, the current one checked.
 Button {
     id: root
 
@@ -17,7 +17,7 @@ Button {
     Accessible.role: Accessible.ComboBox
     Accessible.name: label
     Accessible.description: choices.checkedTitle
-    onClicked: menu.popup(root, 0, root.height)
+    onClicked: menu.openBelow(root)
 
     contentItem: RowLayout {
         spacing: 6
@@ -37,7 +37,7 @@ Button {
         }
     }
 
-    ChoiceMenu {
+    ChoiceList {
         id: menu
         objectName: root.objectName + "Menu"
         choices: root.choices

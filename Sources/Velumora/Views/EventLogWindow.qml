@@ -21,6 +21,10 @@ Window {
     WindowPalette { window: root }
 
     EventLogModel { id: log; model: root.model }
+    Shortcut {
+        sequences: ["Esc"]
+        onActivated: root.close()
+    }
 
     ColumnLayout {
         anchors.fill: parent

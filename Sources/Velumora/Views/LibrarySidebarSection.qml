@@ -41,6 +41,17 @@ Item {
         id: rows
         model: root.model
     }
+    // A folder's rename field shows, however far down its row lies: the list makes only the rows
+    // in sight. Once the rows have followed the rename.
+    Connections {
+        target: root.model.navigation
+        function onRenamingFolderChanged() { Qt.callLater(root.showRenaming) }
+    }
+    function showRenaming() {
+        const row = rows.renamingRow()
+        if (row >= 0)
+            list.positionViewAtIndex(row, ListView.Contain)
+    }
 
     ListView {
         id: list

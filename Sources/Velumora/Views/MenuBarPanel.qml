@@ -53,6 +53,12 @@ Window {
         }
     }
 
+    // Escape puts the panel away, as a click outside it does (an open popover takes it first).
+    Shortcut {
+        sequences: ["Esc"]
+        onActivated: root.hide()
+    }
+
     NowPlayingModel { id: now; model: root.model }
     PanelStationsModel { id: stations; model: root.model }
 

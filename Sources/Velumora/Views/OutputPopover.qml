@@ -21,6 +21,8 @@ Popup {
     contentWidth: 260
     margins: 4
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    // Takes the keys while open, so that Escape closes it.
+    focus: true
     onAboutToShow: {
         root.speakersShown = false
         if (root.model)

@@ -205,51 +205,70 @@ Item {
                     }
                 }
                 RecognizeButton {
+                    id: recognize
                     objectName: "recognizeButton"
                     model: root.model
                     symbolSize: 15
                     // Clear of the bar's card.
                     popoverGap: 24
-                }
-                // The recording indicator: the recording's time, else the saving song.
-                Label {
-                    id: recordingTime
-                    objectName: "recordingTime"
-                    visible: text.length > 0
-                    Accessible.ignored: !visible
-                    text: now.recordingTime
-                    textFormat: Text.PlainText
-                    font.pixelSize: Typography.caption
-                    font.weight: Font.Medium
-                    color: Theme.red
-                    HoverHandler { id: timeHover }
-                    HoverToolTip {
-                        shown: timeHover.hovered && now.recordingFile.length > 0
-                        text: now.recordingFile
+                    Connections {
+                        target: recognize.popover
+                        function onAboutToShow() { outputs.close() }
                     }
                 }
-                SymbolIcon {
-                    id: saving
-                    objectName: "savingSong"
-                    visible: !recordingTime.visible && now.isSavingSong
-                    name: "square.and.arrow.down.fill"
-                    size: 12
-                    color: Theme.red
-                    // Motion only where it shows: not in a hidden, minimised or covered window.
-                    WindowExposure {
-                        id: savingExposure
-                        window: saving.Window.window
+                // The recording indicator: the recording's time, else the saving song. In a place of
+                // its own as wide as the longest time, so that the buttons stay where they are
+                // whether it shows or not.
+                Item {
+                    objectName: "recordingIndicator"
+                    Layout.preferredWidth: Math.ceil(longestTime.advanceWidth)
+                    Layout.preferredHeight: recordingTime.implicitHeight
+                    TextMetrics {
+                        id: longestTime
+                        font: recordingTime.font
+                        text: "0:00:00"
                     }
-                    SequentialAnimation on opacity {
-                        objectName: "savingPulse"
-                        running: saving.visible && !Theme.reduceMotion && savingExposure.shown
-                        loops: Animation.Infinite
-                        NumberAnimation { from: 1; to: 0.35; duration: 600 }
-                        NumberAnimation { from: 0.35; to: 1; duration: 600 }
+                    Label {
+                        id: recordingTime
+                        objectName: "recordingTime"
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: text.length > 0
+                        Accessible.ignored: !visible
+                        text: now.recordingTime
+                        textFormat: Text.PlainText
+                        font.pixelSize: Typography.caption
+                        font.weight: Font.Medium
+                        color: Theme.red
+                        HoverHandler { id: timeHover }
+                        HoverToolTip {
+                            shown: timeHover.hovered && now.recordingFile.length > 0
+                            text: now.recordingFile
+                        }
                     }
-                    HoverHandler { id: savingHover }
-                    ToolTip.visible: savingHover.hovered
-                    ToolTip.text: qsTr("Пісня зберігається до кінця")
+                    SymbolIcon {
+                        id: saving
+                        objectName: "savingSong"
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: !recordingTime.visible && now.isSavingSong
+                        name: "square.and.arrow.down.fill"
+                        size: 12
+                        color: Theme.red
+                        // Motion only where it shows: not in a hidden, minimised or covered window.
+                        WindowExposure {
+                            id: savingExposure
+                            window: saving.Window.window
+                        }
+                        SequentialAnimation on opacity {
+                            objectName: "savingPulse"
+                            running: saving.visible && !Theme.reduceMotion && savingExposure.shown
+                            loops: Animation.Infinite
+                            NumberAnimation { from: 1; to: 0.35; duration: 600 }
+                            NumberAnimation { from: 0.35; to: 1; duration: 600 }
+                        }
+                        HoverHandler { id: savingHover }
+                        ToolTip.visible: savingHover.hovered
+                        ToolTip.text: qsTr("Пісня зберігається до кінця")
+                    }
                 }
             }
 
@@ -295,6 +314,8 @@ Item {
                     to: 1
                     value: now.volume
                     live: true
+                    // The wheel over it sets the volume, and the page behind stays put.
+                    wheelEnabled: true
                     Accessible.name: qsTr("Гучність")
                     onMoved: root.model.sound.volume = value
                 }
@@ -309,12 +330,15 @@ Item {
                     objectName: "outputButton"
                     symbol: now.outputSymbol
                     help: qsTr("Куди виводити звук")
+                    covered: outputs.visible
                     onClicked: outputs.open()
                     OutputPopover {
                         id: outputs
                         model: root.model
                         x: output.width - width
                         y: -height - 4
+                        // One popover of the bar at a time.
+                        onAboutToShow: recognize.popover.close()
                     }
                 }
             }

@@ -24,6 +24,7 @@ BarButton {
     help: recognition.configured ? qsTr("Що це за пісня?") : qsTr("Що це за пісня? Спершу потрібен ключ служби розпізнавання")
     Accessible.name: qsTr("Що це за пісня?")
     enabled: recognition.active
+    covered: popup.visible
     onClicked: {
         recognition.recognize()
         popup.open()
@@ -55,6 +56,8 @@ BarButton {
         x: Math.round((root.width - width) / 2)
         y: root.opensAbove ? -height - root.popoverGap : root.height + root.popoverGap
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        // Takes the keys while open, so that Escape closes it.
+        focus: true
         // Opaque: the popover lies over the panel's own controls.
         background: Rectangle {
             radius: 10

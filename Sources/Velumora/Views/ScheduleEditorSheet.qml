@@ -51,13 +51,11 @@ Item {
                 font: Typography.bodyFont
                 color: Theme.primary
             }
-            ComboBox {
+            ChoicePicker {
                 objectName: "scheduleStation"
                 Layout.fillWidth: true
-                model: editorModel.stationNames
-                currentIndex: editorModel.stationIndex
-                Accessible.name: qsTr("Станція")
-                onActivated: (index) => editorModel.chooseStation(index)
+                choices: editorModel.stations
+                label: qsTr("Станція")
             }
         }
 
@@ -133,7 +131,27 @@ Item {
                 color: Theme.primary
             }
             Label {
+                id: duration
                 objectName: "scheduleDuration"
+                // As wide as the widest length, so that the buttons beside it stay under the pointer.
+                Layout.preferredWidth: widest
+                property real widest: 0
+                readonly property var steps: editorModel.durationSteps
+                onStepsChanged: measure()
+                onFontChanged: measure()
+                Component.onCompleted: measure()
+                function measure() {
+                    let most = 0
+                    for (const step of steps) {
+                        durationMetrics.text = step
+                        most = Math.max(most, durationMetrics.advanceWidth)
+                    }
+                    widest = Math.ceil(most)
+                }
+                TextMetrics {
+                    id: durationMetrics
+                    font: duration.font
+                }
                 text: editorModel.durationText
                 textFormat: Text.PlainText
                 font.family: Typography.family

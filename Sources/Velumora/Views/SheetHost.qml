@@ -18,7 +18,19 @@ Popup {
     property int shownKind: -1
 
     objectName: "sheet"
-    modal: true
+    // Not modal: Qt 6.4 keeps the wheel from every other popup while a modal one is open, so the
+    // lists that open in the sheet would not scroll. Its dimming holds the window behind instead.
+    modal: false
+    dim: true
+    Overlay.modeless: Rectangle {
+        color: Theme.dimming
+        MouseArea {
+            anchors.fill: parent
+            acceptedButtons: Qt.AllButtons
+            hoverEnabled: true
+            onWheel: (wheel) => wheel.accepted = true
+        }
+    }
     anchors.centerIn: Overlay.overlay
     closePolicy: Popup.CloseOnEscape
     padding: 0

@@ -54,6 +54,9 @@ ColumnLayout {
             }
         }
         SettingsNote {
+            objectName: "networkSpeakersNote"
+            // About the button: only where the button shows.
+            visible: speakers.available
             text: qsTr("Кнопка AirPlay відкриває список колонок і телевізорів поруч, які знайшов звуковий сервер. Виберіть там пристрій, і Velumora гратиме на ньому.")
         }
     }
@@ -62,14 +65,11 @@ ColumnLayout {
         Layout.fillWidth: true
         title: qsTr("Еквалайзер")
 
-        Switch {
+        SettingsSwitch {
             objectName: "equalizerSwitch"
-            Layout.fillWidth: true
             text: qsTr("Еквалайзер")
             checked: root.model.sound.equalizerEnabled
-            Accessible.role: Accessible.CheckBox
-            Accessible.name: text
-            onToggled: root.model.sound.equalizerEnabled = checked
+            onToggled: (on) => root.model.sound.equalizerEnabled = on
         }
         RowLayout {
             Layout.fillWidth: true

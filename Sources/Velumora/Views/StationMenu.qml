@@ -33,8 +33,10 @@ Menu {
             menu.takeMenu(menu.folderMenuIndex)
     }
 
+    // A hidden item takes no room and no focus: the keys pass over it.
     component Shown: MenuItem {
         height: visible ? implicitHeight : 0
+        enabled: visible
     }
 
     Shown {

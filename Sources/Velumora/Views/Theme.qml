@@ -28,6 +28,8 @@ QtObject {
     readonly property color quaternary: level(0.12)
     readonly property color quinary: level(0.05)
     readonly property color separator: level(0.12)
+    // Over the window behind a sheet, as the style dims it.
+    readonly property color dimming: Qt.rgba(0, 0, 0, 18 / 255)
 
     readonly property color red: dark ? "#ff453a" : "#ff3b30"
     readonly property color orange: dark ? "#ff9f0a" : "#ff9500"

@@ -13,6 +13,7 @@
 #include "Velumora/Model/Parts/Player.h"
 #include "Velumora/Model/Parts/StationLibrary.h"
 #include "Velumora/Model/ViewModels/RecordingSettingsModel.h"
+#include "Velumora/Model/ViewModels/MenuChoices.h"
 #include "Velumora/Model/ViewModels/ScheduleEditorModel.h"
 #include "VelumoraCore/Recording/RecordingName.h"
 #include "Velumora/Views/Appearance.h"
@@ -580,7 +581,9 @@ TEST_F(ScheduleEditorView, AStationToRecordAndATimeToComeAreNeededToSave)
 
     // The picker: the placeholder first, then the favourite.
     QQuickItem *station = find(QStringLiteral("scheduleStation"));
-    EXPECT_EQ(station->property("count").toInt(), 2);
+    auto *stations = station->property("choices").value<MenuChoices *>();
+    ASSERT_TRUE(stations);
+    EXPECT_EQ(stations->count(), 2);
     click(station);
     QTest::qWait(300);
     QTest::keyClick(window, Qt::Key_Down);

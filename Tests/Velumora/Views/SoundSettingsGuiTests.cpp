@@ -117,6 +117,8 @@ protected:
             ADD_FAILURE() << menuName << " did not open";
             return {};
         }
+        // A picker's list makes its rows as it lays out.
+        settle(view);
         return Screenshot::menuItems(menu);
     }
     // Clicks the entry with that text of an open menu.
@@ -171,10 +173,12 @@ TEST_F(SoundSettingsTest, NetworkSpeakersShowOnlyWhenTheServerHasSomeAndAreChose
     ASSERT_TRUE(view.load(tabWindow, modelProperty()));
     ASSERT_TRUE(snap(view, QStringLiteral("SoundSettingsNoSpeakers")));
     EXPECT_FALSE(item(view, QStringLiteral("networkSpeakersRow"))->isVisible());
+    EXPECT_FALSE(item(view, QStringLiteral("networkSpeakersNote"))->isVisible()) << "a note about a button that is not there";
 
     devices->devices.append(device(QStringLiteral("raop_output.kitchen"), QStringLiteral("Кухня"), true));
     model->sound()->refreshOutputs();
     ASSERT_TRUE(QTest::qWaitFor([&] { return item(view, QStringLiteral("networkSpeakersRow"))->isVisible(); }, 2000));
+    EXPECT_TRUE(item(view, QStringLiteral("networkSpeakersNote"))->isVisible());
     const QList<QQuickItem *> speakers = open(view, "networkSpeakersButton", "networkSpeakersMenu");
     ASSERT_EQ(speakers.size(), 1) << "only the network speakers";
     choose(view, speakers, QStringLiteral("Кухня"));
@@ -196,7 +200,13 @@ TEST_F(SoundSettingsTest, TheEqualizerSwitchPresetPickerAndBandsWriteTheModel)
     EXPECT_DOUBLE_EQ(bands->opacity(), 0.45);
     EXPECT_FALSE(presets->isEnabled()) << "the preset waits for the equalizer";
 
-    click(view, "equalizerSwitch");
+    // The switch sits at the trailing edge of its row, as every settings switch does.
+    QQuickItem *toggle = item(view, QStringLiteral("equalizerSwitchControl"));
+    QQuickItem *row = item(view, QStringLiteral("equalizerSwitch"));
+    ASSERT_TRUE(toggle && row);
+    EXPECT_NEAR(toggle->mapToItem(row, QPointF(toggle->width(), 0)).x(), row->width(), 1);
+    EXPECT_GT(toggle->mapToItem(row, QPointF(0, 0)).x(), row->width() / 2);
+    click(view, "equalizerSwitchControl");
     EXPECT_TRUE(model->sound()->equalizerEnabled());
     EXPECT_TRUE(bands->isEnabled());
     EXPECT_TRUE(presets->isEnabled());
@@ -239,7 +249,7 @@ TEST_F(SoundSettingsTest, TheEqualizerSwitchPresetPickerAndBandsWriteTheModel)
     QTest::mouseRelease(&view.window(), Qt::LeftButton, {}, band->mapToScene(QPointF(band->width() / 2, -20)).toPoint());
     EXPECT_FLOAT_EQ(model->sound()->equalizerGains().at(4), 12.0F);
 
-    click(view, "equalizerSwitch");
+    click(view, "equalizerSwitchControl");
     EXPECT_FALSE(model->sound()->equalizerEnabled());
     EXPECT_EQ(model->sound()->equalizerPreset(), QLatin1String(Sound::customPreset)) << "off keeps the gains";
 }

@@ -403,9 +403,14 @@ TEST_F(StationSheets, TheEditorsRowsPickersAndButtons)
                 row = i;
         ASSERT_GE(row, 0);
         EXPECT_EQ(choices->choices().at(row).title, pick.title);
+        // The list makes the rows in sight: it is scrolled to the row, which a click chooses.
+        QObject *list = window->findChild<QObject *>(QString::fromLatin1(pick.picker) + QStringLiteral("Menu"));
+        ASSERT_TRUE(list);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list->property("opened").toBool(); }));
+        QMetaObject::invokeMethod(list->property("contentItem").value<QObject *>(), "positionViewAtIndex", Q_ARG(int, row), Q_ARG(int, 4));
         QQuickItem *entry = waitFor(QStringLiteral("choice-%1").arg(row));
         ASSERT_TRUE(entry);
-        QMetaObject::invokeMethod(entry, "triggered");
+        click(entry);
         EXPECT_TRUE(QTest::qWaitFor([&] { return choices->checkedTitle() == pick.title; }));
     }
     EXPECT_EQ(editor()->draft().countryCode, QStringLiteral("UA"));

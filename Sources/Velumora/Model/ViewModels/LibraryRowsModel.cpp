@@ -33,6 +33,14 @@ void LibraryRowsModel::setModel(AppModel *model)
     Q_EMIT modelChanged();
 }
 
+int LibraryRowsModel::renamingRow() const
+{
+    for (int row = 0; row < m_rows.size(); ++row)
+        if (m_rows.at(row).renaming)
+            return row;
+    return -1;
+}
+
 int LibraryRowsModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_rows.size());

@@ -89,6 +89,8 @@ public:
     [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
 
     [[nodiscard]] const QList<Row> &rows() const { return m_rows; }
+    // The row of the folder being renamed, which the list brings into sight; -1 for none.
+    Q_INVOKABLE [[nodiscard]] int renamingRow() const;
     // The rows the model's state gives now.
     [[nodiscard]] QList<Row> computeRows() const;
 

@@ -44,13 +44,16 @@ QHash<int, QByteArray> MenuChoices::roleNames() const
             {CheckableRole, "checkable"}, {CheckedRole, "checked"}, {SymbolRole, "symbol"}};
 }
 
+bool MenuChoices::isChoosable(int row) const
+{
+    return row >= 0 && row < m_choices.size() && !m_choices.at(row).isSeparator && m_choices.at(row).enabled;
+}
+
 void MenuChoices::choose(int row)
 {
-    if (!m_model || row < 0 || row >= m_choices.size())
+    if (!m_model || !isChoosable(row))
         return;
     const Choice choice = m_choices.at(row);
-    if (choice.isSeparator || !choice.enabled)
-        return;
     // Once the event loop is back: the change rebuilds the entries, the menu's items with them,
     // and the item that was chosen is still handling its click now.
     QTimer::singleShot(0, this, [this, tag = choice.tag] {
@@ -61,20 +64,27 @@ void MenuChoices::choose(int row)
 
 QString MenuChoices::checkedTitle() const
 {
-    for (const Choice &choice : m_choices)
-        if (choice.checked && !choice.isSeparator)
-            return choice.title;
-    return {};
+    const int row = checkedRow();
+    return row >= 0 ? m_choices.at(row).title : QString();
+}
+
+int MenuChoices::checkedRow() const
+{
+    for (int row = 0; row < m_choices.size(); ++row)
+        if (m_choices.at(row).checked && !m_choices.at(row).isSeparator)
+            return row;
+    return -1;
 }
 
 void MenuChoices::refresh()
 {
     const int countBefore = count();
     const QString checkedBefore = checkedTitle();
+    const int checkedRowBefore = checkedRow();
     update(m_model ? build(*m_model) : QList<Choice>());
     if (count() != countBefore)
         Q_EMIT countChanged();
-    if (checkedTitle() != checkedBefore)
+    if (checkedTitle() != checkedBefore || checkedRow() != checkedRowBefore)
         Q_EMIT checkedTitleChanged();
 }
 

@@ -26,6 +26,8 @@ class MenuChoices : public QAbstractListModel {
     Q_PROPERTY(int count READ count NOTIFY countChanged)
     // The title of the checked entry, as a picker shows the current choice; empty for none.
     Q_PROPERTY(QString checkedTitle READ checkedTitle NOTIFY checkedTitleChanged)
+    // The row of the checked entry, where a list of the choices opens; -1 for none.
+    Q_PROPERTY(int checkedRow READ checkedRow NOTIFY checkedTitleChanged)
 
 public:
     enum Role { TitleRole = Qt::UserRole + 1, TagRole, IsSeparatorRole, EnabledRole, CheckableRole, CheckedRole, SymbolRole };
@@ -65,6 +67,7 @@ public:
     [[nodiscard]] const QList<Choice> &choices() const { return m_choices; }
     [[nodiscard]] int count() const { return int(m_choices.size()); }
     [[nodiscard]] QString checkedTitle() const;
+    [[nodiscard]] int checkedRow() const;
 
     [[nodiscard]] int rowCount(const QModelIndex &parent = {}) const override;
     [[nodiscard]] QVariant data(const QModelIndex &index, int role) const override;
@@ -73,6 +76,8 @@ public:
     // Chooses the entry of that row when it is enabled and no divider, as soon as the event loop
     // is back.
     Q_INVOKABLE void choose(int row);
+    // Whether choose() would take that row: an enabled entry, no divider.
+    Q_INVOKABLE [[nodiscard]] bool isChoosable(int row) const;
 
 Q_SIGNALS:
     void modelChanged();

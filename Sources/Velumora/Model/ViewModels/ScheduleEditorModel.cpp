@@ -1,13 +1,16 @@
 #include "Velumora/Model/ViewModels/ScheduleEditorModel.h"
 
 #include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/ViewModels/ScheduleStationChoices.h"
 #include "Velumora/Model/ViewModels/ScheduleTexts.h"
 
 #include <QCoreApplication>
 #include <QSet>
 #include <QVariantMap>
 
-ScheduleEditorModel::ScheduleEditorModel(QObject *parent) : QObject(parent) {}
+ScheduleEditorModel::ScheduleEditorModel(QObject *parent) : QObject(parent), m_stations(new ScheduleStationChoices(*this, this)) {}
+
+MenuChoices *ScheduleEditorModel::stations() const { return m_stations; }
 
 void ScheduleEditorModel::setModel(AppModel *model)
 {
@@ -28,6 +31,7 @@ void ScheduleEditorModel::setModel(AppModel *model)
                         m_entry = entry;
             }
         }
+    m_stations->setModel(model);
     Q_EMIT modelChanged();
     Q_EMIT changed();
 }
@@ -144,6 +148,16 @@ QString ScheduleEditorModel::durationText() const
 {
     const AppModel *model = m_model;
     return ScheduleTexts::durationText(m_entry.minutes, model ? model->locale() : QLocale());
+}
+
+QStringList ScheduleEditorModel::durationSteps() const
+{
+    const AppModel *model = m_model;
+    const QLocale locale = model ? model->locale() : QLocale();
+    QStringList steps;
+    for (qint64 minutes = ScheduleTexts::leastMinutes; minutes <= ScheduleTexts::mostMinutes; minutes += ScheduleTexts::minuteStep)
+        steps << ScheduleTexts::durationText(minutes, locale);
+    return steps;
 }
 
 bool ScheduleEditorModel::canSave() const

@@ -20,10 +20,13 @@
 #include <QtQml/qqmlregistration.h>
 
 class AppModel;
+class MenuChoices;
+class ScheduleStationChoices;
 
 class ScheduleEditorModel : public QObject {
     Q_OBJECT
     Q_MOC_INCLUDE("Velumora/Model/AppModel.h")
+    Q_MOC_INCLUDE("Velumora/Model/ViewModels/MenuChoices.h")
     QML_ELEMENT
 
     Q_PROPERTY(AppModel *model READ model WRITE setModel NOTIFY modelChanged)
@@ -31,6 +34,8 @@ class ScheduleEditorModel : public QObject {
     Q_PROPERTY(bool isNew READ isNew NOTIFY changed)
     Q_PROPERTY(QStringList stationNames READ stationNames NOTIFY changed)
     Q_PROPERTY(int stationIndex READ stationIndex NOTIFY changed)
+    // The same stations as the picker's choices.
+    Q_PROPERTY(MenuChoices *stations READ stations CONSTANT)
     Q_PROPERTY(bool weekly READ weekly NOTIFY changed)
     // Seven {number, title, name, on} in week order.
     Q_PROPERTY(QVariantList weekdays READ weekdays NOTIFY changed)
@@ -46,6 +51,9 @@ class ScheduleEditorModel : public QObject {
     Q_PROPERTY(int minute READ minute NOTIFY changed)
     Q_PROPERTY(int minutes READ minutes NOTIFY changed)
     Q_PROPERTY(QString durationText READ durationText NOTIFY changed)
+    // The text of every length the steps reach, shortest first: the text's place is as wide as the
+    // widest, so the step buttons beside it stay where they are.
+    Q_PROPERTY(QStringList durationSteps READ durationSteps NOTIFY changed)
     Q_PROPERTY(bool canSave READ canSave NOTIFY changed)
     // Why "Зберегти" is off while the entry has a station to record; empty otherwise.
     Q_PROPERTY(QString saveNote READ saveNote NOTIFY changed)
@@ -69,6 +77,7 @@ public:
     [[nodiscard]] bool isNew() const;
     [[nodiscard]] QStringList stationNames() const;
     [[nodiscard]] int stationIndex() const;
+    [[nodiscard]] MenuChoices *stations() const;
     [[nodiscard]] bool weekly() const { return m_entry.repeats(); }
     [[nodiscard]] QVariantList weekdays() const;
     [[nodiscard]] int firstDayOfWeek() const;
@@ -80,6 +89,7 @@ public:
     [[nodiscard]] int minute() const { return local().time().minute(); }
     [[nodiscard]] int minutes() const { return int(m_entry.minutes); }
     [[nodiscard]] QString durationText() const;
+    [[nodiscard]] QStringList durationSteps() const;
     [[nodiscard]] bool canSave() const;
     [[nodiscard]] QString saveNote() const;
 
@@ -106,4 +116,5 @@ private:
 
     FollowedModel m_model;
     ScheduledRecording m_entry;
+    ScheduleStationChoices *m_stations;
 };
