@@ -14,8 +14,16 @@ Item {
     required property AppModel model
 
     readonly property real contentWidth: Math.max(0, width - 56)
-    readonly property int columns: Math.max(1, Math.floor((contentWidth + 12) / (200 + 12)))
-    readonly property real cardWidth: Math.min(280, (contentWidth - 12 * (columns - 1)) / columns)
+
+    AdaptiveGrid {
+        id: layout
+        width: root.width
+        padding: 28
+        minimum: 200
+        maximum: 280
+        gap: 12
+        centred: true
+    }
 
     CountryCardsModel {
         id: countries
@@ -26,14 +34,14 @@ Item {
         id: grid
         objectName: "countryGrid"
         anchors.fill: parent
-        leftMargin: 28 + (root.contentWidth - root.columns * (root.cardWidth + 12) + 12) / 2
-        rightMargin: 28
+        leftMargin: layout.leftMargin
+        rightMargin: layout.rightMargin
         topMargin: 12
         bottomMargin: 120
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
-        cellWidth: root.cardWidth + 12
+        cellWidth: layout.cellWidth
         cellHeight: 64 + 12
         model: countries
         Accessible.role: Accessible.List
@@ -56,7 +64,7 @@ Item {
             required property string name
             required property string countText
             objectName: "countryCard-" + code
-            width: root.cardWidth
+            width: layout.itemWidth
             height: 64
             Accessible.role: Accessible.Button
             Accessible.onPressAction: clicked()
@@ -81,7 +89,7 @@ Item {
                     spacing: 1
                     Label {
                         Accessible.ignored: true
-                        width: root.cardWidth - 80
+                        width: layout.itemWidth - 80
                         text: card.name
                         textFormat: Text.PlainText
                         elide: Text.ElideRight

@@ -183,17 +183,9 @@ Item {
         }
     }
 
-    Item {
-        id: dragProxy
+    DragSource {
         anchors.fill: parent
-        Drag.active: drag.active
-        Drag.dragType: Drag.Automatic
-        Drag.supportedActions: Qt.MoveAction | Qt.CopyAction
-        Drag.mimeData: { "text/plain": row.payload }
-        DragHandler {
-            id: drag
-            target: null
-        }
+        payload: row.payload
     }
     DropArea {
         anchors.fill: parent

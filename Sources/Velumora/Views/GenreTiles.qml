@@ -11,8 +11,13 @@ Column {
     // Below 0: every genre, without a title.
     property int limit: -1
 
-    readonly property int columns: Math.max(1, Math.floor((width + 14) / (170 + 14)))
-    readonly property real tileWidth: Math.min(240, (width - 14 * (columns - 1)) / columns)
+    AdaptiveGrid {
+        id: layout
+        width: root.width
+        minimum: 170
+        maximum: 240
+        gap: 14
+    }
 
     spacing: 12
 
@@ -32,13 +37,13 @@ Column {
     Grid {
         objectName: "genreTiles"
         anchors.horizontalCenter: parent.horizontalCenter
-        columns: root.columns
+        columns: layout.columns
         columnSpacing: 14
         rowSpacing: 14
         Repeater {
             model: tiles
             delegate: GenreTile {
-                width: root.tileWidth
+                width: layout.itemWidth
                 onClicked: tiles.open(tag)
             }
         }

@@ -14,8 +14,16 @@ Item {
     required property AppModel model
 
     readonly property real contentWidth: Math.max(0, width - 56)
-    readonly property int columns: Math.max(1, Math.floor((contentWidth + 14) / (170 + 14)))
-    readonly property real tileWidth: Math.min(240, (contentWidth - 14 * (columns - 1)) / columns)
+
+    AdaptiveGrid {
+        id: layout
+        width: root.width
+        padding: 28
+        minimum: 170
+        maximum: 240
+        gap: 14
+        centred: true
+    }
 
     GenreTilesModel {
         id: tiles
@@ -27,14 +35,14 @@ Item {
         objectName: "genreGrid"
         anchors.fill: parent
         // The tiles centred in the page.
-        leftMargin: 28 + (root.contentWidth - root.columns * (root.tileWidth + 14) + 14) / 2
-        rightMargin: 28
+        leftMargin: layout.leftMargin
+        rightMargin: layout.rightMargin
         topMargin: 12
         bottomMargin: 120
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
-        cellWidth: root.tileWidth + 14
+        cellWidth: layout.cellWidth
         cellHeight: 76 + 14
         model: tiles
         Accessible.role: Accessible.List
@@ -51,7 +59,7 @@ Item {
             }
         }
         delegate: GenreTile {
-            width: root.tileWidth
+            width: layout.itemWidth
             onClicked: tiles.open(tag)
         }
     }

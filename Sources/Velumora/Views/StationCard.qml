@@ -49,10 +49,6 @@ Item {
     Item {
         id: hitArea
         anchors.fill: parent
-        Drag.active: drag.active
-        Drag.dragType: Drag.Automatic
-        Drag.supportedActions: Qt.MoveAction | Qt.CopyAction
-        Drag.mimeData: { "text/plain": DragPayload.station(card.station.id) }
         TapHandler {
             objectName: "cardTap"
             onTapped: cardState.click()
@@ -61,9 +57,9 @@ Item {
             acceptedButtons: Qt.RightButton
             onTapped: (eventPoint) => card.openMenu(eventPoint.position)
         }
-        DragHandler {
-            id: drag
-            target: null
+        DragSource {
+            anchors.fill: parent
+            payload: DragPayload.station(card.station.id)
         }
     }
 

@@ -20,8 +20,15 @@ Item {
     property Component empty: null
 
     readonly property real contentWidth: Math.max(0, width - 56)
-    readonly property int columns: Math.max(1, Math.floor((contentWidth + 22) / (156 + 22)))
-    readonly property real cell: Math.min(176, (contentWidth - 22 * (columns - 1)) / columns)
+
+    AdaptiveGrid {
+        id: layout
+        width: root.width
+        padding: 28
+        minimum: 156
+        maximum: 176
+        gap: 22
+    }
 
     Loader {
         objectName: "gridEmptyState"
@@ -35,14 +42,14 @@ Item {
         objectName: "stationGrid"
         anchors.fill: parent
         visible: root.grid.totalCount > 0
-        leftMargin: 28
-        rightMargin: 28
+        leftMargin: layout.leftMargin
+        rightMargin: layout.rightMargin
         topMargin: 12
         bottomMargin: 120
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
-        cellWidth: root.cell + 22
+        cellWidth: layout.cellWidth
         cellHeight: 156 + 8 + 32 + 26
         model: root.grid.totalCount > 0 ? root.grid.shown : null
         Accessible.role: Accessible.List
@@ -80,7 +87,9 @@ Item {
             required property var station
             width: gridView.cellWidth
             height: gridView.cellHeight
+            // Centred in its column.
             StationCard {
+                x: (layout.itemWidth - width) / 2
                 model: root.model
                 station: cellItem.station
                 size: 156

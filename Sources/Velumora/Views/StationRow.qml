@@ -45,7 +45,7 @@ Item {
     SidebarHighlight {
         anchors.fill: parent
         isSelected: false
-        hovering: mouse.containsMouse
+        hovering: hover.hovered
     }
     Row {
         anchors.fill: parent
@@ -102,36 +102,30 @@ Item {
         id: stationMenu
         StationMenu {}
     }
-    // What the drag carries; the row itself stays in place.
-    Item {
-        id: ghost
-        width: root.width
-        height: root.height
-        Drag.active: mouse.drag.active
-        Drag.dragType: Drag.Automatic
-        Drag.supportedActions: Qt.MoveAction | Qt.CopyAction
-        Drag.mimeData: ({ "text/plain": root.payload })
+    HoverHandler {
+        id: hover
     }
-    MouseArea {
-        id: mouse
-        anchors.fill: parent
-        hoverEnabled: true
-        drag.target: ghost
-        acceptedButtons: Qt.LeftButton | Qt.RightButton
-        onClicked: (mouse) => {
-            if (!root.station)
-                return
-            if (mouse.button === Qt.RightButton)
-                root.openMenu(Qt.point(mouse.x, mouse.y))
-            else
-                root.play()
+    TapHandler {
+        acceptedButtons: Qt.LeftButton
+        onTapped: root.play()
+    }
+    TapHandler {
+        acceptedButtons: Qt.RightButton
+        onTapped: eventPoint => {
+            if (root.station)
+                root.openMenu(eventPoint.position)
         }
+    }
+    DragSource {
+        id: dragSource
+        anchors.fill: parent
+        payload: root.payload
     }
     HoverToolTip {
         id: tip
         tipName: "stationRowTip"
         delay: 800
-        shown: mouse.containsMouse && !mouse.drag.active && root.station !== undefined
+        shown: hover.hovered && !dragSource.dragging && root.station !== undefined
         text: root.station ? qsTr("Слухати %1").arg(root.station.name) : ""
     }
     DropArea {

@@ -18,6 +18,10 @@ Item {
     readonly property real contentWidth: Math.max(0, width - 56)
     readonly property int columns: Math.max(1, Math.floor((contentWidth + 22) / (156 + 22)))
 
+    readonly property bool loading: world.phase === WorldSearch.Loading
+    // The search field of the grid's header.
+    property TextField searchInput: null
+
     Component.onCompleted: root.world.start()
     // A new list (a new search) starts at the top, the header in view; a further page keeps the place.
     onShowsGridChanged: toTop.restart()
@@ -25,11 +29,11 @@ Item {
         target: root.world.results
         function onModelReset() { toTop.restart() }
     }
-    // Once the grid has laid the new list out.
+    // Once the grid has laid the new list out: the header's top at the page's top padding.
     Timer {
         id: toTop
         interval: 0
-        onTriggered: grid.positionViewAtBeginning()
+        onTriggered: grid.contentY = grid.originY - grid.topMargin
     }
 
     GridView {
@@ -46,10 +50,9 @@ Item {
         cellWidth: root.contentWidth / root.columns
         cellHeight: 156 + 8 + 32 + 26
         model: root.showsGrid ? root.world.results : null
-        opacity: root.world.phase === WorldSearch.Loading ? 0.45 : 1
-        Behavior on opacity {
-            NumberAnimation { duration: Theme.duration(150); easing.type: Easing.InOutQuad }
-        }
+        // No current card: it would take the focus from the field in the header.
+        currentIndex: -1
+        keyNavigationEnabled: false
         Accessible.role: Accessible.List
         Accessible.name: qsTr("Знайдені станції")
 
@@ -108,6 +111,14 @@ Item {
                             topPadding: 0
                             bottomPadding: 0
                             Keys.onEscapePressed: root.world.text = ""
+                            // The field sits in the grid's header, and the grid gives the focus to a card
+                            // of each new list: the card hands it back when the field had it.
+                            property bool hadFocus: false
+                            Component.onCompleted: root.searchInput = input
+                            Connections {
+                                target: root.world.results
+                                function onModelAboutToBeReset() { input.hadFocus = input.activeFocus }
+                            }
                         }
                         AbstractButton {
                             id: clear
@@ -278,6 +289,15 @@ Item {
             required property var station
             width: grid.cellWidth
             height: grid.cellHeight
+            onActiveFocusChanged: {
+                if (activeFocus && root.searchInput && root.searchInput.hadFocus)
+                    root.searchInput.forceActiveFocus()
+            }
+            // While a new list loads only the cards dim, not the header above them.
+            opacity: root.loading ? 0.45 : 1
+            Behavior on opacity {
+                NumberAnimation { duration: Theme.duration(150); easing.type: Easing.InOutQuad }
+            }
             StationCard {
                 model: root.model
                 station: cell.station

@@ -11,7 +11,9 @@
 #include "Support/PulseServer.h"
 #include "Support/QtPrinters.h"
 #include "Support/Screenshot.h"
+#include "Support/XTestInput.h"
 #include "Support/XvfbDisplay.h"
+#include "Support/LibraryTrees.h"
 #include "Velumora/App/MenuCommands.h"
 #include "Velumora/App/VelumoraApp.h"
 #include "Velumora/Model/LibraryStore.h"
@@ -309,10 +311,15 @@ protected:
         QList<LibraryNode> nodes;
         for (const OnAir &station : favourites)
             nodes << LibraryNode::station(idOf(station));
+        startProgram(Library(nodes));
+    }
+    // The same with this library (LibraryTrees' short text names a tree).
+    void startProgram(const Library &library)
+    {
         QDir().mkpath(dataFolder());
         QFile file(libraryFile());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QJsonDocument(Library(nodes).toJson()).toJson());
+        file.write(QJsonDocument(library.toJson()).toJson());
         file.close();
 
         // As main() does, once: the style is chosen before any QML loads.
@@ -658,6 +665,95 @@ TEST_F(Listener, RestoreBackupThroughTheFileDialogReplacesTheLibrary)
                && library.folders().first().folder.name == QStringLiteral("Збережене");
     })) << "Library.json: " << libraryOnDisk().value_or(Library()).stationIDs().join(u' ').toStdString();
 }
+
+// Drags with the real pointer (XTest: pressed, moved in steps, released) from a station card or a
+// folder row onto the places that take them, and over one that takes nothing: the program lives,
+// prints no warning (the tests' message handler fails on any), and the library file holds the
+// tree that the drop made.
+struct DragCase {
+    const char *name;
+    const char *library; // LibraryTrees' short text
+    const char *page; // the sidebar row shown before the drag, by its title; empty: the start page
+    const char *from; // the dragged item's name
+    const char *to; // the item dropped on
+    const char *expected; // the library afterwards
+};
+
+void PrintTo(const DragCase &drag, std::ostream *out)
+{
+    *out << drag.name;
+}
+
+class ListenerDrags : public Listener, public testing::WithParamInterface<DragCase> {
+protected:
+    void showPage(const QString &title)
+    {
+        for (int row = 0; row < 20; ++row) {
+            QQuickItem *item = findShown(main(), QStringLiteral("sidebarRow-%1").arg(row));
+            if (item && item->property("title").toString() == title) {
+                click(main(), item);
+                return;
+            }
+        }
+        FAIL() << "the sidebar has no row " << title.toStdString();
+    }
+    static QPoint onScreen(QQuickItem *item, QPointF fraction = {0.5, 0.5})
+    {
+        return item->mapToGlobal(QPointF(item->width() * fraction.x(), item->height() * fraction.y())).toPoint();
+    }
+};
+
+TEST_P(ListenerDrags, TheDropLandsInTheLibraryFile)
+{
+    VELUMORA_SKIP_WITHOUT(XTestInput::programs());
+    const DragCase &drag = GetParam();
+    ASSERT_NO_FATAL_FAILURE(startProgram(LibraryTrees::library(QString::fromUtf8(drag.library))));
+    if (*drag.page) {
+        ASSERT_NO_FATAL_FAILURE(showPage(QString::fromUtf8(drag.page)));
+    }
+    QQuickItem *from = nullptr;
+    QQuickItem *to = nullptr;
+    ASSERT_TRUE(PeerTools::waitFor([&] {
+        from = findShown(main(), QString::fromUtf8(drag.from));
+        to = findShown(main(), QString::fromUtf8(drag.to));
+        return from && to;
+    }, 5000 * slowdown)) << "no shown " << drag.from << " or " << drag.to;
+    const auto shot = Screenshot::grab(*main());
+    if (shot) {
+        (void)Screenshot::save(*shot, QStringLiteral("ListenerDrag-") + QLatin1String(drag.name));
+    }
+    const QPoint start = onScreen(from);
+    const QPoint end = onScreen(to);
+    // Off the straight line first, as a hand moves, then onto the target.
+    const auto dragged = XTestInput::drag({start, start + QPoint(30, 20), end});
+    ASSERT_TRUE(dragged) << dragged.error();
+    const QString expected = QString::fromUtf8(drag.expected);
+    EXPECT_TRUE(waitForLibraryFile([&](const Library &library) { return LibraryTrees::render(library.items) == expected; }))
+        << "Library.json: " << LibraryTrees::render(libraryOnDisk().value_or(Library()).items).toStdString();
+    EXPECT_EQ(LibraryTrees::render(app->model().library()->tree().items), expected);
+    // And the program goes on taking the pointer: a click on the sidebar's station plays it.
+    QQuickItem *row = findShown(main(), QStringLiteral("stationRow-") + idOf(first));
+    ASSERT_TRUE(row);
+    const auto clicked = XTestInput::click(onScreen(row));
+    ASSERT_TRUE(clicked) << clicked.error();
+    EXPECT_TRUE(PeerTools::waitFor([&] { return currentStationID() == idOf(first); }, 5000 * slowdown));
+}
+
+INSTANTIATE_TEST_SUITE_P(Drops, ListenerDrags,
+                         testing::Values(DragCase{"CardOntoSidebarStation", "second-wave", "", "stationCard-first-wave",
+                                                  "stationRow-second-wave", "first-wave second-wave"},
+                                         DragCase{"CardOntoFolderRow", "Вечір( ) second-wave", "", "stationCard-first-wave",
+                                                  "folderRow-Вечір", "Вечір( first-wave ) second-wave"},
+                                         // The dragged card leaves its section as the drop lands.
+                                         DragCase{"CardOntoFavouritesGrid", "first-wave Вечір( second-wave )", "Улюблені",
+                                                  "stationCard-first-wave", "stationCard-second-wave", "Вечір( second-wave first-wave )"},
+                                         DragCase{"CardOverAGridThatTakesNothing", "second-wave", "", "stationCard-first-wave",
+                                                  "stationCard-second-wave", "second-wave"},
+                                         DragCase{"FolderRowOntoFolderRow", "Вечір( ) Ранок( )", "", "folderRow-Вечір",
+                                                  "folderRow-Ранок", "Ранок( Вечір( ) )"},
+                                         DragCase{"SidebarStationOntoFolderRow", "second-wave Вечір( )", "", "stationRow-second-wave",
+                                                  "folderRow-Вечір", "Вечір( second-wave )"}),
+                         [](const testing::TestParamInfo<DragCase> &info) { return std::string(info.param.name); });
 
 // The event-log window, opened from the playback menu for the first time after a station played
 // and paused: the lines written before are there at once.

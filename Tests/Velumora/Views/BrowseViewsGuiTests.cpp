@@ -94,16 +94,16 @@ protected:
         Appearance::setInstance(nullptr);
     }
 
-    void showWindow(bool dark = false)
+    void showWindow(bool dark = false, int width = 1180)
     {
         QGuiApplication::setPalette(Appearance::palette(dark, palette));
-        view = std::make_unique<ScreenshotView>(QSize(1180, 780));
+        view = std::make_unique<ScreenshotView>(QSize(width, 780));
         ViewSetup::prepare(view->engine());
         const auto loaded = view->load(QUrl(QStringLiteral("qrc:/qt/qml/Velumora/Views/MainWindow.qml")),
                                        {{QStringLiteral("model"), QVariant::fromValue(model.get())}});
         ASSERT_TRUE(loaded) << loaded.error();
         window = &view->window();
-        window->resize(1180, 780);
+        window->resize(width, 780);
         const auto drawn = Screenshot::grab(*window, 5000);
         ASSERT_TRUE(drawn) << drawn.error();
     }
@@ -256,6 +256,143 @@ TEST_F(BrowseViews, TheHeroButtonsPlayPauseAndRecord)
     click(record);
     ASSERT_EQ(recorder->starts.size(), 1);
     EXPECT_EQ(recorder->starts.first().second.id, QStringLiteral("radio.0"));
+}
+
+// The grids at three window widths: a station grid (the search results), the genres and the
+// countries show every column that fits, the station cards at the page's leading padding like the
+// favourites page's, the tiles and country cards centred; no band wider than a column stays blank.
+struct GridPage {
+    const char *name;
+    const char *grid; // the GridView's name
+    const char *cardPrefix;
+    double minimum;
+    double gap;
+    bool centred;
+};
+
+void PrintTo(const GridPage &page, std::ostream *out)
+{
+    *out << page.name;
+}
+
+class BrowseGrids : public BrowseViews, public testing::WithParamInterface<std::tuple<GridPage, int>> {
+protected:
+    // The left edges of the first row's cards, in the grid's coordinates, and their width.
+    static QList<double> firstRow(QQuickItem *grid, const QString &prefix, double &width)
+    {
+        QList<QQuickItem *> cards;
+        std::function<void(QQuickItem *)> collect = [&](QQuickItem *item) {
+            if (item->isVisible() && item->objectName().startsWith(prefix))
+                cards << item;
+            for (QQuickItem *child : item->childItems())
+                collect(child);
+        };
+        collect(grid);
+        double top = 1e9;
+        for (QQuickItem *card : std::as_const(cards))
+            top = std::min(top, card->mapToItem(grid, QPointF(0, 0)).y());
+        QList<double> lefts;
+        for (QQuickItem *card : std::as_const(cards)) {
+            const QPointF at = card->mapToItem(grid, QPointF(0, 0));
+            if (std::abs(at.y() - top) < 1) {
+                lefts << at.x();
+                width = card->width();
+            }
+        }
+        std::sort(lefts.begin(), lefts.end());
+        return lefts;
+    }
+};
+
+TEST_P(BrowseGrids, ShowEveryColumnThatFits)
+{
+    VELUMORA_SKIP_WITHOUT_X_DISPLAY();
+    const auto &[page, windowWidth] = GetParam();
+    ASSERT_NO_FATAL_FAILURE(showWindow(false, windowWidth));
+    const QString grid = QString::fromLatin1(page.grid);
+    if (grid == QStringLiteral("stationGrid"))
+        model->navigation()->setSearchText(QStringLiteral("радіо"));
+    else
+        model->navigation()->setSelection(SidebarItem(grid == QStringLiteral("genreGrid") ? SidebarItem::genres : SidebarItem::countries));
+    QQuickItem *view = nullptr;
+    QList<double> lefts;
+    double cardWidth = 0;
+    // Laid out at the new width: the grid as wide as the detail pane, its first row made.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        view = find(grid);
+        if (!view || !view->isVisible())
+            return false;
+        lefts = firstRow(view, QLatin1String(page.cardPrefix), cardWidth);
+        return lefts.size() > 0 && std::abs(view->mapToScene(QPointF(view->width(), 0)).x() - windowWidth) < 1;
+    }, 5000));
+    const auto shot = this->view->take(QStringLiteral("Grid-%1-%2").arg(QLatin1String(page.name)).arg(windowWidth));
+    ASSERT_TRUE(shot) << shot.error();
+    const double content = view->width() - 56;
+    const int fits = int(std::floor((content + page.gap) / (page.minimum + page.gap)));
+    const int cards = view->property("count").toInt();
+    EXPECT_EQ(lefts.size(), std::min(fits, cards)) << "grid " << view->width() << " wide";
+    // A row the cards do not fill has its room on the right.
+    if (cards < fits)
+        return;
+    const double right = lefts.last() + cardWidth;
+    if (page.centred) {
+        EXPECT_NEAR(lefts.first(), view->width() - right, 1.5) << "centred";
+    } else {
+        // At the leading padding; a card narrower than its column sits in the column's middle.
+        EXPECT_GE(lefts.first(), 28 - 0.5);
+        EXPECT_LE(lefts.first(), 28 + 10 + 0.5);
+    }
+    // No room left for another column: less than a card and a gap between the last card and the padding.
+    EXPECT_LT(view->width() - 28 - right, page.minimum + page.gap);
+    EXPECT_GE(view->width() - 28 - right, -0.5) << "the cards stay inside the padding";
+    // Even columns, at least a gap apart.
+    for (qsizetype column = 1; column < lefts.size(); ++column) {
+        EXPECT_NEAR(lefts.at(column) - lefts.at(column - 1), lefts.at(1) - lefts.at(0), 0.5) << "column " << column;
+        EXPECT_GE(lefts.at(column) - lefts.at(column - 1) - cardWidth, page.gap - 0.5) << "column " << column;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, BrowseGrids,
+                         testing::Combine(testing::Values(GridPage{"Stations", "stationGrid", "stationCard-", 156, 22, false},
+                                                          GridPage{"Genres", "genreGrid", "genreTile-", 170, 14, true},
+                                                          GridPage{"Countries", "countryGrid", "countryCard-", 200, 12, true}),
+                                          testing::Values(900, 1180, 1600)),
+                         [](const auto &info) {
+                             return std::string(std::get<0>(info.param).name) + std::to_string(std::get<1>(info.param));
+                         });
+
+// At the main window's own width the search results show as many cards a row as the favourites page.
+TEST_F(BrowseViews, TheStationGridShowsAsManyColumnsAsTheFavouritesPage)
+{
+    VELUMORA_SKIP_WITHOUT_X_DISPLAY();
+    ASSERT_NO_FATAL_FAILURE(showWindow());
+    for (int i = 3; i < 12; ++i)
+        model->library()->toggleFavorite(model->catalog().station(QStringLiteral("radio.%1").arg(i)).value());
+    model->navigation()->setSelection(SidebarItem(SidebarItem::favorites));
+    QQuickItem *favouriteCard = waitFor(QStringLiteral("stationCard-radio.4"));
+    ASSERT_TRUE(favouriteCard);
+    QQuickItem *section = favouriteCard;
+    while (section && !section->property("columns").isValid())
+        section = section->parentItem();
+    ASSERT_TRUE(section);
+    const int favourites = section->property("columns").toInt();
+    EXPECT_EQ(favourites, 5) << "at 1180";
+
+    model->navigation()->setSearchText(QStringLiteral("радіо"));
+    QQuickItem *view = waitFor(QStringLiteral("stationGrid"));
+    ASSERT_TRUE(view);
+    QSet<int> lefts;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        lefts.clear();
+        for (int i = 0; i < 24; ++i)
+            if (QQuickItem *card = find(QStringLiteral("stationCard-radio.%1").arg(i)); card && card->isVisible()) {
+                const QPointF at = card->mapToItem(view, QPointF(0, 0));
+                if (at.y() < 400)
+                    lefts.insert(int(at.x()));
+            }
+        return !lefts.isEmpty();
+    }, 3000));
+    EXPECT_EQ(lefts.size(), favourites);
 }
 
 class BrowseScreenshots : public BrowseViews, public testing::WithParamInterface<bool> {};

@@ -1,7 +1,10 @@
 // The world search screen driven as a user drives it, over the real model with a scripted
 // directory: typing, the load-more button at the grid's end, a failed search and its retry, a
 // found station added to the library from its card's menu; and its screenshots.
+#include "Support/HttpFixture.h"
+#include "Support/PeerTools.h"
 #include "Support/Screenshot.h"
+#include "Support/XTestInput.h"
 #include "Velumora/Model/ModelFakes.h"
 
 #include "Velumora/Model/AppModel.h"
@@ -10,8 +13,13 @@
 #include "Velumora/Model/Parts/WorldSearch.h"
 #include "Velumora/Views/Appearance.h"
 #include "Velumora/Views/ViewSetup.h"
+#include "Velumora/System/RadioBrowserNetworkClient.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QKeyEvent>
+#include <QUrlQuery>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -315,6 +323,134 @@ TEST_F(WorldSearchView, TheSearchRowFitsTheNarrowestPage)
     EXPECT_GE(field->width(), 160);
     const auto shot = view->take(QStringLiteral("WorldSearchNarrow"));
     ASSERT_TRUE(shot) << shot.error();
+}
+
+// The screen over a loopback stand-in of the directory that answers each search after a while,
+// typed into with the real keyboard (XTest) and clicked with the real pointer.
+class WorldSearchOverLoopback : public WorldSearchView {
+protected:
+    static constexpr auto replyTime = 300ms;
+
+    void SetUp() override
+    {
+        Appearance::setInstance(&appearance);
+        appearance.setOwnReduceMotion(true);
+        ASSERT_TRUE(server.isListening()) << server.errorString().toStdString();
+        RadioBrowserNetworkClient::Options options;
+        options.fallbackAddresses = {server.baseUrl()};
+        options.cacheFolder = QString();
+        options.requestTimeout = 10s;
+        options.onLog = [](const QString &) {};
+        AppModelServices services;
+        services.directory = std::make_shared<RadioBrowserNetworkClient>(options);
+        model = std::make_unique<AppModel>(StationCatalog(), settings.suite(), std::make_shared<FakePlaybackEngine>(), nullptr, services);
+    }
+    // The directory answers: each search with twelve stations named after the query ("[ro] 0"), both lists.
+    void answer()
+    {
+        server.route("/json/stations/search", [](const HttpFixture::Request &request) {
+            const QString name = QUrlQuery(QString::fromUtf8(request.query())).queryItemValue(QStringLiteral("name"), QUrl::FullyDecoded);
+            QJsonArray records;
+            for (int n = 0; n < 12; ++n)
+                records.append(QJsonObject{{"stationuuid", QStringLiteral("00000000-0000-4000-8000-%1").arg(n + 100 * name.size(), 12, 10, QLatin1Char('0'))},
+                                           {"name", QStringLiteral("[%1] %2").arg(name).arg(n)},
+                                           {"url", "http://127.0.0.1:9/stream"},
+                                           {"codec", "MP3"}});
+            return HttpFixture::Response::ok(QJsonDocument(records).toJson(QJsonDocument::Compact), "application/json").delayHead(replyTime);
+        });
+        server.route("/json/countries", HttpFixture::Response::ok(R"([{"name":"Ukraine","iso_3166_1":"UA","stationcount":900}])", "application/json"));
+        server.route("/json/tags", HttpFixture::Response::ok(R"([{"name":"rock","stationcount":80},{"name":"jazz","stationcount":70}])", "application/json"));
+    }
+    // The names the searches asked for, in order.
+    [[nodiscard]] QStringList searchedNames() const
+    {
+        QStringList names;
+        for (const HttpFixture::Request &request : server.requests())
+            if (request.path().startsWith("/json/stations/search"))
+                names << QUrlQuery(QString::fromUtf8(request.query())).queryItemValue(QStringLiteral("name"), QUrl::FullyDecoded);
+        return names;
+    }
+    static QPoint onScreen(QQuickItem *item)
+    {
+        return item->mapToGlobal(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    }
+    bool loadedFor(const QString &name)
+    {
+        return PeerTools::waitFor([&] {
+            return world().phase() == WorldSearch::Phase::Loaded && !world().stations().isEmpty()
+                   && world().stations().first().name.startsWith(QLatin1Char('[') + name + QLatin1Char(']'));
+        }, 10000 * PeerTools::sanitizerSlowdown);
+    }
+
+    HttpFixture server;
+};
+
+TEST_F(WorldSearchOverLoopback, TheFieldKeepsItsKeysAcrossNewListsAndOnlyTheCardsDim)
+{
+    VELUMORA_SKIP_WITHOUT_X_DISPLAY();
+    VELUMORA_SKIP_WITHOUT(XTestInput::programs());
+    answer();
+    show();
+    ASSERT_TRUE(loadedFor(QString())) << [&] {
+        std::string seen = "phase " + std::to_string(int(world().phase())) + " stations " + std::to_string(world().stations().size());
+        for (const HttpFixture::Request &request : server.requests())
+            seen += " " + request.path().toStdString() + "?" + request.query().toStdString();
+        return seen;
+    }();
+    QQuickItem *title = find(QStringLiteral("screenTitle"));
+    ASSERT_TRUE(title);
+    const double titleAt = title->mapToScene(QPointF(0, 0)).y();
+
+    const auto clicked = XTestInput::click(onScreen(find(QStringLiteral("worldSearchInput"))));
+    ASSERT_TRUE(clicked) << clicked.error();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return find(QStringLiteral("worldSearchInput"))->hasActiveFocus(); }, 3000));
+    auto typed = XTestInput::type(QStringLiteral("ro"));
+    ASSERT_TRUE(typed) << typed.error();
+    // While the reply is on its way only the cards dim: the title and the search row stay.
+    ASSERT_TRUE(PeerTools::waitFor([&] { return world().phase() == WorldSearch::Phase::Loading; }, 3000));
+    QQuickItem *card = find(QStringLiteral("stationCard-rb:00000000-0000-4000-8000-000000000000"));
+    ASSERT_TRUE(card);
+    EXPECT_TRUE(PeerTools::waitFor([&] { return card->parentItem()->opacity() < 0.5; }, 3000));
+    EXPECT_EQ(find(QStringLiteral("worldGrid"))->opacity(), 1);
+    EXPECT_EQ(find(QStringLiteral("worldSearchField"))->opacity(), 1);
+    // A pause longer than the reply: the new list comes while the listener waits.
+    ASSERT_TRUE(loadedFor(QStringLiteral("ro")));
+    QTest::qWait(int(replyTime.count()));
+    typed = XTestInput::type(QStringLiteral("ck"));
+    ASSERT_TRUE(typed) << typed.error();
+    ASSERT_TRUE(loadedFor(QStringLiteral("rock"))) << searchedNames().join(u',').toStdString();
+    EXPECT_EQ(searchedNames().last(), QStringLiteral("rock"));
+    EXPECT_EQ(find(QStringLiteral("worldSearchInput"))->property("text").toString(), QStringLiteral("rock"));
+    EXPECT_NEAR(title->mapToScene(QPointF(0, 0)).y(), titleAt, 0.5) << "the title stays where it was";
+
+    // Escape still reaches the field: it empties it, and the search with it.
+    const auto escaped = XTestInput::key(QStringLiteral("Escape"));
+    ASSERT_TRUE(escaped) << escaped.error();
+    EXPECT_TRUE(PeerTools::waitFor([&] { return world().text().isEmpty(); }, 3000));
+    EXPECT_EQ(find(QStringLiteral("worldSearchInput"))->property("text").toString(), QString());
+    EXPECT_TRUE(loadedFor(QString())) << searchedNames().join(u',').toStdString();
+}
+
+TEST_F(WorldSearchOverLoopback, RetryLoadsTheListsThatFailed)
+{
+    VELUMORA_SKIP_WITHOUT_X_DISPLAY();
+    VELUMORA_SKIP_WITHOUT(XTestInput::programs());
+    // The directory is down at first: the search and both lists fail.
+    show();
+    ASSERT_TRUE(PeerTools::waitFor([&] { return world().phase() == WorldSearch::Phase::Failed; }, 10000 * PeerTools::sanitizerSlowdown));
+    ASSERT_TRUE(PeerTools::waitFor([&] { return server.requests().size() >= 3; }, 10000 * PeerTools::sanitizerSlowdown));
+    EXPECT_FALSE(find(QStringLiteral("countryPicker"))->isEnabled());
+    EXPECT_FALSE(find(QStringLiteral("genrePicker"))->isEnabled());
+
+    answer();
+    QQuickItem *retry = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (retry = find(QStringLiteral("worldRetry"))) && retry->isVisible(); }, 3000));
+    const auto clicked = XTestInput::click(onScreen(retry));
+    ASSERT_TRUE(clicked) << clicked.error();
+    ASSERT_TRUE(loadedFor(QString()));
+    EXPECT_TRUE(PeerTools::waitFor([&] {
+        return find(QStringLiteral("countryPicker"))->isEnabled() && find(QStringLiteral("genrePicker"))->isEnabled();
+    }, 10000 * PeerTools::sanitizerSlowdown)) << "countries " << world().countryChoices()->count() << ", genres " << world().genreChoices()->count();
 }
 
 TEST_F(WorldSearchView, Screenshot)

@@ -79,6 +79,10 @@ void WorldSearch::start()
 void WorldSearch::retry()
 {
     scheduleSearch(false);
+    // A country or tag list that did not load is asked for again, or its picker would stay
+    // disabled for the session.
+    if (m_started && m_client && m_listTicket == 0 && (m_countries.isEmpty() || m_tags.isEmpty()))
+        loadFilterLists();
 }
 
 void WorldSearch::scheduleSearch(bool quiet)
