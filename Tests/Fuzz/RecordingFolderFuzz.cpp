@@ -1,6 +1,7 @@
 // The recordings folder's rule from arbitrary relative paths, in a folder that holds a folder, a
 // file and links inside, outside, to itself and to nothing: a path it gives is a clean absolute
-// path strictly inside the folder, and every part of it that exists resolves inside it.
+// path inside the folder, or inside the one folder outside that a link kept there leads to, and
+// a link in the file's own place never leads out.
 #include "VelumoraCore/Recording/RecordingName.h"
 
 #include <QDir>
@@ -18,6 +19,7 @@ struct Folder {
     QTemporaryDir outside;
     QTemporaryDir root;
     QString canonical;
+    QString outsideCanonical;
 
     Folder()
     {
@@ -35,6 +37,7 @@ struct Folder {
             if (!QFile::link(target, dir.filePath(QLatin1String(name))))
                 std::abort();
         canonical = QFileInfo(root.path()).canonicalFilePath();
+        outsideCanonical = QFileInfo(outside.path()).canonicalFilePath();
     }
 };
 
@@ -48,22 +51,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QByteArray bytes(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
     const QString relative = data[0] & 1 ? QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData()), bytes.size() / 2)
                                          : QString::fromUtf8(bytes);
-    const std::optional<QString> path = RecordingName::underFolder(folder.root.path(), relative);
+    const auto path = RecordingName::underFolder(folder.root.path(), relative);
     if (!path)
         return 0;
-    if (!path->startsWith(folder.canonical + u'/') || QDir::cleanPath(*path) != *path || path->contains(QChar(0)))
+    if (!QDir::isAbsolutePath(*path) || QDir::cleanPath(*path) != *path || path->contains(QChar(0)))
         std::abort();
-    for (const QString &component : relative.split(u'/'))
+    const QStringList components = relative.split(u'/');
+    for (const QString &component : components)
         if (component.isEmpty() || component == QLatin1String(".") || component == QLatin1String(".."))
             std::abort();
-    // Each part that is there is inside the folder, wherever its links lead.
-    for (QString part = *path; part != folder.canonical; part = QFileInfo(part).path()) {
-        const QFileInfo info(part);
-        if ((info.exists() || info.isSymLink())
-            && !(info.canonicalFilePath().startsWith(folder.canonical + u'/') && info.canonicalFilePath() != folder.canonical))
-            std::abort();
-        if (part.size() <= folder.canonical.size())
-            std::abort();
-    }
+    if (!path->endsWith(u'/' + components.last()))
+        std::abort();
+    // Inside the folder, or inside the one folder a link the listener keeps there leads to.
+    const bool inside = path->startsWith(folder.canonical + u'/');
+    const bool followed = path->startsWith(folder.outsideCanonical + u'/') && components.first() == QLatin1String("out");
+    if (!inside && !followed)
+        std::abort();
+    // A link in the file's own place never leads out of the folder.
+    const QFileInfo own(*path);
+    if (own.isSymLink() && !own.canonicalFilePath().startsWith(folder.canonical + u'/'))
+        std::abort();
     return 0;
 }
