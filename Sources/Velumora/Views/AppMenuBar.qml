@@ -77,6 +77,16 @@ MenuBar {
     component CommandMenu: Menu {
         id: commandMenu
         property int kind
+        // Wide enough for its widest item, shortcut included.
+        width: {
+            let widest = implicitWidth
+            for (let i = 0; i < count; ++i) {
+                const entry = itemAt(i)
+                if (entry)
+                    widest = Math.max(widest, entry.implicitWidth + leftPadding + rightPadding)
+            }
+            return widest
+        }
         // The items are made as the menu opens and go once it has closed: a menu item costs tens
         // of kilobytes, and the bar's menus are closed nearly always. The shortcuts stay.
         readonly property ContentWhileOpen life: ContentWhileOpen {

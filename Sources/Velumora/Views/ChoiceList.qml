@@ -137,6 +137,7 @@ Popup {
             onToggled: checked = Qt.binding(() => entry.model.checked)
             onClicked: root.take(index)
             Component.onCompleted: root.widest = Math.max(root.widest, implicitWidth)
+            onImplicitWidthChanged: root.widest = Math.max(root.widest, implicitWidth)
 
             Rectangle {
                 visible: entry.isSeparator
