@@ -200,7 +200,7 @@ QList<QQuickItem *> menuItems(QObject *menu)
     QList<QQuickItem *> items;
     // A list in a popup of its own (a picker's): the rows it has made.
     if (!menu->inherits("QQuickMenu")) {
-        auto *list = menu->property("contentItem").value<QQuickItem *>();
+        auto *list = menu->property("listView").value<QQuickItem *>();
         for (int i = 0; list && i < list->property("count").toInt(); ++i) {
             QQuickItem *entry = nullptr;
             QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, i));

@@ -42,9 +42,51 @@ MenuBar {
         return menu
     }
 
+    // A command item's face: its title and, at the trailing edge, its shortcut.
+    component CommandFace: Item {
+        id: face
+        property string title
+        property string keys
+        property int command
+        property font font
+        property color ink
+        implicitWidth: titleLabel.implicitWidth + (keys.length > 0 ? 24 + keysLabel.implicitWidth : 0)
+        implicitHeight: Math.max(titleLabel.implicitHeight, keysLabel.implicitHeight)
+        Label {
+            id: titleLabel
+            anchors.left: parent.left
+            anchors.verticalCenter: parent.verticalCenter
+            text: face.title
+            textFormat: Text.PlainText
+            font: face.font
+            color: face.ink
+        }
+        Label {
+            id: keysLabel
+            objectName: "menuKeys-" + face.command
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            text: face.keys
+            textFormat: Text.PlainText
+            font: face.font
+            color: face.ink
+            opacity: 0.7
+        }
+    }
+
     component CommandMenu: Menu {
         id: commandMenu
         property int kind
+        // Wide enough for its widest item, shortcut included.
+        width: {
+            let widest = implicitWidth
+            for (let i = 0; i < count; ++i) {
+                const entry = itemAt(i)
+                if (entry)
+                    widest = Math.max(widest, entry.implicitWidth + leftPadding + rightPadding)
+            }
+            return widest
+        }
         // The items are made as the menu opens and go once it has closed: a menu item costs tens
         // of kilobytes, and the bar's menus are closed nearly always. The shortcuts stay.
         readonly property ContentWhileOpen life: ContentWhileOpen {
@@ -99,30 +141,12 @@ MenuBar {
                 }
                 // The title and, at the trailing edge, the command's shortcut (its Shortcut below
                 // works while the menu is closed).
-                contentItem: Item {
-                    implicitWidth: title.implicitWidth + (keys.text.length > 0 ? 24 + keys.implicitWidth : 0)
-                    implicitHeight: Math.max(title.implicitHeight, keys.implicitHeight)
-                    readonly property color ink: item.highlighted ? item.palette.highlightedText : item.palette.text
-                    Label {
-                        id: title
-                        anchors.left: parent.left
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: item.text
-                        textFormat: Text.PlainText
-                        font: item.font
-                        color: parent.ink
-                    }
-                    Label {
-                        id: keys
-                        objectName: "menuKeys-" + item.command
-                        anchors.right: parent.right
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: item.model.isSeparator ? "" : item.model.shortcut
-                        textFormat: Text.PlainText
-                        font: item.font
-                        color: parent.ink
-                        opacity: 0.7
-                    }
+                contentItem: CommandFace {
+                    title: item.text
+                    keys: item.model.isSeparator ? "" : item.model.shortcut
+                    command: item.command
+                    font: item.font
+                    ink: item.highlighted ? item.palette.highlightedText : item.palette.text
                 }
             }
             onObjectAdded: (index, object) => {

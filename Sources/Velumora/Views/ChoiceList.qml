@@ -13,6 +13,8 @@ Popup {
     required property MenuChoices choices
     // The row the keys are on; -1 for none.
     property alias currentIndex: list.currentIndex
+    // The list of the rows.
+    readonly property alias listView: list
     // Wide enough for its widest entry made so far.
     property real widest: 0
 
@@ -23,7 +25,7 @@ Popup {
     dim: false
     focus: true
     width: Math.max(parent ? parent.width : 0, widest + leftPadding + rightPadding + (bar.visible ? bar.width : 0))
-    height: Math.min(list.contentHeight + topPadding + bottomPadding,
+    height: Math.min(contentHeight + topPadding + bottomPadding,
                      (Overlay.overlay ? Overlay.overlay.height : 600) - topMargin - bottomMargin)
 
     function openBelow(picker: Item) {
@@ -63,12 +65,13 @@ Popup {
     // always closed.
     onClosed: list.model = null
 
-    contentItem: ListView {
+    contentHeight: list.contentHeight
+    ListView {
         id: list
+        anchors.fill: parent
         objectName: root.objectName + "List"
         clip: true
         focus: true
-        implicitHeight: contentHeight
         boundsBehavior: Flickable.StopAtBounds
         highlightMoveDuration: 0
         keyNavigationEnabled: false
@@ -134,6 +137,7 @@ Popup {
             onToggled: checked = Qt.binding(() => entry.model.checked)
             onClicked: root.take(index)
             Component.onCompleted: root.widest = Math.max(root.widest, implicitWidth)
+            onImplicitWidthChanged: root.widest = Math.max(root.widest, implicitWidth)
 
             Rectangle {
                 visible: entry.isSeparator

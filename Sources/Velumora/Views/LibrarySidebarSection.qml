@@ -45,7 +45,12 @@ Item {
     // in sight. Once the rows have followed the rename.
     Connections {
         target: root.model.navigation
-        function onRenamingFolderChanged() { Qt.callLater(root.showRenaming) }
+        function onRenamingFolderChanged() { renamingShown.restart() }
+    }
+    Timer {
+        id: renamingShown
+        interval: 0
+        onTriggered: root.showRenaming()
     }
     function showRenaming() {
         const row = rows.renamingRow()

@@ -397,7 +397,8 @@ protected:
         QList<QQuickItem *> items;
         collectItems(bar, items);
         for (QQuickItem *candidate : std::as_const(items))
-            if (candidate->inherits("QQuickMenuBarItem") && candidate->property("text").toString() == menuTitle)
+            // A title reads as shown, without the "&" before its mnemonic letter.
+            if (candidate->inherits("QQuickMenuBarItem") && candidate->property("text").toString().remove(u'&') == menuTitle)
                 title = candidate;
         ASSERT_TRUE(title) << "no menu " << menuTitle.toStdString();
         click(main(), title);

@@ -130,7 +130,11 @@ protected:
     QQuickItem *list()
     {
         QObject *open = popup();
-        return open ? open->property("contentItem").value<QQuickItem *>() : nullptr;
+        if (!open)
+            return nullptr;
+        // A picker's list names its rows' view; a ComboBox's popup holds it as its content.
+        const QVariant view = open->property("listView");
+        return (view.isValid() ? view : open->property("contentItem")).value<QQuickItem *>();
     }
     bool isOpen()
     {

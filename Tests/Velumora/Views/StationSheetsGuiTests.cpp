@@ -407,7 +407,7 @@ TEST_F(StationSheets, TheEditorsRowsPickersAndButtons)
         QObject *list = window->findChild<QObject *>(QString::fromLatin1(pick.picker) + QStringLiteral("Menu"));
         ASSERT_TRUE(list);
         ASSERT_TRUE(QTest::qWaitFor([&] { return list->property("opened").toBool(); }));
-        QMetaObject::invokeMethod(list->property("contentItem").value<QObject *>(), "positionViewAtIndex", Q_ARG(int, row), Q_ARG(int, 4));
+        QMetaObject::invokeMethod(list->property("listView").value<QObject *>(), "positionViewAtIndex", Q_ARG(int, row), Q_ARG(int, 4));
         QQuickItem *entry = waitFor(QStringLiteral("choice-%1").arg(row));
         ASSERT_TRUE(entry);
         click(entry);
