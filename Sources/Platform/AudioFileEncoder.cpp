@@ -56,6 +56,7 @@ struct AudioFileEncoder::Private {
     // FLAC plays up to its last whole frame: how far the file holds whole frames, -1 for a
     // container that needs its index written at the end.
     qint64 whole = -1;
+    qint64 headerEnd = -1; // a file of its header alone holds no audio
     bool keepsWhole = false;
 
     void markWhole();
@@ -137,6 +138,7 @@ Expected<std::unique_ptr<AudioFileEncoder>, QString> AudioFileEncoder::create(co
         return Unexpected(ffmpegErrorText(status));
     d->keepsWhole = codec == Codec::flac;
     d->markWhole();
+    d->headerEnd = d->whole;
 
     d->fifo.reset(av_audio_fifo_alloc(context->sample_fmt, channels, std::max(context->frame_size, 4096)));
     d->frame.reset(av_frame_alloc());
@@ -253,7 +255,7 @@ void AudioFileEncoder::Private::markWhole()
 
 std::optional<qint64> AudioFileEncoder::wholeLength() const
 {
-    return d->whole >= 0 ? std::optional<qint64>(d->whole) : std::nullopt;
+    return d->whole > d->headerEnd && d->headerEnd >= 0 ? std::optional<qint64>(d->whole) : std::nullopt;
 }
 
 Expected<void, QString> AudioFileEncoder::Private::encode(AVFrame *input)

@@ -38,8 +38,8 @@ public:
     Expected<void, QString> finish();
 
     // For FLAC, how many bytes at the file's start hold the header and whole frames, all written
-    // out: after a failure the file cut there still plays. None for MPEG-4, which plays only once
-    // finished.
+    // out: after a failure the file cut there still plays. None before the first whole frame, and
+    // for MPEG-4, which plays only once finished.
     [[nodiscard]] std::optional<qint64> wholeLength() const;
 
     [[nodiscard]] int sampleRate() const;
