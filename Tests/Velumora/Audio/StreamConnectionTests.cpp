@@ -105,9 +105,11 @@ TEST(UserAgent, NamesTheProgramVersionAndSystem)
 
 // --- Failure texts ---
 
+// Every failure reaches the listener in the interface's language; a network error's kind is read
+// from its code (a socket's and a reply's differ), its library's words kept for the event log.
 struct TextCase {
     const char *name;
-    Failure failure;
+    StreamConnection::Error error;
     QString ukrainian;
     QString english;
 };
@@ -125,12 +127,20 @@ protected:
 TEST_P(StreamConnectionFailureText, IsTranslated)
 {
     const TextCase &c = GetParam();
+    const Failure *failure = c.error.get<Failure>();
+    const NetworkError *network = c.error.get<NetworkError>();
     ASSERT_TRUE(Localization::install(QStringLiteral("uk")));
-    EXPECT_EQ(c.failure.description(), c.ukrainian);
-    EXPECT_EQ(StreamConnection::Error(c.failure).description(), c.ukrainian);
+    if (failure)
+        EXPECT_EQ(failure->description(), c.ukrainian);
+    EXPECT_EQ(c.error.description(), c.ukrainian);
     ASSERT_TRUE(Localization::install(QStringLiteral("en")));
-    EXPECT_EQ(c.failure.description(), c.english);
+    if (failure)
+        EXPECT_EQ(failure->description(), c.english);
+    EXPECT_EQ(c.error.description(), c.english);
+    EXPECT_EQ(c.error.detail(), network ? network->message : QString());
 }
+
+using Layer = NetworkError::Layer;
 
 INSTANTIATE_TEST_SUITE_P(Table, StreamConnectionFailureText, testing::Values(
     TextCase{"Status", Failure::status(302), QStringLiteral("Сервер відповів кодом 302"), QStringLiteral("The server answered with code 302")},
@@ -139,64 +149,29 @@ INSTANTIATE_TEST_SUITE_P(Table, StreamConnectionFailureText, testing::Values(
     TextCase{"TooManyRedirects", Failure::tooManyRedirects(), QStringLiteral("Забагато переадресацій"), QStringLiteral("Too many redirects")},
     TextCase{"Timeout", Failure::timeout(), QStringLiteral("Сервер не відповідає"), QStringLiteral("The server is not responding")},
     TextCase{"InsecureRedirect", Failure::insecureRedirect(), QStringLiteral("Захищена адреса переадресувала на незахищену"),
-             QStringLiteral("A secure address redirected to an insecure one")}),
-    [](const testing::TestParamInfo<TextCase> &info) { return std::string(info.param.name); });
-
-// The network layer's failures reach the listener in the interface's language, chosen by the kind
-// of failure (socket and reply codes differ); the library's words stay for the event log.
-struct NetworkTextCase {
-    const char *name;
-    NetworkError error;
-    QString ukrainian;
-    QString english;
-};
-
-std::ostream &operator<<(std::ostream &out, const NetworkTextCase &c)
-{
-    return out << c.name;
-}
-
-class StreamConnectionNetworkText : public testing::TestWithParam<NetworkTextCase> {
-protected:
-    void TearDown() override { (void)Localization::install(QStringLiteral("uk")); }
-};
-
-TEST_P(StreamConnectionNetworkText, IsTheListenersWordsWithTheLibrarysAfter)
-{
-    const NetworkTextCase &c = GetParam();
-    const StreamConnection::Error error(c.error);
-    ASSERT_TRUE(Localization::install(QStringLiteral("uk")));
-    EXPECT_EQ(error.description(), c.ukrainian);
-    ASSERT_TRUE(Localization::install(QStringLiteral("en")));
-    EXPECT_EQ(error.description(), c.english);
-    EXPECT_EQ(error.detail(), c.error.message);
-}
-
-using Layer = NetworkError::Layer;
-
-INSTANTIATE_TEST_SUITE_P(Table, StreamConnectionNetworkText, testing::Values(
-    NetworkTextCase{"SocketRefused", {int(QAbstractSocket::ConnectionRefusedError), QStringLiteral("Connection refused"), Layer::socket},
-                    QStringLiteral("Сервер не приймає з’єднання"), QStringLiteral("The server refuses the connection")},
-    NetworkTextCase{"SocketClosed", {int(QAbstractSocket::RemoteHostClosedError), QStringLiteral("Remote host closed"), Layer::socket},
-                    QStringLiteral("Сервер закрив з’єднання"), QStringLiteral("The server closed the connection")},
-    NetworkTextCase{"SocketHostNotFound", {int(QAbstractSocket::HostNotFoundError), QStringLiteral("Host not found"), Layer::socket},
-                    QStringLiteral("Сервер не знайдено"), QStringLiteral("Server not found")},
-    NetworkTextCase{"SocketTimeout", {int(QAbstractSocket::SocketTimeoutError), QStringLiteral("The connection timed out"), Layer::socket},
-                    QStringLiteral("Сервер не відповідає"), QStringLiteral("The server is not responding")},
-    NetworkTextCase{"SocketTls", {int(QAbstractSocket::SslHandshakeFailedError), QStringLiteral("SSL handshake failed"), Layer::socket},
-                    QStringLiteral("Не вдалося встановити захищене з’єднання"), QStringLiteral("A secure connection could not be made")},
-    NetworkTextCase{"SocketOther", {int(QAbstractSocket::NetworkError), QStringLiteral("Network unreachable"), Layer::socket},
-                    QStringLiteral("Не вдалося з’єднатися з сервером"), QStringLiteral("Could not connect to the server")},
+             QStringLiteral("A secure address redirected to an insecure one")},
+    TextCase{"SocketRefused", NetworkError{int(QAbstractSocket::ConnectionRefusedError), QStringLiteral("Connection refused"), Layer::socket},
+             QStringLiteral("Сервер не приймає з’єднання"), QStringLiteral("The server refuses the connection")},
+    TextCase{"SocketClosed", NetworkError{int(QAbstractSocket::RemoteHostClosedError), QStringLiteral("Remote host closed"), Layer::socket},
+             QStringLiteral("Сервер закрив з’єднання"), QStringLiteral("The server closed the connection")},
+    TextCase{"SocketHostNotFound", NetworkError{int(QAbstractSocket::HostNotFoundError), QStringLiteral("Host not found"), Layer::socket},
+             QStringLiteral("Сервер не знайдено"), QStringLiteral("Server not found")},
+    TextCase{"SocketTimeout", NetworkError{int(QAbstractSocket::SocketTimeoutError), QStringLiteral("The connection timed out"), Layer::socket},
+             QStringLiteral("Сервер не відповідає"), QStringLiteral("The server is not responding")},
+    TextCase{"SocketTls", NetworkError{int(QAbstractSocket::SslHandshakeFailedError), QStringLiteral("SSL handshake failed"), Layer::socket},
+             QStringLiteral("Не вдалося встановити захищене з’єднання"), QStringLiteral("A secure connection could not be made")},
+    TextCase{"SocketOther", NetworkError{int(QAbstractSocket::NetworkError), QStringLiteral("Network unreachable"), Layer::socket},
+             QStringLiteral("Не вдалося з’єднатися з сервером"), QStringLiteral("Could not connect to the server")},
     // Code 1 is a closed connection on a socket, a refusal on a reply.
-    NetworkTextCase{"ReplyRefused", {int(QNetworkReply::ConnectionRefusedError), QStringLiteral("Connection refused"), Layer::reply},
-                    QStringLiteral("Сервер не приймає з’єднання"), QStringLiteral("The server refuses the connection")},
-    NetworkTextCase{"ReplyHostNotFound", {int(QNetworkReply::HostNotFoundError), QStringLiteral("Host example.invalid not found"), Layer::reply},
-                    QStringLiteral("Сервер не знайдено"), QStringLiteral("Server not found")},
-    NetworkTextCase{"ReplyTls", {int(QNetworkReply::SslHandshakeFailedError), QStringLiteral("SSL handshake failed"), Layer::reply},
-                    QStringLiteral("Не вдалося встановити захищене з’єднання"), QStringLiteral("A secure connection could not be made")},
-    NetworkTextCase{"ReplyOther", {int(QNetworkReply::ProtocolFailure), QStringLiteral("Protocol failure"), Layer::reply},
-                    QStringLiteral("Не вдалося з’єднатися з сервером"), QStringLiteral("Could not connect to the server")}),
-    [](const testing::TestParamInfo<NetworkTextCase> &info) { return std::string(info.param.name); });
+    TextCase{"ReplyRefused", NetworkError{int(QNetworkReply::ConnectionRefusedError), QStringLiteral("Connection refused"), Layer::reply},
+             QStringLiteral("Сервер не приймає з’єднання"), QStringLiteral("The server refuses the connection")},
+    TextCase{"ReplyHostNotFound", NetworkError{int(QNetworkReply::HostNotFoundError), QStringLiteral("Host example.invalid not found"), Layer::reply},
+             QStringLiteral("Сервер не знайдено"), QStringLiteral("Server not found")},
+    TextCase{"ReplyTls", NetworkError{int(QNetworkReply::SslHandshakeFailedError), QStringLiteral("SSL handshake failed"), Layer::reply},
+             QStringLiteral("Не вдалося встановити захищене з’єднання"), QStringLiteral("A secure connection could not be made")},
+    TextCase{"ReplyOther", NetworkError{int(QNetworkReply::ProtocolFailure), QStringLiteral("Protocol failure"), Layer::reply},
+             QStringLiteral("Не вдалося з’єднатися з сервером"), QStringLiteral("Could not connect to the server")}),
+    [](const testing::TestParamInfo<TextCase> &info) { return std::string(info.param.name); });
 
 TEST(StreamConnectionError, KeepsItsTypeAndText)
 {
