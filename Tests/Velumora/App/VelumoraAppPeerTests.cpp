@@ -81,6 +81,32 @@ protected:
         environment = *prepared;
     }
 
+    // What the program last wrote for the desktop widget.
+    std::optional<WidgetSnapshot> widgetSnapshot() const
+    {
+        QFile file(home.filePath(QStringLiteral("data/Velumora/Widget/Snapshot.json")));
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        return WidgetSnapshot::decode(file.readAll());
+    }
+
+    // The desktop widget started in the session; its shown window.
+    std::optional<XClient::Window> startWidget(PeerProcess &widget)
+    {
+        PeerProcess::Options options;
+        options.environment = environment;
+        if (!widget.start(QStringLiteral(VELUMORA_BINARY_DIR "/velumora-widget"), {}, options))
+            return std::nullopt;
+        std::optional<XClient::Window> shown;
+        PeerTools::waitFor([&] {
+            const QList<XClient::Window> windows = x->shownWindows(QStringLiteral("Velumora"));
+            if (!windows.isEmpty())
+                shown = windows.first();
+            return shown.has_value();
+        }, 10000 * slowdown);
+        return shown;
+    }
+
     // The fixture keeps every program it started, so that their output is checked at the end.
     PeerProcess *start(const QStringList &arguments, const QString &label = QStringLiteral("velumora"))
     {
@@ -461,13 +487,7 @@ TEST_F(ProgramSession, TheDesktopWidgetsCommandsReachTheProgramAndAStoppedOneIsS
 TEST_F(ProgramSession, AfterACrashTheWidgetsPlayButtonPlaysTheStationItShows)
 {
     VELUMORA_SKIP_WITHOUT(QStringList{QStringLiteral("xdotool")});
-    const QDir folder(home.filePath(QStringLiteral("data/Velumora/Widget")));
-    const auto snapshot = [&]() -> std::optional<WidgetSnapshot> {
-        QFile file(folder.filePath(QStringLiteral("Snapshot.json")));
-        if (!file.open(QIODevice::ReadOnly))
-            return std::nullopt;
-        return WidgetSnapshot::decode(file.readAll());
-    };
+    const auto snapshot = [&] { return widgetSnapshot(); };
     auto program = start({});
     ASSERT_TRUE(program);
     ASSERT_TRUE(waitForMainWindow(*program)) << program->describe().toStdString();
@@ -489,16 +509,8 @@ TEST_F(ProgramSession, AfterACrashTheWidgetsPlayButtonPlaysTheStationItShows)
     ASSERT_TRUE(snapshot() && snapshot()->appRunning);
 
     auto widget = std::make_unique<PeerProcess>(QStringLiteral("velumora-widget"));
-    PeerProcess::Options options;
-    options.environment = environment;
-    ASSERT_TRUE(widget->start(QStringLiteral(VELUMORA_BINARY_DIR "/velumora-widget"), {}, options));
-    std::optional<XClient::Window> window;
-    ASSERT_TRUE(PeerTools::waitFor([&] {
-        const QList<XClient::Window> windows = x->shownWindows(QStringLiteral("Velumora"));
-        if (!windows.isEmpty())
-            window = windows.first();
-        return window.has_value();
-    }, 10000 * slowdown)) << widget->describe().toStdString();
+    const std::optional<XClient::Window> window = startWidget(*widget);
+    ASSERT_TRUE(window) << widget->describe().toStdString();
     // The medium size's play button, at the top right of its left column.
     QProcess xdotool;
     xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(*window),

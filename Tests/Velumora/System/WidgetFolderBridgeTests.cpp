@@ -84,6 +84,17 @@ protected:
         return WidgetSnapshot::decode(file.readAll());
     }
 
+    // The widget's expectation written over the program's snapshot: paused.
+    void expectPaused() const
+    {
+        WidgetSnapshot expected = *written();
+        expected.state = State::paused;
+        QSaveFile file(snapshotPath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(*expected.encoded());
+        ASSERT_TRUE(file.commit());
+    }
+
     WidgetCommand leave(WidgetCommand::Action action, qint64 ageMs, std::optional<QString> stationID = std::nullopt)
     {
         WidgetCommand command{QUuid::createUuid(), action, std::move(stationID), m_now.addMSecs(-ageMs)};
@@ -233,12 +244,7 @@ TEST_F(WidgetFolderBridgeTest, EveryNudgeIsAnsweredWithTheRealStateEvenWhenNothi
 {
     m_bridge->start();
     // The widget wrote its expectation over the program's snapshot.
-    WidgetSnapshot expected = *written();
-    expected.state = State::paused;
-    QSaveFile file(snapshotPath());
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(*expected.encoded());
-    ASSERT_TRUE(file.commit());
+    expectPaused();
     m_bridge->readCommands();
     EXPECT_TRUE(QTest::qWaitFor([&] { return written()->state == State::playing; }, 3000));
 }
@@ -278,12 +284,7 @@ TEST_F(WidgetFolderBridgeTest, CommandFilesThatAreNotTheWidgetsAreIgnored)
 TEST_F(WidgetFolderBridgeTest, AStreamOfNudgesDoesNotHoldTheSnapshotBack)
 {
     m_bridge->start();
-    WidgetSnapshot expected = *written();
-    expected.state = State::paused;
-    QSaveFile file(snapshotPath());
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(*expected.encoded());
-    ASSERT_TRUE(file.commit());
+    expectPaused();
     // Nudges far closer together than the 30 ms wait, for far longer than it.
     QElapsedTimer clock;
     clock.start();
