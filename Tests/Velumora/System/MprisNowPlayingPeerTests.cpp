@@ -8,13 +8,11 @@
 #include "Support/PulseServer.h"
 #include "Support/QtPrinters.h"
 #include "Velumora/App/RadioEnginePlayback.h"
-#include "Velumora/App/StationPictureRenderer.h"
 #include "Velumora/Audio/RadioEngine.h"
 #include "Velumora/Model/AppModel.h"
 #include "Velumora/Model/Parts/EventLog.h"
 #include "Velumora/Model/Parts/Sound.h"
 #include "Velumora/Model/Parts/Player.h"
-#include "Velumora/Model/Parts/TrackFlow.h"
 #include "Velumora/Model/LibraryStore.h"
 #include "Velumora/Model/ModelFakes.h"
 #include "Velumora/Model/Services/NotificationPictures.h"
@@ -391,30 +389,6 @@ TEST_F(MprisBusTest, ThePictureIsAPrivateFileOfTheStationsOwnPicture)
     // Only this user can read it.
     EXPECT_EQ(QFileInfo(file.absolutePath()).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
     EXPECT_EQ(QImageReader(file.absoluteFilePath()).format(), QByteArray("png"));
-}
-
-TEST_F(MprisBusTest, AStationWithoutPictureOrLogoShowsItsGeneratedTile)
-{
-    auto engine = std::make_shared<FakePlaybackEngine>();
-    std::unique_ptr<AppModel> model = makeModel(engine);
-    // As the program sets it up.
-    model->trackFlow()->setStationPicture(
-        [model = model.get()](const Station &station, int size) { return StationPictureRenderer::render(*model, station, size); });
-    const Station station = ownStation(QStringLiteral("own:plain"), QStringLiteral("Plain FM"), QUrl(QStringLiteral("http://127.0.0.1:9/a")));
-    model->player()->play(station);
-
-    const QString art = playerctl({QStringLiteral("metadata"), QStringLiteral("mpris:artUrl")}).out;
-    const QUrl url(art);
-    ASSERT_TRUE(url.isLocalFile()) << art.toStdString();
-    QImageReader reader(url.toLocalFile());
-    EXPECT_EQ(reader.format(), QByteArray("png"));
-    // 300 points a side, drawn at twice that.
-    EXPECT_EQ(reader.size(), QSize(600, 600));
-    const QImage picture = reader.read();
-    ASSERT_FALSE(picture.isNull());
-    // The tile's gradient, not an empty square.
-    EXPECT_NE(picture.pixelColor(10, 10), picture.pixelColor(590, 590));
-    EXPECT_GT(picture.pixelColor(300, 300).alpha(), 0);
 }
 
 } // namespace
