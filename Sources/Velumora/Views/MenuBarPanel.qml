@@ -142,7 +142,7 @@ Window {
                 }
                 Menu {
                     id: textMenu
-                    MenuItem { text: qsTr("Скопіювати назву треку"); onTriggered: root.model.copyTrack() }
+                    AppMenuItem { text: qsTr("Скопіювати назву треку"); onTriggered: root.model.copyTrack() }
                 }
             }
             RecognizeButton {

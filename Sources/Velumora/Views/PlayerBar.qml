@@ -123,7 +123,7 @@ Item {
                 ToolTip.delay: 600
                 Menu {
                     id: linesMenu
-                    MenuItem { text: qsTr("Скопіювати назву треку"); onTriggered: root.model.copyTrack() }
+                    AppMenuItem { text: qsTr("Скопіювати назву треку"); onTriggered: root.model.copyTrack() }
                 }
             }
 
@@ -194,7 +194,7 @@ Item {
                     }
                     Menu {
                         id: recordMenu
-                        MenuItem {
+                        AppMenuItem {
                             objectName: "saveSongItem"
                             text: qsTr("Зберегти цю пісню")
                             Accessible.role: Accessible.MenuItem

@@ -100,7 +100,7 @@ Item {
                     color: Theme.red
                 }
             }
-            Switch {
+            AppSwitch {
                 id: toggle
                 objectName: "scheduleSwitch"
                 anchors.verticalCenter: parent.verticalCenter

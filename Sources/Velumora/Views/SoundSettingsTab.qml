@@ -62,7 +62,7 @@ ColumnLayout {
         Layout.fillWidth: true
         title: qsTr("Еквалайзер")
 
-        Switch {
+        AppSwitch {
             objectName: "equalizerSwitch"
             Layout.fillWidth: true
             text: qsTr("Еквалайзер")

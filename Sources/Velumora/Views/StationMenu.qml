@@ -33,7 +33,7 @@ Menu {
             menu.takeMenu(menu.folderMenuIndex)
     }
 
-    component Shown: MenuItem {
+    component Shown: AppMenuItem {
         height: visible ? implicitHeight : 0
     }
 
@@ -91,7 +91,7 @@ Menu {
         objectName: "folderMenu"
         title: items.folderMenuTitle
 
-        MenuItem {
+        AppMenuItem {
             objectName: "topLevelItem"
             visible: items.inLibrary
             height: visible ? implicitHeight : 0
@@ -104,7 +104,7 @@ Menu {
         }
         Instantiator {
             model: items.folders
-            delegate: MenuItem {
+            delegate: AppMenuItem {
                 required property var modelData
                 objectName: "folderItem-" + modelData.id
                 text: modelData.title
