@@ -136,8 +136,10 @@ Item {
                     objectName: "favoriteButton"
                     symbol: now.isFavorite ? "star.fill" : "star"
                     tint: now.isFavorite ? "#ffcc00" : "transparent"
-                    help: qsTr("Улюблені")
+                    help: now.isFavorite ? qsTr("Прибрати з улюблених") : qsTr("Додати в улюблені")
                     enabled: now.hasStation
+                    Accessible.checkable: true
+                    Accessible.checked: now.isFavorite
                     onClicked: now.toggleFavorite()
                 }
                 AbstractButton {
