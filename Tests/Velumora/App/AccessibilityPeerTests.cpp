@@ -154,6 +154,17 @@ protected:
         return nodes;
     }
 
+    // Starts the program and waits until its main window is on the bus.
+    bool startShowingTheMainWindow(PeerProcess &program)
+    {
+        PeerProcess::Options options;
+        options.environment = environment;
+        if (!program.start(QStringLiteral(VELUMORA_BINARY_DIR "/velumora"), {}, options))
+            return false;
+        const Control search{QStringLiteral("Пошук"), QStringLiteral("text")};
+        return holds(programTree(program, {search}), search);
+    }
+
     // Every node that can be pressed is named.
     void expectPressablesNamed(const QList<AccessibilityBus::Node> &nodes, const QString &where)
     {
@@ -324,11 +335,7 @@ TEST_F(ProgramAccessibility, EveryScreenNamesWhatCanBePressedAndAPressDoesWhatAC
     const StationCatalog catalog = VelumoraApp::builtInCatalog();
     ASSERT_FALSE(catalog.featured().isEmpty());
     PeerProcess program(QStringLiteral("velumora"));
-    PeerProcess::Options options;
-    options.environment = environment;
-    ASSERT_TRUE(program.start(QStringLiteral(VELUMORA_BINARY_DIR "/velumora"), {}, options));
-    const Control search{QStringLiteral("Пошук"), QStringLiteral("text")};
-    ASSERT_TRUE(holds(programTree(program, {search}), search)) << program.describe().toStdString();
+    ASSERT_TRUE(startShowingTheMainWindow(program)) << program.describe().toStdString();
     const QString libraryFile = home.filePath(QStringLiteral("data/Velumora/Library.json"));
     const auto library = [&] {
         QFile file(libraryFile);
@@ -423,11 +430,7 @@ TEST_F(ProgramAccessibility, TheKeysAloneChooseAStationFromTheSidebarACardAndThe
     const StationCatalog catalog = VelumoraApp::builtInCatalog();
     ASSERT_GE(catalog.featured().size(), 2);
     PeerProcess program(QStringLiteral("velumora"));
-    PeerProcess::Options options;
-    options.environment = environment;
-    ASSERT_TRUE(program.start(QStringLiteral(VELUMORA_BINARY_DIR "/velumora"), {}, options));
-    const Control search{QStringLiteral("Пошук"), QStringLiteral("text")};
-    ASSERT_TRUE(holds(programTree(program, {search}), search)) << program.describe().toStdString();
+    ASSERT_TRUE(startShowingTheMainWindow(program)) << program.describe().toStdString();
     // The window takes the keyboard, as a desktop gives it to the window in front.
     ASSERT_TRUE(xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), QStringLiteral("^Velumora$"),
                          QStringLiteral("windowfocus"), QStringLiteral("--sync")}));
