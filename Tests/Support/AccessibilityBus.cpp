@@ -161,30 +161,66 @@ QList<AccessibilityBus::Node> AccessibilityBus::tree(const Node &root, int limit
     return nodes;
 }
 
-bool AccessibilityBus::act(const Node &node, const QString &action) const
+QStringList AccessibilityBus::actions(const Node &node) const
 {
     QDBusConnection a11y(m_busName);
-    const QString interface = QStringLiteral("org.a11y.atspi.Action");
-    const QDBusMessage actions = a11y.call(call(node.service, node.path, interface, QStringLiteral("GetActions")), QDBus::Block, callTimeoutMs);
-    if (actions.type() != QDBusMessage::ReplyMessage || actions.arguments().isEmpty())
-        return false;
+    const QDBusMessage reply =
+        a11y.call(call(node.service, node.path, QStringLiteral("org.a11y.atspi.Action"), QStringLiteral("GetActions")), QDBus::Block, callTimeoutMs);
+    QStringList names;
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return names;
     // a(sss): each action's name, description and key binding.
-    const QDBusArgument list = actions.arguments().at(0).value<QDBusArgument>();
-    int index = -1;
+    const QDBusArgument list = reply.arguments().at(0).value<QDBusArgument>();
     list.beginArray();
-    for (int k = 0; !list.atEnd(); ++k) {
+    while (!list.atEnd()) {
         QString name, description, keys;
         list.beginStructure();
         list >> name >> description >> keys;
         list.endStructure();
-        if (index < 0 && name == action)
-            index = k;
+        names.append(name);
     }
     list.endArray();
+    return names;
+}
+
+bool AccessibilityBus::act(const Node &node, const QString &action) const
+{
+    const int index = static_cast<int>(actions(node).indexOf(action));
     if (index < 0)
         return false;
-    const QDBusReply<bool> done = a11y.call(call(node.service, node.path, interface, QStringLiteral("DoAction"), {index}), QDBus::Block, callTimeoutMs);
+    QDBusConnection a11y(m_busName);
+    const QDBusReply<bool> done =
+        a11y.call(call(node.service, node.path, QStringLiteral("org.a11y.atspi.Action"), QStringLiteral("DoAction"), {index}), QDBus::Block, callTimeoutMs);
     return done.isValid() && done.value();
+}
+
+bool AccessibilityBus::is(const Node &node, State state) const
+{
+    QDBusConnection a11y(m_busName);
+    const QDBusMessage reply = a11y.call(call(node.service, node.path, accessibleInterface, QStringLiteral("GetState")), QDBus::Block, callTimeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return false;
+    // au: the states as a bit set, 32 of them a word.
+    QList<uint> words;
+    reply.arguments().at(0).value<QDBusArgument>() >> words;
+    const int bit = static_cast<int>(state);
+    return bit / 32 < words.size() && (words.at(bit / 32) & (1U << (bit % 32))) != 0;
+}
+
+QRect AccessibilityBus::extents(const Node &node) const
+{
+    QDBusConnection a11y(m_busName);
+    // 0: screen coordinates.
+    const QDBusMessage reply =
+        a11y.call(call(node.service, node.path, QStringLiteral("org.a11y.atspi.Component"), QStringLiteral("GetExtents"), {0U}), QDBus::Block, callTimeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return {};
+    int x = 0, y = 0, width = 0, height = 0;
+    const QDBusArgument box = reply.arguments().at(0).value<QDBusArgument>();
+    box.beginStructure();
+    box >> x >> y >> width >> height;
+    box.endStructure();
+    return QRect(x, y, width, height);
 }
 
 QString AccessibilityBus::describe() const

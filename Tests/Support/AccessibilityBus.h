@@ -14,6 +14,7 @@
 
 #include <QDBusConnection>
 #include <QList>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -35,6 +36,9 @@ public:
     AccessibilityBus(const AccessibilityBus &) = delete;
     AccessibilityBus &operator=(const AccessibilityBus &) = delete;
 
+    // The states a node can be in (at-spi2-core's AtspiStateType numbers).
+    enum class State { checked = 4, enabled = 8, focusable = 11, focused = 12, sensitive = 24, showing = 25, visible = 30, checkable = 41 };
+
     [[nodiscard]] static QStringList programs();
 
     // Starts the bus launcher on the session bus of this process, switches accessibility on
@@ -51,6 +55,12 @@ public:
     // Carries out the node's action of that name ("Press", "Toggle"...), as a screen reader's
     // user does; false when it has no such action or it was refused.
     bool act(const Node &node, const QString &action) const;
+    // The names of the node's actions ("Press", "Toggle"...), none when it has no action.
+    [[nodiscard]] QStringList actions(const Node &node) const;
+    // Whether the node says it is in that state.
+    [[nodiscard]] bool is(const Node &node, State state) const;
+    // Where the node is on the screen; empty when it does not say.
+    [[nodiscard]] QRect extents(const Node &node) const;
     [[nodiscard]] QString describe() const;
 
 private:

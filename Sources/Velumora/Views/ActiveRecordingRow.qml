@@ -106,13 +106,12 @@ Rectangle {
                     color: Theme.red
                 }
             }
-            Button {
+            AppButton {
                 objectName: "stopRecordingButton"
                 anchors.verticalCenter: parent.verticalCenter
                 visible: row.canStop
                 text: qsTr("Зупинити")
                 Accessible.name: text
-                Accessible.onPressAction: clicked()
                 onClicked: row.stopRequested()
             }
         }

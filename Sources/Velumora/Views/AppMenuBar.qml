@@ -118,7 +118,7 @@ MenuBar {
                 commands: root.commands
                 menu: commandMenu.kind
             }
-            delegate: MenuItem {
+            delegate: AppMenuItem {
                 id: item
                 // The command's row: command, menu, title, shortcut, shown, enabled, isSeparator, isSubmenu, toolTip.
                 required property var model

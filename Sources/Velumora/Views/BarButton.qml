@@ -33,6 +33,7 @@ AbstractButton {
     background: Rectangle {
         radius: 6
         color: root.hovered && root.enabled ? Theme.level(0.08) : "transparent"
+        FocusRing { shown: root.visualFocus }
     }
     contentItem: Item {
         SymbolIcon {

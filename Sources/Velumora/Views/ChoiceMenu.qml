@@ -65,7 +65,7 @@ Menu {
     }
     Component {
         id: headingTitle
-        MenuItem {
+        AppMenuItem {
             objectName: "choiceHeading"
             enabled: false
             contentItem: Label {
@@ -85,7 +85,7 @@ Menu {
     }
     Component {
         id: entry
-        MenuItem {
+        AppMenuItem {
             id: item
             property ChoiceRow row
             objectName: "choice-" + row.index

@@ -6,7 +6,7 @@ import Velumora
 
 // A picker over a list of choices: a button that reads the current choice and opens the choices'
 // scrolling list below it, the current one checked.
-Button {
+AppButton {
     id: root
 
     required property MenuChoices choices

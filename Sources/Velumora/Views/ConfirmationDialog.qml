@@ -26,7 +26,7 @@ Dialog {
     // Qt 6.4's qmllint does not see the button roles, which the box takes from its extension
     // namespace; they resolve when the dialog is made (the views' tests fail on any QML warning).
     footer: DialogButtonBox {
-        Button {
+        AppButton {
             objectName: root.objectName + "Confirm"
             text: root.confirmText
             Accessible.name: text
@@ -38,7 +38,7 @@ Dialog {
                 root.close()
             }
         }
-        Button {
+        AppButton {
             objectName: root.objectName + "Cancel"
             text: qsTr("Скасувати")
             Accessible.name: text

@@ -31,11 +31,10 @@ ColumnLayout {
     RowLayout {
         visible: root.showsDate
         Layout.fillWidth: true
-        ToolButton {
+        AppToolButton {
             objectName: "previousMonth"
             text: "‹"
             Accessible.name: qsTr("Попередній місяць")
-            Accessible.onPressAction: clicked()
             onClicked: {
                 root.shownMonth = root.shownMonth === 1 ? 12 : root.shownMonth - 1
                 if (root.shownMonth === 12)
@@ -51,11 +50,10 @@ ColumnLayout {
             font: Typography.headlineFont
             color: Theme.primary
         }
-        ToolButton {
+        AppToolButton {
             objectName: "nextMonth"
             text: "›"
             Accessible.name: qsTr("Наступний місяць")
-            Accessible.onPressAction: clicked()
             onClicked: {
                 root.shownMonth = root.shownMonth === 12 ? 1 : root.shownMonth + 1
                 if (root.shownMonth === 1)

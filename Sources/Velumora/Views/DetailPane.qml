@@ -27,6 +27,17 @@ Item {
         }
     }
 
+    // The keys go to the first control of the screen shown, when it has one.
+    function focusScreen() {
+        const next = loader.nextItemInFocusChain(true)
+        for (let up = next; up; up = up.parent) {
+            if (up === loader) {
+                next.forceActiveFocus(Qt.TabFocusReason)
+                return
+            }
+        }
+    }
+
     Loader {
         id: loader
         objectName: "routedScreen"

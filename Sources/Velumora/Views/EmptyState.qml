@@ -52,7 +52,7 @@ Item {
             font: Typography.calloutFont
             color: Theme.secondary
         }
-        Button {
+        AppButton {
             objectName: "emptyAction"
             anchors.horizontalCenter: parent.horizontalCenter
             visible: root.actionText.length > 0

@@ -178,13 +178,13 @@ Window {
                 Layout.fillWidth: true
                 Layout.minimumWidth: 8
             }
-            Button {
+            AppButton {
                 objectName: "copyAllButton"
                 text: qsTr("Скопіювати все")
                 enabled: log.count > 0
                 onClicked: log.copyAll()
             }
-            Button {
+            AppButton {
                 objectName: "clearButton"
                 text: qsTr("Очистити")
                 enabled: log.count > 0

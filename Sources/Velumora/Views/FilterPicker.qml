@@ -5,7 +5,7 @@ import Velumora
 
 // One menu of the filter bar: a button showing the current choice that opens the menu of its
 // "all" item, a divider and one item per value.
-Button {
+AppButton {
     id: root
 
     // The menu's name: its help and its accessible name.
@@ -30,7 +30,7 @@ Button {
         id: menu
         objectName: root.objectName + "Menu"
 
-        MenuItem {
+        AppMenuItem {
             objectName: root.objectName + "-all"
             text: root.allText
             checkable: true
@@ -40,7 +40,7 @@ Button {
         MenuSeparator {}
         Instantiator {
             model: root.choices
-            delegate: MenuItem {
+            delegate: AppMenuItem {
                 required property var modelData
                 objectName: root.objectName + "-" + modelData.value
                 text: modelData.label

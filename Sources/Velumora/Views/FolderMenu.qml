@@ -11,35 +11,35 @@ Menu {
     // The folder's UUID text.
     required property string folder
 
-    MenuItem {
+    AppMenuItem {
         objectName: "renameItem"
         text: qsTr("Перейменувати")
         onTriggered: menu.actions.startRename(menu.folder)
     }
-    MenuItem {
+    AppMenuItem {
         text: qsTr("Нова підтека")
         onTriggered: menu.actions.newFolder(menu.folder)
     }
-    MenuItem {
+    AppMenuItem {
         text: qsTr("Нова станція…")
         onTriggered: menu.actions.newStation(menu.folder)
     }
-    MenuItem {
+    AppMenuItem {
         text: qsTr("Відкрити URL…")
         onTriggered: menu.actions.openURL()
     }
     MenuSeparator {}
-    MenuItem {
+    AppMenuItem {
         text: qsTr("Імпортувати плейлист…")
         onTriggered: menu.actions.importPlaylists()
     }
     MenuSeparator {}
-    MenuItem {
+    AppMenuItem {
         text: qsTr("Експортувати в M3U…")
         onTriggered: menu.actions.exportFolder(menu.folder)
     }
     MenuSeparator {}
-    MenuItem {
+    AppMenuItem {
         objectName: "deleteFolderItem"
         text: qsTr("Видалити теку")
         ToolTip.visible: hovered

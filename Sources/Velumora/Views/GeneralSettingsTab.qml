@@ -88,24 +88,22 @@ ColumnLayout {
                 textFormat: Text.PlainText
                 color: Theme.primary
             }
-            Button {
+            AppButton {
                 objectName: "siteLink"
                 flat: true
                 text: about.siteName
                 palette.buttonText: Theme.accent
                 Accessible.role: Accessible.Link
                 Accessible.name: text
-                Accessible.onPressAction: clicked()
                 onClicked: Qt.openUrlExternally(about.siteLink)
             }
-            Button {
+            AppButton {
                 objectName: "appPageLink"
                 flat: true
                 text: qsTr("Сторінка програми")
                 palette.buttonText: Theme.accent
                 Accessible.role: Accessible.Link
                 Accessible.name: text
-                Accessible.onPressAction: clicked()
                 onClicked: Qt.openUrlExternally(about.appPageLink)
             }
         }

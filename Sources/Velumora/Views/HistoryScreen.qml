@@ -88,7 +88,7 @@ Item {
                         onTextChanged: historyRowsModel.filter = text
                         Keys.onEscapePressed: text = ""
                     }
-                    Button {
+                    AppButton {
                         objectName: "clearHistoryButton"
                         anchors.verticalCenter: parent.verticalCenter
                         enabled: historyRowsModel.total > 0
@@ -97,7 +97,6 @@ Item {
                         icon.width: 14
                         icon.height: 14
                         Accessible.name: text
-                        Accessible.onPressAction: clicked()
                         onClicked: clearDialog.open()
                     }
                 }

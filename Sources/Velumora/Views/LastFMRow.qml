@@ -47,11 +47,10 @@ ColumnLayout {
                 color: Theme.secondary
             }
         }
-        Button {
+        AppButton {
             objectName: "lastfmConnect"
             text: qsTr("Підключити…")
             Accessible.role: Accessible.Button
-            Accessible.onPressAction: clicked()
             Accessible.name: text
             onClicked: lastfm.connect()
         }
@@ -84,11 +83,10 @@ ColumnLayout {
             wrapMode: Text.WordWrap
             color: Theme.primary
         }
-        Button {
+        AppButton {
             objectName: "lastfmCancel"
             text: qsTr("Скасувати")
             Accessible.role: Accessible.Button
-            Accessible.onPressAction: clicked()
             Accessible.name: text
             onClicked: lastfm.cancelConnect()
         }
@@ -111,11 +109,10 @@ ColumnLayout {
             elide: Text.ElideRight
             color: Theme.primary
         }
-        Button {
+        AppButton {
             objectName: "lastfmDisconnect"
             text: qsTr("Відключити")
             Accessible.role: Accessible.Button
-            Accessible.onPressAction: clicked()
             Accessible.name: text
             onClicked: lastfm.disconnect()
         }

@@ -11,23 +11,23 @@ Menu {
     // The folder's UUID text; "" for the top level.
     property string folder
 
-    MenuItem {
+    AppMenuItem {
         objectName: "newFolderItem"
         text: menu.folder.length > 0 ? qsTr("Нова підтека") : qsTr("Нова тека")
         onTriggered: menu.actions.newFolder(menu.folder)
     }
-    MenuItem {
+    AppMenuItem {
         objectName: "newStationItem"
         text: qsTr("Нова станція…")
         onTriggered: menu.actions.newStation(menu.folder)
     }
-    MenuItem {
+    AppMenuItem {
         objectName: "openURLItem"
         text: qsTr("Відкрити URL…")
         onTriggered: menu.actions.openURL()
     }
     MenuSeparator {}
-    MenuItem {
+    AppMenuItem {
         text: qsTr("Імпортувати плейлист…")
         onTriggered: menu.actions.importPlaylists()
     }

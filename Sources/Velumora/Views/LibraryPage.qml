@@ -64,21 +64,21 @@ Item {
                 RowLayout {
                     Layout.alignment: Qt.AlignBottom
                     spacing: 8
-                    Button {
+                    AppButton {
                         objectName: "newFolderButton"
                         text: page.isFavorites ? qsTr("Нова тека") : qsTr("Нова підтека")
                         icon.source: "image://symbol/folder.badge.plus"
                         icon.color: palette.buttonText
                         onClicked: pageActions.newFolder(page.folder)
                     }
-                    Button {
+                    AppButton {
                         objectName: "newStationButton"
                         text: qsTr("Нова станція…")
                         icon.source: "image://symbol/plus"
                         icon.color: palette.buttonText
                         onClicked: pageActions.newStation(page.folder)
                     }
-                    Button {
+                    AppButton {
                         objectName: "importButton"
                         visible: page.isFavorites
                         text: qsTr("Імпортувати…")

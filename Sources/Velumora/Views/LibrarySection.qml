@@ -55,6 +55,8 @@ Item {
             spacing: 6
             Accessible.role: Accessible.Heading
             Accessible.name: section.title
+            // The top level has no title: no empty heading is read out.
+            Accessible.ignored: !visible
             SymbolIcon {
                 anchors.verticalCenter: parent.verticalCenter
                 name: "folder"

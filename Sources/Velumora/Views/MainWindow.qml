@@ -92,6 +92,10 @@ ApplicationWindow {
                     anchors.bottomMargin: 10
                     model: window.model
                 }
+                Connections {
+                    target: strip.search
+                    function onResultsWanted() { detail.focusScreen() }
+                }
                 // The player bar lies over the pane's bottom edge, centred, at most 860 wide.
                 Item {
                     objectName: "playerBarSlot"

@@ -148,7 +148,7 @@ Window {
                 }
                 Menu {
                     id: textMenu
-                    MenuItem { text: qsTr("Скопіювати назву треку"); onTriggered: root.model.copyTrack() }
+                    AppMenuItem { text: qsTr("Скопіювати назву треку"); onTriggered: root.model.copyTrack() }
                 }
             }
             RecognizeButton {

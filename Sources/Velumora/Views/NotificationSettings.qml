@@ -41,13 +41,12 @@ SettingsSection {
             font.pixelSize: Typography.caption
             color: Theme.orange
         }
-        Button {
+        AppButton {
             objectName: "warningOpenSettings"
             visible: notifications.canOpenSystemSettings
             text: qsTr("Відкрити параметри")
             font.pixelSize: Typography.caption
             Accessible.role: Accessible.Button
-            Accessible.onPressAction: clicked()
             Accessible.name: text
             onClicked: notifications.openSystemSettings()
         }

@@ -116,7 +116,7 @@ Item {
                 }
                 Menu {
                     id: subtitleMenu
-                    MenuItem {
+                    AppMenuItem {
                         objectName: "heroCopyItem"
                         text: qsTr("Скопіювати назву треку")
                         onTriggered: heroState.copyTrack()

@@ -35,13 +35,12 @@ ColumnLayout {
             detail: qsTr("Назва нового треку з кнопкою «Зберегти цю пісню» та повідомлення про записи за розкладом.")
             stateText: notifications.stateText
             tone: notifications.tone
-            Button {
+            AppButton {
                 objectName: "notificationAction"
                 visible: notifications.action !== NotificationSettingsModel.NoAction
                 highlighted: notifications.action === NotificationSettingsModel.Ask
                 text: notifications.action === NotificationSettingsModel.Ask ? qsTr("Дозволити") : qsTr("Відкрити параметри")
                 Accessible.role: Accessible.Button
-                Accessible.onPressAction: clicked()
                 Accessible.name: text
                 onClicked: notifications.action === NotificationSettingsModel.Ask ? notifications.request() : notifications.openSystemSettings()
             }

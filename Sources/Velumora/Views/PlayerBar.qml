@@ -123,7 +123,7 @@ Item {
                 ToolTip.delay: 600
                 Menu {
                     id: linesMenu
-                    MenuItem { text: qsTr("Скопіювати назву треку"); onTriggered: root.model.copyTrack() }
+                    AppMenuItem { text: qsTr("Скопіювати назву треку"); onTriggered: root.model.copyTrack() }
                 }
             }
 
@@ -136,8 +136,10 @@ Item {
                     objectName: "favoriteButton"
                     symbol: now.isFavorite ? "star.fill" : "star"
                     tint: now.isFavorite ? "#ffcc00" : "transparent"
-                    help: qsTr("Улюблені")
+                    help: now.isFavorite ? qsTr("Прибрати з улюблених") : qsTr("Додати в улюблені")
                     enabled: now.hasStation
+                    Accessible.checkable: true
+                    Accessible.checked: now.isFavorite
                     onClicked: now.toggleFavorite()
                 }
                 AbstractButton {
@@ -194,7 +196,7 @@ Item {
                     }
                     Menu {
                         id: recordMenu
-                        MenuItem {
+                        AppMenuItem {
                             objectName: "saveSongItem"
                             text: qsTr("Зберегти цю пісню")
                             Accessible.role: Accessible.MenuItem

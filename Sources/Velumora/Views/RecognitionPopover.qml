@@ -92,21 +92,21 @@ ColumnLayout {
     RowLayout {
         visible: root.shown === "found"
         spacing: 6
-        Button {
+        AppButton {
             objectName: "appleMusicLink"
             text: "Apple Music"
             font: Typography.calloutFont
             Accessible.name: text
             onClicked: root.recognition.openAppleMusic()
         }
-        Button {
+        AppButton {
             objectName: "spotifyLink"
             text: "Spotify"
             font: Typography.calloutFont
             Accessible.name: text
             onClicked: root.recognition.openSpotify()
         }
-        Button {
+        AppButton {
             objectName: "youTubeLink"
             text: "YouTube"
             font: Typography.calloutFont
@@ -171,7 +171,7 @@ ColumnLayout {
                 Layout.fillWidth: true
                 onAccepted: save.clicked()
             }
-            Button {
+            AppButton {
                 id: save
                 objectName: "saveToken"
                 text: qsTr("Зберегти")
@@ -276,7 +276,7 @@ ColumnLayout {
         }
     }
 
-    Button {
+    AppButton {
         objectName: "retryRecognition"
         visible: root.shown === "none" || root.shown === "failed" || root.shown === "notFound" || root.shown === "noSound"
         text: qsTr("Спробувати ще")

@@ -134,7 +134,9 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 implicitWidth: 24
                 implicitHeight: 24
-                opacity: hover.hovered ? 1 : 0
+                // Also shown while it has the keys' focus, so that it is reached without a pointer.
+                opacity: hover.hovered || activeFocus ? 1 : 0
+                focusPolicy: Qt.StrongFocus
                 Accessible.role: Accessible.Button
                 Accessible.name: qsTr("Показати в теці")
                 Accessible.onPressAction: clicked()

@@ -43,18 +43,16 @@ ColumnLayout {
         RowLayout {
             Layout.fillWidth: true
             Item { Layout.fillWidth: true }
-            Button {
+            AppButton {
                 objectName: "showRecordingFolder"
                 text: qsTr("Показати в теці")
                 Accessible.name: text
-                Accessible.onPressAction: clicked()
                 onClicked: settings.showFolder()
             }
-            Button {
+            AppButton {
                 objectName: "changeRecordingFolder"
                 text: qsTr("Змінити…")
                 Accessible.name: text
-                Accessible.onPressAction: clicked()
                 onClicked: settings.chooseFolder()
             }
         }

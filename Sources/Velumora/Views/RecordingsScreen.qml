@@ -80,24 +80,22 @@ Item {
                     anchors.right: parent.right
                     anchors.bottom: parent.bottom
                     spacing: 8
-                    Button {
+                    AppButton {
                         objectName: "openFolderButton"
                         text: qsTr("Відкрити теку")
                         icon.source: "image://symbol/folder?color=" + String(Theme.primary).substring(1)
                         icon.width: 14
                         icon.height: 14
                         Accessible.name: text
-                        Accessible.onPressAction: clicked()
                         onClicked: filesModel.openFolder()
                     }
-                    Button {
+                    AppButton {
                         objectName: "newScheduleButton"
                         text: qsTr("Запис за розкладом…")
                         icon.source: "image://symbol/calendar.badge.plus?color=" + String(Theme.primary).substring(1)
                         icon.width: 14
                         icon.height: 14
                         Accessible.name: text
-                        Accessible.onPressAction: clicked()
                         onClicked: filesModel.newSchedule()
                     }
                 }
@@ -201,18 +199,18 @@ Item {
         id: fileMenu
         objectName: "recordingMenu"
         property string recordingID
-        MenuItem {
+        AppMenuItem {
             objectName: "openRecordingItem"
             text: qsTr("Відкрити")
             onTriggered: filesModel.open(fileMenu.recordingID)
         }
-        MenuItem {
+        AppMenuItem {
             objectName: "revealRecordingItem"
             text: qsTr("Показати в теці")
             onTriggered: filesModel.reveal(fileMenu.recordingID)
         }
         MenuSeparator {}
-        MenuItem {
+        AppMenuItem {
             objectName: "trashRecordingItem"
             text: qsTr("Перемістити в Кошик")
             onTriggered: filesModel.moveToTrash(fileMenu.recordingID)
@@ -223,12 +221,12 @@ Item {
         id: scheduleMenu
         objectName: "scheduleMenu"
         property string entryID
-        MenuItem {
+        AppMenuItem {
             objectName: "editScheduleItem"
             text: qsTr("Редагувати…")
             onTriggered: scheduleModel.edit(scheduleMenu.entryID)
         }
-        MenuItem {
+        AppMenuItem {
             objectName: "removeScheduleItem"
             text: qsTr("Видалити")
             onTriggered: scheduleModel.remove(scheduleMenu.entryID)

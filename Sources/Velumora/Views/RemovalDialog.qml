@@ -36,7 +36,7 @@ Dialog {
     // Qt 6.4's qmllint does not see the button roles, which the box takes from its extension
     // namespace; they resolve when the dialog is made (the views' tests fail on any QML warning).
     footer: DialogButtonBox {
-        Button {
+        AppButton {
             objectName: "removeButton"
             text: qsTr("Видалити")
             // qmllint disable
@@ -47,7 +47,7 @@ Dialog {
                 root.close()
             }
         }
-        Button {
+        AppButton {
             objectName: "cancelRemovalButton"
             text: qsTr("Скасувати")
             // qmllint disable

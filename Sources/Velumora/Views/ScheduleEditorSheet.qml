@@ -158,20 +158,18 @@ Item {
                 font.pixelSize: Typography.body
                 color: Theme.primary
             }
-            ToolButton {
+            AppToolButton {
                 objectName: "shorterButton"
                 text: "−"
                 enabled: editorModel.minutes > 15
                 Accessible.name: qsTr("Коротше")
-                Accessible.onPressAction: clicked()
                 onClicked: editorModel.step(-1)
             }
-            ToolButton {
+            AppToolButton {
                 objectName: "longerButton"
                 text: "+"
                 enabled: editorModel.minutes < 720
                 Accessible.name: qsTr("Довше")
-                Accessible.onPressAction: clicked()
                 onClicked: editorModel.step(1)
             }
         }
@@ -189,29 +187,26 @@ Item {
         RowLayout {
             Layout.fillWidth: true
             spacing: 10
-            Button {
+            AppButton {
                 objectName: "deleteScheduleButton"
                 visible: !editorModel.isNew
                 text: qsTr("Видалити")
                 Accessible.name: text
-                Accessible.onPressAction: clicked()
                 onClicked: editorModel.remove()
             }
             Item { Layout.fillWidth: true }
-            Button {
+            AppButton {
                 objectName: "cancelScheduleButton"
                 text: qsTr("Скасувати")
                 Accessible.name: text
-                Accessible.onPressAction: clicked()
                 onClicked: editorModel.cancel()
             }
-            Button {
+            AppButton {
                 objectName: "saveScheduleButton"
                 text: qsTr("Зберегти")
                 highlighted: true
                 enabled: editorModel.canSave
                 Accessible.name: text
-                Accessible.onPressAction: clicked()
                 onClicked: editorModel.save()
             }
         }

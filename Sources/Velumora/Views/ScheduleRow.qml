@@ -105,7 +105,7 @@ Item {
                     Accessible.ignored: true
                 }
             }
-            Switch {
+            AppSwitch {
                 id: toggle
                 objectName: "scheduleSwitch"
                 anchors.verticalCenter: parent.verticalCenter

@@ -7,6 +7,8 @@ Rectangle {
     id: root
     required property AppModel model
     readonly property alias input: field
+    // Return, Enter or Down in the field: the keys move on into what it found.
+    signal resultsWanted()
 
     function focusField() {
         field.forceActiveFocus()
@@ -46,6 +48,9 @@ Rectangle {
             topPadding: 0
             bottomPadding: 0
             Keys.onEscapePressed: root.model.navigation.searchText = ""
+            Keys.onReturnPressed: root.resultsWanted()
+            Keys.onEnterPressed: root.resultsWanted()
+            Keys.onDownPressed: root.resultsWanted()
         }
         AbstractButton {
             id: clear

@@ -31,7 +31,7 @@ Item {
         color: Theme.primary
         Accessible.ignored: true
     }
-    Switch {
+    AppSwitch {
         id: toggle
         objectName: root.objectName.length > 0 ? root.objectName + "Control" : ""
         anchors.right: parent.right

@@ -192,7 +192,7 @@ Window {
         width: window.width
         Repeater {
             model: SettingsTabs.count
-            delegate: TabButton {
+            delegate: AppTabButton {
                 required property int index
                 objectName: "tab-" + SettingsTabs.key(index)
                 text: SettingsTabs.titles[index] ?? ""
@@ -203,7 +203,6 @@ Window {
                 display: AbstractButton.TextUnderIcon
                 Accessible.role: Accessible.PageTab
                 Accessible.name: text
-                Accessible.onPressAction: bar.setCurrentIndex(index)
             }
         }
     }

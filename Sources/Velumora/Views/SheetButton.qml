@@ -1,11 +1,9 @@
 import QtQuick
-import QtQuick.Controls
 
 // A text button of a sheet's bottom row, named by its text for assistive technology, which can
 // press it.
-Button {
+AppButton {
     id: root
     Accessible.role: Accessible.Button
     Accessible.name: text
-    Accessible.onPressAction: if (root.enabled) root.clicked()
 }

@@ -16,7 +16,7 @@ Item {
         anchors.fill: parent
         title: root.title
     }
-    Button {
+    AppButton {
         objectName: "sheetDone"
         anchors.right: parent.right
         anchors.bottom: parent.bottom
@@ -24,7 +24,6 @@ Item {
         text: qsTr("Закрити")
         Accessible.role: Accessible.Button
         Accessible.name: text
-        Accessible.onPressAction: clicked()
         onClicked: root.dismissed()
     }
 }

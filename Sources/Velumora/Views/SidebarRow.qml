@@ -17,11 +17,20 @@ Item {
     Accessible.name: title
     Accessible.selected: isSelected
     Accessible.onPressAction: root.clicked()
+    activeFocusOnTab: true
+    Keys.onReturnPressed: root.clicked()
+    Keys.onEnterPressed: root.clicked()
+    Keys.onSpacePressed: root.clicked()
 
     SidebarHighlight {
         anchors.fill: parent
         isSelected: root.isSelected
         hovering: mouse.containsMouse
+    }
+    FocusRing {
+        anchors.margins: 0
+        radius: 6
+        shown: root.activeFocus
     }
     Row {
         anchors.fill: parent

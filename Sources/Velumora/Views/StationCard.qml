@@ -27,6 +27,12 @@ Item {
     Accessible.name: card.station.name
     Accessible.description: cardState.playHelp
     Accessible.onPressAction: cardState.pressPlay()
+    // Beside play, the star's action: the star itself shows only under the pointer.
+    Accessible.onToggleAction: cardState.toggleFavorite()
+    activeFocusOnTab: true
+    Keys.onReturnPressed: cardState.pressPlay()
+    Keys.onEnterPressed: cardState.pressPlay()
+    Keys.onSpacePressed: cardState.pressPlay()
 
     StationCardState {
         id: cardState
@@ -93,6 +99,11 @@ Item {
             StationArtwork {
                 station: card.station
                 size: card.size
+            }
+
+            FocusRing {
+                radius: 12
+                shown: card.activeFocus
             }
 
             // The level bars of the current station.

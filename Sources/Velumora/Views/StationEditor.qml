@@ -159,7 +159,7 @@ FocusScope {
                             }
                         }
                     }
-                    Button {
+                    AppButton {
                         objectName: "editorAddMirror"
                         flat: true
                         text: qsTr("Додати дзеркало")
@@ -168,7 +168,6 @@ FocusScope {
                         icon.height: 12
                         Accessible.role: Accessible.Button
                         Accessible.name: text
-                        Accessible.onPressAction: clicked()
                         onClicked: editor.addMirror()
                     }
                 }

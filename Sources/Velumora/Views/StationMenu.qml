@@ -34,7 +34,7 @@ Menu {
     }
 
     // A hidden item takes no room and no focus: the keys pass over it.
-    component Shown: MenuItem {
+    component Shown: AppMenuItem {
         height: visible ? implicitHeight : 0
         enabled: visible
     }
@@ -93,7 +93,7 @@ Menu {
         objectName: "folderMenu"
         title: items.folderMenuTitle
 
-        MenuItem {
+        AppMenuItem {
             objectName: "topLevelItem"
             visible: items.inLibrary
             height: visible ? implicitHeight : 0
@@ -106,7 +106,7 @@ Menu {
         }
         Instantiator {
             model: items.folders
-            delegate: MenuItem {
+            delegate: AppMenuItem {
                 required property var modelData
                 objectName: "folderItem-" + modelData.id
                 text: modelData.title

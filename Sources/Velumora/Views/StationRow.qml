@@ -33,6 +33,10 @@ Item {
     Accessible.name: station ? station.name : ""
     Accessible.description: tip.text
     Accessible.onPressAction: root.play()
+    activeFocusOnTab: true
+    Keys.onReturnPressed: root.play()
+    Keys.onEnterPressed: root.play()
+    Keys.onSpacePressed: root.play()
 
     function play() {
         if (root.station)
@@ -46,6 +50,11 @@ Item {
         anchors.fill: parent
         isSelected: false
         hovering: hover.hovered
+    }
+    FocusRing {
+        anchors.margins: 0
+        radius: 6
+        shown: root.activeFocus
     }
     Row {
         anchors.fill: parent

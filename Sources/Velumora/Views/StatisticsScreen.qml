@@ -60,7 +60,7 @@ Item {
                     Accessible.name: qsTr("Період")
                     Repeater {
                         model: stats.periodTitles
-                        TabButton {
+                        AppTabButton {
                             required property string modelData
                             required property int index
                             objectName: "period-" + index
@@ -217,7 +217,7 @@ Item {
                 visible: !stats.isEmpty
                 width: parent.width
                 height: resetButton.implicitHeight
-                Button {
+                AppButton {
                     id: resetButton
                     objectName: "resetStatisticsButton"
                     anchors.right: parent.right

@@ -21,6 +21,7 @@ AbstractButton {
     background: Rectangle {
         radius: 6
         color: Theme.level(root.hovered && root.enabled ? 0.08 : 0)
+        FocusRing { shown: root.visualFocus }
     }
     contentItem: Item {
         SymbolIcon {

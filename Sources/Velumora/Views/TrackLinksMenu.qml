@@ -14,11 +14,10 @@ Menu {
     // The context menu of the row: the row's own items after the links.
     property bool withRowItems: false
 
-    component Shown: MenuItem {
+    component Shown: AppMenuItem {
         height: visible ? implicitHeight : 0
         Accessible.role: Accessible.MenuItem
         Accessible.name: text
-        Accessible.onPressAction: clicked()
     }
 
     Shown {

@@ -142,7 +142,7 @@ Item {
                     id: countryPicker
                     objectName: "countryPicker"
                     // Names from the directory: plain text in the list too.
-                    delegate: ItemDelegate {
+                    delegate: AppItemDelegate {
                         id: countryPickerEntry
                         required property string label
                         required property int index
@@ -175,7 +175,7 @@ Item {
                     id: genrePicker
                     objectName: "genrePicker"
                     // Names from the directory: plain text in the list too.
-                    delegate: ItemDelegate {
+                    delegate: AppItemDelegate {
                         id: genrePickerEntry
                         required property string label
                         required property int index
@@ -273,7 +273,7 @@ Item {
                         font: Typography.calloutFont
                         color: Theme.secondary
                     }
-                    Button {
+                    AppButton {
                         objectName: "worldRetry"
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: qsTr("Спробувати ще раз")
@@ -313,7 +313,7 @@ Item {
             Item {
                 width: parent.width
                 height: more.visible ? more.height + 18 : 0
-                Button {
+                AppButton {
                     id: more
                     objectName: "worldLoadMore"
                     anchors.horizontalCenter: parent.horizontalCenter

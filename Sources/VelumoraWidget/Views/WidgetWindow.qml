@@ -50,21 +50,21 @@ Window {
     Menu {
         id: menu
         objectName: "widgetMenu"
-        MenuItem {
+        AppMenuItem {
             objectName: "size-small"
             text: qsTr("Малий")
             checkable: true
             checked: window.placement.size === "small"
             onTriggered: window.placement.size = "small"
         }
-        MenuItem {
+        AppMenuItem {
             objectName: "size-medium"
             text: qsTr("Середній")
             checkable: true
             checked: window.placement.size === "medium"
             onTriggered: window.placement.size = "medium"
         }
-        MenuItem {
+        AppMenuItem {
             objectName: "size-large"
             text: qsTr("Великий")
             checkable: true
@@ -72,14 +72,14 @@ Window {
             onTriggered: window.placement.size = "large"
         }
         MenuSeparator { }
-        MenuItem {
+        AppMenuItem {
             objectName: "autostart"
             text: qsTr("Запускати разом із системою")
             checkable: true
             checked: window.autostart.enabled
             onTriggered: window.autostart.enabled = checked
         }
-        MenuItem {
+        AppMenuItem {
             objectName: "quitWidget"
             text: qsTr("Закрити віджет")
             onTriggered: Qt.quit()

@@ -12,8 +12,8 @@
 #include "Support/TrayWatcher.h"
 #include "Support/XvfbDisplay.h"
 #include "Velumora/App/VelumoraApp.h"
-#include "VelumoraCore/Recording/RecordedTrack.h"
 #include "VelumoraCore/Recording/ScheduledRecording.h"
+#include "VelumoraCore/Recording/RecordedTrack.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -22,14 +22,16 @@
 #include <QDBusVariant>
 #include <QDir>
 #include <QFile>
-#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonArray>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <iostream>
+#include <optional>
 
 #include <memory>
 
@@ -56,6 +58,19 @@ bool holds(const QList<AccessibilityBus::Node> &nodes, const Control &control)
                        [&](const AccessibilityBus::Node &node) { return node.name == control.name && node.role == control.role; });
 }
 
+// What a screen reader's user can press: a node with these roles, or with the press or toggle action.
+const QStringList pressableRoles{QStringLiteral("push button"), QStringLiteral("toggle button"), QStringLiteral("check box"),
+                                 QStringLiteral("radio button"), QStringLiteral("menu item"), QStringLiteral("check menu item"),
+                                 QStringLiteral("radio menu item"), QStringLiteral("page tab"), QStringLiteral("button menu"),
+                                 QStringLiteral("combo box"), QStringLiteral("link"), QStringLiteral("list item")};
+
+std::optional<AccessibilityBus::Node> find(const QList<AccessibilityBus::Node> &nodes, const Control &control)
+{
+    const auto found = std::find_if(nodes.begin(), nodes.end(),
+                                    [&](const AccessibilityBus::Node &node) { return node.name == control.name && node.role == control.role; });
+    return found == nodes.end() ? std::nullopt : std::optional(*found);
+}
+
 // Whatever can be used carries a name; decoration is left out, so no element is nameless.
 void expectAllNamed(const QList<AccessibilityBus::Node> &nodes)
 {
@@ -65,6 +80,18 @@ void expectAllNamed(const QList<AccessibilityBus::Node> &nodes)
             EXPECT_FALSE(node.name.trimmed().isEmpty()) << "a nameless " << node.role.toStdString() << " at depth " << node.depth;
         }
     }
+}
+
+// Presses keys as a keyboard does (XTest) into the window that has the focus; xdotool's words
+// ("Tab", "Return", "ctrl+f", "type", text).
+bool xdotool(const QStringList &arguments)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), arguments);
+    const bool done = tool.waitForFinished(10000 * slowdown) && tool.exitCode() == 0;
+    if (!done)
+        std::cout << "xdotool " << arguments.join(QLatin1Char(' ')).toStdString() << ": " << tool.readAllStandardError().toStdString() << '\n';
+    return done;
 }
 
 // The id of the entry with that label in a tray menu's layout (dbusmenu's (ia{sv}av)), or -1.
@@ -129,6 +156,38 @@ protected:
             },
             20000 * slowdown);
         return nodes;
+    }
+
+    // Starts the program and waits until its main window is on the bus.
+    bool startShowingTheMainWindow(PeerProcess &program)
+    {
+        PeerProcess::Options options;
+        options.environment = environment;
+        if (!program.start(QStringLiteral(VELUMORA_BINARY_DIR "/velumora"), {}, options))
+            return false;
+        const Control search{QStringLiteral("Пошук"), QStringLiteral("text")};
+        return holds(programTree(program, {search}), search);
+    }
+
+    // Every node that can be pressed is named.
+    void expectPressablesNamed(const QList<AccessibilityBus::Node> &nodes, const QString &where)
+    {
+        for (const AccessibilityBus::Node &node : nodes) {
+            if (!node.name.trimmed().isEmpty())
+                continue;
+            const QStringList actions = a11y.actions(node);
+            EXPECT_TRUE(!actions.contains(QStringLiteral("Press")) && !actions.contains(QStringLiteral("Toggle")) && !pressableRoles.contains(node.role))
+                << where.toStdString() << ": a nameless " << node.role.toStdString() << " with the actions «"
+                << actions.join(QStringLiteral(", ")).toStdString() << "» at depth " << node.depth;
+        }
+    }
+
+    // Presses the control through the bus, once the program shows it; false when it never did
+    // or the press was refused.
+    bool press(PeerProcess &program, const Control &control)
+    {
+        const std::optional<AccessibilityBus::Node> node = find(programTree(program, {control}), control);
+        return node && a11y.act(*node, QStringLiteral("Press"));
     }
 
     QTemporaryDir home;
@@ -275,6 +334,195 @@ TEST_F(ProgramAccessibility, TheTrayPanelAndTheEventLogAreReachableByName)
     program.stop();
 }
 
+TEST_F(ProgramAccessibility, EveryScreenNamesWhatCanBePressedAndAPressDoesWhatAClickDoes)
+{
+    const StationCatalog catalog = VelumoraApp::builtInCatalog();
+    ASSERT_FALSE(catalog.featured().isEmpty());
+    PeerProcess program(QStringLiteral("velumora"));
+    ASSERT_TRUE(startShowingTheMainWindow(program)) << program.describe().toStdString();
+    const QString libraryFile = home.filePath(QStringLiteral("data/Velumora/Library.json"));
+    const auto library = [&] {
+        QFile file(libraryFile);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+
+    // Each screen, chosen by its sidebar row as a screen reader's user presses it, shows what
+    // marks it; nothing on it that can be pressed is nameless.
+    struct Screen {
+        QString row;
+        Control shown;
+    };
+    const QList<Screen> screens{
+        {QStringLiteral("Головна"), {QStringLiteral("Мої станції"), QStringLiteral("list")}},
+        {QStringLiteral("Улюблені"), {QStringLiteral("Улюблені, "), QStringLiteral("heading")}},
+        {QStringLiteral("Історія"), {QStringLiteral("Шукати в історії"), QStringLiteral("text")}},
+        {QStringLiteral("Статистика"), {QStringLiteral("Тиждень"), QStringLiteral("page tab")}},
+        {QStringLiteral("Записи"), {QStringLiteral("Записи, "), QStringLiteral("heading")}},
+        {QStringLiteral("Україна"), {QStringLiteral("Україна, "), QStringLiteral("heading")}},
+        {QStringLiteral("Жанри"), {QStringLiteral("Жанри, "), QStringLiteral("heading")}},
+        {QStringLiteral("Країни"), {QStringLiteral("Країни, "), QStringLiteral("heading")}},
+        {QStringLiteral("Увесь світ"), {QStringLiteral("Країна"), QStringLiteral("combo box")}},
+    };
+    for (const Screen &screen : screens) {
+        ASSERT_TRUE(press(program, {screen.row, QStringLiteral("push button")})) << "no sidebar row «" << screen.row.toStdString() << "»";
+        // A heading's name goes on with the screen's subtitle.
+        QList<AccessibilityBus::Node> nodes;
+        const bool marked = PeerTools::waitFor(
+            [&] {
+                nodes = programTree(program, {});
+                return std::any_of(nodes.begin(), nodes.end(), [&](const AccessibilityBus::Node &node) {
+                    return node.role == screen.shown.role && node.name.startsWith(screen.shown.name);
+                });
+            },
+            20000 * slowdown);
+        EXPECT_TRUE(marked) << "«" << screen.row.toStdString() << "» shows no " << screen.shown.role.toStdString() << " «"
+                                                << screen.shown.name.toStdString() << "»\n" << shown(nodes).left(20000).toStdString();
+        expectPressablesNamed(nodes, screen.row);
+    }
+
+    // A tab: the statistics' period changes.
+    ASSERT_TRUE(press(program, {QStringLiteral("Статистика"), QStringLiteral("push button")}));
+    const Control month{QStringLiteral("Місяць"), QStringLiteral("page tab")};
+    ASSERT_TRUE(press(program, month));
+    EXPECT_TRUE(PeerTools::waitFor(
+        [&] {
+            const auto tab = find(programTree(program, {month}), month);
+            return tab && a11y.is(*tab, AccessibilityBus::State::checked);
+        },
+        10000 * slowdown))
+        << "the period is not the month";
+
+    // A menu button and a menu item: the library gains a folder.
+    const QString before = library();
+    ASSERT_TRUE(press(program, {QStringLiteral("Додати"), QStringLiteral("button menu")}));
+    ASSERT_TRUE(press(program, {QStringLiteral("Нова тека"), QStringLiteral("menu item")})) << shown(programTree(program, {})).left(20000).toStdString();
+    EXPECT_TRUE(PeerTools::waitFor([&] { return library().count(QStringLiteral("\"folder\"")) > before.count(QStringLiteral("\"folder\"")); }, 10000 * slowdown))
+        << "no new folder in Library.json:\n" << library().toStdString();
+
+    // Before any station plays, the player bar's star is not checked.
+    const Control star{QStringLiteral("Додати в улюблені"), QStringLiteral("push button")};
+    const auto idleStar = find(programTree(program, {star}), star);
+    ASSERT_TRUE(idleStar) << "no player bar star:\n" << shown(programTree(program, {})).right(3000).toStdString();
+    EXPECT_FALSE(a11y.is(*idleStar, AccessibilityBus::State::checked));
+
+    // A row: its station plays.
+    ASSERT_TRUE(press(program, {catalog.featured().first().name, QStringLiteral("push button")}));
+    EXPECT_TRUE(program.waitForOutput("Station: " + catalog.featured().first().name.toUtf8(), 10000 * slowdown)) << program.describe().toStdString();
+
+    // A toggle: the player bar's star takes the playing station into the favourites and says so.
+    // (Qt 6.4's controls take back their own role once accessibility is on: a push button that
+    // is checked.)
+    const QString unstarred = library();
+    ASSERT_TRUE(press(program, star)) << shown(programTree(program, {})).left(20000).toStdString();
+    const Control unstar{QStringLiteral("Прибрати з улюблених"), QStringLiteral("push button")};
+    const auto starred = find(programTree(program, {unstar}), unstar);
+    ASSERT_TRUE(starred) << "the star does not say the station is a favourite";
+    EXPECT_TRUE(a11y.is(*starred, AccessibilityBus::State::checked));
+    EXPECT_TRUE(PeerTools::waitFor([&] { return library() != unstarred; }, 10000 * slowdown)) << "Library.json did not change";
+
+    if (HasFailure())
+        std::cout << shown(programTree(program, {})).left(20000).toStdString() << '\n';
+    program.stop();
+}
+
+// A listener who uses the keyboard alone chooses a station from the sidebar, from a card and
+// from the search's results: Tab moves through the rows and cards, Return in the search field
+// moves into its results, Return plays what has the focus.
+TEST_F(ProgramAccessibility, TheKeysAloneChooseAStationFromTheSidebarACardAndTheSearch)
+{
+    VELUMORA_SKIP_WITHOUT(QStringList{QStringLiteral("xdotool")});
+    const StationCatalog catalog = VelumoraApp::builtInCatalog();
+    ASSERT_GE(catalog.featured().size(), 2);
+    PeerProcess program(QStringLiteral("velumora"));
+    ASSERT_TRUE(startShowingTheMainWindow(program)) << program.describe().toStdString();
+    // The window takes the keyboard, as a desktop gives it to the window in front.
+    ASSERT_TRUE(xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), QStringLiteral("^Velumora$"),
+                         QStringLiteral("windowfocus"), QStringLiteral("--sync")}));
+
+    // Tab, from the search field on, until the node has the focus; false when it never does.
+    const auto tabTo = [&](const AccessibilityBus::Node &node) {
+        for (int k = 0; k < 80; ++k) {
+            if (a11y.is(node, AccessibilityBus::State::focused))
+                return true;
+            if (!xdotool({QStringLiteral("key"), QStringLiteral("Tab")}))
+                return false;
+            PeerTools::waitFor([&] { return a11y.is(node, AccessibilityBus::State::focused); }, 300 * slowdown);
+        }
+        return false;
+    };
+    const auto fromSearch = [&] { return xdotool({QStringLiteral("key"), QStringLiteral("ctrl+f")}); };
+
+    // The sidebar: the second featured station's row.
+    const Station fromRow = catalog.featured().at(1);
+    const Control row{fromRow.name, QStringLiteral("push button")};
+    const std::optional<AccessibilityBus::Node> rowNode = find(programTree(program, {row}), row);
+    ASSERT_TRUE(rowNode);
+    ASSERT_TRUE(fromSearch());
+    ASSERT_TRUE(tabTo(*rowNode)) << "Tab never reaches the row «" << fromRow.name.toStdString() << "»";
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+    EXPECT_TRUE(program.waitForOutput("Station: " + fromRow.name.toUtf8(), 10000 * slowdown)) << program.describe().toStdString();
+
+    // The search: Return in the field moves to the first result, Return plays it.
+    // Typed as a US keyboard types it: a name in Latin letters.
+    const QList<Station> featured = catalog.featured();
+    const auto latin = std::find_if(featured.begin(), featured.end(), [](const Station &station) {
+        return std::all_of(station.name.begin(), station.name.end(), [](QChar c) { return c.unicode() < 128; });
+    });
+    ASSERT_NE(latin, featured.end());
+    const Station found = *latin;
+    ASSERT_TRUE(fromSearch());
+    ASSERT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), found.name}));
+    const Control result{found.name, QStringLiteral("push button")};
+    QList<AccessibilityBus::Node> nodes;
+    ASSERT_TRUE(PeerTools::waitFor(
+        [&] {
+            nodes = programTree(program, {});
+            return std::count_if(nodes.begin(), nodes.end(), [&](const AccessibilityBus::Node &node) {
+                       return node.name == result.name && node.role == result.role;
+                   }) >= 2;
+        },
+        20000 * slowdown))
+        << "no card «" << found.name.toStdString() << "» among the results:\n" << shown(nodes).left(20000).toStdString();
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+    // The card comes after the sidebar's row of the same station.
+    const auto card = std::find_if(nodes.rbegin(), nodes.rend(), [&](const AccessibilityBus::Node &node) {
+        return node.name == result.name && node.role == result.role;
+    });
+    EXPECT_TRUE(PeerTools::waitFor([&] { return a11y.is(*card, AccessibilityBus::State::focused); }, 10000 * slowdown))
+        << "Return in the search field left the focus there";
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+    EXPECT_TRUE(program.waitForOutput("Station: " + found.name.toUtf8(), 10000 * slowdown)) << program.describe().toStdString();
+
+    // A card of the home screen, reached with Tab, played with Space.
+    ASSERT_TRUE(fromSearch());
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+    const Control home{QStringLiteral("Головна"), QStringLiteral("push button")};
+    const std::optional<AccessibilityBus::Node> homeRow = find(programTree(program, {home}), home);
+    ASSERT_TRUE(homeRow);
+    ASSERT_TRUE(tabTo(*homeRow));
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+    const Station onHome = catalog.featured().at(1);
+    ASSERT_TRUE(PeerTools::waitFor(
+        [&] {
+            nodes = programTree(program, {});
+            return std::count_if(nodes.begin(), nodes.end(), [&](const AccessibilityBus::Node &node) {
+                       return node.name == onHome.name && node.role == QStringLiteral("push button");
+                   }) >= 2;
+        },
+        20000 * slowdown))
+        << "no card «" << onHome.name.toStdString() << "» on the home screen:\n" << shown(nodes).left(20000).toStdString();
+    const auto homeCard = std::find_if(nodes.rbegin(), nodes.rend(), [&](const AccessibilityBus::Node &node) {
+        return node.name == onHome.name && node.role == QStringLiteral("push button");
+    });
+    const QByteArray before = program.output();
+    ASSERT_TRUE(tabTo(*homeCard)) << "Tab never reaches the card «" << onHome.name.toStdString() << "»";
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("space")}));
+    EXPECT_TRUE(PeerTools::waitFor([&] { return program.output().size() > before.size() && program.output().mid(before.size()).contains("Station: " + onHome.name.toUtf8()); },
+                                   10000 * slowdown))
+        << program.describe().toStdString();
+    program.stop();
+}
+
 // The recordings screen as a screen reader reads it, with a schedule of two entries not
 // recording and one recording listed: each schedule row says its station and when it records,
 // none says it records now, and the empty state stays unread beside the listed recording.
@@ -366,3 +614,4 @@ TEST_F(ProgramAccessibility, TheRecordingsScreenSaysWhatEachRowIs)
 }
 
 } // namespace
+
