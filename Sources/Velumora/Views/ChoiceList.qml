@@ -117,7 +117,7 @@ Popup {
             event.accepted = true
         }
 
-        delegate: MenuItem {
+        delegate: AppMenuItem {
             id: entry
             required property int index
             // The choice's row: title, isSeparator, enabled, checkable, checked, symbol.
@@ -128,6 +128,8 @@ Popup {
             height: isSeparator ? 9 : implicitHeight
             // A title's "&" is no mnemonic ("R&B").
             text: isSeparator ? "" : model.title.replace(/&/g, "&&")
+            Accessible.name: isSeparator ? "" : model.title
+            Accessible.ignored: isSeparator
             enabled: !isSeparator && model.enabled
             checkable: !isSeparator && model.checkable
             checked: model.checked
