@@ -1,5 +1,6 @@
 #include "Support/XUser.h"
 
+#include "Support/PeerTools.h"
 #include "Support/Screenshot.h"
 
 #include <QProcess>
@@ -13,11 +14,18 @@ namespace {
 Expected<void, PeerError> xdotool(const QStringList &arguments)
 {
     QProcess tool;
+    tool.setProcessChannelMode(QProcess::MergedChannels);
     tool.start(QStringLiteral("xdotool"), arguments);
-    if (!tool.waitForFinished(20000))
-        return Unexpected(PeerError{QStringLiteral("xdotool %1 did not finish").arg(arguments.join(u' '))});
+    if (!tool.waitForStarted(10000))
+        return peerFailure(QStringLiteral("xdotool did not start: ") + tool.errorString());
+    // The events flow meanwhile, so that a program in this process takes the input as it comes.
+    if (!PeerTools::waitFor([&] { return tool.state() == QProcess::NotRunning; }, 30000 * PeerTools::sanitizerSlowdown)) {
+        tool.kill();
+        tool.waitForFinished();
+        return peerFailure(QStringLiteral("xdotool did not end: ") + arguments.join(u' '));
+    }
     if (tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
-        return Unexpected(PeerError{QStringLiteral("xdotool %1: %2").arg(arguments.join(u' '), QString::fromLocal8Bit(tool.readAllStandardError()))});
+        return peerFailure(QStringLiteral("xdotool %1 failed: %2").arg(arguments.join(u' '), QString::fromUtf8(tool.readAll())));
     return {};
 }
 
@@ -56,7 +64,7 @@ Expected<void, PeerError> move(QPoint point)
 
 Expected<void, PeerError> click(QPoint point, int button)
 {
-    return xdotool(at(point) << QStringLiteral("click") << QString::number(button));
+    return xdotool(at(point) << QStringLiteral("sleep") << QStringLiteral("0.1") << QStringLiteral("click") << QString::number(button));
 }
 
 Expected<void, PeerError> wheel(QPoint point, int notches)
@@ -75,14 +83,24 @@ Expected<void, PeerError> key(const QString &key)
     return keys({key});
 }
 
-Expected<void, PeerError> drag(QPoint from, QPoint to, int steps)
+Expected<void, PeerError> type(const QString &text)
 {
-    QStringList arguments = at(from) << QStringLiteral("mousedown") << QStringLiteral("1");
-    for (int step = 1; step <= steps; ++step) {
-        const QPoint next = from + (to - from) * step / steps;
-        arguments << QStringLiteral("sleep") << QStringLiteral("0.03") << at(next);
+    return xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), text});
+}
+
+Expected<void, PeerError> drag(const QList<QPoint> &path, int steps)
+{
+    if (path.size() < 2 || steps < 1)
+        return peerFailure(QStringLiteral("a drag needs two points and a step"));
+    const QString pause = QStringLiteral("sleep");
+    QStringList arguments = at(path.first()) << pause << QStringLiteral("0.2") << QStringLiteral("mousedown") << QStringLiteral("1");
+    for (qsizetype leg = 1; leg < path.size(); ++leg) {
+        const QPoint from = path.at(leg - 1);
+        const QPoint to = path.at(leg);
+        for (int step = 1; step <= steps; ++step)
+            arguments << pause << QStringLiteral("0.04") << at(from + (to - from) * step / steps);
     }
-    arguments << QStringLiteral("mouseup") << QStringLiteral("1");
+    arguments << pause << QStringLiteral("0.3") << QStringLiteral("mouseup") << QStringLiteral("1");
     return xdotool(arguments);
 }
 

@@ -4,13 +4,15 @@
 // server's XTest extension (xdotool), so the program gets it as it gets a person's, through its
 // X connection, with the pointer grabs, focus and popups that come with it. Points are on the
 // screen; onItem() finds where an item shows. The calls return once the server has the input;
-// what comes of it arrives through the event loop, so a test then waits for the effect.
+// what comes of it arrives through the event loop, which runs while xdotool sends it (a drag's
+// loop in this process takes each move as it comes), so a test then waits for the effect.
 //
 //     XUser::click(XUser::onItem(button));
 //     ASSERT_TRUE(PeerTools::waitFor([&] { return model->sheet(); }, 5000));
 
 #include "Support/PeerError.h"
 
+#include <QList>
 #include <QPoint>
 #include <QPointF>
 #include <QString>
@@ -28,13 +30,18 @@ namespace XUser {
 [[nodiscard]] QPoint onItem(QQuickItem *item, QPointF at);
 
 Expected<void, PeerError> move(QPoint point);
+// Moves there, rests a moment (as a hand does, so hover follows) and clicks.
 Expected<void, PeerError> click(QPoint point, int button = 1);
 // Turns the wheel over the point: positive notches away from the person (up), negative towards.
 Expected<void, PeerError> wheel(QPoint point, int notches);
 // Presses and releases keys in xdotool's words, in turn: "Down", "ctrl+comma", "alt+f".
 Expected<void, PeerError> keys(const QStringList &keys);
 Expected<void, PeerError> key(const QString &key);
-// Presses the button at `from`, moves to `to` in steps and lets go there.
-Expected<void, PeerError> drag(QPoint from, QPoint to, int steps = 10);
+// Types the text key by key.
+Expected<void, PeerError> type(const QString &text);
+// A left-button drag along the path: pressed at the first point, moved in `steps` even steps (a
+// pause between them, as a hand moves) through each further point, released at the last one
+// after a pause.
+Expected<void, PeerError> drag(const QList<QPoint> &path, int steps = 12);
 
 } // namespace XUser

@@ -11,7 +11,7 @@
 #include "Support/PulseServer.h"
 #include "Support/QtPrinters.h"
 #include "Support/Screenshot.h"
-#include "Support/XTestInput.h"
+#include "Support/XUser.h"
 #include "Support/XvfbDisplay.h"
 #include "Support/LibraryTrees.h"
 #include "Velumora/App/MenuCommands.h"
@@ -706,7 +706,7 @@ protected:
 
 TEST_P(ListenerDrags, TheDropLandsInTheLibraryFile)
 {
-    VELUMORA_SKIP_WITHOUT(XTestInput::programs());
+    VELUMORA_SKIP_WITHOUT(XUser::programs());
     const DragCase &drag = GetParam();
     ASSERT_NO_FATAL_FAILURE(startProgram(LibraryTrees::library(QString::fromUtf8(drag.library))));
     if (*drag.page) {
@@ -726,7 +726,7 @@ TEST_P(ListenerDrags, TheDropLandsInTheLibraryFile)
     const QPoint start = onScreen(from);
     const QPoint end = onScreen(to);
     // Off the straight line first, as a hand moves, then onto the target.
-    const auto dragged = XTestInput::drag({start, start + QPoint(30, 20), end});
+    const auto dragged = XUser::drag({start, start + QPoint(30, 20), end});
     ASSERT_TRUE(dragged) << dragged.error();
     const QString expected = QString::fromUtf8(drag.expected);
     EXPECT_TRUE(waitForLibraryFile([&](const Library &library) { return LibraryTrees::render(library.items) == expected; }))
@@ -735,7 +735,7 @@ TEST_P(ListenerDrags, TheDropLandsInTheLibraryFile)
     // And the program goes on taking the pointer: a click on the sidebar's station plays it.
     QQuickItem *row = findShown(main(), QStringLiteral("stationRow-") + idOf(first));
     ASSERT_TRUE(row);
-    const auto clicked = XTestInput::click(onScreen(row));
+    const auto clicked = XUser::click(onScreen(row));
     ASSERT_TRUE(clicked) << clicked.error();
     EXPECT_TRUE(PeerTools::waitFor([&] { return currentStationID() == idOf(first); }, 5000 * slowdown));
 }

@@ -447,13 +447,21 @@ TEST_F(SoundSettingsOnAir, ChoosingAnOutputMovesTheStreamAndAGoneOneFallsBackUnt
         click(Screenshot::findItem(&view.window(), QString::fromLatin1(button)));
         QObject *menu = view.root()->findChild<QObject *>(QString::fromLatin1(menuName));
         ASSERT_TRUE(menu && QTest::qWaitFor([&] { return menu->property("opened").toBool(); }, 3000)) << menuName;
-        for (QQuickItem *entry : Screenshot::menuItems(menu))
+        // A picker's list makes its rows as it lays itself out after opening.
+        (void)QTest::qWaitFor([&] {
+            const QList<QQuickItem *> entries = Screenshot::menuItems(menu);
+            return std::any_of(entries.begin(), entries.end(), [&](QQuickItem *entry) { return entry->property("text").toString() == text; });
+        }, 3000);
+        QStringList seen;
+        for (QQuickItem *entry : Screenshot::menuItems(menu)) {
             if (entry->property("text").toString() == text) {
                 click(entry);
                 QCoreApplication::processEvents();
                 return;
             }
-        ADD_FAILURE() << "no entry " << text.toStdString();
+            seen << entry->property("text").toString();
+        }
+        ADD_FAILURE() << "no entry " << text.toStdString() << " among " << seen.join(QStringLiteral(" | ")).toStdString();
     };
 
     chooseIn("outputPicker", "outputPickerMenu", QStringLiteral("USB Headset"));

@@ -4,7 +4,7 @@
 #include "Support/HttpFixture.h"
 #include "Support/PeerTools.h"
 #include "Support/Screenshot.h"
-#include "Support/XTestInput.h"
+#include "Support/XUser.h"
 #include "Velumora/Model/ModelFakes.h"
 
 #include "Velumora/Model/AppModel.h"
@@ -388,7 +388,7 @@ protected:
 TEST_F(WorldSearchOverLoopback, TheFieldKeepsItsKeysAcrossNewListsAndOnlyTheCardsDim)
 {
     VELUMORA_SKIP_WITHOUT_X_DISPLAY();
-    VELUMORA_SKIP_WITHOUT(XTestInput::programs());
+    VELUMORA_SKIP_WITHOUT(XUser::programs());
     answer();
     show();
     ASSERT_TRUE(loadedFor(QString())) << [&] {
@@ -401,10 +401,10 @@ TEST_F(WorldSearchOverLoopback, TheFieldKeepsItsKeysAcrossNewListsAndOnlyTheCard
     ASSERT_TRUE(title);
     const double titleAt = title->mapToScene(QPointF(0, 0)).y();
 
-    const auto clicked = XTestInput::click(onScreen(find(QStringLiteral("worldSearchInput"))));
+    const auto clicked = XUser::click(onScreen(find(QStringLiteral("worldSearchInput"))));
     ASSERT_TRUE(clicked) << clicked.error();
     ASSERT_TRUE(QTest::qWaitFor([&] { return find(QStringLiteral("worldSearchInput"))->hasActiveFocus(); }, 3000));
-    auto typed = XTestInput::type(QStringLiteral("ro"));
+    auto typed = XUser::type(QStringLiteral("ro"));
     ASSERT_TRUE(typed) << typed.error();
     // While the reply is on its way only the cards dim: the title and the search row stay.
     ASSERT_TRUE(PeerTools::waitFor([&] { return world().phase() == WorldSearch::Phase::Loading; }, 3000));
@@ -416,7 +416,7 @@ TEST_F(WorldSearchOverLoopback, TheFieldKeepsItsKeysAcrossNewListsAndOnlyTheCard
     // A pause longer than the reply: the new list comes while the listener waits.
     ASSERT_TRUE(loadedFor(QStringLiteral("ro")));
     QTest::qWait(int(replyTime.count()));
-    typed = XTestInput::type(QStringLiteral("ck"));
+    typed = XUser::type(QStringLiteral("ck"));
     ASSERT_TRUE(typed) << typed.error();
     ASSERT_TRUE(loadedFor(QStringLiteral("rock"))) << searchedNames().join(u',').toStdString();
     EXPECT_EQ(searchedNames().last(), QStringLiteral("rock"));
@@ -424,7 +424,7 @@ TEST_F(WorldSearchOverLoopback, TheFieldKeepsItsKeysAcrossNewListsAndOnlyTheCard
     EXPECT_NEAR(title->mapToScene(QPointF(0, 0)).y(), titleAt, 0.5) << "the title stays where it was";
 
     // Escape still reaches the field: it empties it, and the search with it.
-    const auto escaped = XTestInput::key(QStringLiteral("Escape"));
+    const auto escaped = XUser::key(QStringLiteral("Escape"));
     ASSERT_TRUE(escaped) << escaped.error();
     EXPECT_TRUE(PeerTools::waitFor([&] { return world().text().isEmpty(); }, 3000));
     EXPECT_EQ(find(QStringLiteral("worldSearchInput"))->property("text").toString(), QString());
@@ -434,7 +434,7 @@ TEST_F(WorldSearchOverLoopback, TheFieldKeepsItsKeysAcrossNewListsAndOnlyTheCard
 TEST_F(WorldSearchOverLoopback, RetryLoadsTheListsThatFailed)
 {
     VELUMORA_SKIP_WITHOUT_X_DISPLAY();
-    VELUMORA_SKIP_WITHOUT(XTestInput::programs());
+    VELUMORA_SKIP_WITHOUT(XUser::programs());
     // The directory is down at first: the search and both lists fail.
     show();
     ASSERT_TRUE(PeerTools::waitFor([&] { return world().phase() == WorldSearch::Phase::Failed; }, 10000 * PeerTools::sanitizerSlowdown));
@@ -445,7 +445,7 @@ TEST_F(WorldSearchOverLoopback, RetryLoadsTheListsThatFailed)
     answer();
     QQuickItem *retry = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] { return (retry = find(QStringLiteral("worldRetry"))) && retry->isVisible(); }, 3000));
-    const auto clicked = XTestInput::click(onScreen(retry));
+    const auto clicked = XUser::click(onScreen(retry));
     ASSERT_TRUE(clicked) << clicked.error();
     ASSERT_TRUE(loadedFor(QString()));
     EXPECT_TRUE(PeerTools::waitFor([&] {

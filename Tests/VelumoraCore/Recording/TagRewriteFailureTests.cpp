@@ -6,6 +6,7 @@
 #include "VelumoraCore/Recording/FLACTags.h"
 #include "VelumoraCore/Recording/MP4Tags.h"
 
+#include <QCoreApplication>
 #include <QTimeZone>
 
 #include <functional>
@@ -78,7 +79,9 @@ void expectRefusedWith(const Writer &writer, SmallFileSystem &disk, const QStrin
     ASSERT_FALSE(applied.has_value());
     ASSERT_TRUE(std::holds_alternative<TagFileError>(applied.error())) << TagFailures::describe(applied.error()).toStdString();
     const TagFileError &error = std::get<TagFileError>(applied.error());
-    EXPECT_TRUE(error.message.contains(systemText)) << error.message.toStdString();
+    // The system's reason, in the interface's language where Qt's own texts have it.
+    EXPECT_TRUE(error.message.contains(QCoreApplication::translate("QIODevice", systemText.toUtf8().constData())))
+        << error.message.toStdString();
     EXPECT_EQ(contents(path), writer.bytes);
     EXPECT_EQ(disk.entries(), QStringList{QString::fromLatin1(writer.file)});
 }
