@@ -81,18 +81,21 @@ Popup {
         }
 
         // The row under the pointer becomes the current one once the pointer moves: a list that
-        // opens under a still pointer starts on the current choice.
+        // opens under a still pointer starts on the current choice. The move is judged in the
+        // window, since the list itself moves and widens under a still pointer as its rows are made.
         HoverHandler {
             id: pointer
             property point from: Qt.point(-1, -1)
             onPointChanged: {
-                const at = point.position
+                const inWindow = point.scenePosition
                 if (from.x < 0) {
-                    from = at
+                    from = inWindow
                     return
                 }
-                if (at.x === from.x && at.y === from.y)
+                if (inWindow.x === from.x && inWindow.y === from.y)
                     return
+                from = inWindow
+                const at = point.position
                 const row = list.indexAt(at.x + list.contentX, at.y + list.contentY)
                 if (root.choices.isChoosable(row))
                     list.currentIndex = row
