@@ -79,13 +79,15 @@ protected:
     [[nodiscard]] qsizetype playlistRequests() const { return paths().count("/live/index.m3u8"); }
     [[nodiscard]] QUrl live() const { return server.url(QStringLiteral("/live/index.m3u8")); }
 
-    HttpFixture server;
-    HLSRecorder recorder;
+    // What the routes read is declared first, so that it outlives the server's threads, and the
+    // client last, so that it stops before the server does: a live client reloads until then.
     mutable std::mutex mutex;
     QByteArray playlist; // guarded by mutex
     QHash<qint64, Response> segmentAnswers; // guarded by mutex
     QHash<qint64, QString> titles; // guarded by mutex
     QList<std::chrono::steady_clock::time_point> playlistTimes; // guarded by mutex
+    HttpFixture server;
+    HLSRecorder recorder;
 };
 
 QList<QByteArray> segments(std::initializer_list<int> numbers)
