@@ -80,6 +80,10 @@
         <translation>Global hot keys</translation>
     </message>
     <message>
+        <source>Це робоче середовище не пропонує глобальних гарячих клавіш</source>
+        <translation>This desktop offers no global shortcuts</translation>
+    </message>
+    <message>
         <source>Цю комбінацію вже зайняла інша програма</source>
         <translation>Another program already uses this combination</translation>
     </message>

@@ -11,6 +11,7 @@
 #include <xcb/xcb_keysyms.h>
 
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -21,12 +22,6 @@ constexpr quint16 lockMask = XCB_MOD_MASK_LOCK;
 // The modifier bits a combination is made of; the rest (buttons, group) are not compared.
 constexpr quint16 modifierBits = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_2 | XCB_MOD_MASK_3 |
     XCB_MOD_MASK_4 | XCB_MOD_MASK_5;
-
-bool isWaylandSession()
-{
-    return qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland")
-        || (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && qEnvironmentVariable("XDG_SESSION_TYPE") != QLatin1String("x11"));
-}
 
 // The names of the shortcuts specification (X key symbol names) of the keys a binding can have.
 QString keyName(quint32 keysym)
@@ -211,6 +206,8 @@ GlobalShortcuts::GlobalShortcuts(QDBusConnection bus, QObject *parent) : QObject
             if (onLog)
                 onLog(line);
         };
+        m_portal->onOffered = [this](bool) { portalAnswered(); };
+        m_portal->ask();
         return;
     }
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
@@ -239,16 +236,43 @@ GlobalShortcuts::~GlobalShortcuts()
         m_x->releaseAll();
 }
 
-GlobalShortcuts::Backend GlobalShortcuts::backend()
+bool GlobalShortcuts::isWaylandSession()
+{
+    return qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland")
+        || (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && qEnvironmentVariable("XDG_SESSION_TYPE") != QLatin1String("x11"));
+}
+
+QString GlobalShortcuts::portalName()
+{
+    return QLatin1String(PortalShortcuts::interfaceName) + QStringLiteral(" on ") + QLatin1String(PortalShortcuts::serviceName);
+}
+
+GlobalShortcuts::Backend GlobalShortcuts::backend() const
 {
     if (m_x)
         return Backend::x11;
-    return portalOffered() ? Backend::portal : Backend::none;
+    if (!m_portal)
+        return Backend::none;
+    if (const std::optional<bool> offered = m_portal->offered())
+        return *offered ? Backend::portal : Backend::none;
+    return Backend::asking;
 }
 
-bool GlobalShortcuts::portalOffered()
+void GlobalShortcuts::portalAnswered()
 {
-    return m_portal && m_portal->isOffered();
+    const QHash<int, Key> pending = std::exchange(m_pending, {});
+    const QSet<int> refused = grab(pending);
+    if (onRegrabbed)
+        onRegrabbed(refused);
+}
+
+void GlobalShortcuts::logNone()
+{
+    if (m_reportedNone || !onLog)
+        return;
+    m_reportedNone = true;
+    onLog(isWaylandSession() ? QStringLiteral("Global keys: this Wayland session's desktop portal offers no global shortcuts")
+                             : QStringLiteral("Global keys: no X display; every combination is refused"));
 }
 
 QString GlobalShortcuts::trigger(const Key &key)
@@ -272,13 +296,14 @@ QString GlobalShortcuts::trigger(const Key &key)
 QSet<int> GlobalShortcuts::grab(const QHash<int, Key> &keys)
 {
     QSet<int> taken;
-    if (!m_x && keys.isEmpty()) {
-        // Nothing to bind: the portal is not even asked (it may have to be started).
-        if (m_portal)
-            m_portal->releaseAll();
+    switch (backend()) {
+    case Backend::x11:
+        break;
+    case Backend::asking:
+        // Grabbed once the portal has answered.
+        m_pending = keys;
         return taken;
-    }
-    if (!m_x && portalOffered()) {
+    case Backend::portal: {
         // The desktop decides, perhaps after asking the user: its answer is logged.
         QHash<int, PortalShortcuts::Shortcut> shortcuts;
         for (auto it = keys.cbegin(); it != keys.cend(); ++it) {
@@ -288,16 +313,15 @@ QSet<int> GlobalShortcuts::grab(const QHash<int, Key> &keys)
             else
                 shortcuts.insert(it.key(), {it.value().description, wanted});
         }
-        m_portal->bind(shortcuts);
+        if (shortcuts.isEmpty())
+            m_portal->releaseAll();
+        else
+            m_portal->bind(shortcuts);
         return taken;
     }
-    if (!m_x) {
-        if (!keys.isEmpty() && !m_reportedNone && onLog) {
-            m_reportedNone = true;
-            onLog(isWaylandSession()
-                      ? QStringLiteral("Global keys: this Wayland session's desktop portal offers no global shortcuts; every combination is reported taken")
-                      : QStringLiteral("Global keys: no X display; every combination is reported taken"));
-        }
+    case Backend::none:
+        if (!keys.isEmpty())
+            logNone();
         for (auto it = keys.cbegin(); it != keys.cend(); ++it)
             taken.insert(it.key());
         return taken;
@@ -315,6 +339,7 @@ QSet<int> GlobalShortcuts::grab(const QHash<int, Key> &keys)
 
 void GlobalShortcuts::releaseAll()
 {
+    m_pending.clear();
     if (m_portal)
         m_portal->releaseAll();
     if (!m_x)
@@ -367,5 +392,7 @@ void GlobalShortcuts::readEvents()
         const QSet<int> taken = grab(wanted);
         if (!taken.isEmpty() && onLog)
             onLog(QStringLiteral("Global keys: %1 combination(s) taken after the keyboard changed").arg(taken.size()));
+        if (onRegrabbed)
+            onRegrabbed(taken);
     }
 }

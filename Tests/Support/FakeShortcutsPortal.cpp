@@ -43,12 +43,20 @@ QString senderPart(const QString &sender)
     return part;
 }
 
+// The answer to whether global shortcuts are offered: their version, or what a portal without the
+// interface says.
+QDBusMessage offerAnswer(const QDBusMessage &question, bool offered)
+{
+    return offered ? question.createReply(QVariant::fromValue(QDBusVariant(uint(1))))
+                   : question.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"), QStringLiteral("No such interface"));
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(PortalEntry)
 
-FakeShortcutsPortal::FakeShortcutsPortal(QDBusConnection bus, QSet<QString> refused)
-    : m_bus(std::move(bus)), m_refused(std::move(refused))
+FakeShortcutsPortal::FakeShortcutsPortal(QDBusConnection bus, QSet<QString> refused, Offer offer)
+    : m_bus(std::move(bus)), m_refused(std::move(refused)), m_offer(offer)
 {
     qDBusRegisterMetaType<PortalEntry>();
     qDBusRegisterMetaType<QList<PortalEntry>>();
@@ -99,6 +107,20 @@ QStringList FakeShortcutsPortal::closedSessions() const
     return m_closed;
 }
 
+bool FakeShortcutsPortal::offerAsked() const
+{
+    const QMutexLocker locker(&m_lock);
+    return !m_offerQuestions.isEmpty();
+}
+
+void FakeShortcutsPortal::answerOffer(bool offered)
+{
+    const QMutexLocker locker(&m_lock);
+    for (const QDBusMessage &question : std::as_const(m_offerQuestions))
+        m_bus.send(offerAnswer(question, offered));
+    m_offerQuestions.clear();
+}
+
 QString FakeShortcutsPortal::introspect(const QString &) const
 {
     return {};
@@ -112,8 +134,13 @@ bool FakeShortcutsPortal::handleMessage(const QDBusMessage &message, const QDBus
     // waits for the version is answered; it touches nothing of this object.
     if (message.interface() == QLatin1String("org.freedesktop.DBus.Properties") && message.member() == QLatin1String("Get")) {
         const QList<QVariant> arguments = message.arguments();
-        if (arguments.size() == 2 && arguments.at(0).toString() == shortcutsInterface && arguments.at(1).toString() == QLatin1String("version"))
-            connection.send(message.createReply(QVariant::fromValue(QDBusVariant(uint(1)))));
+        const bool version = arguments.size() == 2 && arguments.at(0).toString() == shortcutsInterface && arguments.at(1).toString() == QLatin1String("version");
+        if (version && m_offer == Offer::later) {
+            message.setDelayedReply(true);
+            const QMutexLocker locker(&m_lock);
+            m_offerQuestions.append(message);
+        } else if (version)
+            connection.send(offerAnswer(message, m_offer == Offer::shortcuts));
         else
             connection.send(message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.UnknownProperty"), message.member()));
         return true;

@@ -3,7 +3,9 @@
 // A stand-in for the desktop portal's global shortcuts on a test bus: it owns the portal's name,
 // answers CreateSession and BindShortcuts through Request objects as xdg-desktop-portal does,
 // keeps what it was asked to bind, binds all but the ids it is told to refuse, closes sessions,
-// and sends Activated for a bound shortcut on request.
+// and sends Activated for a bound shortcut on request. Asked whether it offers global shortcuts
+// it says yes, or, as a desktop's portal without them does, that it has no such interface, or it
+// keeps the question unanswered until the test answers it.
 //
 // The program asks the portal whether it offers shortcuts with a call that waits for the answer;
 // a portal in the same process must then answer from a thread of its own: start() runs it on one.
@@ -13,6 +15,7 @@
 //     ASSERT_TRUE(portal.start());
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDBusVirtualObject>
 #include <QList>
 #include <QMutex>
@@ -30,8 +33,10 @@ public:
         QString preferredTrigger;
     };
 
+    enum class Offer { shortcuts, none, later };
+
     // Ids the desktop (the user) declines to bind; set before start().
-    explicit FakeShortcutsPortal(QDBusConnection bus, QSet<QString> refused = {});
+    explicit FakeShortcutsPortal(QDBusConnection bus, QSet<QString> refused = {}, Offer offer = Offer::shortcuts);
     ~FakeShortcutsPortal() override;
     // Takes the name and answers on a thread of its own until it goes.
     bool start();
@@ -44,6 +49,10 @@ public:
     // The user pressed the shortcut of that id in the newest session.
     void activate(const QString &id);
 
+    // Offer::later: whether the question came, and the answer to it (yes: shortcuts offered).
+    [[nodiscard]] bool offerAsked() const;
+    void answerOffer(bool offered);
+
     QString introspect(const QString &path) const override;
     bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override;
 
@@ -53,6 +62,8 @@ private:
 
     QDBusConnection m_bus;
     QSet<QString> m_refused;
+    Offer m_offer;
+    QList<QDBusMessage> m_offerQuestions;
     QThread *m_thread = nullptr;
     mutable QMutex m_lock;
     QList<QList<Shortcut>> m_bindings;

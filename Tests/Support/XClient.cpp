@@ -70,6 +70,36 @@ QByteArray XClient::property(Window window, std::uint32_t name, std::uint32_t ty
                       xcb_get_property_value_length(reply.get()));
 }
 
+std::uint8_t XClient::keycode(std::uint32_t keysym)
+{
+    if (!m_connection)
+        return 0;
+    const xcb_setup_t *setup = xcb_get_setup(m_connection);
+    const int count = setup->max_keycode - setup->min_keycode + 1;
+    auto reply = owned(xcb_get_keyboard_mapping_reply(
+        m_connection, xcb_get_keyboard_mapping(m_connection, setup->min_keycode, std::uint8_t(count)), nullptr));
+    if (!reply)
+        return 0;
+    const xcb_keysym_t *symbols = xcb_get_keyboard_mapping_keysyms(reply.get());
+    const int perKey = reply->keysyms_per_keycode;
+    for (int key = 0; key < count; ++key)
+        for (int column = 0; column < perKey; ++column)
+            if (symbols[key * perKey + column] == keysym)
+                return std::uint8_t(setup->min_keycode + key);
+    return 0;
+}
+
+Expected<void, PeerError> XClient::grabKey(std::uint8_t keycode, std::uint16_t modifiers)
+{
+    if (!m_connection)
+        return peerFailure(QStringLiteral("no X connection"));
+    const xcb_void_cookie_t cookie =
+        xcb_grab_key_checked(m_connection, 1, m_root, modifiers, keycode, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+    if (auto error = owned(xcb_request_check(m_connection, cookie)))
+        return peerFailure(QStringLiteral("the X server refused the grab of key %1 (error %2)").arg(keycode).arg(error->error_code));
+    return {};
+}
+
 bool XClient::isViewable(Window window)
 {
     auto attributes = owned(

@@ -1,7 +1,8 @@
 #pragma once
 
 // A test's own connection to the X server, to find a program's shown windows and close them as a
-// window manager does when the close button is pressed (a WM_DELETE_WINDOW message).
+// window manager does when the close button is pressed (a WM_DELETE_WINDOW message), and to hold a
+// key as another program does.
 //
 // Every request that must reach the server is answered before the call returns. A client that
 // sends a request and disconnects right away loses it whenever the server sees the hang-up
@@ -50,6 +51,12 @@ public:
     // Minimises a shown window as a window manager does: unmaps it and marks it iconic (WM_STATE),
     // and returns once the server has done both.
     Expected<void, PeerError> iconify(Window window);
+    // The first key of the current keyboard map that makes this key symbol; 0 when none does.
+    [[nodiscard]] std::uint8_t keycode(std::uint32_t keysym);
+    // Holds the key with exactly these modifiers (X modifier bits) by a passive grab on the root
+    // window, as another program's global key does: the key itself, whatever symbol a later
+    // keyboard map gives it. Kept until this client goes.
+    Expected<void, PeerError> grabKey(std::uint8_t keycode, std::uint16_t modifiers);
     // Whether the window is mapped and viewable: false for one minimised or hidden.
     [[nodiscard]] bool isShown(Window window) { return m_connection && isViewable(window); }
 

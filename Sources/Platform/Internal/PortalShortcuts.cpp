@@ -15,9 +15,9 @@ namespace {
 
 const QString requestInterface = QStringLiteral("org.freedesktop.portal.Request");
 const QString sessionInterface = QStringLiteral("org.freedesktop.portal.Session");
-// The portal may be started on the first call; the program waits no longer than this once.
-constexpr int offeredTimeout = 3000;
 constexpr int callTimeout = 10000;
+// The portal may be started by the question; no answer within the bus's own limit counts as a no.
+constexpr int offeredTimeout = 25000;
 
 struct Entry {
     QString id;
@@ -63,22 +63,32 @@ void PortalShortcuts::log(const QString &line)
         onLog(line);
 }
 
-bool PortalShortcuts::isOffered()
+void PortalShortcuts::ask()
 {
-    if (m_offered)
-        return *m_offered;
-    m_offered = false;
-    if (!m_bus.isConnected())
-        return false;
+    if (m_asked)
+        return;
+    m_asked = true;
+    const auto answer = [this](bool offered) {
+        m_offered = offered;
+        if (onOffered)
+            onOffered(offered);
+    };
+    if (!m_bus.isConnected()) {
+        // Told as an answer would be, after the caller has gone on.
+        QMetaObject::invokeMethod(this, [answer] { answer(false); }, Qt::QueuedConnection);
+        return;
+    }
     QDBusMessage get = QDBusMessage::createMethodCall(QLatin1String(serviceName), QLatin1String(objectPath),
                                                       QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     get << QLatin1String(interfaceName) << QStringLiteral("version");
-    const QDBusMessage reply = m_bus.call(get, QDBus::Block, offeredTimeout);
-    if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
-        const QVariant version = qvariant_cast<QDBusVariant>(reply.arguments().first()).variant();
-        m_offered = version.toUInt() >= 1;
-    }
-    return *m_offered;
+    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(get, offeredTimeout), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [watcher, answer] {
+        watcher->deleteLater();
+        const QDBusMessage reply = watcher->reply();
+        const bool offered = reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
+            && qvariant_cast<QDBusVariant>(reply.arguments().first()).variant().toUInt() >= 1;
+        answer(offered);
+    });
 }
 
 void PortalShortcuts::request(const QString &method, QList<QVariant> arguments, QVariantMap options,

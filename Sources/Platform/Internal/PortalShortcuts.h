@@ -31,12 +31,16 @@ public:
     static constexpr char objectPath[] = "/org/freedesktop/portal/desktop";
     static constexpr char interfaceName[] = "org.freedesktop.portal.GlobalShortcuts";
 
-    // Whether the portal offers global shortcuts; asked once (the portal may need starting).
-    [[nodiscard]] bool isOffered();
+    // Asks, once and without waiting, whether the portal offers global shortcuts (it may have to
+    // be started); onOffered gets the answer, no answer in time counting as a no.
+    void ask();
+    // The answer; none while it has not come.
+    [[nodiscard]] std::optional<bool> offered() const { return m_offered; }
     // Binds these shortcuts by id in a new session; the outcome comes later, logged.
     void bind(const QHash<int, Shortcut> &shortcuts);
     void releaseAll();
 
+    std::function<void(bool offered)> onOffered;
     std::function<void(int id)> onPressed;
     std::function<void(const QString &line)> onLog;
 
@@ -55,6 +59,7 @@ private:
 
     QDBusConnection m_bus;
     std::optional<bool> m_offered;
+    bool m_asked = false;
     QHash<int, Shortcut> m_wanted;
     QString m_session;
     // Bumped by every bind: answers for an older one are dropped.

@@ -3,11 +3,18 @@
 #include "Platform/GlobalShortcuts.h"
 #include "Velumora/System/DesktopHotKeyCenter.h"
 
+#include <QEventLoop>
 #include <QStringList>
 
 int HotKeyProbe::run(QTextStream &out)
 {
     DesktopHotKeyCenter center;
+    if (center.backend() == GlobalShortcuts::Backend::asking) {
+        // The portal's answer, which comes in its time (a call that gets none ends by itself).
+        QEventLoop answered;
+        center.onRegistered = [&answered](const QSet<HotKeyAction> &) { answered.quit(); };
+        answered.exec();
+    }
     switch (center.backend()) {
     case GlobalShortcuts::Backend::x11:
         return run(center, out);
@@ -16,9 +23,12 @@ int HotKeyProbe::run(QTextStream &out)
                "run the test on an X display\n";
         return 1;
     case GlobalShortcuts::Backend::none:
+    case GlobalShortcuts::Backend::asking:
         break;
     }
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+    if (GlobalShortcuts::isWaylandSession())
+        out << "Global keys FAILED: this Wayland desktop offers no global shortcuts (no " << GlobalShortcuts::portalName() << ")\n";
+    else if (qEnvironmentVariableIsEmpty("DISPLAY"))
         out << "Global keys FAILED: no X display (DISPLAY is not set)\n";
     else
         out << "Global keys FAILED: cannot reach the X display " << qEnvironmentVariable("DISPLAY")

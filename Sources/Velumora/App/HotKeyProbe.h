@@ -4,7 +4,8 @@
 // is registered as the program registers its keys, reported "registered" or "taken" (another
 // client holds it), and let go again; then the names the Keys tab gives four keys are listed.
 // It needs the X server's key grabs: without an X display, or on a Wayland session (whose portal
-// answers later, perhaps after asking the user), it says so and fails.
+// answers later, perhaps after asking the user, or offers no global shortcuts), it says which and
+// fails.
 
 #include "Velumora/Model/Ports/HotKeyCenter.h"
 #include "Velumora/System/HotKey.h"

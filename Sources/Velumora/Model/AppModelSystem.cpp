@@ -49,6 +49,10 @@ void AppModel::setUpSystem()
         if (self)
             self->m_systemActions->perform(action);
     };
+    m_hotKeyCenter->onRegistered = [self](const QSet<HotKeyAction> &taken) {
+        if (self)
+            self->m_systemActions->takeRegistration(taken);
+    };
     m_systemActions->applyHotKeys();
     m_sound->refreshOutputs();
     if (m_sound->outputID())

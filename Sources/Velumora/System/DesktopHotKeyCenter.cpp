@@ -15,6 +15,10 @@ DesktopHotKeyCenter::DesktopHotKeyCenter(QDBusConnection bus, std::function<void
 {
     m_shortcuts->onLog = std::move(log);
     m_shortcuts->onPressed = [this](int id) { fire(id); };
+    m_shortcuts->onRegrabbed = [this](const QSet<int> &refused) {
+        if (onRegistered)
+            onRegistered(m_paused ? QSet<HotKeyAction>() : taken(refused));
+    };
 }
 
 DesktopHotKeyCenter::~DesktopHotKeyCenter() = default;
@@ -35,29 +39,33 @@ void DesktopHotKeyCenter::setPaused(bool paused)
         (void)apply();
 }
 
+QSet<HotKeyAction> DesktopHotKeyCenter::taken(const QSet<int> &refused) const
+{
+    // A desktop without global keys refuses nothing: it has none to give.
+    if (!isAvailable())
+        return {};
+    QSet<HotKeyAction> taken;
+    for (auto it = keys().cbegin(); it != keys().cend(); ++it)
+        if (!HotKeySymbols::of(it.value()) || refused.contains(identifier(it.key())))
+            taken.insert(it.key());
+    return taken;
+}
+
 QSet<HotKeyAction> DesktopHotKeyCenter::apply()
 {
-    QSet<HotKeyAction> taken;
-    QHash<int, GlobalShortcuts::Key> grabs;
-    for (auto it = keys().cbegin(); it != keys().cend(); ++it) {
-        const std::optional<HotKeySymbols::XKey> key = HotKeySymbols::of(it.value());
-        if (key)
-            grabs.insert(identifier(it.key()), {key->keysym, key->modifiers, HotKeyActions::title(it.key())});
-        else
-            // No key of this desktop has that code.
-            taken.insert(it.key());
-    }
     if (m_paused) {
         m_shortcuts->releaseAll();
         return {};
     }
-    const QSet<int> refused = m_shortcuts->grab(grabs);
-    for (int id : refused)
-        taken.insert(HotKeyActions::all().at(id - 1));
-    return taken;
+    QHash<int, GlobalShortcuts::Key> grabs;
+    for (auto it = keys().cbegin(); it != keys().cend(); ++it)
+        // A combination no key of this desktop makes is left out, and refused.
+        if (const std::optional<HotKeySymbols::XKey> key = HotKeySymbols::of(it.value()))
+            grabs.insert(identifier(it.key()), {key->keysym, key->modifiers, HotKeyActions::title(it.key())});
+    return taken(m_shortcuts->grab(grabs));
 }
 
-GlobalShortcuts::Backend DesktopHotKeyCenter::backend()
+GlobalShortcuts::Backend DesktopHotKeyCenter::backend() const
 {
     return m_shortcuts->backend();
 }

@@ -24,14 +24,18 @@ public:
     // Acts only on a change: pausing releases the grabs, resuming takes those of keys() again.
     void setPaused(bool paused) override;
     [[nodiscard]] QSet<HotKeyAction> apply() override;
-    // How this session binds the combinations: X key grabs, the desktop portal, or not at all.
-    [[nodiscard]] GlobalShortcuts::Backend backend();
+    [[nodiscard]] bool isAvailable() const override { return backend() != GlobalShortcuts::Backend::none; }
+    // How this session binds the combinations: X key grabs, the desktop portal, or not at all
+    // (asking: the portal has not answered yet, and onRegistered is called when it has).
+    [[nodiscard]] GlobalShortcuts::Backend backend() const;
 
     // The hot-key identifier of an action: its place in the list of actions, plus one.
     [[nodiscard]] static int identifier(HotKeyAction action);
 
 private:
     void fire(int identifier);
+    // The actions of keys() that are refused: those no key of this desktop makes, and these ids.
+    [[nodiscard]] QSet<HotKeyAction> taken(const QSet<int> &refused) const;
 
     std::unique_ptr<GlobalShortcuts> m_shortcuts;
     bool m_paused = false;

@@ -5,9 +5,11 @@ import QtQuick.Layouts
 import Velumora
 
 // One action's combination: a field that shows it and, clicked, records the next combination
-// pressed (every press is its own while it records, and the global keys are let go meanwhile),
-// and a button that takes the combination away. A second click cancels; so do Escape and the
-// field going away. Backspace alone clears; a press that makes no combination beeps.
+// pressed (every press is its own while it records: the global keys are let go meanwhile and the
+// field holds the whole keyboard, so a combination another program grabs reaches it too), and a
+// button that takes the combination away. A second click cancels; so do Escape, the focus going
+// anywhere but another field, and the field going away. Backspace alone clears; a press that
+// makes no combination beeps.
 RowLayout {
     id: root
 
@@ -56,8 +58,19 @@ RowLayout {
         Keys.onPressed: (event) => {
             event.accepted = root.rows.press(event.key, event.modifiers, event.nativeScanCode)
         }
+        onActiveFocusChanged: {
+            // Another field that takes the focus records in this one's place on its own.
+            const next = root.Window.activeFocusItem
+            if (!activeFocus && root.recording && !(next && next.objectName.startsWith("hotKeyField-")))
+                root.rows.stop()
+        }
     }
     onRecordingChanged: if (recording) field.forceActiveFocus()
+
+    KeyboardCapture {
+        window: root.Window.window
+        active: root.recording && field.activeFocus
+    }
 
     BarButton {
         objectName: "hotKeyClear-" + root.index

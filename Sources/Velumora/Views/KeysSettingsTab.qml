@@ -5,8 +5,8 @@ import QtQuick.Layouts
 import Velumora
 
 // The Keys tab: a row per action with its title (and, when the desktop refused the combination,
-// a line that says so in orange) and its recorder. Leaving the tab, or closing the window, ends a
-// recording.
+// a line that says so in orange) and its recorder; on a desktop that offers no global keys at all
+// one line says so instead. Leaving the tab, or closing the window, ends a recording.
 ColumnLayout {
     id: root
 
@@ -26,6 +26,15 @@ ColumnLayout {
         Layout.fillWidth: true
         title: qsTr("Глобальні гарячі клавіші")
 
+        Label {
+            objectName: "hotKeysUnavailable"
+            Layout.fillWidth: true
+            visible: !hotKeyRows.available
+            text: qsTr("Це робоче середовище не пропонує глобальних гарячих клавіш")
+            wrapMode: Text.WordWrap
+            font.pixelSize: Typography.caption
+            color: Theme.orange
+        }
         Repeater {
             model: hotKeyRows
             delegate: RowLayout {

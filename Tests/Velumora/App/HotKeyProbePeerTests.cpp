@@ -1,10 +1,12 @@
 // The global-key self test, run as a script would run it against a private X server: the test
 // combination is registered when it is free and reported taken, with status 1, while another
 // client holds it; either way it is let go of at the end. Without a reachable X display it says
-// so and fails.
+// so and fails; on a Wayland desktop it says whether the portal's global shortcuts are missing.
 
 #include "ProgramRun.h"
 #include "Platform/GlobalShortcuts.h"
+#include "Support/DBusSession.h"
+#include "Support/FakeShortcutsPortal.h"
 #include "Support/QtPrinters.h"
 #include "Support/XvfbDisplay.h"
 #include "Velumora/App/HotKeyProbe.h"
@@ -90,6 +92,43 @@ TEST_F(HotKeyProbeTest, WithoutAnXDisplayItSaysSoAndFails)
         if (c.display)
             without.insert(QStringLiteral("DISPLAY"), *c.display);
         const ProgramRun run = ProgramRun::velumora({QStringLiteral("--probe-hotkeys")}, without);
+        EXPECT_EQ(run.status, 1) << run.describe().toStdString();
+        EXPECT_EQ(run.lines, QStringList{c.line});
+    }
+}
+
+TEST_F(HotKeyProbeTest, OnAWaylandDesktopItNamesThePortalThatIsMissing)
+{
+    VELUMORA_SKIP_WITHOUT(DBusSession::programs());
+    DBusSession bus;
+    const auto started = bus.start();
+    ASSERT_TRUE(started) << started.error();
+    const QString missing = QStringLiteral("Global keys FAILED: this Wayland desktop offers no global shortcuts "
+                                           "(no org.freedesktop.portal.GlobalShortcuts on org.freedesktop.portal.Desktop)");
+    struct Case {
+        const char *name;
+        std::optional<FakeShortcutsPortal::Offer> portal; // none: no portal on the bus
+        QString line;
+    };
+    const Case cases[] = {
+        {"no portal", std::nullopt, missing},
+        {"a portal without global shortcuts", FakeShortcutsPortal::Offer::none, missing},
+        {"a portal with them", FakeShortcutsPortal::Offer::shortcuts,
+         QStringLiteral("Global keys FAILED: this Wayland session binds them through the desktop portal, which answers later; "
+                        "run the test on an X display")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<FakeShortcutsPortal> portal;
+        if (c.portal) {
+            portal = std::make_unique<FakeShortcutsPortal>(bus.connect(QString::fromUtf8(c.name)), QSet<QString>{}, *c.portal);
+            ASSERT_TRUE(portal->start());
+        }
+        QProcessEnvironment wayland = environment;
+        wayland.remove(QStringLiteral("DISPLAY"));
+        wayland.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
+        wayland.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+        const ProgramRun run = ProgramRun::velumora({QStringLiteral("--probe-hotkeys")}, wayland);
         EXPECT_EQ(run.status, 1) << run.describe().toStdString();
         EXPECT_EQ(run.lines, QStringList{c.line});
     }

@@ -1,7 +1,7 @@
 // The global keys of a Wayland session, through a stand-in for the desktop portal on a private
 // session bus: what the portal is asked to bind, its activations reaching the actions, what it
-// declines, a new binding in a new session; and, where no portal offers shortcuts, every
-// combination taken with one log line.
+// declines, a new binding in a new session; and, where no portal offers shortcuts (none at all, or
+// one without them), the desktop reported without global keys, nothing taken, and one log line.
 
 #include "Support/DBusSession.h"
 #include "Support/FakeShortcutsPortal.h"
@@ -96,15 +96,37 @@ TEST_F(WaylandHotKeysTest, ThePortalBindsTheCombinationsAndItsActivationsStartTh
     EXPECT_EQ(fired.last(), HotKeyAction::record);
 }
 
-TEST_F(WaylandHotKeysTest, WithoutAPortalEveryCombinationIsTakenWithOneLogLine)
+TEST_F(WaylandHotKeysTest, WithoutThePortalsShortcutsTheDesktopHasNoGlobalKeysAndNothingIsTaken)
 {
-    auto center = makeCenter();
-    center->setKeys({{HotKeyAction::playPause, HotKey{f5, controlKey}}, {HotKeyAction::record, HotKey{f5, shiftKey}}});
-    const QSet<HotKeyAction> all{HotKeyAction::playPause, HotKeyAction::record};
-    EXPECT_EQ(center->apply(), all);
-    EXPECT_EQ(center->apply(), all);
-    ASSERT_EQ(log.size(), 1);
-    EXPECT_TRUE(log.first().contains(QStringLiteral("Wayland"))) << log.first().toStdString();
+    struct Case {
+        const char *name;
+        std::optional<FakeShortcutsPortal::Offer> portal; // none: no portal on the bus
+    };
+    const Case cases[] = {{"no portal", std::nullopt}, {"a portal without global shortcuts", FakeShortcutsPortal::Offer::none}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        std::unique_ptr<FakeShortcutsPortal> portal;
+        if (c.portal) {
+            portal = std::make_unique<FakeShortcutsPortal>(bus.connect(QStringLiteral("portal")), QSet<QString>{}, *c.portal);
+            ASSERT_TRUE(portal->start());
+        }
+        auto center = makeCenter();
+        QList<QSet<HotKeyAction>> registered;
+        center->onRegistered = [&](const QSet<HotKeyAction> &taken) { registered.append(taken); };
+        center->setKeys({{HotKeyAction::playPause, HotKey{f5, controlKey}}, {HotKeyAction::record, HotKey{f5, shiftKey}}});
+        // Not known yet: nothing is taken, and the desktop is not said to lack global keys.
+        EXPECT_TRUE(center->apply().isEmpty());
+        EXPECT_TRUE(center->isAvailable());
+        ASSERT_TRUE(PeerTools::waitFor([&] { return !registered.isEmpty(); }, patience));
+        EXPECT_EQ(registered, QList<QSet<HotKeyAction>>{QSet<HotKeyAction>{}});
+        EXPECT_FALSE(center->isAvailable());
+        EXPECT_EQ(center->backend(), GlobalShortcuts::Backend::none);
+        EXPECT_TRUE(center->apply().isEmpty());
+        EXPECT_TRUE(center->apply().isEmpty());
+        ASSERT_EQ(log.size(), 1);
+        EXPECT_EQ(log.first(), QStringLiteral("Global keys: this Wayland session's desktop portal offers no global shortcuts"));
+    }
 }
 
 } // namespace

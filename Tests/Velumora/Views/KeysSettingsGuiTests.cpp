@@ -2,19 +2,31 @@
 // pressed and shows it, a lone letter beeps, Backspace and the clear button take the combination
 // away, Escape cancels, one field records at a time, and leaving the tab ends a recording. With
 // the desktop's own hot-key centre: while a field records, another action's combination pressed
-// on the keyboard (XTest) reaches the field and starts nothing; afterwards the keys work again.
-// Screenshots in light and dark.
+// on the keyboard (XTest) reaches the field and starts nothing; afterwards the keys work again. A
+// combination another X client holds by a key grab reaches the recording field all the same (it
+// holds the whole keyboard) and is then marked taken; a cancelled recording lets the keyboard go;
+// when the keyboard map changes the keys are grabbed again and the tab follows the outcome. On a
+// Wayland desktop whose portal offers no global keys (a private bus with none, or a stand-in
+// without them) the tab says so once and marks nothing taken, and a portal slow to answer holds
+// up neither the model nor the tab. Screenshots in light and dark.
 #include "NowPlayingHarness.h"
 #include "SettingsTabWindow.h"
 
 #include "Support/ShownPage.h"
 
+#include "Support/DBusSession.h"
+#include "Support/FakeShortcutsPortal.h"
 #include "Support/PeerTools.h"
+#include "Support/XClient.h"
+#include "Support/XUser.h"
+#include "Platform/GlobalShortcuts.h"
+#include "Velumora/System/HotKeySymbols.h"
 #include "Velumora/System/DesktopHotKeyCenter.h"
 #include "Velumora/System/HotKeyPress.h"
 #include "Velumora/Views/ViewSetup.h"
 
 #include <QProcess>
+#include <QScopeGuard>
 #include <QQuickItem>
 #include <QTest>
 
@@ -25,6 +37,8 @@ namespace {
 constexpr quint32 ctrl = HotKeyPress::control;
 constexpr quint32 f5 = 96;
 constexpr quint32 f6 = 97;
+constexpr quint32 keyK = 40;
+constexpr quint32 keyZ = 6;
 
 const QByteArray tabWindow = settingsTabWindow(R"(
     KeysSettingsTab {
@@ -266,6 +280,226 @@ TEST_F(KeysSettingsTest, WhileAFieldRecordsTheGlobalKeysAreTheFieldsAndAfterward
     const PlaybackState before = model->player()->state();
     press(QStringLiteral("ctrl+F5"));
     EXPECT_TRUE(PeerTools::waitFor([&] { return !(model->player()->state() == before); }, 10000)) << log.join(u'\n').toStdString();
+}
+
+// Another program on the same X server that holds a combination by a passive key grab and counts
+// the presses it is sent.
+class OtherProgram {
+public:
+    explicit OtherProgram(const HotKey &key)
+    {
+        const std::optional<HotKeySymbols::XKey> x = HotKeySymbols::of(key);
+        grabbed = x && grabs.grab({{1, {x->keysym, x->modifiers}}}).isEmpty();
+        grabs.onPressed = [this](int) { ++presses; };
+    }
+    GlobalShortcuts grabs;
+    bool grabbed = false;
+    int presses = 0;
+};
+
+class KeysSettingsDesktopTest : public KeysSettingsTest {
+protected:
+    void SetUp() override
+    {
+        KeysSettingsTest::SetUp();
+        VELUMORA_SKIP_WITHOUT_X_DISPLAY();
+        VELUMORA_SKIP_WITHOUT(XUser::programs());
+        qputenv("XDG_SESSION_TYPE", "x11");
+        qunsetenv("WAYLAND_DISPLAY");
+        makeModel(std::make_shared<DesktopHotKeyCenter>([this](const QString &line) { log.append(line); }));
+    }
+    void clickField(ScreenshotView &view, HotKeyAction action)
+    {
+        QQuickItem *field = item(view, QStringLiteral("hotKeyField-%1").arg(row(action)));
+        ASSERT_TRUE(field);
+        ASSERT_TRUE(XUser::click(XUser::onItem(field)));
+        ASSERT_TRUE(PeerTools::waitFor([&] { return model->systemActions()->recordingHotKey() == action; }, 10000));
+    }
+    bool takenLineShows(ScreenshotView &view, HotKeyAction action)
+    {
+        QQuickItem *line = item(view, QStringLiteral("hotKeyTaken-") + HotKeyActions::rawValue(action));
+        return line && line->isVisible();
+    }
+
+    QStringList log;
+};
+
+TEST_F(KeysSettingsDesktopTest, ACombinationAnotherProgramGrabsIsRecordedAndMarkedTaken)
+{
+    const HotKey ctrlAltK{keyK, ctrl | HotKeyPress::option};
+    OtherProgram other(ctrlAltK);
+    ASSERT_TRUE(other.grabbed);
+    ScreenshotView view(QSize(620, 520));
+    const auto shown = show(view);
+    ASSERT_TRUE(shown) << shown.error();
+    // The other program has it while nothing records.
+    ASSERT_TRUE(XUser::key(QStringLiteral("ctrl+alt+k")));
+    ASSERT_TRUE(PeerTools::waitFor([&] { return other.presses == 1; }, 10000));
+
+    clickField(view, HotKeyAction::playPause);
+    ASSERT_TRUE(XUser::key(QStringLiteral("ctrl+alt+k")));
+    ASSERT_TRUE(PeerTools::waitFor([&] { return keys().contains(HotKeyAction::playPause); }, 10000)) << "the field took the press";
+    EXPECT_EQ(keys().value(HotKeyAction::playPause), ctrlAltK);
+    EXPECT_EQ(fieldText(view, HotKeyAction::playPause), QStringLiteral("Ctrl+Alt+K"));
+    EXPECT_EQ(model->systemActions()->takenHotKeys(), QSet<HotKeyAction>{HotKeyAction::playPause});
+    EXPECT_TRUE(takenLineShows(view, HotKeyAction::playPause));
+
+    // Escape cancels a recording and lets go of the keyboard: the other program has its key again.
+    clickField(view, HotKeyAction::record);
+    ASSERT_TRUE(XUser::key(QStringLiteral("Escape")));
+    ASSERT_TRUE(PeerTools::waitFor([&] { return !model->systemActions()->recordingHotKey(); }, 10000));
+    EXPECT_FALSE(keys().contains(HotKeyAction::record));
+    ASSERT_TRUE(XUser::key(QStringLiteral("ctrl+alt+k")));
+    EXPECT_TRUE(PeerTools::waitFor([&] { return other.presses == 2; }, 10000));
+    EXPECT_EQ(other.presses, 2) << "the recorded press never reached it";
+}
+
+TEST_F(KeysSettingsDesktopTest, TheFocusLeavingTheFieldEndsTheRecordingAndLetsTheKeyboardGo)
+{
+    const HotKey ctrlAltK{keyK, ctrl | HotKeyPress::option};
+    OtherProgram other(ctrlAltK);
+    ASSERT_TRUE(other.grabbed);
+    ScreenshotView view(QSize(620, 520));
+    const auto shown = show(view);
+    ASSERT_TRUE(shown) << shown.error();
+
+    clickField(view, HotKeyAction::record);
+    QQuickItem *elsewhere = item(view, QStringLiteral("elsewhere"));
+    ASSERT_TRUE(elsewhere);
+    // The focus goes to another control of the window; the tab still shows.
+    elsewhere->forceActiveFocus();
+    ASSERT_TRUE(PeerTools::waitFor([&] { return !model->systemActions()->recordingHotKey(); }, 10000));
+    ASSERT_TRUE(XUser::key(QStringLiteral("ctrl+alt+k")));
+    EXPECT_TRUE(PeerTools::waitFor([&] { return other.presses == 1; }, 10000));
+    EXPECT_TRUE(keys().isEmpty());
+}
+
+// The keyboard layout of the tests' X server, as a person switches it.
+Expected<void, PeerError> setLayout(const QString &layout)
+{
+    QProcess setxkbmap;
+    setxkbmap.start(QStringLiteral("setxkbmap"), {QStringLiteral("-layout"), layout});
+    if (!setxkbmap.waitForFinished(10000) || setxkbmap.exitCode() != 0)
+        return peerFailure(QStringLiteral("setxkbmap ") + layout + QStringLiteral(": ") + QString::fromLocal8Bit(setxkbmap.readAllStandardError()));
+    return {};
+}
+
+TEST_F(KeysSettingsDesktopTest, AfterTheKeyboardMapChangesTheTabShowsWhatTheNewGrabsGot)
+{
+    VELUMORA_SKIP_WITHOUT(QStringList{QStringLiteral("setxkbmap")});
+    ASSERT_TRUE(setLayout(QStringLiteral("us")));
+    // The next test on this server finds the layout it knows, whatever happens here.
+    const auto usAgain = qScopeGuard([] { (void)setLayout(QStringLiteral("us")); });
+    // Another program holds Ctrl+Alt on the key that makes Y in the US layout and Z in the German.
+    XClient other;
+    const std::uint8_t yKey = other.keycode('y');
+    ASSERT_NE(yKey, 0);
+    ASSERT_TRUE(other.grabKey(yKey, GlobalShortcuts::controlMask | GlobalShortcuts::altMask));
+    model->systemActions()->setHotKeys({{HotKeyAction::record, HotKey{keyZ, ctrl | HotKeyPress::option}}});
+    ScreenshotView view(QSize(620, 520));
+    const auto shown = show(view);
+    ASSERT_TRUE(shown) << shown.error();
+    EXPECT_TRUE(model->systemActions()->takenHotKeys().isEmpty()) << log.join(u'\n').toStdString();
+    EXPECT_FALSE(takenLineShows(view, HotKeyAction::record));
+
+    ASSERT_TRUE(setLayout(QStringLiteral("de")));
+    EXPECT_TRUE(PeerTools::waitFor([&] { return takenLineShows(view, HotKeyAction::record); }, 10000)) << log.join(u'\n').toStdString();
+    EXPECT_EQ(model->systemActions()->takenHotKeys(), QSet<HotKeyAction>{HotKeyAction::record});
+
+    ASSERT_TRUE(setLayout(QStringLiteral("us")));
+    EXPECT_TRUE(PeerTools::waitFor([&] { return !takenLineShows(view, HotKeyAction::record); }, 10000));
+    EXPECT_TRUE(model->systemActions()->takenHotKeys().isEmpty());
+}
+
+class KeysSettingsWaylandTest : public KeysSettingsTest {
+protected:
+    void SetUp() override
+    {
+        KeysSettingsTest::SetUp();
+        VELUMORA_SKIP_WITHOUT_X_DISPLAY();
+        VELUMORA_SKIP_WITHOUT(DBusSession::programs());
+        const auto started = bus.start();
+        ASSERT_TRUE(started) << started.error();
+        // The centre takes the session for Wayland; the window still shows on the tests' X server.
+        qputenv("XDG_SESSION_TYPE", "wayland");
+    }
+    void TearDown() override
+    {
+        qputenv("XDG_SESSION_TYPE", "x11");
+        KeysSettingsTest::TearDown();
+    }
+    void makeDesktopModel()
+    {
+        makeModel(std::make_shared<DesktopHotKeyCenter>(bus.connect(QStringLiteral("program")),
+                                                        [this](const QString &line) { log.append(line); }));
+        model->systemActions()->setHotKeys({{HotKeyAction::playPause, HotKey{f5, ctrl}}, {HotKeyAction::record, HotKey{f6, ctrl}}});
+    }
+    bool shows(ScreenshotView &view, const QString &name)
+    {
+        QQuickItem *line = item(view, name);
+        return line && line->isVisible();
+    }
+
+    DBusSession bus;
+    QStringList log;
+};
+
+TEST_F(KeysSettingsWaylandTest, WithoutThePortalsShortcutsTheTabSaysOnceThatThereAreNone)
+{
+    struct Case {
+        const char *name;
+        std::optional<FakeShortcutsPortal::Offer> portal; // none: no portal on the bus
+    };
+    const Case cases[] = {{"no portal", std::nullopt}, {"a portal without global shortcuts", FakeShortcutsPortal::Offer::none}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<FakeShortcutsPortal> portal;
+        if (c.portal) {
+            portal = std::make_unique<FakeShortcutsPortal>(bus.connect(QStringLiteral("portal")), QSet<QString>{}, *c.portal);
+            ASSERT_TRUE(portal->start());
+        }
+        makeDesktopModel();
+        ScreenshotView view(QSize(620, 520));
+        const auto shown = show(view);
+        ASSERT_TRUE(shown) << shown.error();
+        ASSERT_TRUE(PeerTools::waitFor([&] { return shows(view, QStringLiteral("hotKeysUnavailable")); }, 10000));
+        EXPECT_EQ(item(view, QStringLiteral("hotKeysUnavailable"))->property("text").toString(),
+                  QStringLiteral("Це робоче середовище не пропонує глобальних гарячих клавіш"));
+        for (HotKeyAction action : HotKeyActions::all())
+            EXPECT_FALSE(shows(view, QStringLiteral("hotKeyTaken-") + HotKeyActions::rawValue(action))) << HotKeyActions::rawValue(action).toStdString();
+        EXPECT_TRUE(model->systemActions()->takenHotKeys().isEmpty());
+        // A combination recorded now is kept, and still not called taken.
+        clickField(view, HotKeyAction::saveSong);
+        QTest::keyClick(&view.window(), Qt::Key_F7, Qt::ControlModifier);
+        EXPECT_TRUE(keys().contains(HotKeyAction::saveSong));
+        EXPECT_TRUE(model->systemActions()->takenHotKeys().isEmpty());
+        EXPECT_TRUE(shows(view, QStringLiteral("hotKeysUnavailable")));
+    }
+}
+
+TEST_F(KeysSettingsWaylandTest, APortalSlowToAnswerHoldsUpNeitherTheModelNorTheTab)
+{
+    FakeShortcutsPortal portal(bus.connect(QStringLiteral("portal")), {}, FakeShortcutsPortal::Offer::later);
+    ASSERT_TRUE(portal.start());
+    makeDesktopModel();
+    ScreenshotView view(QSize(620, 520));
+    const auto shown = show(view);
+    ASSERT_TRUE(shown) << shown.error();
+    // The tab is up and usable while the question waits unanswered at the portal.
+    ASSERT_TRUE(PeerTools::waitFor([&] { return portal.offerAsked(); }, 10000));
+    EXPECT_FALSE(shows(view, QStringLiteral("hotKeysUnavailable")));
+    EXPECT_EQ(fieldText(view, HotKeyAction::playPause), QStringLiteral("Ctrl+F5"));
+    EXPECT_TRUE(portal.bindings().isEmpty());
+    clickField(view, HotKeyAction::saveSong);
+    QTest::keyClick(&view.window(), Qt::Key_F7, Qt::ControlModifier);
+    EXPECT_EQ(keys().size(), 3);
+
+    // The late yes is taken: the combinations handed over meanwhile are bound.
+    portal.answerOffer(true);
+    ASSERT_TRUE(PeerTools::waitFor([&] { return portal.bindings().size() == 1; }, 10000)) << log.join(u'\n').toStdString();
+    EXPECT_EQ(portal.bindings().first().size(), 3);
+    EXPECT_FALSE(shows(view, QStringLiteral("hotKeysUnavailable")));
+    EXPECT_TRUE(model->systemActions()->takenHotKeys().isEmpty());
 }
 
 } // namespace

@@ -50,7 +50,14 @@ void SystemActions::applyHotKeys()
         return;
     HotKeyCenter &center = m_model.hotKeyCenter();
     center.setKeys(m_hotKeys);
-    setTakenHotKeys(center.isPaused() ? QSet<HotKeyAction>() : center.apply());
+    takeRegistration(center.isPaused() ? QSet<HotKeyAction>() : center.apply());
+}
+
+void SystemActions::takeRegistration(const QSet<HotKeyAction> &taken)
+{
+    setTakenHotKeys(taken);
+    if (assign(m_hotKeysAvailable, m_model.hotKeyCenter().isAvailable()))
+        Q_EMIT hotKeysAvailableChanged();
 }
 
 void SystemActions::setHotKeys(const HotKeys &value)

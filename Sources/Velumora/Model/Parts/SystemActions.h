@@ -33,6 +33,8 @@ public:
     Q_PROPERTY(HotKeys hotKeys READ hotKeys WRITE setHotKeys NOTIFY hotKeysChanged)
     // The actions whose combination the desktop refused at the last registration.
     Q_PROPERTY(QSet<HotKeyAction> takenHotKeys READ takenHotKeys WRITE setTakenHotKeys NOTIFY takenHotKeysChanged)
+    // False where the desktop offers no global combinations at all (then none is taken).
+    Q_PROPERTY(bool hotKeysAvailable READ hotKeysAvailable NOTIFY hotKeysAvailableChanged)
     Q_PROPERTY(bool notifyTracks READ notifyTracks WRITE setNotifyTracks NOTIFY notifyTracksChanged)
     Q_PROPERTY(bool notifySchedule READ notifySchedule WRITE setNotifySchedule NOTIFY notifyScheduleChanged)
     // The action whose combination is being recorded: its name, empty while none is.
@@ -45,6 +47,7 @@ public:
 
     [[nodiscard]] const HotKeys &hotKeys() const { return m_hotKeys; }
     [[nodiscard]] const QSet<HotKeyAction> &takenHotKeys() const { return m_takenHotKeys; }
+    [[nodiscard]] bool hotKeysAvailable() const { return m_hotKeysAvailable; }
     [[nodiscard]] bool notifyTracks() const { return m_notifyTracks; }
     [[nodiscard]] bool notifySchedule() const { return m_notifySchedule; }
 
@@ -60,6 +63,8 @@ public:
     // Hands the combinations to the hot-key centre and registers them, unless it is paused;
     // nothing without an engine.
     void applyHotKeys();
+    // The hot-key centre registered again on its own: these actions are refused now.
+    void takeRegistration(const QSet<HotKeyAction> &taken);
 
     // --- recording a combination: one action at a time, the global keys paused meanwhile ---
     [[nodiscard]] const std::optional<HotKeyAction> &recordingHotKey() const { return m_recordingHotKey; }
@@ -92,6 +97,7 @@ public:
 Q_SIGNALS:
     void hotKeysChanged();
     void takenHotKeysChanged();
+    void hotKeysAvailableChanged();
     void notifyTracksChanged();
     void notifyScheduleChanged();
     void recordingHotKeyChanged();
@@ -102,6 +108,7 @@ private:
     AppModel &m_model;
     HotKeys m_hotKeys;
     QSet<HotKeyAction> m_takenHotKeys;
+    bool m_hotKeysAvailable = true;
     bool m_notifyTracks = false;
     bool m_notifySchedule = false;
     std::optional<HotKeyAction> m_recordingHotKey;

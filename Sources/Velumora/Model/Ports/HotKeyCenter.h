@@ -28,6 +28,14 @@ public:
     // Unregisters every combination and registers those of keys(); the actions whose combination
     // the desktop refused.
     [[nodiscard]] virtual QSet<HotKeyAction> apply() { return {}; }
+    // False where the desktop offers no global combinations at all (then none is refused); it may
+    // be learnt only after the start, and onRegistered tells then.
+    [[nodiscard]] virtual bool isAvailable() const { return true; }
+
+    // Called on the main thread when the registration changed on its own, with the actions now
+    // refused: the keys were registered again after the keyboard changed, or the desktop answered
+    // late whether it offers global combinations.
+    std::function<void(const QSet<HotKeyAction> &taken)> onRegistered;
 
     // Called on the main thread with the action of a pressed combination.
     std::function<void(HotKeyAction)> onAction;

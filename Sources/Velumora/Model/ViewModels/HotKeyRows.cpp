@@ -18,9 +18,16 @@ void HotKeyRows::setModel(AppModel *model)
         refresh();
         Q_EMIT recordingChanged();
     });
+    m_model.connect({&SystemActions::hotKeysAvailableChanged}, this, &HotKeyRows::availableChanged);
     refresh();
     Q_EMIT modelChanged();
     Q_EMIT recordingChanged();
+    Q_EMIT availableChanged();
+}
+
+bool HotKeyRows::available() const
+{
+    return !m_model || m_model->systemActions()->hotKeysAvailable();
 }
 
 bool HotKeyRows::recording() const

@@ -3,7 +3,8 @@
 // The rows of the Keys settings: one per hot-key action in the actions' order, each with its
 // title, what its field shows ("Натисніть клавіші…" while it records, its combination, or
 // "Не задано"), whether it has a combination, whether it records, and whether the desktop refused
-// its combination. Recording is the model's: one field at a time.
+// its combination. Recording is the model's: one field at a time. Where the desktop offers no
+// global combinations at all, `available` is false and no row is refused.
 
 #include "Velumora/Model/ViewModels/FollowedModel.h"
 
@@ -19,6 +20,8 @@ class HotKeyRows : public QAbstractListModel {
     Q_PROPERTY(AppModel *model READ model WRITE setModel NOTIFY modelChanged)
     // Whether one of the fields records.
     Q_PROPERTY(bool recording READ recording NOTIFY recordingChanged)
+    // Whether this desktop offers global combinations; true while it is not known.
+    Q_PROPERTY(bool available READ available NOTIFY availableChanged)
 
 public:
     enum Role { ActionRole = Qt::UserRole + 1, TitleRole, LabelRole, AssignedRole, RecordingRole, TakenRole };
@@ -29,6 +32,7 @@ public:
     [[nodiscard]] AppModel *model() const { return m_model; }
     void setModel(AppModel *model);
     [[nodiscard]] bool recording() const;
+    [[nodiscard]] bool available() const;
 
     [[nodiscard]] int rowCount(const QModelIndex &parent = {}) const override;
     [[nodiscard]] QVariant data(const QModelIndex &index, int role) const override;
@@ -47,6 +51,7 @@ public:
 Q_SIGNALS:
     void modelChanged();
     void recordingChanged();
+    void availableChanged();
 
 private:
     void refresh();
