@@ -24,6 +24,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class FakeShortcutsPortal : public QDBusVirtualObject {
     Q_OBJECT
 public:
@@ -34,6 +36,13 @@ public:
     };
 
     enum class Offer { shortcuts, none, later };
+    // The desktops that lack the portal's global shortcuts, for a table of cases: no portal on the
+    // bus at all (no offer: the stand-in is made but never started), or a portal without them.
+    struct Lack {
+        const char *name;
+        std::optional<Offer> offer;
+    };
+    [[nodiscard]] static QList<Lack> lacks() { return {{"no portal", std::nullopt}, {"a portal without global shortcuts", Offer::none}}; }
 
     // Ids the desktop (the user) declines to bind; set before start().
     explicit FakeShortcutsPortal(QDBusConnection bus, QSet<QString> refused = {}, Offer offer = Offer::shortcuts);

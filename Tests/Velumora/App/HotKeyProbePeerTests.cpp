@@ -105,33 +105,29 @@ TEST_F(HotKeyProbeTest, OnAWaylandDesktopItNamesThePortalThatIsMissing)
     ASSERT_TRUE(started) << started.error();
     const QString missing = QStringLiteral("Global keys FAILED: this Wayland desktop offers no global shortcuts "
                                            "(no org.freedesktop.portal.GlobalShortcuts on org.freedesktop.portal.Desktop)");
-    struct Case {
-        const char *name;
-        std::optional<FakeShortcutsPortal::Offer> portal; // none: no portal on the bus
-        QString line;
-    };
-    const Case cases[] = {
-        {"no portal", std::nullopt, missing},
-        {"a portal without global shortcuts", FakeShortcutsPortal::Offer::none, missing},
-        {"a portal with them", FakeShortcutsPortal::Offer::shortcuts,
-         QStringLiteral("Global keys FAILED: this Wayland session binds them through the desktop portal, which answers later; "
-                        "run the test on an X display")},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        std::unique_ptr<FakeShortcutsPortal> portal;
-        if (c.portal) {
-            portal = std::make_unique<FakeShortcutsPortal>(bus.connect(QString::fromUtf8(c.name)), QSet<QString>{}, *c.portal);
-            ASSERT_TRUE(portal->start());
-        }
+    const auto probe = [&] {
         QProcessEnvironment wayland = environment;
         wayland.remove(QStringLiteral("DISPLAY"));
         wayland.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
         wayland.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
-        const ProgramRun run = ProgramRun::velumora({QStringLiteral("--probe-hotkeys")}, wayland);
+        return ProgramRun::velumora({QStringLiteral("--probe-hotkeys")}, wayland);
+    };
+    for (const FakeShortcutsPortal::Lack &c : FakeShortcutsPortal::lacks()) {
+        SCOPED_TRACE(c.name);
+        FakeShortcutsPortal portal(bus.connect(QString::fromUtf8(c.name)), {}, c.offer.value_or(FakeShortcutsPortal::Offer::none));
+        ASSERT_TRUE(!c.offer || portal.start());
+        const ProgramRun run = probe();
         EXPECT_EQ(run.status, 1) << run.describe().toStdString();
-        EXPECT_EQ(run.lines, QStringList{c.line});
+        EXPECT_EQ(run.lines, QStringList{missing});
     }
+
+    // With them, it says the desktop answers later.
+    FakeShortcutsPortal portal(bus.connect(QStringLiteral("portal")));
+    ASSERT_TRUE(portal.start());
+    const ProgramRun run = probe();
+    EXPECT_EQ(run.status, 1) << run.describe().toStdString();
+    EXPECT_EQ(run.lines, QStringList{QStringLiteral("Global keys FAILED: this Wayland session binds them through the desktop portal, "
+                                                    "which answers later; run the test on an X display")});
 }
 
 } // namespace

@@ -98,19 +98,11 @@ TEST_F(WaylandHotKeysTest, ThePortalBindsTheCombinationsAndItsActivationsStartTh
 
 TEST_F(WaylandHotKeysTest, WithoutThePortalsShortcutsTheDesktopHasNoGlobalKeysAndNothingIsTaken)
 {
-    struct Case {
-        const char *name;
-        std::optional<FakeShortcutsPortal::Offer> portal; // none: no portal on the bus
-    };
-    const Case cases[] = {{"no portal", std::nullopt}, {"a portal without global shortcuts", FakeShortcutsPortal::Offer::none}};
-    for (const Case &c : cases) {
+    for (const FakeShortcutsPortal::Lack &c : FakeShortcutsPortal::lacks()) {
         SCOPED_TRACE(c.name);
         log.clear();
-        std::unique_ptr<FakeShortcutsPortal> portal;
-        if (c.portal) {
-            portal = std::make_unique<FakeShortcutsPortal>(bus.connect(QStringLiteral("portal")), QSet<QString>{}, *c.portal);
-            ASSERT_TRUE(portal->start());
-        }
+        FakeShortcutsPortal portal(bus.connect(QStringLiteral("portal")), {}, c.offer.value_or(FakeShortcutsPortal::Offer::none));
+        ASSERT_TRUE(!c.offer || portal.start());
         auto center = makeCenter();
         QList<QSet<HotKeyAction>> registered;
         center->onRegistered = [&](const QSet<HotKeyAction> &taken) { registered.append(taken); };

@@ -315,6 +315,13 @@ protected:
         ASSERT_TRUE(XUser::click(XUser::onItem(field)));
         ASSERT_TRUE(PeerTools::waitFor([&] { return model->systemActions()->recordingHotKey() == action; }, 10000));
     }
+    // The tab shown while the other program holds its combination.
+    void showWhileHeld(ScreenshotView &view, const OtherProgram &other)
+    {
+        ASSERT_TRUE(other.grabbed);
+        const auto shown = show(view);
+        ASSERT_TRUE(shown) << shown.error();
+    }
     bool takenLineShows(ScreenshotView &view, HotKeyAction action)
     {
         QQuickItem *line = item(view, QStringLiteral("hotKeyTaken-") + HotKeyActions::rawValue(action));
@@ -328,10 +335,8 @@ TEST_F(KeysSettingsDesktopTest, ACombinationAnotherProgramGrabsIsRecordedAndMark
 {
     const HotKey ctrlAltK{keyK, ctrl | HotKeyPress::option};
     OtherProgram other(ctrlAltK);
-    ASSERT_TRUE(other.grabbed);
     ScreenshotView view(QSize(620, 520));
-    const auto shown = show(view);
-    ASSERT_TRUE(shown) << shown.error();
+    ASSERT_NO_FATAL_FAILURE(showWhileHeld(view, other));
     // The other program has it while nothing records.
     ASSERT_TRUE(XUser::key(QStringLiteral("ctrl+alt+k")));
     ASSERT_TRUE(PeerTools::waitFor([&] { return other.presses == 1; }, 10000));
@@ -358,10 +363,8 @@ TEST_F(KeysSettingsDesktopTest, TheFocusLeavingTheFieldEndsTheRecordingAndLetsTh
 {
     const HotKey ctrlAltK{keyK, ctrl | HotKeyPress::option};
     OtherProgram other(ctrlAltK);
-    ASSERT_TRUE(other.grabbed);
     ScreenshotView view(QSize(620, 520));
-    const auto shown = show(view);
-    ASSERT_TRUE(shown) << shown.error();
+    ASSERT_NO_FATAL_FAILURE(showWhileHeld(view, other));
 
     clickField(view, HotKeyAction::record);
     QQuickItem *elsewhere = item(view, QStringLiteral("elsewhere"));
@@ -446,18 +449,10 @@ protected:
 
 TEST_F(KeysSettingsWaylandTest, WithoutThePortalsShortcutsTheTabSaysOnceThatThereAreNone)
 {
-    struct Case {
-        const char *name;
-        std::optional<FakeShortcutsPortal::Offer> portal; // none: no portal on the bus
-    };
-    const Case cases[] = {{"no portal", std::nullopt}, {"a portal without global shortcuts", FakeShortcutsPortal::Offer::none}};
-    for (const Case &c : cases) {
+    for (const FakeShortcutsPortal::Lack &c : FakeShortcutsPortal::lacks()) {
         SCOPED_TRACE(c.name);
-        std::unique_ptr<FakeShortcutsPortal> portal;
-        if (c.portal) {
-            portal = std::make_unique<FakeShortcutsPortal>(bus.connect(QStringLiteral("portal")), QSet<QString>{}, *c.portal);
-            ASSERT_TRUE(portal->start());
-        }
+        FakeShortcutsPortal portal(bus.connect(QStringLiteral("portal")), {}, c.offer.value_or(FakeShortcutsPortal::Offer::none));
+        ASSERT_TRUE(!c.offer || portal.start());
         makeDesktopModel();
         ScreenshotView view(QSize(620, 520));
         const auto shown = show(view);
