@@ -14,6 +14,7 @@ int HotKeyProbe::run(QTextStream &out)
         QEventLoop answered;
         center.onRegistered = [&answered](const QSet<HotKeyAction> &) { answered.quit(); };
         answered.exec();
+        center.onRegistered = {};
     }
     switch (center.backend()) {
     case GlobalShortcuts::Backend::x11:

@@ -458,6 +458,7 @@ TEST_F(KeysSettingsWaylandTest, WithoutThePortalsShortcutsTheTabSaysOnceThatTher
         const auto shown = show(view);
         ASSERT_TRUE(shown) << shown.error();
         ASSERT_TRUE(PeerTools::waitFor([&] { return shows(view, QStringLiteral("hotKeysUnavailable")); }, 10000));
+        ASSERT_TRUE(snap(view, QStringLiteral("KeysSettingsNoGlobalKeys")));
         EXPECT_EQ(item(view, QStringLiteral("hotKeysUnavailable"))->property("text").toString(),
                   QStringLiteral("Це робоче середовище не пропонує глобальних гарячих клавіш"));
         for (HotKeyAction action : HotKeyActions::all())
