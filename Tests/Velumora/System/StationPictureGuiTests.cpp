@@ -1,14 +1,19 @@
 // The station's picture as the desktop gets it, drawn as the program sets it up: the media
 // controls' picture of a station that has neither a picture of its own nor a logo, as playerctl
 // reads it (the station's generated tile); and the picture each title notification carries to a
-// stand-in notification server, for a station without a logo and for one with the listener's own
-// picture.
+// stand-in notification server when the title changes on a station playing from a loopback
+// Icecast, for a station without a logo and for one with the listener's own picture.
 
 #include "Support/DBusSession.h"
+#include "Support/IcecastServer.h"
+#include "Support/PulseServer.h"
 #include "Support/FakeNotificationServer.h"
 #include "Support/PeerTools.h"
+#include "Velumora/App/RadioEnginePlayback.h"
 #include "Velumora/App/StationPictureRenderer.h"
+#include "Velumora/Audio/RadioEngine.h"
 #include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/Parts/EventLog.h"
 #include "Velumora/Model/LibraryStore.h"
 #include "Velumora/Model/Parts/StationLibrary.h"
 #include "Velumora/Model/Parts/SystemActions.h"
@@ -77,7 +82,17 @@ TEST(MprisPicture, AStationWithoutPictureOrLogoShowsItsGeneratedTile)
 
 TEST(NotificationPicture, EachTitleNotificationCarriesTheStationsPicture)
 {
-    VELUMORA_SKIP_WITHOUT(DBusSession::programs());
+    VELUMORA_SKIP_WITHOUT(DBusSession::programs() + IcecastServer::programs() + PulseServer::programs());
+    IcecastServer icecast;
+    const auto icecastStarted = icecast.start();
+    ASSERT_TRUE(icecastStarted) << icecastStarted.error();
+    for (const QString &mount : {QStringLiteral("/plain.mp3"), QStringLiteral("/pictured.mp3")}) {
+        const auto source = icecast.startSource(mount);
+        ASSERT_TRUE(source) << source.error();
+    }
+    PulseServer pulse{{{QStringLiteral("speakers")}}};
+    const auto pulseStarted = pulse.start();
+    ASSERT_TRUE(pulseStarted) << pulseStarted.error();
     DBusSession bus;
     const auto started = bus.start();
     ASSERT_TRUE(started) << started.error();
@@ -88,7 +103,7 @@ TEST(NotificationPicture, EachTitleNotificationCarriesTheStationsPicture)
     QTemporaryDir runtime;
     AppModel::Services services;
     services.notifier = std::make_shared<DesktopNotifier>(bus.connect(QStringLiteral("program")));
-    auto engine = std::make_shared<FakePlaybackEngine>();
+    auto engine = std::make_shared<RadioEnginePlayback>(std::make_unique<RadioEngine>(false));
     AppModel model(StationCatalog(), std::make_shared<UserDefaults>(config.filePath(QStringLiteral("settings.json"))), engine,
                    std::make_shared<LibraryStore>(data.path()), std::move(services));
     // As the program sets it up; the listener is in another program, so titles are notified.
@@ -98,15 +113,15 @@ TEST(NotificationPicture, EachTitleNotificationCarriesTheStationsPicture)
     model.trackFlow()->setApplicationIsActive([] { return false; });
     model.systemActions()->setNotifyTracks(true);
 
-    const auto station = [](const char *id, const char *name) {
+    const auto station = [&](const char *id, const char *name, const QString &mount) {
         Station made;
         made.id = QString::fromUtf8(id);
         made.name = QString::fromUtf8(name);
-        made.streams = {QUrl(QStringLiteral("http://127.0.0.1:9/") + made.id)};
+        made.streams = {icecast.url(mount)};
         return made;
     };
-    const Station plain = station("own:plain", "Plain FM");
-    const Station pictured = station("own:pictured", "Pictured FM");
+    const Station plain = station("own:plain", "Plain FM", QStringLiteral("/plain.mp3"));
+    const Station pictured = station("own:pictured", "Pictured FM", QStringLiteral("/pictured.mp3"));
     const QColor own(30, 160, 90);
     QImage ownPicture(400, 400, QImage::Format_RGB32);
     ownPicture.fill(own);
@@ -139,15 +154,22 @@ TEST(NotificationPicture, EachTitleNotificationCarriesTheStationsPicture)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.station.name.toStdString());
         model.player()->play(c.station);
-        for (const QString &title : {QStringLiteral("First song"), QStringLiteral("Second song")}) {
+        ASSERT_TRUE(PeerTools::waitFor([&] { return model.player()->state() == PlaybackState::playing; }, patience))
+            << model.eventLog()->logLines().join(u'\n').toStdString() << icecast.describe().toStdString();
+        const QString mount = c.station.streams.first().path();
+        // Titles without an artist: nothing is looked up, so the notification comes at once.
+        for (const QString &title : {c.station.name + QStringLiteral(" first song"), c.station.name + QStringLiteral(" second song")}) {
             SCOPED_TRACE(title.toStdString());
-            const qsizetype before = server.received().size();
-            TrackInfo track;
-            track.title = title;
-            engine->onTrack(track);
-            ASSERT_TRUE(PeerTools::waitFor([&] { return server.received().size() > before; }, patience));
-            const FakeNotificationServer::Notification &notification = server.received().last();
-            EXPECT_EQ(notification.summary, title);
+            ASSERT_TRUE(icecast.setTitle(mount, title));
+            const auto notified = [&]() -> const FakeNotificationServer::Notification * {
+                for (const FakeNotificationServer::Notification &notification : server.received())
+                    if (notification.summary == title)
+                        return &notification;
+                return nullptr;
+            };
+            ASSERT_TRUE(PeerTools::waitFor([&] { return notified() != nullptr; }, patience))
+                << model.eventLog()->logLines().join(u'\n').toStdString();
+            const FakeNotificationServer::Notification &notification = *notified();
             const QUrl path(notification.hints.value(QStringLiteral("image-path")).toString());
             ASSERT_TRUE(path.isLocalFile()) << path.toString().toStdString();
             QImageReader reader(path.toLocalFile());
@@ -158,6 +180,7 @@ TEST(NotificationPicture, EachTitleNotificationCarriesTheStationsPicture)
             c.check(picture);
         }
     }
+    engine->stop();
 }
 
 } // namespace
