@@ -81,10 +81,16 @@ void lendStartupId(QWindow *window, const QString &token)
 
 } // namespace
 
-QString WindowActivation::launchToken()
+WindowActivation::Launch WindowActivation::launch()
 {
-    const QString wayland = qEnvironmentVariable(waylandVariable);
-    return wayland.isEmpty() ? qEnvironmentVariable(startupVariable) : wayland;
+    return {qEnvironmentVariable(waylandVariable), qEnvironmentVariable(startupVariable)};
+}
+
+QString WindowActivation::Launch::token() const
+{
+    // A launcher on a Wayland desktop may set both; a token left in the environment of an X11
+    // session is no startup id.
+    return QGuiApplication::platformName() == QLatin1String("wayland") ? activationToken : startupId;
 }
 
 WindowActivation::Lend::Lend(const QString &token)

@@ -14,9 +14,15 @@ class QWindow;
 
 class WindowActivation {
 public:
-    // The token this process was launched with, if any. Call before the application object is
-    // made: Qt's X11 connection takes the startup id out of the environment.
-    [[nodiscard]] static QString launchToken();
+    // The tokens this process was launched with. Read before the application object is made:
+    // Qt's X11 connection takes the startup id out of the environment.
+    struct Launch {
+        QString activationToken; // XDG_ACTIVATION_TOKEN
+        QString startupId;       // DESKTOP_STARTUP_ID
+        // The one for the window system the application object runs on.
+        [[nodiscard]] QString token() const;
+    };
+    [[nodiscard]] static Launch launch();
 
     // While one lives, the next window brought forward uses the token; a token nobody used goes
     // with it, as it answered that launch alone.

@@ -26,9 +26,9 @@ int main(int argc, char **argv)
     if (!qEnvironmentVariableIsSet("QV4_FORCE_INTERPRETER"))
         qputenv("QV4_FORCE_INTERPRETER", "1");
     // Before the application object, whose X11 connection takes the startup id away.
-    const QString launchToken = WindowActivation::launchToken();
+    const WindowActivation::Launch launch = WindowActivation::launch();
     QApplication application(argc, argv);
     // Everything the program made, its picture cache and title lookup with their work queues
     // among it, ends inside VelumoraApp::main, before the application object.
-    return VelumoraApp::main(application, launchToken);
+    return VelumoraApp::main(application, launch.token());
 }

@@ -532,7 +532,10 @@ TEST(SingleInstanceChild, HandsOverAndEnds)
     const QStringList arguments = qEnvironmentVariable(childVariable).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     SingleInstance instance(SingleInstance::standard());
     instance.onLog = [](const QString &line) { std::fprintf(stderr, "%s\n", qPrintable(line)); };
-    EXPECT_EQ(instance.start(arguments, WindowActivation::launchToken()), SingleInstance::Role::handedOver);
+    // The child has no window system: it hands over whichever token its launcher gave it.
+    const WindowActivation::Launch launch = WindowActivation::launch();
+    const QString token = launch.activationToken.isEmpty() ? launch.startupId : launch.activationToken;
+    EXPECT_EQ(instance.start(arguments, token), SingleInstance::Role::handedOver);
 }
 
 TEST_F(SingleInstanceOnSocket, AClaimOnTheSocketLeavesARunningInstanceAlone)
