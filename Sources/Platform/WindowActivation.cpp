@@ -1,12 +1,13 @@
 #include "Platform/WindowActivation.h"
 
+#include "Platform/Internal/XcbAtom.h"
+
 #include <QGuiApplication>
 #include <QWindow>
 
 #include <xcb/xcb.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -20,23 +21,12 @@ QString &lentToken()
     return token;
 }
 
-xcb_atom_t atom(xcb_connection_t *connection, const char *name)
-{
-    xcb_intern_atom_reply_t *reply =
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
-    if (!reply)
-        return XCB_ATOM_NONE;
-    const xcb_atom_t found = reply->atom;
-    std::free(reply);
-    return found;
-}
-
 // A startup-notification message to every client on the screen, in pieces of 20 bytes ending
 // with a nul, from a window made only to name the message.
 void broadcast(xcb_connection_t *connection, const xcb_screen_t *screen, const QByteArray &message)
 {
-    const xcb_atom_t begin = atom(connection, "_NET_STARTUP_INFO_BEGIN");
-    const xcb_atom_t more = atom(connection, "_NET_STARTUP_INFO");
+    const xcb_atom_t begin = XcbAtom::named(connection, "_NET_STARTUP_INFO_BEGIN");
+    const xcb_atom_t more = XcbAtom::named(connection, "_NET_STARTUP_INFO");
     if (begin == XCB_ATOM_NONE || more == XCB_ATOM_NONE)
         return;
     const xcb_window_t sender = xcb_generate_id(connection);
@@ -66,8 +56,8 @@ void lendStartupId(QWindow *window, const QString &token)
         return;
     xcb_connection_t *connection = x11->connection();
     const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-    const xcb_atom_t property = atom(connection, "_NET_STARTUP_ID");
-    const xcb_atom_t utf8 = atom(connection, "UTF8_STRING");
+    const xcb_atom_t property = XcbAtom::named(connection, "_NET_STARTUP_ID");
+    const xcb_atom_t utf8 = XcbAtom::named(connection, "UTF8_STRING");
     if (!screen || property == XCB_ATOM_NONE || utf8 == XCB_ATOM_NONE)
         return;
     const QByteArray id = token.toLatin1();
