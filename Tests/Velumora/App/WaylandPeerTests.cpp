@@ -2,7 +2,8 @@
 // no X. The main window, the tray panel (opened as a tray host passes on a click on the icon) and
 // the widget are read over the accessibility bus, as nothing else sees into a Wayland window; a
 // later start with an activation token is handed over; neither program crashes or prints a QML
-// warning, and the program ends cleanly.
+// warning, and the program ends cleanly. weston offers no window activation: a stand-in compositor
+// that does (ActivationCompositor) shows which token reaches the desktop.
 
 #include "Support/AccessibilityBus.h"
 #include "Support/DBusSession.h"
@@ -163,6 +164,89 @@ TEST_F(ProgramOnWayland, TheMainWindowTheTrayPanelAndTheWidgetShowAndTheProgramE
     EXPECT_EQ(program->exitCode(), 0) << program->describe().toStdString();
     if (HasFailure())
         std::cout << program->describe().toStdString() << '\n' << widget->describe().toStdString() << '\n';
+}
+
+// The stand-in compositor that offers window activation, and the program on it.
+class ActivationOnWayland : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        VELUMORA_SKIP_WITHOUT(DBusSession::programs());
+        if (!WaylandSession::hasQtPlatform())
+            GTEST_SKIP() << WaylandSession::missingQtPlatform;
+#ifndef ACTIVATION_COMPOSITOR
+        GTEST_SKIP() << "needs Qt's Wayland compositor library (qt6-wayland-dev)";
+#else
+        ASSERT_TRUE(home.isValid());
+        auto busStarted = bus.start();
+        ASSERT_TRUE(busStarted) << busStarted.error();
+        auto prepared = PeerTools::homeEnvironment(QProcessEnvironment::systemEnvironment(), home.path());
+        ASSERT_TRUE(prepared) << "no runtime folder";
+        PeerProcess::Options options;
+        options.environment = *prepared;
+        options.environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        options.environment.insert(QStringLiteral("STAND_IN_SOCKET"), QStringLiteral("wayland-stand-in"));
+        // It draws nothing, so it needs no OpenGL display.
+        options.environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("qt.waylandcompositor.hardwareintegration=false"));
+        ASSERT_TRUE(compositor.start(QStringLiteral(ACTIVATION_COMPOSITOR), {}, options));
+        ASSERT_TRUE(compositor.waitForOutput("ready", 15000 * slowdown)) << compositor.describe().toStdString();
+        environment = *prepared;
+        environment.insert(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("wayland-stand-in"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.remove(QStringLiteral("XDG_ACTIVATION_TOKEN"));
+#endif
+    }
+
+    QTemporaryDir home;
+    DBusSession bus;
+    PeerProcess compositor{QStringLiteral("activation compositor")};
+    QProcessEnvironment environment;
+};
+
+// The window brought forward for a later start hands the compositor that start's token, once,
+// whether the start names an address or none; a token that is no short printable text never
+// reaches it.
+TEST_F(ActivationOnWayland, TheWindowBroughtForwardForALaterStartHandsTheCompositorThatStartsToken)
+{
+    PeerProcess first(QStringLiteral("velumora"));
+    PeerProcess::Options options;
+    options.environment = environment;
+    ASSERT_TRUE(first.start(QStringLiteral(VELUMORA_BINARY_DIR "/velumora"), {}, options));
+    ASSERT_TRUE(compositor.waitForOutput("window", 30000 * slowdown)) << first.describe().toStdString() << compositor.describe().toStdString();
+
+    const struct {
+        QStringList arguments;
+        const char *token;
+        bool reaches;
+    } starts[] = {
+        {{}, "launcher-token-7", true},
+        {{QStringLiteral("velumora://open")}, "launcher-token-8", true},
+        {{}, "a\ttoken", false},
+    };
+    int handed = 0;
+    for (const auto &later : starts) {
+        SCOPED_TRACE(later.token);
+        PeerProcess second(QStringLiteral("later velumora"));
+        PeerProcess::Options laterOptions = options;
+        laterOptions.environment.insert(QStringLiteral("XDG_ACTIVATION_TOKEN"), QLatin1String(later.token));
+        ASSERT_TRUE(second.start(QStringLiteral(VELUMORA_BINARY_DIR "/velumora"), later.arguments, laterOptions));
+        ASSERT_TRUE(second.waitForExit(10000 * slowdown)) << second.describe().toStdString();
+        EXPECT_EQ(second.exitCode(), 0) << second.describe().toStdString();
+        ++handed;
+        ASSERT_TRUE(PeerTools::waitFor([&] { return first.output().count("another start through") == handed; }, 5000 * slowdown))
+            << first.describe().toStdString();
+        const QByteArray line = QByteArray("activate ") + later.token + '\n';
+        if (later.reaches)
+            EXPECT_TRUE(compositor.waitForOutput(line, 5000 * slowdown)) << compositor.describe().toStdString();
+        else
+            EXPECT_FALSE(compositor.output().contains(line)) << compositor.describe().toStdString();
+    }
+    // Each token answered its own start alone.
+    EXPECT_EQ(compositor.output().count("activate launcher-token-7"), 1) << compositor.describe().toStdString();
+    EXPECT_TRUE(first.isRunning()) << first.describe().toStdString();
+    first.stop();
+    EXPECT_TRUE(QmlFaults::in(QString::fromUtf8(first.output())).isEmpty()) << first.describe().toStdString();
 }
 
 } // namespace
