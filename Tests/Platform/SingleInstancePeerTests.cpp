@@ -82,6 +82,27 @@ std::unique_ptr<PeerProcess> startChild(const QStringList &arguments, QProcessEn
     return child;
 }
 
+// A frame as the local socket carries it: a 4-byte big-endian length (as given) and the body.
+QByteArray framed(const QByteArray &body, quint32 size)
+{
+    QByteArray header(4, '\0');
+    qToBigEndian(size, header.data());
+    return header + body;
+}
+
+// Sends raw bytes to the instance's socket as another start would; what it answered before it
+// hung up.
+QByteArray sendOnSocket(const QString &path, const QByteArray &bytes)
+{
+    QLocalSocket socket;
+    socket.connectToServer(path);
+    EXPECT_TRUE(PeerTools::waitFor([&] { return socket.state() == QLocalSocket::ConnectedState; }, 2000));
+    socket.write(bytes);
+    socket.flush();
+    PeerTools::waitFor([&] { return socket.state() == QLocalSocket::UnconnectedState; }, 2000);
+    return socket.readAll();
+}
+
 const QStringList handedArguments{QStringLiteral("velumora://play?station=abc"), QStringLiteral("velumora://toggle")};
 
 class SingleInstanceOnBus : public testing::Test {
@@ -305,20 +326,7 @@ TEST_F(SingleInstanceOnSocket, GarbageOnTheSocketIsRefused)
 {
     Instance first(onSocket(runtime.path()));
     ASSERT_EQ(first.instance.start({}), SingleInstance::Role::first);
-    auto send = [&](const QByteArray &bytes) {
-        QLocalSocket socket;
-        socket.connectToServer(first.instance.socketPath());
-        EXPECT_TRUE(PeerTools::waitFor([&] { return socket.state() == QLocalSocket::ConnectedState; }, 2000));
-        socket.write(bytes);
-        socket.flush();
-        PeerTools::waitFor([&] { return socket.state() == QLocalSocket::UnconnectedState; }, 2000);
-        return socket.readAll();
-    };
-    auto framed = [](const QByteArray &body, quint32 size) {
-        QByteArray header(4, '\0');
-        qToBigEndian(size, header.data());
-        return header + body;
-    };
+    auto send = [&](const QByteArray &bytes) { return sendOnSocket(first.instance.socketPath(), bytes); };
     EXPECT_EQ(send(framed("{\"a\":1}", 7)), QByteArray());
     EXPECT_EQ(send(framed("[1,2]", 5)), QByteArray());
     EXPECT_EQ(send(framed("", 0x7fffffff)), QByteArray());
@@ -478,17 +486,7 @@ TEST_F(SingleInstanceOnSocket, ATokenFromOutsideIsCheckedByTheRunningInstanceToo
 {
     Instance first(onSocket(runtime.path()));
     ASSERT_EQ(first.instance.start({}), SingleInstance::Role::first);
-    auto send = [&](const QByteArray &body) {
-        QLocalSocket socket;
-        socket.connectToServer(first.instance.socketPath());
-        EXPECT_TRUE(PeerTools::waitFor([&] { return socket.state() == QLocalSocket::ConnectedState; }, 2000));
-        QByteArray header(4, '\0');
-        qToBigEndian(quint32(body.size()), header.data());
-        socket.write(header + body);
-        socket.flush();
-        PeerTools::waitFor([&] { return socket.state() == QLocalSocket::UnconnectedState; }, 2000);
-        return socket.readAll();
-    };
+    auto send = [&](const QByteArray &body) { return sendOnSocket(first.instance.socketPath(), framed(body, quint32(body.size()))); };
     const QByteArray taken(1, '\x01');
     EXPECT_EQ(send("{\"arguments\":[\"velumora://open\"],\"activationToken\":\"ok-token\"}"), taken);
     EXPECT_EQ(send("{\"arguments\":[\"velumora://open\"],\"activationToken\":\"bad token\"}"), taken);
