@@ -1,27 +1,17 @@
 #include "Platform/DesktopWidgetWindow.h"
 
+#include "Platform/Internal/XcbAtom.h"
+
 #include <QGuiApplication>
 #include <QWindow>
 
 #include <xcb/xcb.h>
 
 #include <array>
-#include <cstdlib>
 #include <utility>
 #include <cstring>
 
 namespace {
-
-xcb_atom_t atom(xcb_connection_t *connection, const char *name)
-{
-    xcb_intern_atom_reply_t *reply =
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
-    if (!reply)
-        return XCB_ATOM_NONE;
-    const xcb_atom_t found = reply->atom;
-    std::free(reply);
-    return found;
-}
 
 // An EWMH request to the window manager about one of its windows.
 void request(xcb_connection_t *connection, xcb_window_t root, xcb_window_t window, xcb_atom_t type,
@@ -55,18 +45,18 @@ bool DesktopWidgetWindow::apply(QWindow *window)
     // every other window, on every workspace, in no task bar or pager. Written on the window
     // while it is not yet mapped, which the window manager reads when it takes the window, and
     // asked of the window manager too, as a mapped window's state is its to change.
-    const xcb_atom_t type = atom(connection, "_NET_WM_WINDOW_TYPE");
-    const xcb_atom_t normalType = atom(connection, "_NET_WM_WINDOW_TYPE_NORMAL");
+    const xcb_atom_t type = XcbAtom::named(connection, "_NET_WM_WINDOW_TYPE");
+    const xcb_atom_t normalType = XcbAtom::named(connection, "_NET_WM_WINDOW_TYPE_NORMAL");
     if (type != XCB_ATOM_NONE && normalType != XCB_ATOM_NONE)
         xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, type, XCB_ATOM_ATOM, 32, 1, &normalType);
 
     constexpr uint32_t add = 1;
-    const xcb_atom_t state = atom(connection, "_NET_WM_STATE");
+    const xcb_atom_t state = XcbAtom::named(connection, "_NET_WM_STATE");
     const std::array<const char *, 4> names{"_NET_WM_STATE_BELOW", "_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR",
                                             "_NET_WM_STATE_SKIP_PAGER"};
     std::array<xcb_atom_t, 4> states{};
     for (std::size_t i = 0; i < names.size(); ++i)
-        states[i] = atom(connection, names[i]);
+        states[i] = XcbAtom::named(connection, names[i]);
     if (state != XCB_ATOM_NONE) {
         if (!window->isVisible())
             xcb_change_property(connection, XCB_PROP_MODE_APPEND, id, state, XCB_ATOM_ATOM, 32, uint32_t(states.size()),
@@ -74,7 +64,7 @@ bool DesktopWidgetWindow::apply(QWindow *window)
         for (std::size_t i = 0; i < states.size(); i += 2)
             request(connection, screen->root, id, state, {add, states[i], states[i + 1], 1, 0});
     }
-    const xcb_atom_t desktop = atom(connection, "_NET_WM_DESKTOP");
+    const xcb_atom_t desktop = XcbAtom::named(connection, "_NET_WM_DESKTOP");
     constexpr uint32_t everyWorkspace = 0xFFFFFFFF;
     if (desktop != XCB_ATOM_NONE) {
         request(connection, screen->root, id, desktop, {everyWorkspace, 1, 0, 0, 0});

@@ -11,12 +11,15 @@
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QPointer>
 #include <QTimer>
 #include <QtEndian>
+
+#include <algorithm>
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -49,31 +52,58 @@ std::optional<uid_t> peerUser(const QLocalSocket *socket)
     return credentials.uid;
 }
 
-QByteArray frame(const QStringList &arguments)
+// Without a token the frame is the list of arguments alone, as every start sent it before tokens
+// were handed over; with one, an object of both.
+QByteArray frame(const SingleInstance::Handover &handed)
 {
-    const QByteArray body = QJsonDocument(QJsonArray::fromStringList(arguments)).toJson(QJsonDocument::Compact);
+    const QJsonArray arguments = QJsonArray::fromStringList(handed.arguments);
+    const QJsonDocument document = handed.activationToken.isEmpty()
+        ? QJsonDocument(arguments)
+        : QJsonDocument(QJsonObject{{QStringLiteral("arguments"), arguments}, {QStringLiteral("activationToken"), handed.activationToken}});
+    const QByteArray body = document.toJson(QJsonDocument::Compact);
     QByteArray header(frameHeader, '\0');
     qToBigEndian(static_cast<quint32>(body.size()), header.data());
     return header + body;
 }
 
-std::optional<QStringList> argumentsOf(const QByteArray &body)
+std::optional<QStringList> textsOf(const QJsonArray &array)
+{
+    QStringList texts;
+    for (const QJsonValue &value : array) {
+        if (!value.isString())
+            return std::nullopt;
+        texts << value.toString();
+    }
+    return texts;
+}
+
+std::optional<SingleInstance::Handover> handoverOf(const QByteArray &body)
 {
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(body, &error);
-    if (error.error != QJsonParseError::NoError || !document.isArray())
+    if (error.error != QJsonParseError::NoError)
         return std::nullopt;
-    QStringList arguments;
-    for (const QJsonValue &value : document.array()) {
-        if (!value.isString())
+    if (document.isArray()) {
+        const std::optional<QStringList> arguments = textsOf(document.array());
+        if (!arguments)
             return std::nullopt;
-        arguments << value.toString();
+        return SingleInstance::Handover{*arguments, {}};
     }
-    return arguments;
+    const QJsonObject object = document.object();
+    const QJsonValue arguments = object.value(QLatin1String("arguments"));
+    const QJsonValue token = object.value(QLatin1String("activationToken"));
+    if (!document.isObject() || !arguments.isArray() || !token.isString())
+        return std::nullopt;
+    const std::optional<QStringList> texts = textsOf(arguments.toArray());
+    if (!texts)
+        return std::nullopt;
+    return SingleInstance::Handover{*texts, token.toString()};
 }
 
 // The largest frame a hand-over within the limits can make: every character as a six-byte escape.
-constexpr qint64 maxFrameBody = qint64(SingleInstance::maxCharacters) * 6 + qint64(SingleInstance::maxArguments) * 3 + 2;
+// The token and the object's keys add their share.
+constexpr qint64 maxFrameBody = qint64(SingleInstance::maxCharacters) * 6 + qint64(SingleInstance::maxArguments) * 3 + 2
+    + qint64(SingleInstance::maxTokenCharacters) * 6 + 64;
 
 } // namespace
 
@@ -86,7 +116,12 @@ public:
     explicit BusObject(SingleInstance *owner) : m_owner(owner) {}
 
 public Q_SLOTS:
-    void Open(const QStringList &arguments)
+    void Open(const QStringList &arguments) { take(arguments, {}); }
+    // A later start with the token its launcher gave it.
+    void Open(const QStringList &arguments, const QString &activationToken) { take(arguments, activationToken); }
+
+private:
+    void take(const QStringList &arguments, const QString &activationToken)
     {
         const QString sender = message().service();
         const QDBusReply<uint> user = connection().interface()->serviceUid(sender);
@@ -101,13 +136,12 @@ public Q_SLOTS:
             return;
         }
         // The caller is answered when this returns; the arguments are taken after that.
-        QTimer::singleShot(0, m_owner, [owner = QPointer<SingleInstance>(m_owner), arguments, sender] {
+        QTimer::singleShot(0, m_owner, [owner = QPointer<SingleInstance>(m_owner), arguments, activationToken, sender] {
             if (owner)
-                owner->receive(arguments, QStringLiteral("the session bus (%1)").arg(sender));
+                owner->receive({arguments, activationToken}, QStringLiteral("the session bus (%1)").arg(sender));
         });
     }
 
-private:
     SingleInstance *m_owner;
 };
 
@@ -145,6 +179,15 @@ bool SingleInstance::withinLimits(const QStringList &arguments)
     return characters <= maxCharacters;
 }
 
+bool SingleInstance::acceptableToken(const QString &token)
+{
+    // Tokens are opaque to us; what a launcher makes (a UUID, "kwin-7", a startup id with its
+    // "_TIME" stamp) is short printable ASCII, and nothing else is passed on.
+    if (token.isEmpty() || token.size() > maxTokenCharacters)
+        return false;
+    return std::all_of(token.begin(), token.end(), [](QChar c) { return c.unicode() > 0x20 && c.unicode() < 0x7F; });
+}
+
 QString SingleInstance::printable(const QString &argument)
 {
     constexpr qsizetype shown = 300;
@@ -168,16 +211,18 @@ QString SingleInstance::socketPath() const
     return QDir(m_options.runtimeFolder).filePath(QLatin1String(socketFolderName) + QLatin1Char('/') + m_options.name);
 }
 
-SingleInstance::Role SingleInstance::start(const QStringList &arguments)
+SingleInstance::Role SingleInstance::start(const QStringList &arguments, const QString &activationToken)
 {
     if (m_started) {
         log(QStringLiteral("Single instance: started twice"));
         return Role::failed;
     }
     m_started = true;
+    // A token that could not be passed on is not sent at all.
+    const Handover handed{arguments, acceptableToken(activationToken) ? activationToken : QString()};
     if (m_options.bus && m_options.bus->isConnected())
-        return startOnBus(arguments);
-    return startOnSocket(arguments);
+        return startOnBus(handed);
+    return startOnSocket(handed);
 }
 
 bool SingleInstance::claim()
@@ -186,7 +231,7 @@ bool SingleInstance::claim()
     return start({}) == Role::first;
 }
 
-SingleInstance::Role SingleInstance::startOnBus(const QStringList &arguments)
+SingleInstance::Role SingleInstance::startOnBus(const Handover &handed)
 {
     m_channel = Channel::sessionBus;
     QDBusConnection &bus = *m_options.bus;
@@ -205,7 +250,7 @@ SingleInstance::Role SingleInstance::startOnBus(const QStringList &arguments)
             log(QStringLiteral("Single instance: the session bus refused the name %1: %2").arg(m_options.name, claimed.error().message()));
             bus.unregisterObject(QLatin1String(objectPath));
             m_busObject.reset();
-            return startOnSocket(arguments);
+            return startOnSocket(handed);
         }
         if (claimed.value() == QDBusConnectionInterface::ServiceRegistered) {
             m_ownsName = true;
@@ -219,12 +264,20 @@ SingleInstance::Role SingleInstance::startOnBus(const QStringList &arguments)
             return Role::handedOver;
         }
         // Someone owns the name: hand over. The local loop lets an owner in this very thread answer.
-        QDBusMessage call = QDBusMessage::createMethodCall(m_options.name, QLatin1String(objectPath),
-                                                           QLatin1String(interface), QLatin1String(method));
-        call << arguments;
-        const QDBusMessage reply = bus.call(call, QDBus::BlockWithGui, m_options.timeoutMs);
+        auto handOver = [&](bool withToken) {
+            QDBusMessage call = QDBusMessage::createMethodCall(m_options.name, QLatin1String(objectPath),
+                                                               QLatin1String(interface), QLatin1String(method));
+            call << handed.arguments;
+            if (withToken)
+                call << handed.activationToken;
+            return bus.call(call, QDBus::BlockWithGui, m_options.timeoutMs);
+        };
+        QDBusMessage reply = handOver(!handed.activationToken.isEmpty());
+        // An instance started before an update knows only the arguments.
+        if (!handed.activationToken.isEmpty() && reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.UnknownMethod"))
+            reply = handOver(false);
         if (reply.type() == QDBusMessage::ReplyMessage) {
-            log(QStringLiteral("Single instance: handed %1 arguments to the running instance").arg(arguments.size()));
+            log(QStringLiteral("Single instance: handed %1 arguments to the running instance").arg(handed.arguments.size()));
             bus.unregisterObject(QLatin1String(objectPath));
             m_busObject.reset();
             m_channel = Channel::none;
@@ -257,7 +310,7 @@ bool SingleInstance::prepareSocketFolder()
     return true;
 }
 
-SingleInstance::Role SingleInstance::startOnSocket(const QStringList &arguments)
+SingleInstance::Role SingleInstance::startOnSocket(const Handover &handed)
 {
     m_channel = Channel::localSocket;
     if (!prepareSocketFolder()) {
@@ -289,7 +342,7 @@ SingleInstance::Role SingleInstance::startOnSocket(const QStringList &arguments)
             m_channel = Channel::none;
             return Role::handedOver;
         }
-        return handOverOnSocket(socket, arguments);
+        return handOverOnSocket(socket, handed);
     }
     const QLocalSocket::LocalSocketError error = socket.error();
     if (error != QLocalSocket::ServerNotFoundError && error != QLocalSocket::ConnectionRefusedError) {
@@ -315,10 +368,10 @@ SingleInstance::Role SingleInstance::startOnSocket(const QStringList &arguments)
     return Role::first;
 }
 
-SingleInstance::Role SingleInstance::handOverOnSocket(QLocalSocket &socket, const QStringList &arguments)
+SingleInstance::Role SingleInstance::handOverOnSocket(QLocalSocket &socket, const Handover &handed)
 {
-    if (!withinLimits(arguments)) {
-        log(QStringLiteral("Single instance: %1 arguments are too many to hand over").arg(arguments.size()));
+    if (!withinLimits(handed.arguments)) {
+        log(QStringLiteral("Single instance: %1 arguments are too many to hand over").arg(handed.arguments.size()));
         return Role::failed;
     }
     QEventLoop loop;
@@ -326,12 +379,12 @@ SingleInstance::Role SingleInstance::handOverOnSocket(QLocalSocket &socket, cons
     QObject::connect(&socket, &QLocalSocket::disconnected, &loop, &QEventLoop::quit);
     QObject::connect(&socket, &QLocalSocket::errorOccurred, &loop, &QEventLoop::quit);
     QTimer::singleShot(m_options.timeoutMs, &loop, &QEventLoop::quit);
-    socket.write(frame(arguments));
+    socket.write(frame(handed));
     socket.flush();
     if (socket.bytesAvailable() == 0)
         loop.exec();
     if (socket.read(1) == QByteArray(1, accepted)) {
-        log(QStringLiteral("Single instance: handed %1 arguments to the running instance").arg(arguments.size()));
+        log(QStringLiteral("Single instance: handed %1 arguments to the running instance").arg(handed.arguments.size()));
         m_channel = Channel::none;
         return Role::handedOver;
     }
@@ -372,8 +425,8 @@ void SingleInstance::readFrame(QLocalSocket *socket)
     if (socket->bytesAvailable() < frameHeader + qint64(size))
         return;
     socket->skip(frameHeader);
-    const std::optional<QStringList> arguments = argumentsOf(socket->read(size));
-    if (!arguments || !withinLimits(*arguments)) {
+    const std::optional<Handover> handed = handoverOf(socket->read(size));
+    if (!handed || !withinLimits(handed->arguments)) {
         log(QStringLiteral("Single instance: refused a hand-over on the local socket that is no list of arguments"));
         socket->abort();
         socket->deleteLater();
@@ -382,19 +435,24 @@ void SingleInstance::readFrame(QLocalSocket *socket)
     socket->write(QByteArray(1, accepted));
     socket->flush();
     socket->disconnectFromServer();
-    QTimer::singleShot(0, this, [this, arguments = *arguments] { receive(arguments, QStringLiteral("the local socket")); });
+    QTimer::singleShot(0, this, [this, handed = *handed] { receive(handed, QStringLiteral("the local socket")); });
 }
 
-void SingleInstance::receive(const QStringList &arguments, const QString &from)
+void SingleInstance::receive(Handover handed, const QString &from)
 {
-    if (arguments.isEmpty())
+    if (handed.arguments.isEmpty())
         log(QStringLiteral("Single instance: another start through %1, without arguments").arg(from));
-    for (const QString &argument : arguments)
+    for (const QString &argument : std::as_const(handed.arguments))
         log(QStringLiteral("Single instance: accepted \"%1\" from another start through %2").arg(printable(argument), from));
+    // The token goes to the desktop: only a short printable one, and never into a log line.
+    if (!handed.activationToken.isEmpty() && !acceptableToken(handed.activationToken)) {
+        log(QStringLiteral("Single instance: dropped an activation token from %1 that is no short printable text").arg(from));
+        handed.activationToken.clear();
+    }
     if (onArguments && m_unreceived.isEmpty())
-        onArguments(arguments);
+        onArguments(handed);
     else
-        m_unreceived.append(arguments);
+        m_unreceived.append(std::move(handed));
 }
 
 void SingleInstance::log(const QString &line) const
@@ -405,7 +463,7 @@ void SingleInstance::log(const QString &line) const
 
 #include "SingleInstance.moc"
 
-void SingleInstance::setReceiver(std::function<void(const QStringList &arguments)> receiver)
+void SingleInstance::setReceiver(std::function<void(const Handover &handed)> receiver)
 {
     onArguments = std::move(receiver);
     if (!onArguments || m_unreceived.isEmpty())

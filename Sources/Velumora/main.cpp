@@ -3,6 +3,7 @@
 // process's one application object.
 
 #include "Platform/OpenGLRenderer.h"
+#include "Platform/WindowActivation.h"
 #include "Velumora/App/Diagnostics.h"
 #include "Velumora/App/VelumoraApp.h"
 
@@ -24,8 +25,10 @@ int main(int argc, char **argv)
     // functions left to it (about 1 MiB, at no measurable gain in time).
     if (!qEnvironmentVariableIsSet("QV4_FORCE_INTERPRETER"))
         qputenv("QV4_FORCE_INTERPRETER", "1");
+    // Before the application object, whose X11 connection takes the startup id away.
+    const WindowActivation::Launch launch = WindowActivation::launch();
     QApplication application(argc, argv);
     // Everything the program made, its picture cache and title lookup with their work queues
     // among it, ends inside VelumoraApp::main, before the application object.
-    return VelumoraApp::main(application);
+    return VelumoraApp::main(application, launch.token());
 }

@@ -2,10 +2,10 @@
 // and sends its buttons' commands to the program, starting it when it does not run.
 
 #include "Platform/DesktopWidgetWindow.h"
-#include "VelumoraCore/Localization.h"
 #include "VelumoraCore/WidgetShared.h"
 #include "VelumoraWidget/Link/CommandSender.h"
 #include "VelumoraWidget/Views/WidgetAutostart.h"
+#include "VelumoraWidget/Views/WidgetLanguage.h"
 #include "VelumoraWidget/Views/WidgetPictures.h"
 #include "VelumoraWidget/Views/WidgetPlacement.h"
 #include "VelumoraWidget/Views/WidgetPlayer.h"
@@ -13,7 +13,6 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QGuiApplication>
-#include <QLocale>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -28,8 +27,9 @@ int main(int argc, char *argv[])
     QGuiApplication::setApplicationName(QStringLiteral("velumora-widget"));
     QGuiApplication::setDesktopFileName(QLatin1String(WidgetShared::appID) + QStringLiteral(".Widget"));
     QQuickStyle::setStyle(QStringLiteral("Fusion"));
-    if (QLocale::system().language() != QLocale::Ukrainian)
-        Localization::install(QStringLiteral("en"));
+    // In the program's interface language, before any text is made.
+    WidgetLanguage language;
+    language.refresh();
 
     QCommandLineParser parser;
     parser.addHelpOption();
@@ -52,6 +52,11 @@ int main(int argc, char *argv[])
     auto *window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
     if (!window)
         return 1;
+    // A language chosen in the program while the widget shows: its texts and menu follow.
+    QObject::connect(&language, &WidgetLanguage::changed, &player, [&engine, &player] {
+        player.retranslate();
+        engine.retranslate();
+    });
     if (placement.hasPosition())
         window->setPosition(placement.position());
     DesktopWidgetWindow::apply(window);

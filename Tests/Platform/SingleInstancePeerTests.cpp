@@ -1,4 +1,5 @@
 #include "Platform/SingleInstance.h"
+#include "Platform/WindowActivation.h"
 #include "Support/DBusSession.h"
 #include "Support/PeerProcess.h"
 #include "Support/PeerTools.h"
@@ -32,11 +33,15 @@ const QString busName = QStringLiteral("org.velumora.Velumora");
 struct Instance {
     explicit Instance(SingleInstance::Options options) : instance(std::move(options))
     {
-        instance.onArguments = [this](const QStringList &arguments) { received << arguments; };
+        instance.onArguments = [this](const SingleInstance::Handover &handed) {
+            received << handed.arguments;
+            tokens << handed.activationToken;
+        };
         instance.onLog = [this](const QString &line) { log << line; };
     }
     SingleInstance instance;
     QList<QStringList> received;
+    QStringList tokens; // one per hand-over
     QStringList log;
 };
 
@@ -75,6 +80,27 @@ std::unique_ptr<PeerProcess> startChild(const QStringList &arguments, QProcessEn
                       {QStringLiteral("--gtest_filter=SingleInstanceChild.HandsOverAndEnds")}, options))
         return nullptr;
     return child;
+}
+
+// A frame as the local socket carries it: a 4-byte big-endian length (as given) and the body.
+QByteArray framed(const QByteArray &body, quint32 size)
+{
+    QByteArray header(4, '\0');
+    qToBigEndian(size, header.data());
+    return header + body;
+}
+
+// Sends raw bytes to the instance's socket as another start would; what it answered before it
+// hung up.
+QByteArray sendOnSocket(const QString &path, const QByteArray &bytes)
+{
+    QLocalSocket socket;
+    socket.connectToServer(path);
+    EXPECT_TRUE(PeerTools::waitFor([&] { return socket.state() == QLocalSocket::ConnectedState; }, 2000));
+    socket.write(bytes);
+    socket.flush();
+    PeerTools::waitFor([&] { return socket.state() == QLocalSocket::UnconnectedState; }, 2000);
+    return socket.readAll();
 }
 
 const QStringList handedArguments{QStringLiteral("velumora://play?station=abc"), QStringLiteral("velumora://toggle")};
@@ -141,7 +167,7 @@ TEST_F(SingleInstanceOnBus, AHandOverBeforeTheReceiverIsSetIsKeptForIt)
     QTest::qWait(50);
 
     QList<QStringList> received;
-    first.setReceiver([&](const QStringList &arguments) { received << arguments; });
+    first.setReceiver([&](const SingleInstance::Handover &handed) { received << handed.arguments; });
     ASSERT_TRUE(PeerTools::waitFor([&] { return received.size() == 2; }, 2000));
     EXPECT_EQ(received, (QList<QStringList>{handedArguments, QStringList()}));
 
@@ -194,13 +220,17 @@ TEST_F(SingleInstanceOnBus, ASecondProcessHandsOverAndEndsWithStatusZero)
     // The instance under test owns the name on the session bus that the child will also find.
     Instance first(onBus(bus.connect(QStringLiteral("first"))));
     ASSERT_EQ(first.instance.start({}), SingleInstance::Role::first);
-    auto child = startChild(handedArguments, QProcessEnvironment::systemEnvironment());
+    // The token a Wayland launcher gives the program it starts.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_ACTIVATION_TOKEN"), QStringLiteral("launcher-token-7"));
+    auto child = startChild(handedArguments, environment);
     ASSERT_TRUE(child);
     ASSERT_TRUE(PeerTools::waitFor([&] { return !child->isRunning(); }, 10000)) << child->describe().toStdString();
     EXPECT_EQ(child->exitCode(), 0) << child->describe().toStdString();
     EXPECT_TRUE(child->output().contains("[       OK ] SingleInstanceChild.")) << child->describe().toStdString();
     ASSERT_TRUE(PeerTools::waitFor([&] { return !first.received.isEmpty(); }, 2000));
     EXPECT_EQ(first.received, QList<QStringList>{handedArguments});
+    EXPECT_EQ(first.tokens, QStringList{QStringLiteral("launcher-token-7")});
 }
 
 class SingleInstanceOnSocket : public testing::Test {
@@ -296,20 +326,7 @@ TEST_F(SingleInstanceOnSocket, GarbageOnTheSocketIsRefused)
 {
     Instance first(onSocket(runtime.path()));
     ASSERT_EQ(first.instance.start({}), SingleInstance::Role::first);
-    auto send = [&](const QByteArray &bytes) {
-        QLocalSocket socket;
-        socket.connectToServer(first.instance.socketPath());
-        EXPECT_TRUE(PeerTools::waitFor([&] { return socket.state() == QLocalSocket::ConnectedState; }, 2000));
-        socket.write(bytes);
-        socket.flush();
-        PeerTools::waitFor([&] { return socket.state() == QLocalSocket::UnconnectedState; }, 2000);
-        return socket.readAll();
-    };
-    auto framed = [](const QByteArray &body, quint32 size) {
-        QByteArray header(4, '\0');
-        qToBigEndian(size, header.data());
-        return header + body;
-    };
+    auto send = [&](const QByteArray &bytes) { return sendOnSocket(first.instance.socketPath(), bytes); };
     EXPECT_EQ(send(framed("{\"a\":1}", 7)), QByteArray());
     EXPECT_EQ(send(framed("[1,2]", 5)), QByteArray());
     EXPECT_EQ(send(framed("", 0x7fffffff)), QByteArray());
@@ -371,6 +388,9 @@ TEST_F(SingleInstanceOnSocket, ASecondProcessWithoutABusHandsOverAndEndsWithStat
     // A bus address that leads nowhere, so the child finds no bus and no bus is started for it.
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + runtime.filePath(QStringLiteral("no-bus")));
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    // The startup id an X11 launcher gives the program it starts.
+    environment.remove(QStringLiteral("XDG_ACTIVATION_TOKEN"));
+    environment.insert(QStringLiteral("DESKTOP_STARTUP_ID"), QStringLiteral("launcher/velumora/12-0-host_TIME4242"));
     auto child = startChild({QStringLiteral("velumora://previous")}, environment);
     ASSERT_TRUE(child);
     ASSERT_TRUE(PeerTools::waitFor([&] { return !child->isRunning(); }, 10000)) << child->describe().toStdString();
@@ -378,6 +398,7 @@ TEST_F(SingleInstanceOnSocket, ASecondProcessWithoutABusHandsOverAndEndsWithStat
     EXPECT_TRUE(child->output().contains("[       OK ] SingleInstanceChild.")) << child->describe().toStdString();
     ASSERT_TRUE(PeerTools::waitFor([&] { return !first.received.isEmpty(); }, 2000));
     EXPECT_EQ(first.received, QList<QStringList>{{QStringLiteral("velumora://previous")}});
+    EXPECT_EQ(first.tokens, QStringList{QStringLiteral("launcher/velumora/12-0-host_TIME4242")});
 }
 
 TEST(SingleInstance, NoBusAndNoRuntimeFolderIsNoChannel)
@@ -398,6 +419,108 @@ TEST(SingleInstance, LimitsAndLogText)
     EXPECT_EQ(SingleInstance::printable(QString(400, QLatin1Char('x'))).size(), 301);
 }
 
+// Tokens a later start may hand over, and what the running one gets of each: a launcher's token
+// reaches the desktop, anything else is dropped and the arguments still count.
+struct TokenCase {
+    const char *name;
+    QString token;
+    QString received;
+};
+
+const QList<TokenCase> tokenCases{
+    {"wayland", QStringLiteral("3a5c2f0e-77b1-4a8e-9d3c-0f1e2d3c4b5a"), QStringLiteral("3a5c2f0e-77b1-4a8e-9d3c-0f1e2d3c4b5a")},
+    {"startupId", QStringLiteral("launcher/velumora/2633-5-host_TIME14587"), QStringLiteral("launcher/velumora/2633-5-host_TIME14587")},
+    {"none", QString(), QString()},
+    {"longest", QString(SingleInstance::maxTokenCharacters, QLatin1Char('t')), QString(SingleInstance::maxTokenCharacters, QLatin1Char('t'))},
+    {"tooLong", QString(SingleInstance::maxTokenCharacters + 1, QLatin1Char('t')), QString()},
+    {"space", QStringLiteral("a token"), QString()},
+    {"newline", QStringLiteral("token\n--quit"), QString()},
+    {"notAscii", QStringLiteral("токен"), QString()},
+};
+
+void expectTokensHandedOver(const std::function<SingleInstance::Options(const QString &)> &channel)
+{
+    Instance first(channel(QStringLiteral("first")));
+    ASSERT_EQ(first.instance.start({}), SingleInstance::Role::first) << first.log.join('\n').toStdString();
+    for (qsizetype i = 0; i < tokenCases.size(); ++i) {
+        const TokenCase &test = tokenCases[i];
+        SCOPED_TRACE(test.name);
+        Instance later(channel(QStringLiteral("later-") + QLatin1String(test.name)));
+        EXPECT_EQ(later.instance.start(handedArguments, test.token), SingleInstance::Role::handedOver) << later.log.join('\n').toStdString();
+        ASSERT_TRUE(PeerTools::waitFor([&] { return first.received.size() == i + 1; }, 2000));
+        EXPECT_EQ(first.received.last(), handedArguments);
+        EXPECT_EQ(first.tokens.last(), test.received);
+    }
+    // A token is the desktop's business: it is never written in the log.
+    EXPECT_TRUE(first.log.filter(QStringLiteral("TIME14587")).isEmpty()) << first.log.join('\n').toStdString();
+}
+
+TEST_F(SingleInstanceOnBus, ALaterStartHandsOverItsLaunchersTokenWhenItIsAShortPrintableText)
+{
+    expectTokensHandedOver([&](const QString &name) { return onBus(bus.connect(name)); });
+}
+
+TEST_F(SingleInstanceOnSocket, ALaterStartHandsOverItsLaunchersTokenWhenItIsAShortPrintableText)
+{
+    expectTokensHandedOver([&](const QString &) { return onSocket(runtime.path()); });
+}
+
+// A token sent straight to the running instance, past the later start's own check, is checked
+// again there; the object form of the socket's frame must be whole.
+TEST_F(SingleInstanceOnBus, ATokenFromOutsideIsCheckedByTheRunningInstanceToo)
+{
+    Instance first(onBus(bus.connect(QStringLiteral("first"))));
+    ASSERT_EQ(first.instance.start({}), SingleInstance::Role::first);
+    QDBusConnection caller = bus.connect(QStringLiteral("caller"));
+    QDBusMessage message = QDBusMessage::createMethodCall(busName, QLatin1String(SingleInstance::objectPath),
+                                                          QLatin1String(SingleInstance::interface), QLatin1String(SingleInstance::method));
+    message << QStringList{QStringLiteral("velumora://open")} << QStringLiteral("token\x1b[2J");
+    EXPECT_EQ(caller.call(message, QDBus::BlockWithGui, 2000).type(), QDBusMessage::ReplyMessage);
+    ASSERT_TRUE(PeerTools::waitFor([&] { return !first.received.isEmpty(); }, 2000));
+    EXPECT_EQ(first.received, QList<QStringList>{{QStringLiteral("velumora://open")}});
+    EXPECT_EQ(first.tokens, QStringList{QString()});
+    EXPECT_EQ(first.log.filter(QStringLiteral("dropped an activation token")).size(), 1) << first.log.join('\n').toStdString();
+}
+
+TEST_F(SingleInstanceOnSocket, ATokenFromOutsideIsCheckedByTheRunningInstanceToo)
+{
+    Instance first(onSocket(runtime.path()));
+    ASSERT_EQ(first.instance.start({}), SingleInstance::Role::first);
+    auto send = [&](const QByteArray &body) { return sendOnSocket(first.instance.socketPath(), framed(body, quint32(body.size()))); };
+    const QByteArray taken(1, '\x01');
+    EXPECT_EQ(send("{\"arguments\":[\"velumora://open\"],\"activationToken\":\"ok-token\"}"), taken);
+    EXPECT_EQ(send("{\"arguments\":[\"velumora://open\"],\"activationToken\":\"bad token\"}"), taken);
+    EXPECT_EQ(send("{\"arguments\":[\"velumora://open\"],\"activationToken\":7}"), QByteArray());
+    EXPECT_EQ(send("{\"arguments\":\"velumora://open\",\"activationToken\":\"ok-token\"}"), QByteArray());
+    EXPECT_EQ(send("{\"activationToken\":\"ok-token\"}"), QByteArray());
+    ASSERT_TRUE(PeerTools::waitFor([&] { return first.received.size() == 2; }, 2000));
+    EXPECT_EQ(first.tokens, (QStringList{QStringLiteral("ok-token"), QString()}));
+    EXPECT_EQ(first.log.filter(QStringLiteral("refused")).size(), 3) << first.log.join('\n').toStdString();
+}
+
+// The object of an instance started before tokens were handed over: it knows only the arguments.
+class ArgumentsOnlyInstance : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.velumora.Velumora.Instance")
+public:
+    QList<QStringList> received;
+public Q_SLOTS:
+    void Open(const QStringList &arguments) { received << arguments; }
+};
+
+TEST_F(SingleInstanceOnBus, AnInstanceThatTakesNoTokenStillGetsTheArguments)
+{
+    QDBusConnection older = bus.connect(QStringLiteral("older"));
+    ArgumentsOnlyInstance object;
+    ASSERT_TRUE(older.registerObject(QLatin1String(SingleInstance::objectPath), &object, QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(older.registerService(busName));
+    Instance later(onBus(bus.connect(QStringLiteral("later"))));
+    EXPECT_EQ(later.instance.start(handedArguments, QStringLiteral("launcher-token-7")), SingleInstance::Role::handedOver)
+        << later.log.join('\n').toStdString();
+    ASSERT_TRUE(PeerTools::waitFor([&] { return !object.received.isEmpty(); }, 2000));
+    EXPECT_EQ(object.received, QList<QStringList>{handedArguments});
+}
+
 // Run only as the child of the tests above: a later start of the program, with the standard
 // channel of its environment.
 TEST(SingleInstanceChild, HandsOverAndEnds)
@@ -407,7 +530,10 @@ TEST(SingleInstanceChild, HandsOverAndEnds)
     const QStringList arguments = qEnvironmentVariable(childVariable).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     SingleInstance instance(SingleInstance::standard());
     instance.onLog = [](const QString &line) { std::fprintf(stderr, "%s\n", qPrintable(line)); };
-    EXPECT_EQ(instance.start(arguments), SingleInstance::Role::handedOver);
+    // The child has no window system: it hands over whichever token its launcher gave it.
+    const WindowActivation::Launch launch = WindowActivation::launch();
+    const QString token = launch.activationToken.isEmpty() ? launch.startupId : launch.activationToken;
+    EXPECT_EQ(instance.start(arguments, token), SingleInstance::Role::handedOver);
 }
 
 TEST_F(SingleInstanceOnSocket, AClaimOnTheSocketLeavesARunningInstanceAlone)
@@ -421,3 +547,5 @@ TEST_F(SingleInstanceOnSocket, AClaimOnTheSocketLeavesARunningInstanceAlone)
 }
 
 } // namespace
+
+#include "SingleInstancePeerTests.moc"

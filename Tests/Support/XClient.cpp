@@ -60,6 +60,11 @@ QString XClient::atomName(std::uint32_t atom)
     return QString::fromLatin1(xcb_get_atom_name_name(reply.get()), xcb_get_atom_name_name_length(reply.get()));
 }
 
+QByteArray XClient::utf8Property(Window window, const char *name)
+{
+    return m_connection ? property(window, atom(name), atom("UTF8_STRING")) : QByteArray();
+}
+
 QByteArray XClient::property(Window window, std::uint32_t name, std::uint32_t type)
 {
     auto reply = owned(xcb_get_property_reply(

@@ -59,6 +59,8 @@ public:
     Expected<void, PeerError> grabKey(std::uint8_t keycode, std::uint16_t modifiers);
     // Whether the window is mapped and viewable: false for one minimised or hidden.
     [[nodiscard]] bool isShown(Window window) { return m_connection && isViewable(window); }
+    // A UTF8_STRING property of the window by name ("_NET_STARTUP_ID"); empty when it has none.
+    [[nodiscard]] QByteArray utf8Property(Window window, const char *name);
 
 private:
     [[nodiscard]] std::uint32_t atom(const char *name);

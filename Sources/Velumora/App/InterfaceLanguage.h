@@ -5,6 +5,8 @@
 // are swapped and the views retranslated in place, and then the program does what it would do
 // after starting anew in that language (resume the station, show the Settings window again).
 
+#include "VelumoraCore/LanguageChoice.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -17,9 +19,9 @@ class QQmlEngine;
 class InterfaceLanguage {
 public:
     // The setting: a language code ("en"), absent when the program follows the system.
-    static constexpr char settingKey[] = "interfaceLanguage";
+    static constexpr const char *settingKey = LanguageChoice::settingKey;
     // Ukrainian: the program's texts are written in it, so it needs no translations.
-    static constexpr char sourceLanguage[] = "uk";
+    static constexpr const char *sourceLanguage = LanguageChoice::sourceLanguage;
 
     // How the setting is read and written; an invalid value removes it.
     struct Setting {

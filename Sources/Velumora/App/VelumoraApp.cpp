@@ -4,6 +4,7 @@
 #include "Platform/HeapTrim.h"
 #include "Platform/ResidentPages.h"
 #include "Platform/SingleInstance.h"
+#include "Platform/WindowActivation.h"
 #include "Platform/Symbol.h"
 #include "Platform/TerminationSignals.h"
 #include "Platform/TrayIcon.h"
@@ -97,7 +98,7 @@ ResidentPages::Files viewFileParts()
 
 } // namespace
 
-int VelumoraApp::main(QApplication &application)
+int VelumoraApp::main(QApplication &application, const QString &launchToken)
 {
     // The data and settings folders are named after the program (~/.local/share/Velumora).
     QCoreApplication::setApplicationName(QLatin1String(AppIdentity::name));
@@ -108,7 +109,7 @@ int VelumoraApp::main(QApplication &application)
     QStringList earlyLog;
     SingleInstance instance(SingleInstance::standard());
     instance.onLog = [&earlyLog](const QString &line) { earlyLog.append(line); };
-    const SingleInstance::Role role = instance.start(arguments);
+    const SingleInstance::Role role = instance.start(arguments, launchToken);
     if (role == SingleInstance::Role::handedOver)
         return 0;
     if (role == SingleInstance::Role::failed && instance.channel() != SingleInstance::Channel::none) {
@@ -131,7 +132,7 @@ int VelumoraApp::main(QApplication &application)
     app.model().eventLog()->addLog(backend.logLine);
     instance.onLog = [&app](const QString &line) { app.model().eventLog()->addLog(line); };
     // What later starts handed over while this one started up comes now.
-    instance.setReceiver([&app](const QStringList &handed) { app.receive(handed); });
+    instance.setReceiver([&app](const SingleInstance::Handover &handed) { app.receive(handed.arguments, handed.activationToken); });
     // SIGTERM and SIGINT quit as the menu does: everything pending is written.
     const TerminationSignals signalHandling;
 
@@ -508,8 +509,11 @@ void VelumoraApp::finishLaunching(const QStringList &arguments)
     m_delegate->openArguments(arguments);
 }
 
-void VelumoraApp::receive(const QStringList &arguments)
+void VelumoraApp::receive(const QStringList &arguments, const QString &activationToken)
 {
+    // Whichever window comes forward for this start (the main window, or one an address opens)
+    // uses its token.
+    const WindowActivation::Lend lent(activationToken);
     bool anyCommand = false;
     for (const QString &argument : arguments)
         anyCommand = anyCommand || WidgetCommand::fromUrl(QUrl(argument, QUrl::StrictMode)).has_value();

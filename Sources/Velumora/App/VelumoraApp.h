@@ -91,7 +91,8 @@ public:
     // The whole program after the application object is made (and the self tests had their
     // chance, in main.cpp): one instance per user,
     // the parts, the windows, launch completion and the event loop. The exit status.
-    static int main(QApplication &application);
+    // launchToken: the token this start's launcher gave it, handed to a running instance.
+    static int main(QApplication &application, const QString &launchToken = {});
 
     // The built-in catalog (empty when it does not read), an engine that plays aloud, the store
     // in the data folder, the standard settings and the program's services.
@@ -143,8 +144,8 @@ public:
     // Launch completion (the delegate), then the addresses the program was started with.
     void finishLaunching(const QStringList &arguments);
     // Another start handed its arguments over: addresses are carried out, and a start without
-    // any brings the main window forward.
-    void receive(const QStringList &arguments);
+    // any brings the main window forward, with the start's activation token when it had one.
+    void receive(const QStringList &arguments, const QString &activationToken = {});
 
     // Switches the interface language in place (none: follow the system); true when it changed.
     bool switchLanguage(const std::optional<QString> &code);

@@ -9,9 +9,12 @@ Column {
     spacing: 2
 
     Text {
+        id: status
         objectName: "statusText"
         width: text.width
         text: text.player.status.toUpperCase()
+        Accessible.role: Accessible.StaticText
+        Accessible.name: status.text
         textFormat: Text.PlainText
         color: "white"
         opacity: 0.7

@@ -4,6 +4,8 @@ import VelumoraWidget
 Text {
     required property WidgetPlayer player
     text: player.header.toUpperCase()
+    Accessible.role: Accessible.StaticText
+    Accessible.name: text
     textFormat: Text.PlainText
     color: "white"
     opacity: 0.7

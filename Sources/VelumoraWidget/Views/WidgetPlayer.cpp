@@ -34,6 +34,12 @@ void WidgetPlayer::reload()
     Q_EMIT changed();
 }
 
+void WidgetPlayer::retranslate()
+{
+    m_stations.retranslate();
+    Q_EMIT changed();
+}
+
 void WidgetPlayer::watch()
 {
     if (m_options.preview || m_options.container.isEmpty())

@@ -25,7 +25,7 @@ class WidgetPlayer : public QObject {
     // Empty when there is no third line.
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
     Q_PROPERTY(QString header READ header NOTIFY changed)
-    Q_PROPERTY(QString noStationsText READ noStationsText CONSTANT)
+    Q_PROPERTY(QString noStationsText READ noStationsText NOTIFY changed)
     Q_PROPERTY(bool hasStation READ hasStation NOTIFY changed)
     Q_PROPERTY(bool active READ active NOTIFY changed)
     Q_PROPERTY(bool appRunning READ appRunning NOTIFY changed)
@@ -40,9 +40,9 @@ class WidgetPlayer : public QObject {
     Q_PROPERTY(QColor backgroundFirstColor READ backgroundFirstColor NOTIFY changed)
     Q_PROPERTY(QColor backgroundSecondColor READ backgroundSecondColor NOTIFY changed)
     Q_PROPERTY(QString playLabel READ playLabel NOTIFY changed)
-    Q_PROPERTY(QString nextLabel READ nextLabel CONSTANT)
-    Q_PROPERTY(QString previousLabel READ previousLabel CONSTANT)
-    Q_PROPERTY(QString recordingLabel READ recordingLabel CONSTANT)
+    Q_PROPERTY(QString nextLabel READ nextLabel NOTIFY changed)
+    Q_PROPERTY(QString previousLabel READ previousLabel NOTIFY changed)
+    Q_PROPERTY(QString recordingLabel READ recordingLabel NOTIFY changed)
     Q_PROPERTY(WidgetStations *stations READ stations CONSTANT)
 
 public:
@@ -86,6 +86,8 @@ public:
 
     // Reads the snapshot again.
     Q_INVOKABLE void reload();
+    // Makes every text again, in the language installed since.
+    void retranslate();
 
 Q_SIGNALS:
     void changed();

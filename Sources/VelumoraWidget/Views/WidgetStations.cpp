@@ -15,6 +15,12 @@ void WidgetStations::setEntry(const PlayerEntry &entry)
     endResetModel();
 }
 
+void WidgetStations::retranslate()
+{
+    beginResetModel();
+    endResetModel();
+}
+
 int WidgetStations::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_entry.snapshot.stations.size());

@@ -32,6 +32,8 @@ public:
     explicit WidgetStations(QObject *player) : QAbstractListModel(player), m_player(player) {}
 
     void setEntry(const PlayerEntry &entry);
+    // Every row anew: the texts it gives are in another language.
+    void retranslate();
 
     [[nodiscard]] int rowCount(const QModelIndex &parent = {}) const override;
     [[nodiscard]] QVariant data(const QModelIndex &index, int role) const override;

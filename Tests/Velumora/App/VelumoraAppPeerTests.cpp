@@ -237,6 +237,40 @@ TEST_F(ProgramSession, ShowsItsWindowTakesASecondStartAndEndsOnSIGTERMWithNothin
     }
 }
 
+// A later start hands the running program its launcher's startup id, and the window brought
+// forward for it carries that id, which the window manager reads to let it come forward: for an
+// address that opens the window as for a plain start.
+TEST_F(ProgramSession, TheWindowBroughtForwardForALaterStartCarriesThatStartsStartupId)
+{
+    auto first = start({});
+    ASSERT_TRUE(first);
+    const auto window = waitForMainWindow(*first);
+    ASSERT_TRUE(window) << first->describe().toStdString();
+    const auto startupId = [&] { return x->utf8Property(*window, "_NET_STARTUP_ID"); };
+
+    const QProcessEnvironment plain = environment;
+    const struct {
+        QStringList arguments;
+        QByteArray id;
+    } starts[] = {
+        {{QStringLiteral("velumora://open")}, "launcher/velumora/77-0-host_TIME1234"},
+        {{}, "launcher/velumora/78-0-host_TIME5678"},
+    };
+    for (const auto &later : starts) {
+        SCOPED_TRACE(later.id.toStdString());
+        environment.insert(QStringLiteral("DESKTOP_STARTUP_ID"), QString::fromLatin1(later.id));
+        auto second = start(later.arguments, QStringLiteral("later velumora"));
+        environment = plain;
+        ASSERT_TRUE(second);
+        ASSERT_TRUE(second->waitForExit(10000 * slowdown)) << second->describe().toStdString();
+        EXPECT_EQ(second->exitCode(), 0) << second->describe().toStdString();
+        EXPECT_TRUE(PeerTools::waitFor([&] { return startupId() == later.id; }, 5000 * slowdown))
+            << startupId().toStdString() << "\n" << first->describe().toStdString();
+    }
+    // The id is the desktop's business, not the event log's.
+    EXPECT_FALSE(first->output().contains("TIME1234")) << first->describe().toStdString();
+}
+
 TEST_F(ProgramSession, WithATrayClosingTheWindowKeepsTheProgramInTheTray)
 {
     PeerProcess *program = nullptr;

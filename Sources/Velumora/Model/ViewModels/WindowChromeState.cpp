@@ -2,6 +2,8 @@
 
 #include "Velumora/Model/AppModel.h"
 
+#include "Platform/WindowActivation.h"
+
 WindowChromeState::WindowChromeState(QObject *parent) : QObject(parent) {}
 
 void WindowChromeState::setIsFullScreen(bool value)
@@ -71,11 +73,5 @@ void WindowChromeState::tellModel()
 
 void WindowChromeState::bringForward(QWindow *window)
 {
-    if (!window)
-        return;
-    if (window->windowStates() & Qt::WindowMinimized)
-        window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
-    window->show();
-    window->raise();
-    window->requestActivate();
+    WindowActivation::bringForward(window);
 }
