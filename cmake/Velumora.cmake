@@ -13,6 +13,8 @@ add_link_options(-gz)
 if(VELUMORA_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
+    # GCC says so with __SANITIZE_ADDRESS__, Clang only through __has_feature: one name for both.
+    add_compile_definitions(VELUMORA_ADDRESS_SANITIZER)
 endif()
 
 if(VELUMORA_FUZZ)

@@ -19,7 +19,7 @@
 namespace PeerTools {
 
 // How many times longer a wait may take under the sanitizers.
-#ifdef __SANITIZE_ADDRESS__
+#ifdef VELUMORA_ADDRESS_SANITIZER
 inline constexpr int sanitizerSlowdown = 6;
 #else
 inline constexpr int sanitizerSlowdown = 1;
