@@ -13,18 +13,16 @@ add_link_options(-gz)
 if(VELUMORA_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
+    # GCC says so with __SANITIZE_ADDRESS__, Clang only through __has_feature: one name for both.
+    add_compile_definitions(VELUMORA_ADDRESS_SANITIZER)
 endif()
 
 if(VELUMORA_FUZZ)
-    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-        message(FATAL_ERROR "The fuzz build needs Clang (use the fuzz preset)")
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang" OR NOT VELUMORA_SANITIZE)
+        message(FATAL_ERROR "The libFuzzer targets need Clang and the sanitizers (use the asan preset)")
     endif()
-    # Everything is instrumented; only the fuzzers link libFuzzer's main.
+    # Everything is instrumented for the fuzzers; only they link libFuzzer's main.
     add_compile_options(-fsanitize=fuzzer-no-link)
-    if(NOT VELUMORA_SANITIZE)
-        add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
-        add_link_options(-fsanitize=address,undefined)
-    endif()
 endif()
 
 # Lists the .cpp files below a folder (recursively), leaving out the given names.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test (unit, peer and gui): first the default
-# build, then the same tests under the address and undefined-behaviour sanitizers.
+# build (GCC), then the same tests and the libFuzzer targets under the address and
+# undefined-behaviour sanitizers (Clang).
 # Usage: tools/test.sh [preset ...]   (default, asan, clang; no argument: default and asan)
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -1,7 +1,7 @@
 // The recordings folder's rule from arbitrary relative paths, in a folder that holds a folder, a
 // file and links inside, outside, to itself and to nothing: a path it gives is a clean absolute
 // path inside the folder, or inside the one folder outside that a link kept there leads to, and
-// a link in the file's own place never leads out.
+// a link in the file's own place is resolved to where it leads, never out of the folder.
 #include "VelumoraCore/Recording/RecordingName.h"
 
 #include <QDir>
@@ -60,7 +60,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (const QString &component : components)
         if (component.isEmpty() || component == QLatin1String(".") || component == QLatin1String(".."))
             std::abort();
-    if (!path->endsWith(u'/' + components.last()))
+    // The file's own place ends the path, unless that place is a link: then the path is where the
+    // link leads.
+    const QFileInfo place(folder.root.path() + u'/' + relative);
+    if (place.isSymLink() ? *path != place.canonicalFilePath() : !path->endsWith(u'/' + components.last()))
         std::abort();
     // Inside the folder, or inside the one folder a link the listener keeps there leads to.
     const bool inside = path->startsWith(folder.canonical + u'/');
@@ -68,8 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (!inside && !followed)
         std::abort();
     // A link in the file's own place never leads out of the folder.
-    const QFileInfo own(*path);
-    if (own.isSymLink() && !own.canonicalFilePath().startsWith(folder.canonical + u'/'))
+    if (place.isSymLink() && !path->startsWith(folder.canonical + u'/'))
         std::abort();
     return 0;
 }

@@ -19,7 +19,7 @@
 namespace PeerTools {
 
 // How many times longer a wait may take under the sanitizers.
-#ifdef __SANITIZE_ADDRESS__
+#ifdef VELUMORA_ADDRESS_SANITIZER
 inline constexpr int sanitizerSlowdown = 6;
 #else
 inline constexpr int sanitizerSlowdown = 1;
@@ -44,6 +44,10 @@ inline constexpr int sanitizerSlowdown = 1;
 
 // Runs Qt events until `condition` holds or `timeoutMs` passes; true when it held.
 bool waitFor(const std::function<bool()> &condition, int timeoutMs);
+
+// How many threads of this process have a system name that begins with `prefix` (names are cut
+// at 15 bytes). A thread leaves the count only once it has ended, its clean-up done.
+[[nodiscard]] int threadsNamed(const QByteArray &prefix);
 
 // Whether something accepts TCP connections on 127.0.0.1:`port`.
 [[nodiscard]] bool acceptsConnections(quint16 port);

@@ -19,7 +19,7 @@
 
 #include <gtest/gtest.h>
 
-#if defined(VELUMORA_GUI_TEST) && defined(__SANITIZE_ADDRESS__)
+#if defined(VELUMORA_GUI_TEST) && defined(VELUMORA_ADDRESS_SANITIZER)
 // Qt's libraries have no frame pointers: window tests unwind allocations fully, so that the leak
 // suppressions of Qt Quick's pictures see the frames they name.
 extern "C" const char *__asan_default_options()

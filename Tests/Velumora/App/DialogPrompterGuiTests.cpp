@@ -130,8 +130,9 @@ TEST(DialogPrompter, TheFileChoosersOwnTextsFollowTheInterfaceLanguage)
             ASSERT_TRUE(qobject_cast<QFileDialog *>(dialog));
             shown = cancelText(dialog);
             Localization::install(QLatin1String(c.other));
-            // The widgets hear of the new language through posted events.
-            QTest::qWaitFor([&] { return cancelText(dialog) == QString::fromUtf8(c.otherCancel); }, 5000);
+            // The widgets hear of the new language through posted events; the check of switched
+            // below reports a wait that ran out.
+            (void)QTest::qWaitFor([&] { return cancelText(dialog) == QString::fromUtf8(c.otherCancel); }, 5000);
             switched = cancelText(dialog);
             qobject_cast<QDialog *>(dialog)->reject();
         });

@@ -769,7 +769,11 @@ protected:
         ASSERT_NO_FATAL_FAILURE(playFromSidebar(first));
         ASSERT_NO_FATAL_FAILURE(clickNamed(main(), QStringLiteral("playButton")));
         ASSERT_EQ(app->model().player()->state(), PlaybackState::paused);
-        // Quiet: the engine has stopped writing.
+        // Quiet: the windows' trim a few seconds after the first frame has written its line, and
+        // the engine has stopped writing.
+        ASSERT_TRUE(PeerTools::waitFor([&] {
+            return !app->model().eventLog()->logLines().filter(QStringLiteral("] Windows: drawn and settled; ")).isEmpty();
+        }, 30000 * slowdown));
         QTest::qWait(500);
         before = app->model().eventLog()->logLines();
         ASSERT_FALSE(before.isEmpty());

@@ -53,7 +53,7 @@ TEST(PageLeftTrim, ThePageScriptsGarbageGoesFirst)
     EXPECT_TRUE(orphan.isNull());
 }
 
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(VELUMORA_ADDRESS_SANITIZER)
 double residentAnonymousMiB()
 {
     QFile status(QStringLiteral("/proc/self/status"));

@@ -4,6 +4,7 @@
 
 #include "Velumora/App/RecordingCheck.h"
 
+#include "Support/PeerTools.h"
 #include "Support/QtPrinters.h"
 
 #include <QElapsedTimer>
@@ -210,6 +211,9 @@ TEST(RecordingCheck, APipeInPlaceOfAFileFailsTheCheckInItsTime)
     ASSERT_GE(writer, 0) << "the reader waits in its open";
     close(writer);
     EXPECT_EQ(readerDone.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    // Ended, not only done reading: a library the reader loaded keeps a block per thread that the
+    // thread's end frees, and a process that exits while its thread is ending reports it as a leak.
+    EXPECT_TRUE(PeerTools::waitFor([] { return PeerTools::threadsNamed("recording-check") == 0; }, 10000));
     EXPECT_FALSE(outcome.passed);
     EXPECT_EQ(outcome.lines, (QStringList{QStringLiteral("Not read within 0.3 s: 01 First - Song.mp3"), QStringLiteral("Recording FAILED")}));
 }

@@ -334,7 +334,7 @@ TEST_F(ProgramSession, InTheTrayForAWhileTheWindowsAreLetGoAndComeBackWhenAskedF
     ASSERT_TRUE(program->waitForOutput("Windows: let go while in the tray", 30000 * slowdown)) << program->describe().toStdString();
     PeerTools::waitFor([] { return false; }, 500);
     const qint64 letGo = residentKilobytes(program->pid());
-#ifndef __SANITIZE_ADDRESS__
+#ifndef VELUMORA_ADDRESS_SANITIZER
     // The sanitizer's allocator keeps what is freed. The engine and its windows alone are more
     // than 10 MB; the library pages handed back add to it only where no other process maps them
     // (the other tests running beside this one map the same Qt libraries).

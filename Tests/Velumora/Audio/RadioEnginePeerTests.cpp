@@ -484,7 +484,7 @@ TEST_F(RadioEngineServedPeerTest, AFileServedAtFullSpeedIsReadOnlyAheadOfTheList
         mostQueued = std::max(mostQueued, engine->output()->queuedSeconds());
     }
     EXPECT_LT(mostQueued, 15.0) << "one read past ten seconds at most";
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(VELUMORA_ADDRESS_SANITIZER)
     // The address sanitizer keeps freed blocks resident in its quarantine (up to 256 MiB), so
     // there growth follows how much was decoded and freed, not what is held; the queue above is
     // the rule in both builds.

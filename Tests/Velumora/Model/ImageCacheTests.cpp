@@ -286,8 +286,8 @@ TEST_F(ImageCacheTest, RedirectToHttpsIsFollowed)
 TEST_F(ImageCacheTest, BodiesAboveTenMegabytesAreCutOff)
 {
     std::atomic<qint64> produced{0};
-    const qint64 twenty = 20 * 1024 * 1024;
-    const auto endless = [&produced, twenty](qint64 offset) {
+    constexpr qint64 twenty = 20 * 1024 * 1024;
+    const auto endless = [&produced](qint64 offset) {
         produced = offset;
         return offset >= twenty ? QByteArray() : QByteArray(64 * 1024, 'x');
     };

@@ -10,7 +10,6 @@
 #include "Velumora/Model/ViewModels/StreamCheck.h"
 #include "VelumoraCore/Localization.h"
 
-#include <QDir>
 #include <QFile>
 #include <QTcpServer>
 #include <QTest>
@@ -48,14 +47,7 @@ quint16 closedPort()
 // The threads this program's queues run on, by their (shortened) system names.
 int programThreads()
 {
-    int count = 0;
-    const QDir tasks(QStringLiteral("/proc/self/task"));
-    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
-        if (comm.open(QIODevice::ReadOnly) && comm.readAll().startsWith("org.velumora"))
-            ++count;
-    }
-    return count;
+    return PeerTools::threadsNamed("org.velumora");
 }
 
 struct Checked {

@@ -307,7 +307,9 @@ protected:
 TEST_P(BrowseGrids, ShowEveryColumnThatFits)
 {
     VELUMORA_SKIP_WITHOUT_X_DISPLAY();
-    const auto &[page, windowWidth] = GetParam();
+    // Named, not bound: Clang 14 refuses a lambda that captures a structured binding.
+    const GridPage &page = std::get<0>(GetParam());
+    const int windowWidth = std::get<1>(GetParam());
     ASSERT_NO_FATAL_FAILURE(showWindow(false, windowWidth));
     const QString grid = QString::fromLatin1(page.grid);
     if (grid == QStringLiteral("stationGrid"))
