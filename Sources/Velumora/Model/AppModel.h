@@ -288,6 +288,8 @@ private:
     void wireParts();
     // The player's title changed: the parts that follow it, in order.
     void titleChanged();
+    // The desktop's display reads the station, title, state and cover again.
+    void updateNowPlaying();
     void wireEngine();
     void tick();
 

@@ -61,14 +61,6 @@ public:
     std::function<void()> changed;
 };
 
-class FakeNotifier final : public Notifier {
-public:
-    void setUp() override { ++setUps; }
-    void post(const QString &title, const QString &body) override { posts.append({title, body}); }
-    int setUps = 0;
-    QList<std::pair<QString, QString>> posts;
-};
-
 class SystemModel : public testing::Test {
 protected:
     std::unique_ptr<AppModel> make(const QList<Station> &catalog = {}, const QString &tree = {})
