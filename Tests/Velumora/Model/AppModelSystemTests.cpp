@@ -7,7 +7,7 @@
 #include "Support/LibraryTrees.h"
 #include "Support/LogLines.h"
 #include "Support/QtPrinters.h"
-#include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/WholeModel.h"
 #include "Velumora/Model/Ports/Notifier.h"
 #include "Velumora/Model/Ports/OutputDevices.h"
 #include "VelumoraCore/Localization.h"

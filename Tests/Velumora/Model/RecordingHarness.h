@@ -5,9 +5,9 @@
 // fake engines for the runs, each kept so the test can see what it was asked.
 
 #include "ModelFakes.h"
+#include "WholeModel.h"
 
 #include "Support/QtPrinters.h"
-#include "Velumora/Model/AppModel.h"
 #include "Velumora/Model/LibraryStore.h"
 #include "Velumora/Model/Parts/EventLog.h"
 #include "Velumora/Model/Parts/Recording.h"
