@@ -1,5 +1,7 @@
-#include "Platform/UserDefaults.h"
 #include "Velumora/Model/AppModel.h"
+
+#include "Platform/UserDefaults.h"
+#include "Velumora/Model/LibraryStore.h"
 #include "Velumora/Model/Parts/EventLog.h"
 #include "Velumora/Model/Parts/Listening.h"
 #include "Velumora/Model/Parts/Navigation.h"
@@ -11,9 +13,7 @@
 #include "Velumora/Model/Parts/StationLibrary.h"
 #include "Velumora/Model/Parts/SystemActions.h"
 #include "Velumora/Model/Parts/TrackFlow.h"
-#include "VelumoraCore/PlaybackState.h"
-
-#include "Velumora/Model/LibraryStore.h"
+#include "Velumora/Model/Parts/WorldSearch.h"
 #include "Velumora/Model/Ports/CoverImages.h"
 #include "Velumora/Model/Ports/HotKeyCenter.h"
 #include "Velumora/Model/Ports/Notifier.h"
@@ -21,13 +21,13 @@
 #include "Velumora/Model/Ports/OutputDevices.h"
 #include "Velumora/Model/Ports/PlaybackEngine.h"
 #include "Velumora/Model/Ports/RadioBrowserClient.h"
-#include "Velumora/Model/Parts/WorldSearch.h"
 #include "Velumora/Model/Ports/Recognizer.h"
 #include "Velumora/Model/Ports/Scrobbler.h"
 #include "Velumora/Model/Ports/StreamTester.h"
 #include "Velumora/Model/Ports/TrackDetailsLookup.h"
 #include "Velumora/Model/Ports/WidgetBridge.h"
 #include "VelumoraCore/LibraryFolder.h"
+#include "VelumoraCore/PlaybackState.h"
 #include "VelumoraCore/Recording/RecordingName.h"
 
 #include <QCoreApplication>
@@ -171,6 +171,9 @@ void AppModel::wireParts()
     // output takes the sleep timer's fade.
     connect(m_player, &Player::stationLeaving, m_listening, &Listening::leaveStation);
     connect(m_player, &Player::playStarting, m_sleep, &Sleep::applyFade);
+    // The sleep timer's end pauses the player; a recording started on a silent station plays it.
+    connect(m_sleep, &Sleep::pauseDue, m_player, [this] { m_player->setState(PlaybackState::paused); });
+    connect(m_recording, &Recording::playWanted, m_player, &Player::play);
     // A new title reaches the parts in one fixed order.
     connect(m_player, &Player::trackChanged, this, &AppModel::titleChanged);
     // A new state: the desktop's display, then the listening time and the running entry.
@@ -178,6 +181,8 @@ void AppModel::wireParts()
     connect(m_player, &Player::stateChanged, m_listening, &Listening::stateChanged);
     // A recognized title's details are looked up by the title flow.
     connect(m_recognition, &Recognition::songOnAir, m_trackFlow, &TrackFlow::lookUpDetails);
+    // Details found for a play are kept in its history entry.
+    connect(m_trackFlow, &TrackFlow::detailsKnown, m_listening, &Listening::setDetails);
     // A title's cover found, or none: the desktop's display shows it.
     connect(m_trackFlow, &TrackFlow::coverSettled, this, &AppModel::updateNowPlaying);
     // Scheduled runs that start and finish are notified, when the user wants that.

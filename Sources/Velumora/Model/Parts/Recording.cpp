@@ -31,7 +31,7 @@ constexpr qint64 endedRunKeepMs = 30000;
 
 } // namespace
 
-Recording::Recording(PlaybackEngine *engine, UserDefaults &defaults, LibraryStore *store, EventLog &log, Player &player,
+Recording::Recording(PlaybackEngine *engine, UserDefaults &defaults, LibraryStore *store, EventLog &log, const Player &player,
                      const StationLibrary &library, std::function<QDateTime()> now, RunParts parts, QObject *parent)
     : QObject(parent),
       m_engine(engine),
@@ -198,7 +198,7 @@ bool Recording::canSaveSong() const
 
 void Recording::toggleRecording()
 {
-    Player &player = m_player;
+    const Player &player = m_player;
     if (!player.currentStation())
         return;
     if (m_recordingStatus.isRecording) {
@@ -209,7 +209,7 @@ void Recording::toggleRecording()
     // A copy: playing may replace the current station's record.
     const Station station = *player.currentStation();
     if (!player.state().isActive())
-        player.play(station);
+        Q_EMIT playWanted(station);
     if (m_recorder)
         m_recorder->start(recordingOptions(station), station);
 }

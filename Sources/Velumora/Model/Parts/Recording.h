@@ -70,7 +70,7 @@ public:
 
     // Reads the settings and, with a store, the two data files. With an engine it makes the main
     // recorder and attaches it to the engine's raw events; without one nothing records.
-    Recording(PlaybackEngine *engine, UserDefaults &defaults, LibraryStore *store, EventLog &log, Player &player,
+    Recording(PlaybackEngine *engine, UserDefaults &defaults, LibraryStore *store, EventLog &log, const Player &player,
               const StationLibrary &library, std::function<QDateTime()> now, RunParts parts, QObject *parent);
     ~Recording() override;
 
@@ -180,6 +180,8 @@ Q_SIGNALS:
     // A scheduled run has started recording the station until then, or has finished.
     void scheduledRunStarted(const Station &station, const QDateTime &until);
     void scheduledRunFinished(const Station &station);
+    // A recording is to start on a station that does not play: it is to play first.
+    void playWanted(const Station &station);
 
 private:
     void readSettings();
@@ -197,7 +199,7 @@ private:
     UserDefaults &m_defaults;
     LibraryStore *m_store;
     EventLog &m_log;
-    Player &m_player;
+    const Player &m_player;
     const StationLibrary &m_library;
     std::function<QDateTime()> m_now;
     RunParts m_parts;

@@ -42,7 +42,7 @@ std::optional<TrackDetails> merged(const std::optional<TrackDetails> &known, con
 } // namespace
 
 TrackFlow::TrackFlow(PlaybackEngine *engine, UserDefaults &defaults, Notifier &notifier, TrackDetailsLookup &lookup,
-                     CoverImages &images, EventLog &log, const Player &player, Listening &listening,
+                     CoverImages &images, EventLog &log, const Player &player, const Listening &listening,
                      const SystemActions &systemActions, const Recording &recording, std::function<bool()> mainWindowIsKey,
                      QObject *parent)
     : QObject(parent),
@@ -161,7 +161,7 @@ void TrackFlow::detailsFound(const QUuid &playID, const std::optional<TrackDetai
         return;
     }
     // The entry keeps its details even when another title is on by now.
-    m_listening.setDetails(*details, playID);
+    Q_EMIT detailsKnown(*details, playID);
     if (m_listening.currentPlayID() != playID)
         return;
     setTrackDetails(details);

@@ -57,7 +57,7 @@ public:
     // Without an engine (a model without sound) nothing is looked up, loaded or notified.
     // `mainWindowIsKey` tells whether the main window is the active one.
     TrackFlow(PlaybackEngine *engine, UserDefaults &defaults, Notifier &notifier, TrackDetailsLookup &lookup,
-              CoverImages &images, EventLog &log, const Player &player, Listening &listening,
+              CoverImages &images, EventLog &log, const Player &player, const Listening &listening,
               const SystemActions &systemActions, const Recording &recording, std::function<bool()> mainWindowIsKey,
               QObject *parent);
 
@@ -118,6 +118,8 @@ Q_SIGNALS:
     void showLogosChanged();
     // The title's cover is settled, found or none: the desktop's display reads it again.
     void coverSettled();
+    // Details were found for a play: its history entry keeps them, even once another title is on.
+    void detailsKnown(const TrackDetails &details, const QUuid &playID);
 
 private:
     void detailsFound(const QUuid &playID, const std::optional<TrackDetails> &details);
@@ -132,7 +134,7 @@ private:
     CoverImages &m_images;
     EventLog &m_log;
     const Player &m_player;
-    Listening &m_listening;
+    const Listening &m_listening;
     const SystemActions &m_systemActions;
     const Recording &m_recording;
     std::function<bool()> m_mainWindowIsKey;
