@@ -6,9 +6,11 @@
 //
 //     build/default/Benchmarks/HistoryScreenBenchmark
 
+#include "Platform/UserDefaults.h"
 #include "Support/ListeningYear.h"
 #include "Support/XvfbDisplay.h"
 #include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/Parts/Listening.h"
 #include "Velumora/Model/ViewModels/HistoryModel.h"
 #include "Velumora/Views/ViewSetup.h"
 

@@ -4,9 +4,11 @@
 // with the window open. Each iteration starts a fresh process: this executable itself, asked to
 // be the window.
 #include "Platform/OpenGLRenderer.h"
+#include "Platform/UserDefaults.h"
 #include "Support/XvfbDisplay.h"
 #include "Velumora/App/SceneBackend.h"
 #include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/Parts/StationLibrary.h"
 #include "Velumora/Views/ViewSetup.h"
 
 #include <QApplication>

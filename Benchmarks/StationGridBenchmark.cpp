@@ -6,10 +6,13 @@
 //
 //     build/default/Benchmarks/StationGridBenchmark
 
+#include "Platform/UserDefaults.h"
 #include "ProcessFigures.h"
 #include "Support/Screenshot.h"
 #include "Support/XvfbDisplay.h"
 #include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/Parts/Navigation.h"
+#include "Velumora/Model/SidebarItem.h"
 #include "Velumora/Views/Appearance.h"
 #include "Velumora/Views/ViewSetup.h"
 

@@ -8,6 +8,8 @@
 #   the engine (Audio/) only its reports, its outputs and its meter.
 # - Within the model, only the view models (Model/ViewModels/) include view models: the root, its
 #   parts (Model/Parts/), ports and services sit below what the views bind to.
+# - A part (Model/Parts/) never includes the root (Model/AppModel.h): it is handed the ports and the
+#   sibling parts it uses, and the root joins the parts to each other.
 # - The engine (Velumora/Audio/) includes nothing of the model or the shell.
 # - The system services (Velumora/System/) include of the model only its ports (Model/Ports/).
 # - The views (Velumora/Views/) include the model (the root, its parts, ports, services and view
@@ -122,6 +124,8 @@ foreach(file IN LISTS program_files)
                 list(APPEND broken "${shown}: ${name} is inside the engine")
             elseif(name MATCHES "^\"Velumora/Model/ViewModels/" AND NOT shown MATCHES "^Velumora/Model/ViewModels/")
                 list(APPEND broken "${shown}: ${name} is a view model above the parts")
+            elseif(name STREQUAL "\"Velumora/Model/AppModel.h\"" AND shown MATCHES "^Velumora/Model/Parts/")
+                list(APPEND broken "${shown}: ${name} is the root above the parts")
             endif()
         elseif(shown MATCHES "^Velumora/Audio/")
             if(name MATCHES "^\"Velumora/(Model|App|Views|Recording)/")

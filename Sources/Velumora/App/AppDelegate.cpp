@@ -1,8 +1,12 @@
 #include "Velumora/App/AppDelegate.h"
 
+#include "Platform/UserDefaults.h"
 #include "Velumora/App/AppUpdater.h"
 #include "Velumora/App/DockIconPolicy.h"
 #include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/Parts/EventLog.h"
+#include "Velumora/Model/Parts/Recording.h"
+#include "Velumora/Model/Parts/SystemActions.h"
 #include "Velumora/Model/Ports/WidgetBridge.h"
 #include "VelumoraCore/WidgetCommand.h"
 

@@ -3,6 +3,7 @@
 #include "Velumora/App/ProbeSettings.h"
 #include "Velumora/Model/AppModel.h"
 #include "Velumora/Model/LibraryStore.h"
+#include "Velumora/Model/Parts/StationLibrary.h"
 #include "VelumoraCore/Library.h"
 
 #include <QColor>

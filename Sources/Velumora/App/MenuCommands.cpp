@@ -2,7 +2,15 @@
 
 #include "Velumora/App/AppUpdater.h"
 #include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/AppSheet.h"
+#include "Velumora/Model/Parts/Navigation.h"
+#include "Velumora/Model/Parts/Player.h"
+#include "Velumora/Model/Parts/Recognition.h"
+#include "Velumora/Model/Parts/Recording.h"
+#include "Velumora/Model/Parts/StationLibrary.h"
+#include "Velumora/Model/Parts/SystemActions.h"
 #include "Velumora/Model/StationDraft.h"
+#include "VelumoraCore/PlaybackState.h"
 #include "VelumoraCore/Updates/SiteLinks.h"
 
 #include <QCoreApplication>

@@ -2,6 +2,12 @@
 
 #include "Velumora/App/ProbeSettings.h"
 #include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/Parts/Navigation.h"
+#include "Velumora/Model/Parts/Player.h"
+#include "Velumora/Model/Parts/Sleep.h"
+#include "Velumora/Model/Parts/StationLibrary.h"
+#include "Velumora/Model/SleepTimer.h"
+#include "VelumoraCore/PlaybackState.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -3,7 +3,9 @@
 #include "Velumora/App/ProbeSettings.h"
 #include "Velumora/Model/AppModel.h"
 #include "Velumora/Model/NowPlayingReport.h"
+#include "Velumora/Model/Parts/Player.h"
 #include "Velumora/System/MprisNowPlaying.h"
+#include "VelumoraCore/PlaybackState.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>

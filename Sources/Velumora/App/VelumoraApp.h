@@ -10,12 +10,14 @@
 // `required property AppModel model`, which the program sets before the window exists; the
 // program shows, raises and hides the windows (they do not show themselves).
 
+#include "Platform/UserDefaults.h"
 #include "Velumora/App/AppDelegate.h"
 #include "Velumora/App/DockIconPolicy.h"
 #include "Velumora/App/InterfaceLanguage.h"
 #include "Velumora/App/SceneRelease.h"
 #include "Velumora/App/StartupTrim.h"
 #include "Velumora/Model/AppModel.h"
+#include "VelumoraCore/PlaybackState.h"
 #include "Velumora/Model/Services/ImageCache.h"
 #include "Velumora/Model/Services/TrackLookup.h"
 #include "VelumoraCore/StationCatalog.h"

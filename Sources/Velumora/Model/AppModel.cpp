@@ -1,6 +1,19 @@
 #include "Velumora/Model/AppModel.h"
 
+#include "Platform/UserDefaults.h"
 #include "Velumora/Model/LibraryStore.h"
+#include "Velumora/Model/Parts/EventLog.h"
+#include "Velumora/Model/Parts/Listening.h"
+#include "Velumora/Model/Parts/Navigation.h"
+#include "Velumora/Model/Parts/Player.h"
+#include "Velumora/Model/Parts/Recognition.h"
+#include "Velumora/Model/Parts/Recording.h"
+#include "Velumora/Model/Parts/Sleep.h"
+#include "Velumora/Model/Parts/Sound.h"
+#include "Velumora/Model/Parts/StationLibrary.h"
+#include "Velumora/Model/Parts/SystemActions.h"
+#include "Velumora/Model/Parts/TrackFlow.h"
+#include "Velumora/Model/Parts/WorldSearch.h"
 #include "Velumora/Model/Ports/CoverImages.h"
 #include "Velumora/Model/Ports/HotKeyCenter.h"
 #include "Velumora/Model/Ports/Notifier.h"
@@ -8,13 +21,13 @@
 #include "Velumora/Model/Ports/OutputDevices.h"
 #include "Velumora/Model/Ports/PlaybackEngine.h"
 #include "Velumora/Model/Ports/RadioBrowserClient.h"
-#include "Velumora/Model/Parts/WorldSearch.h"
 #include "Velumora/Model/Ports/Recognizer.h"
 #include "Velumora/Model/Ports/Scrobbler.h"
 #include "Velumora/Model/Ports/StreamTester.h"
 #include "Velumora/Model/Ports/TrackDetailsLookup.h"
 #include "Velumora/Model/Ports/WidgetBridge.h"
 #include "VelumoraCore/LibraryFolder.h"
+#include "VelumoraCore/PlaybackState.h"
 #include "VelumoraCore/Recording/RecordingName.h"
 
 #include <QCoreApplication>
@@ -47,14 +60,9 @@ AppModel::AppModel(StationCatalog catalog, std::shared_ptr<UserDefaults> default
     // no setting is written back and no side effect runs while the model is made.
     setUpPlayback(services);
     m_sound = new Sound(*m_defaults, m_engine.get(), *m_outputDevices, this);
-    m_trackFlow = new TrackFlow(*this, *m_defaults);
     m_recognition = new Recognition(*m_recognizer, m_engine.get(), *m_player, *m_listening, *m_eventLog, m_now, *m_defaults, this);
     m_navigation = new Navigation(*m_defaults, this);
     m_navigation->readSettings();
-    m_systemActions = new SystemActions(*this);
-    wireParts();
-    if (QCoreApplication *application = QCoreApplication::instance())
-        application->installEventFilter(this);
     const QPointer<AppModel> self(this);
     if (m_store)
         m_store->onLog = [self](const QString &line) {
@@ -66,14 +74,19 @@ AppModel::AppModel(StationCatalog catalog, std::shared_ptr<UserDefaults> default
     m_library = new StationLibrary(m_catalog, *m_defaults, m_store.get(), *m_player, *m_navigation, m_now, this);
     m_library->load();
 
-
     m_world = new WorldSearch(m_directory, *m_clock, this);
     m_library->setWorldStations([this](const QString &id) { return m_world->station(id); });
-    connect(this, &AppModel::languageChanged, m_world, &WorldSearch::refreshLabels);
-    // The desktop lists the hot keys by their actions' titles: it is told them anew in the new language.
-    connect(this, &AppModel::languageChanged, m_systemActions, &SystemActions::applyHotKeys);
 
-    m_recording = new Recording(*this, Recording::RunParts{services.makeSilentEngine, services.makeRecorder});
+    m_recording = new Recording(m_engine.get(), *m_defaults, m_store.get(), *m_eventLog, *m_player, *m_library, m_now,
+                                Recording::RunParts {services.makeSilentEngine, services.makeRecorder}, this);
+    m_systemActions = new SystemActions(*m_defaults, m_engine.get(), *m_hotKeyCenter, *m_notifier, *m_eventLog, *m_player,
+                                        *m_library, *m_recognition, *m_recording, this);
+    m_trackFlow = new TrackFlow(m_engine.get(), *m_defaults, *m_notifier, *m_lookup, *m_images, *m_eventLog, *m_player,
+                                *m_listening, *m_systemActions, *m_recording, [this] { return m_mainWindowIsKey; }, this);
+    addFlushStep([this] { m_trackFlow->clearNotificationPictures(); });
+    wireParts();
+    if (QCoreApplication *application = QCoreApplication::instance())
+        application->installEventFilter(this);
 
     readSettings();
 
@@ -144,27 +157,46 @@ void AppModel::wireEngine()
     });
 }
 
+void AppModel::updateNowPlaying()
+{
+    if (m_nowPlaying)
+        m_nowPlaying->update();
+}
+
 void AppModel::wireParts()
 {
     // A new station shows on the desktop.
-    connect(m_player, &Player::currentStationChanged, this, [this] {
-        if (m_nowPlaying)
-            m_nowPlaying->update();
-    });
+    connect(m_player, &Player::currentStationChanged, this, &AppModel::updateNowPlaying);
     // Another station: the listening time heard so far is the old one's. A play starting: the
     // output takes the sleep timer's fade.
     connect(m_player, &Player::stationLeaving, m_listening, &Listening::leaveStation);
     connect(m_player, &Player::playStarting, m_sleep, &Sleep::applyFade);
+    // The sleep timer's end pauses the player; a recording started on a silent station plays it.
+    connect(m_sleep, &Sleep::pauseDue, m_player, [this] { m_player->setState(PlaybackState::paused); });
+    connect(m_recording, &Recording::playWanted, m_player, &Player::play);
     // A new title reaches the parts in one fixed order.
     connect(m_player, &Player::trackChanged, this, &AppModel::titleChanged);
     // A new state: the desktop's display, then the listening time and the running entry.
-    connect(m_player, &Player::stateChanged, this, [this] {
-        if (m_nowPlaying)
-            m_nowPlaying->update();
-    });
+    connect(m_player, &Player::stateChanged, this, &AppModel::updateNowPlaying);
     connect(m_player, &Player::stateChanged, m_listening, &Listening::stateChanged);
     // A recognized title's details are looked up by the title flow.
     connect(m_recognition, &Recognition::songOnAir, m_trackFlow, &TrackFlow::lookUpDetails);
+    // Details found for a play are kept in its history entry.
+    connect(m_trackFlow, &TrackFlow::detailsKnown, m_listening, &Listening::setDetails);
+    // A title's cover found, or none: the desktop's display shows it.
+    connect(m_trackFlow, &TrackFlow::coverSettled, this, &AppModel::updateNowPlaying);
+    // Scheduled runs that start and finish are notified, when the user wants that.
+    connect(m_recording, &Recording::scheduledRunStarted, m_systemActions, &SystemActions::notifyScheduled);
+    connect(m_recording, &Recording::scheduledRunFinished, m_systemActions, &SystemActions::notifyScheduleFinished);
+    // A hot key, a notification click or a widget brings the main window up.
+    connect(m_systemActions, &SystemActions::mainWindowWanted, this, [this] {
+        if (m_openMainWindow)
+            m_openMainWindow();
+    });
+    // A new interface language: the directory's labels, then the hot keys, which the desktop lists
+    // by their actions' titles.
+    connect(this, &AppModel::languageChanged, m_world, &WorldSearch::refreshLabels);
+    connect(this, &AppModel::languageChanged, m_systemActions, &SystemActions::applyHotKeys);
     // Plays that begin and end go to Last.fm, made after the parts.
     connect(m_listening, &Listening::playStarted, this, [this](const PlayedTrack &track) { m_lastFM->nowPlaying(track); });
     connect(m_listening, &Listening::playEnded, this,
@@ -178,8 +210,7 @@ void AppModel::titleChanged()
     // reading the title from the player.
     m_listening->titleChanged();
     m_trackFlow->titleChanged();
-    if (m_nowPlaying)
-        m_nowPlaying->update();
+    updateNowPlaying();
     m_sleep->titleChanged();
 }
 

@@ -15,55 +15,16 @@
 // Everything the model hands out (engine and recorder callbacks, timers, queued work) holds it
 // weakly and does nothing once it is gone.
 
-#include "Platform/UserDefaults.h"
-#include "Velumora/Audio/OutputDevice.h"
-#include "Velumora/Model/AppSheet.h"
-#include "Velumora/Model/Parts/EventLog.h"
-#include "Velumora/Model/Parts/Listening.h"
-#include "Velumora/Model/Parts/Navigation.h"
-#include "Velumora/Model/Parts/Player.h"
-#include "Velumora/Model/Parts/Recognition.h"
-#include "Velumora/Model/Parts/Recording.h"
-#include "Velumora/Model/Parts/Sleep.h"
-#include "Velumora/Model/Parts/Sound.h"
-#include "Velumora/Model/Parts/TrackFlow.h"
-#include "Velumora/Model/Parts/StationLibrary.h"
-#include "Velumora/Model/Parts/SystemActions.h"
-#include "VelumoraCore/PlaybackState.h"
 #include "Velumora/Model/Ports/AppModelServices.h"
-#include "Velumora/Model/Ports/PlaybackEngine.h"
-#include "Velumora/Model/Ports/Prompter.h"
-#include "Velumora/Model/Ports/Recorder.h"
-#include "Velumora/Model/SidebarItem.h"
-#include "Velumora/Model/SleepTimer.h"
-#include "Velumora/System/HotKey.h"
-#include "Velumora/System/HotKeyAction.h"
-#include "VelumoraCore/EqualizerPreset.h"
-#include "VelumoraCore/Library.h"
-#include "VelumoraCore/Metadata/ListeningStats.h"
-#include "VelumoraCore/Metadata/PlayedTrack.h"
-#include "VelumoraCore/Metadata/TrackDetails.h"
-#include "VelumoraCore/Metadata/TrackHistory.h"
-#include "VelumoraCore/Recording/RecordingFormat.h"
-#include "VelumoraCore/Station.h"
 #include "VelumoraCore/StationCatalog.h"
-#include "VelumoraCore/TrackInfo.h"
-#include "VelumoraCore/WidgetCommand.h"
 
 #include <QDateTime>
-#include <QHash>
-#include <QImage>
-#include <QJsonArray>
 #include <QList>
 #include <QLocale>
 #include <QObject>
-#include <QQmlEngine>
-#include <QSet>
 #include <QString>
-#include <QStringList>
 #include <QTimer>
-#include <QUrl>
-#include <QUuid>
+#include <QtQml/qqmlregistration.h>
 
 #include <chrono>
 #include <functional>
@@ -72,27 +33,50 @@
 #include <type_traits>
 
 class CoverImages;
-class DeferredSave;
+class EventLog;
 class HotKeyCenter;
 class LibraryStore;
-class NowPlaying;
+class Listening;
+class Navigation;
 class Notifier;
+class NowPlaying;
 class OutputDevices;
 class PlaybackEngine;
+class Player;
 class RadioBrowserClient;
-class WorldSearch;
+class Recognition;
 class Recognizer;
+class Recording;
 class Scrobbler;
-class StreamTester;
-class TrackDetailsLookup;
-class WidgetBridge;
-
+class ServiceClock;
+class Sleep;
+class Sound;
 class SpectrumMeter;
+class StationLibrary;
+class StreamTester;
+class SystemActions;
+class TrackDetailsLookup;
+class TrackFlow;
+class UserDefaults;
+class WidgetBridge;
+class WorldSearch;
 
 class AppModel final : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The program makes the one model.")
+    // The parts' headers, for the properties below; the root itself only holds them.
+    Q_MOC_INCLUDE("Velumora/Model/Parts/EventLog.h")
+    Q_MOC_INCLUDE("Velumora/Model/Parts/Listening.h")
+    Q_MOC_INCLUDE("Velumora/Model/Parts/Navigation.h")
+    Q_MOC_INCLUDE("Velumora/Model/Parts/Player.h")
+    Q_MOC_INCLUDE("Velumora/Model/Parts/Recognition.h")
+    Q_MOC_INCLUDE("Velumora/Model/Parts/Recording.h")
+    Q_MOC_INCLUDE("Velumora/Model/Parts/Sleep.h")
+    Q_MOC_INCLUDE("Velumora/Model/Parts/Sound.h")
+    Q_MOC_INCLUDE("Velumora/Model/Parts/StationLibrary.h")
+    Q_MOC_INCLUDE("Velumora/Model/Parts/SystemActions.h")
+    Q_MOC_INCLUDE("Velumora/Model/Parts/TrackFlow.h")
     Q_MOC_INCLUDE("Velumora/Model/Parts/WorldSearch.h")
 
 public:
@@ -288,6 +272,8 @@ private:
     void wireParts();
     // The player's title changed: the parts that follow it, in order.
     void titleChanged();
+    // The desktop's display reads the station, title, state and cover again.
+    void updateNowPlaying();
     void wireEngine();
     void tick();
 

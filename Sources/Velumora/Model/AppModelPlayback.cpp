@@ -1,6 +1,10 @@
 // Starting and stopping sound, and following the engine's status.
 
 #include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/Parts/EventLog.h"
+#include "Velumora/Model/Parts/Listening.h"
+#include "Velumora/Model/Parts/Player.h"
+#include "Velumora/Model/Parts/Sleep.h"
 
 #include "Velumora/Model/DeferredSave.h"
 #include "Velumora/Model/LibraryStore.h"

@@ -1,6 +1,8 @@
 // The title copied to the clipboard and the station remembered across a relaunch.
 
 #include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/Parts/Player.h"
+#include "Velumora/Model/Parts/StationLibrary.h"
 
 #include "Velumora/Model/Services/ServiceClock.h"
 

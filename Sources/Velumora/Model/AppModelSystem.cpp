@@ -2,7 +2,12 @@
 // its watcher, and the equalizer.
 
 #include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/Parts/EventLog.h"
+#include "Velumora/Model/Parts/Player.h"
+#include "Velumora/Model/Parts/Recording.h"
 #include "Velumora/Model/Parts/Sound.h"
+#include "Velumora/Model/Parts/SystemActions.h"
+#include "Velumora/System/HotKeyAction.h"
 
 #include "Velumora/Model/NowPlayingReport.h"
 #include "Velumora/Model/Ports/HotKeyCenter.h"

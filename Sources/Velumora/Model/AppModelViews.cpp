@@ -1,4 +1,5 @@
 #include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/Parts/StationLibrary.h"
 
 #include "Velumora/Model/Ports/PlaybackEngine.h"
 

@@ -3,7 +3,12 @@
 #include "Velumora/Model/AppModel.h"
 #include "Velumora/Model/Parts/Player.h"
 #include "Velumora/Model/Parts/Sound.h"
+#include "Velumora/Model/Parts/StationLibrary.h"
+#include "Velumora/Model/Parts/SystemActions.h"
+#include "Velumora/Model/Parts/TrackFlow.h"
 #include "Velumora/Model/Services/LogoBox.h"
+#include "Velumora/System/HotKeyAction.h"
+#include "VelumoraCore/PlaybackState.h"
 
 #include <QPointer>
 

@@ -1,6 +1,8 @@
 #include "Velumora/Views/ViewSetup.h"
 
 #include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/Parts/StationLibrary.h"
+#include "Velumora/Model/Parts/TrackFlow.h"
 #include "Velumora/Model/Services/LogoBox.h"
 #include "Velumora/Views/ArtworkImageProvider.h"
 #include "Velumora/Views/SymbolImageProvider.h"

@@ -6,7 +6,7 @@
 #include "Support/QtPrinters.h"
 #include "Velumora/App/AppDelegate.h"
 #include "Velumora/App/AppUpdater.h"
-#include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/WholeModel.h"
 #include "Velumora/Model/ModelFakes.h"
 
 #include <gtest/gtest.h>

@@ -16,6 +16,7 @@
 #include "Support/LibraryTrees.h"
 #include "Velumora/App/MenuCommands.h"
 #include "Velumora/App/VelumoraApp.h"
+#include "Velumora/Model/WholeModel.h"
 #include "Velumora/Model/LibraryStore.h"
 #include "Velumora/Views/Appearance.h"
 #include "VelumoraCore/LibraryExchange/LibraryBackup.h"

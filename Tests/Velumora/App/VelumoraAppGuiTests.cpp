@@ -11,6 +11,7 @@
 #include "Velumora/App/MenuCommands.h"
 #include "Velumora/App/SettingsTab.h"
 #include "Velumora/App/VelumoraApp.h"
+#include "Velumora/Model/WholeModel.h"
 #include "Velumora/Model/LibraryStore.h"
 #include "Velumora/Model/ModelFakes.h"
 #include "Velumora/Views/TrayPanelPlacement.h"

@@ -3,7 +3,7 @@
 
 #include "Support/QtPrinters.h"
 #include "Velumora/App/AppModelWidgetSource.h"
-#include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/WholeModel.h"
 #include "Velumora/Model/ModelFakes.h"
 #include "Velumora/Model/Parts/EventLog.h"
 #include "Velumora/Model/Parts/Player.h"

@@ -8,7 +8,7 @@
 #include "Support/PulseServer.h"
 #include "Support/QtPrinters.h"
 #include "Velumora/App/SystemOutputDevices.h"
-#include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/WholeModel.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "Support/QtPrinters.h"
 #include "Velumora/App/RadioEnginePlayback.h"
 #include "Velumora/Audio/RadioEngine.h"
-#include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/WholeModel.h"
 #include "Velumora/Model/LibraryStore.h"
 
 #include <QCoreApplication>

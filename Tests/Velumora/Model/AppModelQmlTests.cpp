@@ -3,7 +3,7 @@
 
 #include "ModelFakes.h"
 
-#include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/WholeModel.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>

@@ -1,7 +1,7 @@
 #include "ModelFakes.h"
 
 #include "Support/QtPrinters.h"
-#include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/WholeModel.h"
 #include "Velumora/Model/ViewModels/FollowedModel.h"
 #include "Velumora/System/HotKeyAction.h"
 #include "VelumoraCore/LibraryFolder.h"

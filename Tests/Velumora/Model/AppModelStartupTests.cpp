@@ -3,7 +3,7 @@
 
 #include "Platform/TerminationSignals.h"
 #include "Support/QtPrinters.h"
-#include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/WholeModel.h"
 #include "Velumora/Model/LibraryStore.h"
 #include "Velumora/Model/Ports/Scrobbler.h"
 

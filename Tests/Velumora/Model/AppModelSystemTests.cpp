@@ -7,7 +7,7 @@
 #include "Support/LibraryTrees.h"
 #include "Support/LogLines.h"
 #include "Support/QtPrinters.h"
-#include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/WholeModel.h"
 #include "Velumora/Model/Ports/Notifier.h"
 #include "Velumora/Model/Ports/OutputDevices.h"
 #include "VelumoraCore/Localization.h"
@@ -59,14 +59,6 @@ public:
     QList<OutputDevice> devices;
     std::optional<QString> defaultName;
     std::function<void()> changed;
-};
-
-class FakeNotifier final : public Notifier {
-public:
-    void setUp() override { ++setUps; }
-    void post(const QString &title, const QString &body) override { posts.append({title, body}); }
-    int setUps = 0;
-    QList<std::pair<QString, QString>> posts;
 };
 
 class SystemModel : public testing::Test {

@@ -4,9 +4,9 @@
 // from a script and records every message in order; for the library actions' tests.
 
 #include "ModelFakes.h"
+#include "WholeModel.h"
 
 #include "Support/LibraryTrees.h"
-#include "Velumora/Model/AppModel.h"
 #include "Velumora/Model/LibraryStore.h"
 #include "Velumora/Model/Ports/Prompter.h"
 

@@ -3,7 +3,7 @@
 #include "ModelFakes.h"
 #include "Support/LibraryTrees.h"
 
-#include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/WholeModel.h"
 #include "Velumora/Model/ViewModels/LibraryActions.h"
 #include "Velumora/Model/ViewModels/LibraryRowsModel.h"
 #include "VelumoraCore/LibraryFolder.h"

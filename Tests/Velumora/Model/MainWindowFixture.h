@@ -5,8 +5,8 @@
 // with one more inside.
 
 #include "ModelFakes.h"
+#include "WholeModel.h"
 
-#include "Velumora/Model/AppModel.h"
 #include "VelumoraCore/Library.h"
 #include "VelumoraCore/StationCatalog.h"
 

@@ -7,6 +7,7 @@
 #include "Platform/UserDefaults.h"
 #include "Velumora/Model/Parts/ScheduledRun.h"
 #include "Velumora/Model/Ports/HotKeyCenter.h"
+#include "Velumora/Model/Ports/Notifier.h"
 #include "Velumora/Model/Ports/PlaybackEngine.h"
 #include "Velumora/Model/Ports/Recorder.h"
 
@@ -96,6 +97,15 @@ public:
     int pauseChanges = 0;
     int applied = 0;
     QSet<HotKey> refused;
+};
+
+// Counts its set-ups and keeps the plain notifications it was asked to post.
+class FakeNotifier final : public Notifier {
+public:
+    void setUp() override { ++setUps; }
+    void post(const QString &title, const QString &body) override { posts.append({title, body}); }
+    int setUps = 0;
+    QList<std::pair<QString, QString>> posts;
 };
 
 class FakeRecorder final : public Recorder {

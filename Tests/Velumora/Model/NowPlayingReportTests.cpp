@@ -2,7 +2,7 @@
 // the picture's key, and the play and pause commands that act only when they change something.
 
 #include "Support/QtPrinters.h"
-#include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/WholeModel.h"
 #include "Velumora/Model/Parts/EventLog.h"
 #include "Velumora/Model/Parts/Sound.h"
 #include "Velumora/Model/Parts/Player.h"

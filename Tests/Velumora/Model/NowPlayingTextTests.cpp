@@ -1,6 +1,7 @@
 // The player bar's and the tray panel's texts, symbols and colours as tables; the event log's
 // problem rule and its hiding of credentials; where the tray panel opens; my stations.
 #include "Velumora/Model/Genre.h"
+#include "Velumora/Model/WholeModel.h"
 #include "Velumora/Model/ViewModels/EventLogModel.h"
 #include "Velumora/Model/ViewModels/NowPlayingText.h"
 #include "Velumora/Model/ViewModels/PanelStationsModel.h"

@@ -6,9 +6,9 @@
 
 #include "ManualServiceClock.h"
 #include "ModelFakes.h"
+#include "WholeModel.h"
 
 #include "Support/QtPrinters.h"
-#include "Velumora/Model/AppModel.h"
 #include "Velumora/Model/LibraryStore.h"
 #include "Velumora/Model/Ports/RadioBrowserClient.h"
 #include "Velumora/Model/Ports/Scrobbler.h"

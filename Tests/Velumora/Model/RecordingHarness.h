@@ -5,9 +5,9 @@
 // fake engines for the runs, each kept so the test can see what it was asked.
 
 #include "ModelFakes.h"
+#include "WholeModel.h"
 
 #include "Support/QtPrinters.h"
-#include "Velumora/Model/AppModel.h"
 #include "Velumora/Model/LibraryStore.h"
 #include "Velumora/Model/Parts/EventLog.h"
 #include "Velumora/Model/Parts/Recording.h"
@@ -53,6 +53,7 @@ protected:
         AppModel::Services s;
         s.tickInterval = std::chrono::hours(1);
         s.now = [this] { return now; };
+        s.notifier = notifier;
         if (locale)
             s.locale = [this] { return *locale; };
         s.makeRecorder = [this](bool scheduled) {
@@ -103,6 +104,7 @@ protected:
     // The model's locale; the program's default when none.
     std::optional<QLocale> locale;
     std::shared_ptr<FakePlaybackEngine> engine;
+    std::shared_ptr<FakeNotifier> notifier = std::make_shared<FakeNotifier>();
     std::shared_ptr<LibraryStore> store;
     QList<std::shared_ptr<FakeRecorder>> mainRecorders;
     QList<std::shared_ptr<FakeRecorder>> runRecorders;

@@ -4,6 +4,8 @@
 
 #include "RecordingHarness.h"
 
+#include "Velumora/Model/Parts/SystemActions.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -143,6 +145,36 @@ TEST_F(RecordingTest, ARunStartsWithinTenSecondsLogsAndEndsAndItsOneOffEntryGoes
     EXPECT_TRUE(model->recording()->schedule().isEmpty());
     EXPECT_TRUE(scheduleOnDisk(fileBytes(QStringLiteral("Schedule.json"))).isEmpty());
     EXPECT_EQ(runEngines.size(), 1) << "nothing starts again";
+}
+
+TEST_F(RecordingTest, ARunsStartAndEndAreNotifiedOnlyWhenAskedFor)
+{
+    const Station promin = radio(QStringLiteral("ua.promin"), QStringLiteral("Промінь"));
+    for (const bool asked : {false, true}) {
+        SCOPED_TRACE(asked ? "notifications asked for" : "notifications off");
+        now = inKyiv(2026, 3, 2, 12, 0);
+        notifier->posts.clear();
+        auto model = makeModel();
+        model->systemActions()->setNotifySchedule(asked);
+        // Begun ten minutes ago: it runs at once for the rest.
+        const ScheduledRecording entry = once(now.addSecs(-600), 30, promin);
+        ASSERT_TRUE(model->recording()->saveSchedule(entry));
+        ASSERT_EQ(model->recording()->scheduledRuns().size(), 1);
+        now = entry.start.addSecs(30 * 60 + 1);
+        model->recording()->checkSchedule();
+        ASSERT_TRUE(model->recording()->scheduledRuns().isEmpty());
+
+        const QString until = QLocale().toString(entry.start.addSecs(30 * 60).toLocalTime().time(), QLocale::ShortFormat);
+        using Posts = QList<std::pair<QString, QString>>;
+        const Posts expected {
+            {QStringLiteral("Почався запис за розкладом"), QStringLiteral("Промінь, до ") + until},
+            {QStringLiteral("Завершився запис за розкладом"), QStringLiteral("Промінь")},
+        };
+        EXPECT_EQ(notifier->posts, asked ? expected : Posts());
+        model.reset();
+        runEngines.clear();
+        runRecorders.clear();
+    }
 }
 
 TEST_F(RecordingTest, ADisabledEntryNeverStarts)

@@ -5,7 +5,7 @@
 #include "ModelFakes.h"
 
 #include "Support/QtPrinters.h"
-#include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/WholeModel.h"
 #include "Velumora/Model/Parts/SystemActions.h"
 #include "Velumora/Model/Ports/LastFMAccount.h"
 #include "Velumora/Model/Ports/Notifier.h"

@@ -5,7 +5,7 @@
 #include "ModelFakes.h"
 
 #include "Support/QtPrinters.h"
-#include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/WholeModel.h"
 #include "Velumora/Model/ViewModels/EqualizerBandsModel.h"
 #include "Velumora/Model/ViewModels/NetworkSpeakerChoices.h"
 #include "Velumora/Model/ViewModels/OutputChoices.h"

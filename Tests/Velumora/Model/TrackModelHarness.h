@@ -7,9 +7,9 @@
 
 #include "ManualServiceClock.h"
 #include "ModelFakes.h"
+#include "WholeModel.h"
 
 #include "Support/QtPrinters.h"
-#include "Velumora/Model/AppModel.h"
 #include "Velumora/Model/LibraryStore.h"
 #include "Velumora/Model/Ports/CoverImages.h"
 #include "Velumora/Model/Ports/Notifier.h"

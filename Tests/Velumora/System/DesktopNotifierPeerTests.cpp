@@ -5,7 +5,7 @@
 #include "Support/FakeNotificationServer.h"
 #include "Support/PeerTools.h"
 #include "Support/QtPrinters.h"
-#include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/WholeModel.h"
 #include "Velumora/Model/Parts/EventLog.h"
 #include "Velumora/Model/Parts/Sound.h"
 #include "Velumora/Model/Parts/Player.h"

@@ -9,7 +9,7 @@
 #include "Support/QtPrinters.h"
 #include "Velumora/App/RadioEnginePlayback.h"
 #include "Velumora/Audio/RadioEngine.h"
-#include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/WholeModel.h"
 #include "Velumora/Model/Parts/EventLog.h"
 #include "Velumora/Model/Parts/Sound.h"
 #include "Velumora/Model/Parts/Player.h"

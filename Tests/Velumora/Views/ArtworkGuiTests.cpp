@@ -5,7 +5,7 @@
 #include "Support/HttpFixture.h"
 #include "Support/Screenshot.h"
 #include "Support/TestCertificates.h"
-#include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/WholeModel.h"
 #include "Velumora/Model/LibraryStore.h"
 #include "Velumora/Model/ManualServiceClock.h"
 #include "Velumora/Model/ModelFakes.h"

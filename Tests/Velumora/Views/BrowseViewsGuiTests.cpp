@@ -6,7 +6,7 @@
 #include "Support/Screenshot.h"
 #include "Velumora/Model/ModelFakes.h"
 
-#include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/WholeModel.h"
 #include "Velumora/Model/ViewModels/StationGridModel.h"
 #include "Velumora/Views/Appearance.h"
 #include "Velumora/Views/ViewSetup.h"

@@ -8,7 +8,7 @@
 #include "Support/ShownPage.h"
 #include "Velumora/Model/MainWindowFixture.h"
 
-#include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/WholeModel.h"
 #include "Velumora/Model/ViewModels/HistoryModel.h"
 #include "Velumora/Model/ViewModels/StatisticsModel.h"
 #include "Velumora/Views/Appearance.h"

@@ -6,7 +6,7 @@
 
 #include "Velumora/App/AboutContent.h"
 #include "Velumora/App/SettingsTab.h"
-#include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/WholeModel.h"
 #include "Velumora/Views/Appearance.h"
 #include "Velumora/Views/ViewSetup.h"
 #include "VelumoraCore/LibraryFolder.h"

@@ -5,7 +5,7 @@
 #include "Support/Screenshot.h"
 #include "Velumora/Model/ModelFakes.h"
 
-#include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/WholeModel.h"
 #include "Velumora/Views/Appearance.h"
 #include "Velumora/Views/ArtworkImageProvider.h"
 #include "Velumora/Views/ViewSetup.h"

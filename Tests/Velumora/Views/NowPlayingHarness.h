@@ -3,7 +3,7 @@
 // The real model with a fake engine and a settings file of its own, a small catalog, and the
 // appearance the views read; for the tests of the player bar, the tray panel and the log window.
 
-#include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/WholeModel.h"
 #include "Velumora/Model/Genre.h"
 #include "Velumora/Model/ModelFakes.h"
 #include "Velumora/Views/Appearance.h"

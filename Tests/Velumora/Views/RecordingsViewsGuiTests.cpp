@@ -8,7 +8,7 @@
 #include "Support/ShownPage.h"
 #include "Velumora/Model/RecordingHarness.h"
 
-#include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/WholeModel.h"
 #include "Velumora/Model/Parts/Navigation.h"
 #include "Velumora/Model/Parts/Player.h"
 #include "Velumora/Model/Parts/StationLibrary.h"

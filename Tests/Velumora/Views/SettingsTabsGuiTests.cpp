@@ -12,7 +12,7 @@
 #include "Support/SecretServicePeer.h"
 #include "Support/TrayWatcher.h"
 #include "Velumora/App/ShellSettings.h"
-#include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/WholeModel.h"
 #include "Velumora/Model/ModelFakes.h"
 #include "Velumora/Model/Parts/SystemActions.h"
 #include "Velumora/System/DesktopNotifier.h"

@@ -4,7 +4,7 @@
 #include "Velumora/Model/ModelFakes.h"
 
 #include "Velumora/App/AppUpdater.h"
-#include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/WholeModel.h"
 #include "Velumora/Views/Appearance.h"
 #include "Velumora/Views/ViewSetup.h"
 

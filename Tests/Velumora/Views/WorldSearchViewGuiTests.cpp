@@ -7,7 +7,7 @@
 #include "Support/XUser.h"
 #include "Velumora/Model/ModelFakes.h"
 
-#include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/WholeModel.h"
 #include "Velumora/Model/Ports/AppModelServices.h"
 #include "Velumora/Model/Ports/RadioBrowserClient.h"
 #include "Velumora/Model/Parts/WorldSearch.h"

@@ -1,13 +1,10 @@
 #include "Velumora/Model/Parts/Recording.h"
 #include "Velumora/Model/Parts/StoredSetting.h"
 
-#include "Velumora/Model/AppModel.h"
 #include "Velumora/Model/LibraryStore.h"
 #include "Velumora/Model/Parts/EventLog.h"
 #include "Velumora/Model/Parts/Player.h"
 #include "Velumora/Model/Parts/StationLibrary.h"
-#include "Velumora/Model/Parts/SystemActions.h"
-#include "Velumora/Model/Ports/Notifier.h"
 #include "VelumoraCore/Localization.h"
 #include "VelumoraCore/Recording/RecordingName.h"
 
@@ -34,11 +31,21 @@ constexpr qint64 endedRunKeepMs = 30000;
 
 } // namespace
 
-Recording::Recording(AppModel &model, RunParts parts) : QObject(&model), m_model(model), m_parts(std::move(parts))
+Recording::Recording(PlaybackEngine *engine, UserDefaults &defaults, LibraryStore *store, EventLog &log, const Player &player,
+                     const StationLibrary &library, std::function<QDateTime()> now, RunParts parts, QObject *parent)
+    : QObject(parent),
+      m_engine(engine),
+      m_defaults(defaults),
+      m_store(store),
+      m_log(log),
+      m_player(player),
+      m_library(library),
+      m_now(std::move(now)),
+      m_parts(std::move(parts))
 {
     readSettings();
     readDataFiles();
-    if (m_model.engine()) {
+    if (m_engine) {
         m_recorder = m_parts.makeRecorder ? m_parts.makeRecorder(false) : nullptr;
         if (!m_recorder)
             m_recorder = std::make_shared<Recorder>();
@@ -64,7 +71,7 @@ QUrl Recording::defaultRecordingFolder()
 
 void Recording::readSettings()
 {
-    const UserDefaults &defaults = m_model.defaults();
+    const UserDefaults &defaults = m_defaults;
     const auto folder = defaults.string(recordingFolderKey);
     m_recordingFolder = folder ? QUrl::fromLocalFile(*folder) : defaultRecordingFolder();
     m_recordingTemplate = defaults.string(recordingTemplateKey).value_or(QString::fromLatin1(RecordingName::defaultTemplate));
@@ -75,7 +82,7 @@ void Recording::readSettings()
 
 void Recording::readDataFiles()
 {
-    LibraryStore *store = m_model.store();
+    LibraryStore *store = m_store;
     if (!store)
         return;
     m_recordings = store->loadRecords<RecordedTrack>(QString::fromLatin1(LibraryStore::recordingsFile), &RecordedTrack::fromJson);
@@ -85,7 +92,7 @@ void Recording::readDataFiles()
 void Recording::attachRecorder()
 {
     const std::weak_ptr<Recorder> recorder = m_recorder;
-    m_model.engine()->setOnRaw([recorder](const PlaybackEngine::RawEvent &event) {
+    m_engine->setOnRaw([recorder](const PlaybackEngine::RawEvent &event) {
         if (const auto alive = recorder.lock())
             alive->handle(event);
     });
@@ -100,19 +107,19 @@ void Recording::attachRecorder()
     };
     m_recorder->onLog = [self](const QString &line) {
         if (self)
-            self->m_model.eventLog()->addLog(line);
+            self->m_log.addLog(line);
     };
 }
 
 void Recording::writeRecordings()
 {
-    if (LibraryStore *store = m_model.store())
+    if (LibraryStore *store = m_store)
         store->saveJSON(RecordedTrack::listToJson(m_recordings), QString::fromLatin1(LibraryStore::recordingsFile));
 }
 
 void Recording::writeSchedule()
 {
-    if (LibraryStore *store = m_model.store())
+    if (LibraryStore *store = m_store)
         store->saveJSON(ScheduledRecording::listToJson(m_schedule), QString::fromLatin1(LibraryStore::scheduleFile));
 }
 
@@ -156,22 +163,22 @@ void Recording::setScheduledRuns(const ScheduledRuns &value)
 
 void Recording::setRecordingFolder(const QUrl &value)
 {
-    storeSetting(this, m_recordingFolder, value, m_model.defaults(), recordingFolderKey, value.toLocalFile(), &Recording::recordingFolderChanged);
+    storeSetting(this, m_recordingFolder, value, m_defaults, recordingFolderKey, value.toLocalFile(), &Recording::recordingFolderChanged);
 }
 
 void Recording::setRecordingTemplate(const QString &value)
 {
-    storeSetting(this, m_recordingTemplate, value, m_model.defaults(), recordingTemplateKey, &Recording::recordingTemplateChanged);
+    storeSetting(this, m_recordingTemplate, value, m_defaults, recordingTemplateKey, &Recording::recordingTemplateChanged);
 }
 
 void Recording::setSplitRecordings(bool value)
 {
-    storeSetting(this, m_splitRecordings, value, m_model.defaults(), splitRecordingsKey, &Recording::splitRecordingsChanged);
+    storeSetting(this, m_splitRecordings, value, m_defaults, splitRecordingsKey, &Recording::splitRecordingsChanged);
 }
 
 void Recording::setRecordingFormat(RecordingFormat value)
 {
-    storeSetting(this, m_recordingFormat, value, m_model.defaults(), recordingFormatKey, RecordingFormats::rawValue(value), &Recording::recordingFormatChanged);
+    storeSetting(this, m_recordingFormat, value, m_defaults, recordingFormatKey, RecordingFormats::rawValue(value), &Recording::recordingFormatChanged);
 }
 
 void Recording::setRecordingFormatName(const QString &name)
@@ -184,14 +191,14 @@ void Recording::setRecordingFormatName(const QString &name)
 
 bool Recording::canSaveSong() const
 {
-    const Player &player = *m_model.player();
+    const Player &player = m_player;
     return player.currentStation() && player.track() && player.state().isActive() && !m_recordingStatus.isRecording
            && !m_recordingStatus.isSavingSong;
 }
 
 void Recording::toggleRecording()
 {
-    Player &player = *m_model.player();
+    const Player &player = m_player;
     if (!player.currentStation())
         return;
     if (m_recordingStatus.isRecording) {
@@ -202,7 +209,7 @@ void Recording::toggleRecording()
     // A copy: playing may replace the current station's record.
     const Station station = *player.currentStation();
     if (!player.state().isActive())
-        player.play(station);
+        Q_EMIT playWanted(station);
     if (m_recorder)
         m_recorder->start(recordingOptions(station), station);
 }
@@ -212,7 +219,7 @@ void Recording::saveCurrentSong()
     if (!canSaveSong())
         return;
     if (m_recorder)
-        m_recorder->saveSong(recordingOptions(*m_model.player()->currentStation()));
+        m_recorder->saveSong(recordingOptions(*m_player.currentStation()));
 }
 
 Recorder::Options Recording::recordingOptions(const Station &station) const
@@ -222,8 +229,8 @@ Recorder::Options Recording::recordingOptions(const Station &station) const
     options.templateText = m_recordingTemplate;
     options.splitByTrack = m_splitRecordings;
     options.format = m_recordingFormat;
-    const auto name = m_model.library()->tree().artwork.constFind(station.id);
-    if (LibraryStore *store = m_model.store(); store && name != m_model.library()->tree().artwork.constEnd())
+    const auto name = m_library.tree().artwork.constFind(station.id);
+    if (LibraryStore *store = m_store; store && name != m_library.tree().artwork.constEnd())
         if (const std::optional<QString> path = store->artworkPath(*name)) {
             QFile file(*path);
             if (file.open(QIODevice::ReadOnly)) {
@@ -276,7 +283,7 @@ qsizetype Recording::deleteRecordings(const QList<RecordedTrack> &tracks, QStrin
         if (moved)
             dropped.insert(track.id);
         else {
-            m_model.eventLog()->addLog(QStringLiteral("Recording %1 was kept: %2").arg(QDir::toNativeSeparators(track.path), moved.error()));
+            m_log.addLog(QStringLiteral("Recording %1 was kept: %2").arg(QDir::toNativeSeparators(track.path), moved.error()));
             if (why)
                 why->append(moved.error());
         }
@@ -312,7 +319,7 @@ bool Recording::deleteRecording(const QString &id)
     QStringList why;
     if (deleteRecordings({*track}, &why) > 0)
         return true;
-    m_model.library()->prompter().alert(Localization::text("Запис не перенесено в Кошик"),
+    m_library.prompter().alert(Localization::text("Запис не перенесено в Кошик"),
                                         QDir::toNativeSeparators(track->path) + QStringLiteral(": ") + why.join(QStringLiteral("; ")));
     return false;
 }
@@ -325,21 +332,21 @@ bool Recording::openRecording(const QString &id)
     // A stored path from a file anyone could edit: only a file of the kinds the recorder makes is
     // handed to the desktop, never a program or a document that runs something.
     if (!RecordingFormats::writtenExtensions().contains(QFileInfo(track->path).suffix().toLower())) {
-        m_model.eventLog()->addLog(QStringLiteral("Recording %1 was not opened: not a kind of file the recorder writes")
+        m_log.addLog(QStringLiteral("Recording %1 was not opened: not a kind of file the recorder writes")
                                        .arg(QDir::toNativeSeparators(track->path)));
         return false;
     }
     const QPointer<Recording> self(this);
     m_shower->open(track->path, [self](const QString &line) {
         if (self)
-            self->m_model.eventLog()->addLog(line);
+            self->m_log.addLog(line);
     });
     return true;
 }
 
 void Recording::chooseRecordingFolder()
 {
-    const std::optional<QString> chosen = m_model.library()->prompter().chooseFolder(
+    const std::optional<QString> chosen = m_library.prompter().chooseFolder(
         Localization::text("Куди зберігати записи."), Localization::text("Вибрати"), m_recordingFolder.toLocalFile());
     if (chosen && !chosen->isEmpty())
         setRecordingFolder(QUrl::fromLocalFile(QDir::cleanPath(*chosen)));
@@ -347,7 +354,7 @@ void Recording::chooseRecordingFolder()
 
 void Recording::forgetMissingRecordings()
 {
-    if (!m_model.engine())
+    if (!m_engine)
         return;
     QList<RecordedTrack> kept;
     for (const RecordedTrack &track : std::as_const(m_recordings))
@@ -367,7 +374,7 @@ void Recording::revealRecording(const QString &id)
     const QPointer<Recording> self(this);
     m_shower->reveal(track->path, [self](const QString &line) {
         if (self)
-            self->m_model.eventLog()->addLog(line);
+            self->m_log.addLog(line);
     });
 }
 
@@ -380,7 +387,7 @@ void Recording::openRecordingsFolder()
     const QPointer<Recording> self(this);
     m_shower->openFolder(folder, [self](const QString &line) {
         if (self)
-            self->m_model.eventLog()->addLog(line);
+            self->m_log.addLog(line);
     });
 }
 
@@ -388,7 +395,7 @@ void Recording::openRecordingsFolder()
 
 bool Recording::saveSchedule(ScheduledRecording entry)
 {
-    const QDateTime now = m_model.now();
+    const QDateTime now = m_now();
     entry.minutes = std::clamp(entry.minutes, ScheduledRecording::minMinutes, ScheduledRecording::maxMinutes);
     // A one-off entry whose time has passed would only be deleted by the next check.
     if (!entry.repeats() && entry.isEnabled && entry.isOver(now))
@@ -433,9 +440,9 @@ QString Recording::timeOfDay(const QDateTime &moment) const
 
 void Recording::checkSchedule()
 {
-    if (!m_model.engine())
+    if (!m_engine)
         return;
-    const QDateTime now = m_model.now();
+    const QDateTime now = m_now();
     const QTimeZone zone = timeZone();
     releaseEndedRuns(false);
 
@@ -483,9 +490,8 @@ void Recording::endRun(const std::shared_ptr<ScheduledRun> &run)
     since.start();
     m_endedRuns.append({run, since});
     setScheduledRuns(runs);
-    m_model.eventLog()->addLog(QStringLiteral("Schedule: ") + run->station().name + QStringLiteral(" finished"));
-    if (m_model.systemActions()->notifySchedule())
-        m_model.notifier().post(Localization::text("Завершився запис за розкладом"), run->station().name);
+    m_log.addLog(QStringLiteral("Schedule: ") + run->station().name + QStringLiteral(" finished"));
+    Q_EMIT scheduledRunFinished(run->station());
 }
 
 void Recording::startRun(const ScheduledRecording &entry, const DateInterval &interval)
@@ -501,7 +507,7 @@ void Recording::startRun(const ScheduledRecording &entry, const DateInterval &in
     const QString prefix = QStringLiteral("Schedule, ") + entry.station.name + QStringLiteral(": ");
     const auto log = [self, prefix](const QString &line) {
         if (self)
-            self->m_model.eventLog()->addLog(prefix + line);
+            self->m_log.addLog(prefix + line);
     };
     run->recorder().onFinished = [self](const RecordedTrack &recording) {
         if (self)
@@ -514,9 +520,9 @@ void Recording::startRun(const ScheduledRecording &entry, const DateInterval &in
     ScheduledRuns runs = m_scheduledRuns;
     runs.insert(entry.id, run);
     setScheduledRuns(runs);
-    m_model.eventLog()->addLog(QStringLiteral("Schedule: recording ") + entry.station.name + QStringLiteral(" until ")
+    m_log.addLog(QStringLiteral("Schedule: recording ") + entry.station.name + QStringLiteral(" until ")
                                + timeOfDay(interval.end));
-    m_model.systemActions()->notifyScheduled(entry.station, interval.end);
+    Q_EMIT scheduledRunStarted(entry.station, interval.end);
 }
 
 void Recording::releaseEndedRuns(bool all)

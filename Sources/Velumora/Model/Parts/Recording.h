@@ -10,9 +10,12 @@
 // main thread; every schedule edit checks it at once. Days and times of day are those of the
 // user's time zone.
 //
+// A scheduled run that starts or finishes is announced, for the desktop's notifications.
+//
 // Main thread only. Change rule as the model's: a setting assigned its current value is written
 // back but announces nothing.
 
+#include "Platform/UserDefaults.h"
 #include "Velumora/Model/Parts/ScheduledRun.h"
 #include "Velumora/Model/Ports/FileShower.h"
 #include "Velumora/Model/Ports/PlaybackEngine.h"
@@ -37,7 +40,10 @@
 #include <functional>
 #include <memory>
 
-class AppModel;
+class EventLog;
+class LibraryStore;
+class Player;
+class StationLibrary;
 
 class Recording final : public QObject {
     Q_OBJECT
@@ -63,8 +69,9 @@ public:
     };
 
     // Reads the settings and, with a store, the two data files. With an engine it makes the main
-    // recorder and attaches it to the engine's raw events.
-    Recording(AppModel &model, RunParts parts);
+    // recorder and attaches it to the engine's raw events; without one nothing records.
+    Recording(PlaybackEngine *engine, UserDefaults &defaults, LibraryStore *store, EventLog &log, const Player &player,
+              const StationLibrary &library, std::function<QDateTime()> now, RunParts parts, QObject *parent);
     ~Recording() override;
 
     // The user's Music folder (or ~/Music) with the subfolder "Velumora".
@@ -170,6 +177,11 @@ Q_SIGNALS:
     void splitRecordingsChanged();
     void recordingFormatChanged();
     void isBusyRecordingChanged();
+    // A scheduled run has started recording the station until then, or has finished.
+    void scheduledRunStarted(const Station &station, const QDateTime &until);
+    void scheduledRunFinished(const Station &station);
+    // A recording is to start on a station that does not play: it is to play first.
+    void playWanted(const Station &station);
 
 private:
     void readSettings();
@@ -183,7 +195,13 @@ private:
     void releaseEndedRuns(bool all);
     [[nodiscard]] QString timeOfDay(const QDateTime &moment) const;
 
-    AppModel &m_model;
+    PlaybackEngine *m_engine;
+    UserDefaults &m_defaults;
+    LibraryStore *m_store;
+    EventLog &m_log;
+    const Player &m_player;
+    const StationLibrary &m_library;
+    std::function<QDateTime()> m_now;
     RunParts m_parts;
     std::shared_ptr<Recorder> m_recorder;
     std::shared_ptr<FileShower> m_shower = std::make_shared<FileShower>();

@@ -20,7 +20,7 @@ double seconds(std::chrono::milliseconds duration)
 
 } // namespace
 
-Sleep::Sleep(Player &player, PlaybackEngine *engine, EventLog &log, std::function<QDateTime()> now, ServiceClock &clock,
+Sleep::Sleep(const Player &player, PlaybackEngine *engine, EventLog &log, std::function<QDateTime()> now, ServiceClock &clock,
              QObject *parent)
     : QObject(parent), m_player(player), m_engine(engine), m_log(log), m_now(std::move(now)), m_clock(clock)
 {
@@ -144,7 +144,7 @@ void Sleep::tickSleepTimer()
         setSleepTimer(SleepTimer::off);
         if (m_player.state().isActive()) {
             // The fade stays where it ended; the next play() starts at the timer's factor, then 1.
-            m_player.setState(PlaybackState::paused);
+            Q_EMIT pauseDue();
             m_log.addLog(QStringLiteral("Sleep timer: paused"));
             if (m_engine)
                 m_engine->stop();

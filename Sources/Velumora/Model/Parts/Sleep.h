@@ -1,8 +1,8 @@
 #pragma once
 
 // The sleep timer: pauses the player at a chosen moment, or once the title on air has changed,
-// fading the sound out before it. The title change and a new play reach it through the
-// connections the model makes.
+// fading the sound out before it. The title change and a new play reach it, and its pause reaches
+// the player, through the connections the model makes.
 
 #include "Velumora/Model/SleepTimer.h"
 #include "VelumoraCore/TrackInfo.h"
@@ -44,7 +44,7 @@ public:
     };
 
     // The engine may be none (a model without sound).
-    Sleep(Player &player, PlaybackEngine *engine, EventLog &log, std::function<QDateTime()> now, ServiceClock &clock,
+    Sleep(const Player &player, PlaybackEngine *engine, EventLog &log, std::function<QDateTime()> now, ServiceClock &clock,
           QObject *parent);
 
     void setTimings(const Timings &timings) { m_timings = timings; }
@@ -72,6 +72,8 @@ public:
 
 Q_SIGNALS:
     void sleepTimerChanged();
+    // The timer ran out while the player played: it is to pause now.
+    void pauseDue();
 
 private:
     void stopSleepTicker();
@@ -80,7 +82,7 @@ private:
     // user's volume times it.
     void setFade(float factor);
 
-    Player &m_player;
+    const Player &m_player;
     PlaybackEngine *m_engine;
     EventLog &m_log;
     std::function<QDateTime()> m_now;

@@ -2,7 +2,11 @@
 #include "Velumora/Model/Parts/StoredSetting.h"
 
 #include "Platform/SingleInstance.h"
-#include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/Parts/EventLog.h"
+#include "Velumora/Model/Parts/Player.h"
+#include "Velumora/Model/Parts/Recognition.h"
+#include "Velumora/Model/Parts/Recording.h"
+#include "Velumora/Model/Parts/StationLibrary.h"
 #include "Velumora/Model/Ports/HotKeyCenter.h"
 #include "Velumora/Model/Ports/Notifier.h"
 #include "VelumoraCore/Localization.h"
@@ -18,11 +22,25 @@ const QString hotKeysKey = QStringLiteral("hotKeys");
 
 } // namespace
 
-SystemActions::SystemActions(AppModel &model) : QObject(&model), m_model(model) {}
+SystemActions::SystemActions(UserDefaults &defaults, PlaybackEngine *engine, HotKeyCenter &hotKeyCenter, Notifier &notifier,
+                             EventLog &log, Player &player, const StationLibrary &library, Recognition &recognition,
+                             Recording &recording, QObject *parent)
+    : QObject(parent),
+      m_defaults(defaults),
+      m_engine(engine),
+      m_hotKeyCenter(hotKeyCenter),
+      m_notifier(notifier),
+      m_log(log),
+      m_player(player),
+      m_library(library),
+      m_recognition(recognition),
+      m_recording(recording)
+{
+}
 
 void SystemActions::readSettings()
 {
-    const UserDefaults &defaults = m_model.defaults();
+    const UserDefaults &defaults = m_defaults;
     m_notifyTracks = defaults.boolForKey(notifyTracksKey);
     m_notifySchedule = defaults.boolForKey(notifyScheduleKey);
     if (const auto data = defaults.data(hotKeysKey))
@@ -31,24 +49,24 @@ void SystemActions::readSettings()
 
 void SystemActions::setNotifyTracks(bool value)
 {
-    storeSetting(this, m_notifyTracks, value, m_model.defaults(), notifyTracksKey, &SystemActions::notifyTracksChanged);
+    storeSetting(this, m_notifyTracks, value, m_defaults, notifyTracksKey, &SystemActions::notifyTracksChanged);
 }
 
 void SystemActions::setNotifySchedule(bool value)
 {
-    storeSetting(this, m_notifySchedule, value, m_model.defaults(), notifyScheduleKey, &SystemActions::notifyScheduleChanged);
+    storeSetting(this, m_notifySchedule, value, m_defaults, notifyScheduleKey, &SystemActions::notifyScheduleChanged);
 }
 
 void SystemActions::writeHotKeys()
 {
-    m_model.defaults().setData(hotKeysKey, HotKey::encodeMap(m_hotKeys));
+    m_defaults.setData(hotKeysKey, HotKey::encodeMap(m_hotKeys));
 }
 
 void SystemActions::applyHotKeys()
 {
-    if (!m_model.engine())
+    if (!m_engine)
         return;
-    HotKeyCenter &center = m_model.hotKeyCenter();
+    HotKeyCenter &center = m_hotKeyCenter;
     center.setKeys(m_hotKeys);
     takeRegistration(center.isPaused() ? QSet<HotKeyAction>() : center.apply());
 }
@@ -103,7 +121,7 @@ void SystemActions::startRecordingHotKey(HotKeyAction action)
         return;
     // Another field that records simply stops: the keys stay let go for this one.
     m_recordingHotKey = action;
-    HotKeyCenter &center = m_model.hotKeyCenter();
+    HotKeyCenter &center = m_hotKeyCenter;
     if (!center.isPaused())
         center.setPaused(true);
     Q_EMIT recordingHotKeyChanged();
@@ -114,7 +132,7 @@ void SystemActions::stopRecordingHotKey()
     if (!m_recordingHotKey)
         return;
     m_recordingHotKey.reset();
-    HotKeyCenter &center = m_model.hotKeyCenter();
+    HotKeyCenter &center = m_hotKeyCenter;
     if (center.isPaused())
         center.setPaused(false);
     Q_EMIT recordingHotKeyChanged();
@@ -155,27 +173,26 @@ HotKeyPress::Outcome SystemActions::takeHotKeyPress(int qtKey, Qt::KeyboardModif
 
 void SystemActions::stepStation(bool forward)
 {
-    QList<Station> pool = m_model.library()->favorites();
+    QList<Station> pool = m_library.favorites();
     if (pool.isEmpty())
-        pool = m_model.library()->myStations();
+        pool = m_library.myStations();
     QStringList ids;
     ids.reserve(pool.size());
     for (const Station &station : std::as_const(pool))
         ids.append(station.id);
-    Player *player = m_model.player();
-    const std::optional<QString> current = player->currentStation() ? std::optional<QString>(player->currentStation()->id) : std::nullopt;
+    const std::optional<QString> current = m_player.currentStation() ? std::optional<QString>(m_player.currentStation()->id) : std::nullopt;
     const std::optional<QString> next = StationStep::neighbour(current, ids, forward);
     if (!next)
         return;
-    if (const std::optional<Station> found = m_model.library()->station(*next))
-        player->play(*found);
+    if (const std::optional<Station> found = m_library.station(*next))
+        m_player.play(*found);
 }
 
 void SystemActions::perform(HotKeyAction action)
 {
     switch (action) {
     case HotKeyAction::playPause:
-        m_model.player()->togglePlayPause();
+        m_player.togglePlayPause();
         break;
     case HotKeyAction::nextStation:
         stepStation(true);
@@ -184,20 +201,19 @@ void SystemActions::perform(HotKeyAction action)
         stepStation(false);
         break;
     case HotKeyAction::saveSong:
-        if (m_model.recording()->canSaveSong())
-            m_model.recording()->saveCurrentSong();
+        if (m_recording.canSaveSong())
+            m_recording.saveCurrentSong();
         break;
     case HotKeyAction::recognize:
-        m_model.recognition()->recognizeSong(true);
+        m_recognition.recognizeSong(true);
         break;
     case HotKeyAction::record:
-        if (m_model.player()->canRecord())
-            m_model.recording()->toggleRecording();
+        if (m_player.canRecord())
+            m_recording.toggleRecording();
         break;
     case HotKeyAction::showWindow:
         // Showing the window raises and activates it too.
-        if (m_model.openMainWindow())
-            m_model.openMainWindow()();
+        Q_EMIT mainWindowWanted();
         break;
     }
 }
@@ -207,8 +223,13 @@ void SystemActions::notifyScheduled(const Station &station, const QDateTime &unt
     if (!m_notifySchedule)
         return;
     const QString time = QLocale().toString(until.toLocalTime().time(), QLocale::ShortFormat);
-    m_model.notifier().post(Localization::text("Почався запис за розкладом"),
-                            Localization::text("%1, до %2").arg(station.name, time));
+    m_notifier.post(Localization::text("Почався запис за розкладом"), Localization::text("%1, до %2").arg(station.name, time));
+}
+
+void SystemActions::notifyScheduleFinished(const Station &station)
+{
+    if (m_notifySchedule)
+        m_notifier.post(Localization::text("Завершився запис за розкладом"), station.name);
 }
 
 void SystemActions::handle(const WidgetCommand &command)
@@ -217,15 +238,15 @@ void SystemActions::handle(const WidgetCommand &command)
     QString line = QStringLiteral("Widget: ") + WidgetCommand::actionName(command.action);
     if (command.station)
         line += QLatin1Char(' ') + SingleInstance::printable(*command.station);
-    m_model.eventLog()->addLog(line);
+    m_log.addLog(line);
     switch (command.action) {
     case WidgetCommand::Action::toggle:
-        m_model.player()->togglePlayPause();
+        m_player.togglePlayPause();
         break;
     case WidgetCommand::Action::play:
         if (command.station)
-            if (const std::optional<Station> found = m_model.library()->station(*command.station))
-                m_model.player()->play(*found);
+            if (const std::optional<Station> found = m_library.station(*command.station))
+                m_player.play(*found);
         break;
     case WidgetCommand::Action::next:
         stepStation(true);

@@ -2,9 +2,12 @@
 
 // The actions that face the desktop: the global key combinations and the ones the desktop
 // refused, the notification settings, stepping through the stations, and what a hot key, a
-// notification click or a widget command asks for. Settings are written back at every
-// assignment; a changed value is announced after its side effect.
+// notification click or a widget command asks for. It carries those out on the player, the
+// recognition and the recording it is handed; the main window is asked for through a signal.
+// Settings are written back at every assignment; a changed value is announced after its side
+// effect.
 
+#include "Platform/UserDefaults.h"
 #include "Velumora/System/HotKey.h"
 #include "Velumora/System/HotKeyAction.h"
 #include "Velumora/System/HotKeyPress.h"
@@ -20,7 +23,14 @@
 #include <functional>
 #include <optional>
 
-class AppModel;
+class EventLog;
+class HotKeyCenter;
+class Notifier;
+class PlaybackEngine;
+class Player;
+class Recognition;
+class Recording;
+class StationLibrary;
 
 class SystemActions final : public QObject {
     Q_OBJECT
@@ -40,7 +50,10 @@ public:
     // The action whose combination is being recorded: its name, empty while none is.
     Q_PROPERTY(QString recordingHotKeyName READ recordingHotKeyName NOTIFY recordingHotKeyChanged)
 
-    explicit SystemActions(AppModel &model);
+    // The engine may be none (a model without sound): then no key is registered.
+    SystemActions(UserDefaults &defaults, PlaybackEngine *engine, HotKeyCenter &hotKeyCenter, Notifier &notifier,
+                  EventLog &log, Player &player, const StationLibrary &library, Recognition &recognition,
+                  Recording &recording, QObject *parent);
 
     // Reads the settings, storing them without writing back or registering anything.
     void readSettings();
@@ -88,8 +101,9 @@ public:
     void stepStation(bool forward);
     // What a hot key, a notification click or a widget command asks for.
     void perform(HotKeyAction action);
-    // The notification that a scheduled recording has started, when those are on.
+    // The notifications that a scheduled recording has started and has finished, when those are on.
     void notifyScheduled(const Station &station, const QDateTime &until);
+    void notifyScheduleFinished(const Station &station);
     // A command of a widget button or of the program's URL scheme: logged, then carried out. A
     // station is only ever looked up by its identifier.
     void handle(const WidgetCommand &command);
@@ -101,11 +115,21 @@ Q_SIGNALS:
     void notifyTracksChanged();
     void notifyScheduleChanged();
     void recordingHotKeyChanged();
+    // A hot key, a notification or a widget asks for the main window.
+    void mainWindowWanted();
 
 private:
     void writeHotKeys();
 
-    AppModel &m_model;
+    UserDefaults &m_defaults;
+    PlaybackEngine *m_engine;
+    HotKeyCenter &m_hotKeyCenter;
+    Notifier &m_notifier;
+    EventLog &m_log;
+    Player &m_player;
+    const StationLibrary &m_library;
+    Recognition &m_recognition;
+    Recording &m_recording;
     HotKeys m_hotKeys;
     QSet<HotKeyAction> m_takenHotKeys;
     bool m_hotKeysAvailable = true;

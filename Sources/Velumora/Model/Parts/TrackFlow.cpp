@@ -1,10 +1,13 @@
 #include "Velumora/Model/Parts/TrackFlow.h"
 #include "Velumora/Model/Parts/StoredSetting.h"
 
-#include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/Parts/EventLog.h"
+#include "Velumora/Model/Parts/Listening.h"
+#include "Velumora/Model/Parts/Player.h"
+#include "Velumora/Model/Parts/Recording.h"
+#include "Velumora/Model/Parts/SystemActions.h"
 #include "Velumora/Model/Ports/CoverImages.h"
 #include "Velumora/Model/Ports/Notifier.h"
-#include "Velumora/Model/Ports/NowPlaying.h"
 #include "Velumora/Model/Ports/TrackDetailsLookup.h"
 #include "Velumora/Model/Services/LogoBox.h"
 #include "Velumora/Model/Services/NotificationPictures.h"
@@ -38,7 +41,24 @@ std::optional<TrackDetails> merged(const std::optional<TrackDetails> &known, con
 
 } // namespace
 
-TrackFlow::TrackFlow(AppModel &model, UserDefaults &defaults) : QObject(&model), m_model(model), m_defaults(defaults) {}
+TrackFlow::TrackFlow(PlaybackEngine *engine, UserDefaults &defaults, Notifier &notifier, TrackDetailsLookup &lookup,
+                     CoverImages &images, EventLog &log, const Player &player, const Listening &listening,
+                     const SystemActions &systemActions, const Recording &recording, std::function<bool()> mainWindowIsKey,
+                     QObject *parent)
+    : QObject(parent),
+      m_engine(engine),
+      m_defaults(defaults),
+      m_notifier(notifier),
+      m_lookup(lookup),
+      m_images(images),
+      m_log(log),
+      m_player(player),
+      m_listening(listening),
+      m_systemActions(systemActions),
+      m_recording(recording),
+      m_mainWindowIsKey(std::move(mainWindowIsKey))
+{
+}
 
 void TrackFlow::readSettings()
 {
@@ -88,10 +108,10 @@ void TrackFlow::setApplicationIsActive(std::function<bool()> isActive)
     m_applicationIsActive = std::move(isActive);
 }
 
-void TrackFlow::updateNowPlaying()
+void TrackFlow::clearNotificationPictures()
 {
-    if (NowPlaying *nowPlaying = m_model.nowPlaying())
-        nowPlaying->update();
+    if (m_picturesWritten && m_notificationPictures)
+        m_notificationPictures->clear();
 }
 
 void TrackFlow::titleChanged()
@@ -99,22 +119,20 @@ void TrackFlow::titleChanged()
     setTrackDetails(std::nullopt);
     if (!m_trackCover.isNull())
         setTrackCover(QImage());
-    const Player &player = *m_model.player();
-    const Listening &listening = *m_model.listening();
     // The model hands a new title to the history first, so its entry is open; a reopened entry keeps
     // what was found before.
-    const std::optional<PlayedTrack> current = listening.history().current();
-    if (player.currentStation() && player.track() && current && listening.currentPlayID() == current->id) {
+    const std::optional<PlayedTrack> current = m_listening.history().current();
+    if (m_player.currentStation() && m_player.track() && current && m_listening.currentPlayID() == current->id) {
         setTrackDetails(current->details);
-        lookUpDetails(*player.track(), current->id, current->details);
+        lookUpDetails(*m_player.track(), current->id, current->details);
     }
-    if (m_model.engine() && !player.track())
-        m_model.notifier().removeTrackNotifications();
+    if (m_engine && !m_player.track())
+        m_notifier.removeTrackNotifications();
 }
 
 void TrackFlow::lookUpDetails(const TrackInfo &track, const QUuid &playID, const std::optional<TrackDetails> &known)
 {
-    if (!m_model.engine())
+    if (!m_engine)
         return;
     const bool online = m_lookUpCovers && track.artist && !track.artist->trimmed().isEmpty();
     if (!online && !known) {
@@ -130,7 +148,7 @@ void TrackFlow::lookUpDetails(const TrackInfo &track, const QUuid &playID, const
         return;
     }
     const QPointer<TrackFlow> self(this);
-    m_model.lookup().details(track, [self, playID, known](const std::optional<TrackDetails> &found) {
+    m_lookup.details(track, [self, playID, known](const std::optional<TrackDetails> &found) {
         if (self)
             self->detailsFound(playID, merged(known, found));
     });
@@ -142,20 +160,19 @@ void TrackFlow::detailsFound(const QUuid &playID, const std::optional<TrackDetai
         notifyTrackIfNeeded(playID, QImage());
         return;
     }
-    Listening &listening = *m_model.listening();
     // The entry keeps its details even when another title is on by now.
-    listening.setDetails(*details, playID);
-    if (listening.currentPlayID() != playID)
+    Q_EMIT detailsKnown(*details, playID);
+    if (m_listening.currentPlayID() != playID)
         return;
     setTrackDetails(details);
     if (!details->artwork) {
         setTrackCover(QImage());
-        updateNowPlaying();
+        Q_EMIT coverSettled();
         notifyTrackIfNeeded(playID, QImage());
         return;
     }
     const QPointer<TrackFlow> self(this);
-    m_model.images().image(*details->artwork, 0, [self, playID](const QImage &cover) {
+    m_images.image(*details->artwork, 0, [self, playID](const QImage &cover) {
         if (self)
             self->coverFound(playID, cover);
     });
@@ -163,55 +180,48 @@ void TrackFlow::detailsFound(const QUuid &playID, const std::optional<TrackDetai
 
 void TrackFlow::coverFound(const QUuid &playID, const QImage &cover)
 {
-    if (m_model.listening()->currentPlayID() != playID)
+    if (m_listening.currentPlayID() != playID)
         return;
     setTrackCover(cover);
-    updateNowPlaying();
+    Q_EMIT coverSettled();
     notifyTrackIfNeeded(playID, cover);
 }
 
 void TrackFlow::notifyTrackIfNeeded(const QUuid &playID, const QImage &cover)
 {
-    if (m_model.listening()->currentPlayID() != playID || m_notifiedPlayID == playID)
+    if (m_listening.currentPlayID() != playID || m_notifiedPlayID == playID)
         return;
     // The decision for this play is taken here, whether or not a notification follows.
     m_notifiedPlayID = playID;
-    if (!m_model.systemActions()->notifyTracks())
+    if (!m_systemActions.notifyTracks())
         return;
     const bool active = m_applicationIsActive
         ? m_applicationIsActive()
         : qobject_cast<QGuiApplication *>(QCoreApplication::instance()) && QGuiApplication::applicationState() == Qt::ApplicationActive;
     // The user is looking at the window.
-    if (active && m_model.mainWindowIsKey())
+    if (active && m_mainWindowIsKey && m_mainWindowIsKey())
         return;
-    const Player &player = *m_model.player();
-    if (!player.track() || !player.currentStation())
+    if (!m_player.track() || !m_player.currentStation())
         return;
-    m_model.notifier().postTrack(*player.track(), *player.currentStation(), notificationPicture(cover), m_model.recording()->recorder() != nullptr);
+    m_notifier.postTrack(*m_player.track(), *m_player.currentStation(), notificationPicture(cover), m_recording.recorder() != nullptr);
 }
 
 std::optional<QString> TrackFlow::notificationPicture(const QImage &cover)
 {
     if (!m_notificationPictures) {
         m_notificationPictures = NotificationPictures::standard();
-        const QPointer<AppModel> model(&m_model);
-        m_notificationPictures->onLog = [model](const QString &line) {
-            if (model)
-                model->eventLog()->addLog(line);
+        const QPointer<EventLog> log(&m_log);
+        m_notificationPictures->onLog = [log](const QString &line) {
+            if (log)
+                log->addLog(line);
         };
     }
-    if (!m_picturesClearedAtQuit) {
-        // The program's end leaves no picture behind.
-        m_picturesClearedAtQuit = true;
-        m_model.addFlushStep([this] {
-            if (m_notificationPictures)
-                m_notificationPictures->clear();
-        });
-    }
+    // The program's end clears what is written from here on.
+    m_picturesWritten = true;
     if (!cover.isNull())
         if (auto path = m_notificationPictures->write(cover))
             return path;
-    return m_notificationPictures->write(stationPicture(*m_model.player()->currentStation(), notificationPictureSize));
+    return m_notificationPictures->write(stationPicture(*m_player.currentStation(), notificationPictureSize));
 }
 
 QImage TrackFlow::stationPicture(const Station &station, int size)
@@ -234,7 +244,7 @@ LogoBox *TrackFlow::logoBox(const Station &station)
     // Views that ask keep no box alive and must never delete one.
     QQmlEngine::setObjectOwnership(box, QQmlEngine::CppOwnership);
     m_logoBoxes.insert(*station.logo, box);
-    if (m_model.engine())
+    if (m_engine)
         box->load(*station.logo);
     return box;
 }

@@ -2,9 +2,10 @@
 
 // What a new title on air brings: its details and cover (looked up online when allowed), the one
 // notification decision of each play with the picture it shows, and the station logos the views
-// ask for. The title change reaches it through the connection the model makes; it reads the title
-// from the player and the play from the listening history. Settings are written back at every
-// assignment; a changed value is announced after its side effect.
+// ask for. The title change reaches it through the model's one ordered call; it reads the title
+// from the player, the play from the listening history, whether titles are notified from the
+// system actions and whether a song can be saved from the recording. Settings are written back at
+// every assignment; a changed value is announced after its side effect.
 
 #include "Platform/UserDefaults.h"
 #include "VelumoraCore/Metadata/TrackDetails.h"
@@ -23,10 +24,18 @@
 #include <memory>
 #include <optional>
 
-class AppModel;
+class CoverImages;
+class EventLog;
 class ImageCache;
+class Listening;
 class LogoBox;
 class NotificationPictures;
+class Notifier;
+class PlaybackEngine;
+class Player;
+class Recording;
+class SystemActions;
+class TrackDetailsLookup;
 
 class TrackFlow final : public QObject {
     Q_OBJECT
@@ -45,7 +54,12 @@ public:
         std::chrono::milliseconds notificationWait {4000};
     };
 
-    TrackFlow(AppModel &model, UserDefaults &defaults);
+    // Without an engine (a model without sound) nothing is looked up, loaded or notified.
+    // `mainWindowIsKey` tells whether the main window is the active one.
+    TrackFlow(PlaybackEngine *engine, UserDefaults &defaults, Notifier &notifier, TrackDetailsLookup &lookup,
+              CoverImages &images, EventLog &log, const Player &player, const Listening &listening,
+              const SystemActions &systemActions, const Recording &recording, std::function<bool()> mainWindowIsKey,
+              QObject *parent);
 
     // Reads the settings, storing them without writing back.
     void readSettings();
@@ -77,6 +91,9 @@ public:
     // Whether this program is the active one; by default the GUI application's state.
     void setApplicationIsActive(std::function<bool()> isActive);
 
+    // Clears the notification pictures written, if any were: the program's end leaves none behind.
+    void clearNotificationPictures();
+
     // The player's title changed (after the history opened its entry): the details and cover of
     // the last title go, a reopened entry brings back what was found for it, and the lookup of the
     // new one starts. Without a title the title notifications are taken away.
@@ -99,16 +116,28 @@ Q_SIGNALS:
     void trackCoverChanged();
     void lookUpCoversChanged();
     void showLogosChanged();
+    // The title's cover is settled, found or none: the desktop's display reads it again.
+    void coverSettled();
+    // Details were found for a play: its history entry keeps them, even once another title is on.
+    void detailsKnown(const TrackDetails &details, const QUuid &playID);
 
 private:
     void detailsFound(const QUuid &playID, const std::optional<TrackDetails> &details);
     void coverFound(const QUuid &playID, const QImage &cover);
     // The picture file of a notification: the cover, else the station's picture.
     [[nodiscard]] std::optional<QString> notificationPicture(const QImage &cover);
-    void updateNowPlaying();
 
-    AppModel &m_model;
+    PlaybackEngine *m_engine;
     UserDefaults &m_defaults;
+    Notifier &m_notifier;
+    TrackDetailsLookup &m_lookup;
+    CoverImages &m_images;
+    EventLog &m_log;
+    const Player &m_player;
+    const Listening &m_listening;
+    const SystemActions &m_systemActions;
+    const Recording &m_recording;
+    std::function<bool()> m_mainWindowIsKey;
     std::optional<TrackDetails> m_trackDetails;
     QImage m_trackCover;
     bool m_lookUpCovers = true;
@@ -118,7 +147,7 @@ private:
     QHash<QUrl, LogoBox *> m_logoBoxes;
     ImageCache *m_logoCache = nullptr;
     std::shared_ptr<NotificationPictures> m_notificationPictures;
-    bool m_picturesClearedAtQuit = false;
+    bool m_picturesWritten = false;
     std::function<QImage(const Station &, int)> m_stationPicture;
     std::function<bool()> m_applicationIsActive;
 };

@@ -1,6 +1,8 @@
 #include "Velumora/Model/ViewModels/ActiveRecordingsModel.h"
 
 #include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/Parts/Player.h"
+#include "Velumora/Model/Parts/Recording.h"
 #include "Velumora/Model/ViewModels/RecordingTexts.h"
 
 #include <QCoreApplication>

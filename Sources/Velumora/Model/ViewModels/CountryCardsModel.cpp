@@ -1,6 +1,8 @@
 #include "Velumora/Model/ViewModels/CountryCardsModel.h"
 
 #include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/Parts/Navigation.h"
+#include "Velumora/Model/SidebarItem.h"
 #include "Velumora/Model/ViewModels/CountryLabels.h"
 
 #include <QCoreApplication>

@@ -2,7 +2,10 @@
 
 #include "Velumora/Model/AppModel.h"
 #include "Velumora/Model/Genre.h"
+#include "Velumora/Model/Parts/Navigation.h"
+#include "Velumora/Model/Parts/WorldSearch.h"
 #include "Velumora/Model/RegionName.h"
+#include "Velumora/Model/SidebarItem.h"
 
 #include <QCoreApplication>
 #include <QLocale>

@@ -1,6 +1,7 @@
 #include "Velumora/Model/ViewModels/EqualizerBandsModel.h"
 
 #include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/Parts/Sound.h"
 #include "VelumoraCore/EqualizerPreset.h"
 
 #include <QCoreApplication>

@@ -1,5 +1,8 @@
 #include "Velumora/Model/ViewModels/EventLogModel.h"
 
+#include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/Parts/EventLog.h"
+#include "Velumora/Model/Parts/Player.h"
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QRegularExpression>

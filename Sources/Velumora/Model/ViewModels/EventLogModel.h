@@ -9,7 +9,7 @@
 //     EventLogModel { id: log; model: root.model }
 //     ListView { model: log; delegate: Label { text: model.text; color: model.problem ? … } }
 
-#include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/Ports/PlaybackEngine.h"
 #include "Velumora/Model/ViewModels/FollowedModel.h"
 
 #include <QAbstractListModel>
@@ -17,8 +17,11 @@
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
+class AppModel;
+
 class EventLogModel : public QAbstractListModel {
     Q_OBJECT
+    Q_MOC_INCLUDE("Velumora/Model/AppModel.h")
     QML_ELEMENT
 
     Q_PROPERTY(AppModel *model READ model WRITE setModel NOTIFY modelChanged)

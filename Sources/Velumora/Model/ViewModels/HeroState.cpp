@@ -2,6 +2,10 @@
 
 #include "Velumora/Model/AppModel.h"
 #include "Velumora/Model/Genre.h"
+#include "Velumora/Model/Parts/Player.h"
+#include "Velumora/Model/Parts/Recording.h"
+#include "Velumora/Model/Parts/StationLibrary.h"
+#include "VelumoraCore/PlaybackState.h"
 #include "VelumoraCore/StationPalette.h"
 
 #include <QCoreApplication>

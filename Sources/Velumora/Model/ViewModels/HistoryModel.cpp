@@ -1,9 +1,13 @@
 #include "Velumora/Model/ViewModels/HistoryModel.h"
 
 #include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/Parts/Listening.h"
+#include "Velumora/Model/Parts/Player.h"
+#include "Velumora/Model/Parts/StationLibrary.h"
 #include "Velumora/Model/ViewModels/HistoryDays.h"
 #include "VelumoraCore/Metadata/LocalCalendar.h"
 #include "VelumoraCore/Metadata/TrackLinks.h"
+#include "VelumoraCore/PlaybackState.h"
 #include "VelumoraCore/TextFolding.h"
 
 #include <QClipboard>

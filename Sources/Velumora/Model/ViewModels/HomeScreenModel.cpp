@@ -1,6 +1,9 @@
 #include "Velumora/Model/ViewModels/HomeScreenModel.h"
 
 #include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/Parts/Navigation.h"
+#include "Velumora/Model/Parts/StationLibrary.h"
+#include "Velumora/Model/SidebarItem.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,8 @@
 #include "Velumora/Model/ViewModels/HotKeyRows.h"
 
 #include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/Parts/Recording.h"
+#include "Velumora/Model/Parts/SystemActions.h"
 #include "Velumora/System/HotKeyAction.h"
 #include "Velumora/System/HotKeyPress.h"
 

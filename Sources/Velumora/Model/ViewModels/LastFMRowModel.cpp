@@ -1,5 +1,6 @@
 #include "Velumora/Model/ViewModels/LastFMRowModel.h"
 
+#include "Velumora/Model/AppModel.h"
 #include "Velumora/Model/Ports/Scrobbler.h"
 #include "VelumoraCore/Localization.h"
 

@@ -9,7 +9,6 @@
 //     LastFMRowModel { id: lastfm; model: root.model }
 //     Button { visible: lastfm.face === LastFMRowModel.Disconnected; onClicked: lastfm.connect() }
 
-#include "Velumora/Model/AppModel.h"
 #include "Velumora/Model/Ports/LastFMAccount.h"
 #include "Velumora/Model/ViewModels/FollowedModel.h"
 
@@ -22,8 +21,11 @@
 
 #include <memory>
 
+class AppModel;
+
 class LastFMRowModel : public QObject {
     Q_OBJECT
+    Q_MOC_INCLUDE("Velumora/Model/AppModel.h")
     QML_ELEMENT
 
     Q_PROPERTY(AppModel *model READ model WRITE setModel NOTIFY modelChanged)

@@ -2,6 +2,7 @@
 
 #include "Velumora/Model/AppModel.h"
 #include "Velumora/Model/AppSheet.h"
+#include "Velumora/Model/Parts/StationLibrary.h"
 #include "Velumora/Model/SidebarItem.h"
 #include "Velumora/Model/StationDraft.h"
 #include "Velumora/Model/ViewModels/LibraryActions.h"

@@ -2,11 +2,15 @@
 
 #include "Velumora/Model/AppModel.h"
 #include "Velumora/Model/AppSheet.h"
+#include "Velumora/Model/Parts/Navigation.h"
+#include "Velumora/Model/Parts/Player.h"
+#include "Velumora/Model/Parts/StationLibrary.h"
 #include "Velumora/Model/SidebarItem.h"
 #include "Velumora/Model/StationDraft.h"
 #include "Velumora/Model/ViewModels/LibraryActions.h"
 #include "VelumoraCore/Library.h"
 #include "VelumoraCore/LibraryFolder.h"
+#include "VelumoraCore/PlaybackState.h"
 
 #include <QSet>
 

@@ -1,6 +1,11 @@
 #include "Velumora/Model/ViewModels/MainViewModel.h"
 
 #include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/AppSheet.h"
+#include "Velumora/Model/Parts/Navigation.h"
+#include "Velumora/Model/Parts/Player.h"
+#include "Velumora/Model/Parts/StationLibrary.h"
+#include "VelumoraCore/PlaybackState.h"
 
 #include <QCoreApplication>
 

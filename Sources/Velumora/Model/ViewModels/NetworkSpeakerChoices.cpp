@@ -1,6 +1,7 @@
 #include "Velumora/Model/ViewModels/NetworkSpeakerChoices.h"
 
 #include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/Parts/Sound.h"
 
 NetworkSpeakerChoices::NetworkSpeakerChoices(QObject *parent) : MenuChoices(parent) {}
 

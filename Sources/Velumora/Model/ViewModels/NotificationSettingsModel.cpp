@@ -1,5 +1,6 @@
 #include "Velumora/Model/ViewModels/NotificationSettingsModel.h"
 
+#include "Velumora/Model/AppModel.h"
 #include "Velumora/Model/Parts/SystemActions.h"
 #include "VelumoraCore/Localization.h"
 

@@ -8,7 +8,6 @@
 //     NotificationSettingsModel { id: notifications; model: root.model; polling: root.visible }
 //     Switch { checked: notifications.notifyTracks; onToggled: notifications.notifyTracks = checked }
 
-#include "Velumora/Model/AppModel.h"
 #include "Velumora/Model/Ports/Notifier.h"
 #include "Velumora/Model/ViewModels/FollowedModel.h"
 
@@ -21,8 +20,11 @@
 
 #include <chrono>
 
+class AppModel;
+
 class NotificationSettingsModel : public QObject {
     Q_OBJECT
+    Q_MOC_INCLUDE("Velumora/Model/AppModel.h")
     QML_ELEMENT
 
     Q_PROPERTY(AppModel *model READ model WRITE setModel NOTIFY modelChanged)

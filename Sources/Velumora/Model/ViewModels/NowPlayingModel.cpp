@@ -1,6 +1,16 @@
 #include "Velumora/Model/ViewModels/NowPlayingModel.h"
 
+#include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/Parts/Player.h"
+#include "Velumora/Model/Parts/Recognition.h"
+#include "Velumora/Model/Parts/Recording.h"
+#include "Velumora/Model/Parts/Sleep.h"
+#include "Velumora/Model/Parts/Sound.h"
+#include "Velumora/Model/Parts/StationLibrary.h"
+#include "Velumora/Model/Parts/TrackFlow.h"
+#include "Velumora/Model/SleepTimer.h"
 #include "Velumora/Model/ViewModels/NowPlayingText.h"
+#include "VelumoraCore/PlaybackState.h"
 
 #include <QCoreApplication>
 

@@ -10,7 +10,6 @@
 //
 // The two running clocks (recording time, sleep countdown) tick once a second while one shows.
 
-#include "Velumora/Model/AppModel.h"
 #include "Velumora/Model/ViewModels/FollowedModel.h"
 
 #include <QColor>
@@ -23,8 +22,11 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
+class AppModel;
+
 class NowPlayingModel : public QObject {
     Q_OBJECT
+    Q_MOC_INCLUDE("Velumora/Model/AppModel.h")
     QML_ELEMENT
 
     Q_PROPERTY(AppModel *model READ model WRITE setModel NOTIFY modelChanged)

@@ -1,6 +1,9 @@
 #include "Velumora/Model/ViewModels/OpenURLSheetModel.h"
 
 #include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/AppSheet.h"
+#include "Velumora/Model/Parts/Navigation.h"
+#include "Velumora/Model/Parts/Player.h"
 #include "VelumoraCore/StreamKey.h"
 
 OpenURLSheetModel::OpenURLSheetModel(QObject *parent) : QObject(parent) {}

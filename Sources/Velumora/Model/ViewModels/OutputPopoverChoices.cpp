@@ -1,6 +1,7 @@
 #include "Velumora/Model/ViewModels/OutputPopoverChoices.h"
 
 #include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/Parts/Sound.h"
 #include "Velumora/Model/ViewModels/OutputChoices.h"
 
 OutputPopoverChoices::OutputPopoverChoices(QObject *parent) : MenuChoices(parent) {}

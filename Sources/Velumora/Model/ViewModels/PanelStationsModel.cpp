@@ -1,5 +1,8 @@
 #include "Velumora/Model/ViewModels/PanelStationsModel.h"
 
+#include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/Parts/Player.h"
+#include "Velumora/Model/Parts/StationLibrary.h"
 #include "Velumora/Model/ViewModels/NowPlayingModel.h"
 
 #include <QSet>

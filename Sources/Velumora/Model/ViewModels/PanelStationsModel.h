@@ -3,14 +3,20 @@
 // The tray panel's station rows: the first stations of "my stations" (the catalog's featured
 // stations, then the library's, each once), at most eight.
 
-#include "Velumora/Model/AppModel.h"
 #include "Velumora/Model/ViewModels/FollowedModel.h"
+#include "VelumoraCore/Library.h"
+#include "VelumoraCore/Station.h"
+#include "VelumoraCore/StationCatalog.h"
 
 #include <QAbstractListModel>
+#include <QList>
 #include <QtQml/qqmlregistration.h>
+
+class AppModel;
 
 class PanelStationsModel : public QAbstractListModel {
     Q_OBJECT
+    Q_MOC_INCLUDE("Velumora/Model/AppModel.h")
     QML_ELEMENT
 
     Q_PROPERTY(AppModel *model READ model WRITE setModel NOTIFY modelChanged)

@@ -1,5 +1,9 @@
 #include "Velumora/Model/ViewModels/RecognitionModel.h"
 
+#include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/Parts/Player.h"
+#include "Velumora/Model/Parts/Recognition.h"
+#include "Velumora/Model/Parts/TrackFlow.h"
 #include "VelumoraCore/Metadata/TrackLinks.h"
 
 #include <QClipboard>

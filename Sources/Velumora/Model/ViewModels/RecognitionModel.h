@@ -9,7 +9,7 @@
 //     RecognitionModel { id: recognition; model: root.model }
 //     Label { visible: recognition.resultCase === "notFound" }
 
-#include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/RecognitionResult.h"
 #include "Velumora/Model/ViewModels/FollowedModel.h"
 
 #include <QObject>
@@ -17,8 +17,11 @@
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
+class AppModel;
+
 class RecognitionModel : public QObject {
     Q_OBJECT
+    Q_MOC_INCLUDE("Velumora/Model/AppModel.h")
     QML_ELEMENT
 
     Q_PROPERTY(AppModel *model READ model WRITE setModel NOTIFY modelChanged)

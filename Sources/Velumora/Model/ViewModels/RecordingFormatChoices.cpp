@@ -1,6 +1,7 @@
 #include "Velumora/Model/ViewModels/RecordingFormatChoices.h"
 
 #include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/Parts/Recording.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,7 @@
 #include "Velumora/Model/ViewModels/RecordingSettingsModel.h"
 
 #include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/Parts/Recording.h"
 #include "Velumora/Model/ViewModels/RecordingTexts.h"
 #include "VelumoraCore/Recording/RecordingName.h"
 

@@ -1,6 +1,10 @@
 #include "Velumora/Model/ViewModels/RecordingsModel.h"
 
 #include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/AppSheet.h"
+#include "Velumora/Model/Parts/Navigation.h"
+#include "Velumora/Model/Parts/Recording.h"
+#include "Velumora/Model/Parts/StationLibrary.h"
 #include "Velumora/Model/ViewModels/HistoryDays.h"
 #include "Velumora/Model/ViewModels/RecordingTexts.h"
 #include "Velumora/Model/ViewModels/ScheduleEditorModel.h"

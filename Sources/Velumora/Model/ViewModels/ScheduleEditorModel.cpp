@@ -1,6 +1,11 @@
 #include "Velumora/Model/ViewModels/ScheduleEditorModel.h"
 
 #include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/AppSheet.h"
+#include "Velumora/Model/Parts/Navigation.h"
+#include "Velumora/Model/Parts/Player.h"
+#include "Velumora/Model/Parts/Recording.h"
+#include "Velumora/Model/Parts/StationLibrary.h"
 #include "Velumora/Model/ViewModels/ScheduleStationChoices.h"
 #include "Velumora/Model/ViewModels/ScheduleTexts.h"
 

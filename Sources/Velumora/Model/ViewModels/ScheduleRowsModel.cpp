@@ -1,6 +1,9 @@
 #include "Velumora/Model/ViewModels/ScheduleRowsModel.h"
 
 #include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/AppSheet.h"
+#include "Velumora/Model/Parts/Navigation.h"
+#include "Velumora/Model/Parts/Recording.h"
 #include "Velumora/Model/ViewModels/ScheduleTexts.h"
 
 #include <QVariantMap>

@@ -1,6 +1,8 @@
 #include "Velumora/Model/ViewModels/SidebarModel.h"
 
 #include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/Parts/Navigation.h"
+#include "Velumora/Model/SidebarItem.h"
 
 #include <QCoreApplication>
 

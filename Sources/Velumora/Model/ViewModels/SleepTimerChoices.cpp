@@ -1,6 +1,9 @@
 #include "Velumora/Model/ViewModels/SleepTimerChoices.h"
 
 #include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/Parts/Player.h"
+#include "Velumora/Model/Parts/Sleep.h"
+#include "Velumora/Model/SleepTimer.h"
 
 #include <QCoreApplication>
 

@@ -2,6 +2,9 @@
 
 #include "Velumora/Model/AppModel.h"
 #include "Velumora/Model/Genre.h"
+#include "Velumora/Model/Parts/Player.h"
+#include "Velumora/Model/Parts/StationLibrary.h"
+#include "VelumoraCore/PlaybackState.h"
 #include "VelumoraCore/StationPalette.h"
 
 #include <QCoreApplication>

@@ -2,6 +2,7 @@
 
 #include "Velumora/Model/AppModel.h"
 #include "Velumora/Model/Genre.h"
+#include "Velumora/Model/Parts/StationLibrary.h"
 #include "Velumora/Model/ViewModels/CountryLabels.h"
 #include "Velumora/Model/ViewModels/StationEditorModel.h"
 #include "VelumoraCore/LibraryFolder.h"

@@ -1,6 +1,10 @@
 #include "Velumora/Model/ViewModels/StationEditorModel.h"
 
 #include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/AppSheet.h"
+#include "Velumora/Model/Parts/Navigation.h"
+#include "Velumora/Model/Parts/Player.h"
+#include "Velumora/Model/Parts/StationLibrary.h"
 #include "Velumora/Model/ViewModels/StationEditorChoices.h"
 #include "Velumora/Model/ViewModels/StreamCheck.h"
 

@@ -2,6 +2,8 @@
 
 #include "Velumora/Model/AppModel.h"
 #include "Velumora/Model/Genre.h"
+#include "Velumora/Model/Parts/Navigation.h"
+#include "Velumora/Model/Parts/StationLibrary.h"
 #include "Velumora/Model/ViewModels/CountryLabels.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,9 @@
 #include "Velumora/Model/ViewModels/StatisticsModel.h"
 
 #include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/Parts/Listening.h"
+#include "Velumora/Model/Parts/Player.h"
+#include "Velumora/Model/Parts/StationLibrary.h"
 #include "Velumora/Model/ViewModels/LocaleFormats.h"
 #include "VelumoraCore/Metadata/LocalCalendar.h"
 #include "VelumoraCore/StationPalette.h"

@@ -1,5 +1,8 @@
 #include "Velumora/Model/ViewModels/TracksSettingsModel.h"
 
+#include "Velumora/Model/AppModel.h"
+#include "Velumora/Model/Parts/Recognition.h"
+#include "Velumora/Model/Parts/TrackFlow.h"
 #include "VelumoraCore/Localization.h"
 
 #include <QCoreApplication>

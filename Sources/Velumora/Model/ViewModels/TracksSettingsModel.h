@@ -7,7 +7,6 @@
 //     TracksSettingsModel { id: tracks; model: root.model }
 //     Switch { checked: tracks.lookUpCovers; onToggled: tracks.lookUpCovers = checked }
 
-#include "Velumora/Model/AppModel.h"
 #include "Velumora/Model/RecognitionTrouble.h"
 #include "Velumora/Model/ViewModels/FollowedModel.h"
 
@@ -17,8 +16,11 @@
 
 #include <optional>
 
+class AppModel;
+
 class TracksSettingsModel : public QObject {
     Q_OBJECT
+    Q_MOC_INCLUDE("Velumora/Model/AppModel.h")
     QML_ELEMENT
 
     Q_PROPERTY(AppModel *model READ model WRITE setModel NOTIFY modelChanged)
