@@ -74,7 +74,7 @@ void SystemActions::applyHotKeys()
 void SystemActions::takeRegistration(const QSet<HotKeyAction> &taken)
 {
     setTakenHotKeys(taken);
-    if (assign(m_hotKeysAvailable, m_model.hotKeyCenter().isAvailable()))
+    if (assign(m_hotKeysAvailable, m_hotKeyCenter.isAvailable()))
         Q_EMIT hotKeysAvailableChanged();
 }
 
