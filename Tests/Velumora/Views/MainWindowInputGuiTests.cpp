@@ -212,6 +212,16 @@ INSTANTIATE_TEST_SUITE_P(
                    [](MainWindowInput &t) { return static_cast<MainWindowMenuKeys &>(t).about->size() == 1; }},
         KeyJourney{"AltVOpensTheProgramsMenu", {QStringLiteral("alt+v"), QStringLiteral("Down"), QStringLiteral("Return")},
                    [](MainWindowInput &t) { return static_cast<MainWindowMenuKeys &>(t).about->size() == 1; }},
+        // The Ukrainian titles' letters, as a Ukrainian keyboard types them.
+        KeyJourney{"AltEfOpensTheFileMenu", {QStringLiteral("alt+Cyrillic_ef"), QStringLiteral("Down"), QStringLiteral("Return")},
+                   [](MainWindowInput &t) {
+                       const auto &sheet = t.model->navigation()->sheet();
+                       return sheet && sheet->kind() == AppSheet::openURL;
+                   }},
+        KeyJourney{"AltVeOpensThePlaybackMenu", {QStringLiteral("alt+Cyrillic_ve"), QStringLiteral("Down"), QStringLiteral("Return")},
+                   [](MainWindowInput &t) { return !t.engine->played.isEmpty(); }},
+        KeyJourney{"AltDeOpensTheHelpMenu", {QStringLiteral("alt+Cyrillic_de"), QStringLiteral("Down"), QStringLiteral("Return")},
+                   [](MainWindowInput &t) { return !static_cast<MainWindowMenuKeys &>(t).urls.opened.isEmpty(); }},
         KeyJourney{"F10AndRightOpenTheFileMenu", {QStringLiteral("F10"), QStringLiteral("Right"), QStringLiteral("Down"), QStringLiteral("Return")},
                    [](MainWindowInput &t) {
                        const auto &sheet = t.model->navigation()->sheet();
