@@ -38,6 +38,8 @@ MenuBar {
         if (!made)
             return null
         const menu = made.createObject(holder)
+        // Its menu's Escape closes it.
+        menu.closePolicy = Popup.CloseOnPressOutside
         menu.model = Qt.binding(() => root.commands.model)
         return menu
     }
@@ -95,6 +97,30 @@ MenuBar {
         // The submenus made for the rows, by command.
         property var submenus: ({})
 
+        // Closed as a second click on its title closes it, when the pointer rests on the title.
+        // Qt's own close (Escape, or an item chosen) leaves the bar's menu mode on then, so that
+        // the next click on any title only ends that mode and opens nothing.
+        function closeFromBar() {
+            const title = root.titleOf(commandMenu)
+            if (title && title.hovered && commandMenu.visible)
+                title.triggered()
+            else
+                commandMenu.dismiss()
+        }
+        closePolicy: Popup.CloseOnPressOutside
+        // Escape closes the submenu that shows, else this menu; the submenus leave it to this.
+        Shortcut {
+            sequence: "Escape"
+            enabled: commandMenu.opened
+            onActivated: {
+                const shown = Object.values(commandMenu.submenus).find(submenu => submenu.visible)
+                if (shown)
+                    shown.close()
+                else
+                    commandMenu.closeFromBar()
+            }
+        }
+
         // The commands' shortcuts, whether the menu is open or not.
         Instantiator {
             model: MenuCommandRows {
@@ -135,7 +161,7 @@ MenuBar {
                     // with the menu gone from the window, not drawn open behind it.
                     onTriggered: {
                         const command = item.command
-                        commandMenu.dismiss()
+                        commandMenu.closeFromBar()
                         Qt.callLater(() => root.commands.trigger(command))
                     }
                 }
@@ -181,6 +207,14 @@ MenuBar {
     // underlined while Alt is held, opens that menu.
     function mnemonic(title: string): string {
         return "&" + title
+    }
+    function titleOf(menu: Menu): MenuBarItem {
+        for (let i = 0; i < root.count; ++i) {
+            const title = root.itemAt(i) as MenuBarItem
+            if (title && title.menu === menu)
+                return title
+        }
+        return null
     }
     function openMenu(index: int) {
         const title = root.itemAt(index) as MenuBarItem

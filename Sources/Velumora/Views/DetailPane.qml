@@ -38,6 +38,27 @@ Item {
         }
     }
 
+    // The screen's own scrolled view: the outermost one in it.
+    function scrolledView(screen: Item): Flickable {
+        let level = screen ? [screen] : []
+        while (level.length > 0) {
+            const next = []
+            for (const item of level) {
+                if (item instanceof Flickable)
+                    return item as Flickable
+                for (let i = 0; i < item.children.length; ++i)
+                    next.push(item.children[i])
+            }
+            level = next
+        }
+        return null
+    }
+    KeptScroll {
+        flickable: root.scrolledView(loader.item)
+        offset: root.model.navigation.pageScroll
+        onMoved: offset => root.model.navigation.pageScroll = offset
+    }
+
     Loader {
         id: loader
         objectName: "routedScreen"

@@ -58,6 +58,12 @@ Item {
             list.positionViewAtIndex(row, ListView.Contain)
     }
 
+    KeptScroll {
+        flickable: list
+        offset: root.model.navigation.sidebarScroll
+        onMoved: offset => root.model.navigation.sidebarScroll = offset
+    }
+
     ListView {
         id: list
         objectName: "libraryRows"

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QQuickItem>
+#include <QSet>
 
 #include <array>
 #include <utility>
@@ -79,6 +81,23 @@ bool WindowPalette::eventFilter(QObject *watched, QEvent *event)
 
 void WindowPalette::update()
 {
-    if (m_window)
-        apply(QGuiApplication::palette(), m_window->property("palette").value<QObject *>());
+    if (!m_window)
+        return;
+    const QPalette palette = QGuiApplication::palette();
+    apply(palette, m_window->property("palette").value<QObject *>());
+    // A popup (menu, popover) takes its parent's palette when it is made and when its parent
+    // changes window, not when that palette changes later: it would stay light in a window gone
+    // dark. Each one of the window's, submenus too, gets the palette itself.
+    QSet<QObject *> popups;
+    QList<QQuickItem *> items{m_window->contentItem()};
+    while (!items.isEmpty()) {
+        QQuickItem *item = items.takeLast();
+        items.append(item->childItems());
+        const QList<QObject *> owned = item->findChildren<QObject *>();
+        for (QObject *each : owned)
+            if (each->inherits("QQuickPopup"))
+                popups.insert(each);
+    }
+    for (QObject *popup : std::as_const(popups))
+        apply(palette, popup->property("palette").value<QObject *>());
 }

@@ -5,9 +5,11 @@
 
 #include "Platform/TerminationSignals.h"
 #include "Platform/TrayIcon.h"
+#include "Support/PeerTools.h"
 #include "Support/QtPrinters.h"
 #include "Support/Screenshot.h"
 #include "Support/XClient.h"
+#include "Support/XUser.h"
 #include "Velumora/App/MenuCommands.h"
 #include "Velumora/App/SettingsTab.h"
 #include "Velumora/App/VelumoraApp.h"
@@ -242,6 +244,85 @@ TEST_F(Program, WindowsClosedForAWhileAreLetGoAndComeBackAsTheListenerLeftThem)
     auto *settingsWindow = qobject_cast<QQuickWindow *>(roots.last());
     ASSERT_TRUE(settingsWindow);
     EXPECT_TRUE(settingsWindow->isVisible());
+}
+
+// The window made again after a release shows the page and the sidebar scrolled as the listener
+// left them: the favourites and the sidebar scrolled down with the wheel, a genre's page at its top
+// with its title in sight.
+TEST_F(Program, TheWindowMadeAgainAfterAReleaseKeepsItsScroll)
+{
+    VELUMORA_SKIP_WITHOUT_X_DISPLAY();
+    VELUMORA_SKIP_WITHOUT(XUser::programs());
+    QList<Station> stations;
+    for (int i = 1; i <= 40; ++i) {
+        Station made = station(QStringLiteral("rock%1").arg(i));
+        made.tags = {QStringLiteral("rock")};
+        made.countryCode = QStringLiteral("UA");
+        stations << made;
+    }
+    catalog = StationCatalog(1, stations);
+    constexpr auto delay = 200ms;
+    auto app = make(LibraryStore::librarySaveDelay, delay);
+    Library library;
+    for (const Station &each : stations)
+        library.add(each.id);
+    app->model().library()->setTree(library);
+    ASSERT_TRUE(app->loadScenes());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app->mainWindow()));
+    Navigation *navigation = app->model().navigation();
+
+    // How far a view shows below the top of its content, once the window's views are laid out.
+    const auto view = [&](const char *name) -> QQuickItem * {
+        QQuickItem *found = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return (found = Screenshot::findShownItem(app->mainWindow()->contentItem(), QString::fromLatin1(name))) != nullptr; }, 10000))
+            << name;
+        return found;
+    };
+    const auto offset = [](QQuickItem *flickable) {
+        return flickable->property("contentY").toReal() - flickable->property("originY").toReal() + flickable->property("topMargin").toReal();
+    };
+    const auto still = [](QQuickItem *flickable) { return QTest::qWaitFor([&] { return !flickable->property("moving").toBool(); }, 10000); };
+    const auto letGoAndReturn = [&] {
+        app->mainWindow()->close();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !app->hasScenes(); }, 10000));
+        app->trayIcon().menuActions().at(0)->trigger();
+        ASSERT_TRUE(app->mainWindow());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(app->mainWindow()));
+    };
+
+    navigation->setSelection(SidebarItem(SidebarItem::favorites));
+    QQuickItem *grid = view("librarySections");
+    QQuickItem *sidebar = view("libraryRows");
+    ASSERT_TRUE(grid && sidebar);
+    ASSERT_TRUE(XUser::wheel(XUser::onItem(grid), -6));
+    ASSERT_TRUE(XUser::wheel(XUser::onItem(sidebar), -4));
+    ASSERT_TRUE(still(grid) && still(sidebar));
+    const qreal page = offset(grid);
+    const qreal side = offset(sidebar);
+    ASSERT_GT(page, 100);
+    ASSERT_GT(side, 50);
+    EXPECT_NEAR(navigation->pageScroll(), page, 1);
+    EXPECT_NEAR(navigation->sidebarScroll(), side, 1);
+
+    ASSERT_NO_FATAL_FAILURE(letGoAndReturn());
+    grid = view("librarySections");
+    sidebar = view("libraryRows");
+    ASSERT_TRUE(grid && sidebar);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(offset(grid) - page) < 1 && std::abs(offset(sidebar) - side) < 1; }, 10000))
+        << "the favourites at " << offset(grid) << " for " << page << ", the sidebar at " << offset(sidebar) << " for " << side;
+
+    // A new page opens at its top, and stays there across a release, its title in sight.
+    navigation->setSelection(SidebarItem::genreItem(QStringLiteral("rock")));
+    EXPECT_EQ(navigation->pageScroll(), 0);
+    ASSERT_NO_FATAL_FAILURE(letGoAndReturn());
+    grid = view("stationGrid");
+    ASSERT_TRUE(grid);
+    QTest::qWait(2000); // past the moment a view made afresh is held for
+    EXPECT_NEAR(offset(grid), 0, 1);
+    EXPECT_NEAR(offset(view("libraryRows")), side, 1) << "the sidebar kept its scroll through a second release";
+    const auto shot = Screenshot::grab(*app->mainWindow());
+    ASSERT_TRUE(shot) << shot.error();
+    ASSERT_TRUE(Screenshot::save(*shot, QStringLiteral("GenrePageMadeAgain")));
 }
 
 TEST_F(Program, TheEventLogShowsTheLinesWrittenBeforeItFirstOpened)

@@ -212,6 +212,16 @@ INSTANTIATE_TEST_SUITE_P(
                    [](MainWindowInput &t) { return static_cast<MainWindowMenuKeys &>(t).about->size() == 1; }},
         KeyJourney{"AltVOpensTheProgramsMenu", {QStringLiteral("alt+v"), QStringLiteral("Down"), QStringLiteral("Return")},
                    [](MainWindowInput &t) { return static_cast<MainWindowMenuKeys &>(t).about->size() == 1; }},
+        // The Ukrainian titles' letters, as a Ukrainian keyboard types them.
+        KeyJourney{"AltEfOpensTheFileMenu", {QStringLiteral("alt+Cyrillic_ef"), QStringLiteral("Down"), QStringLiteral("Return")},
+                   [](MainWindowInput &t) {
+                       const auto &sheet = t.model->navigation()->sheet();
+                       return sheet && sheet->kind() == AppSheet::openURL;
+                   }},
+        KeyJourney{"AltVeOpensThePlaybackMenu", {QStringLiteral("alt+Cyrillic_ve"), QStringLiteral("Down"), QStringLiteral("Return")},
+                   [](MainWindowInput &t) { return !t.engine->played.isEmpty(); }},
+        KeyJourney{"AltDeOpensTheHelpMenu", {QStringLiteral("alt+Cyrillic_de"), QStringLiteral("Down"), QStringLiteral("Return")},
+                   [](MainWindowInput &t) { return !static_cast<MainWindowMenuKeys &>(t).urls.opened.isEmpty(); }},
         KeyJourney{"F10AndRightOpenTheFileMenu", {QStringLiteral("F10"), QStringLiteral("Right"), QStringLiteral("Down"), QStringLiteral("Return")},
                    [](MainWindowInput &t) {
                        const auto &sheet = t.model->navigation()->sheet();
@@ -233,6 +243,73 @@ TEST_F(MainWindowInput, TheFileMenuClosesBeforeItsFileDialogOpens)
     ASSERT_NO_FATAL_FAILURE(click(waitFor(QStringLiteral("menuItem-%1").arg(int(MenuCommands::importPlaylists)))));
     ASSERT_TRUE(PeerTools::waitFor([&] { return !prompter->shownAtAsk.isEmpty(); }, patience)) << "no file dialog";
     EXPECT_EQ(prompter->shownAtAsk, QList<bool>{false});
+}
+
+// A menu closed with Escape, the pointer still resting on its title, leaves the bar as it was:
+// the next single click on that title or another opens its menu, and an item chosen there runs.
+TEST_F(MainWindowInput, AfterEscapeOneClickOnATitleOpensItsMenu)
+{
+    QSignalSpy aboutAsked(commands, &MenuCommands::aboutRequested);
+    const struct {
+        const char *name;
+        MenuCommands::Menu closed;
+        MenuCommands::Menu then;
+        MenuCommands::Command item;
+        std::function<bool()> done;
+    } cases[] = {
+        {"the same title", MenuCommands::appMenu, MenuCommands::appMenu, MenuCommands::about, [&] { return aboutAsked.size() == 1; }},
+        {"another title", MenuCommands::appMenu, MenuCommands::fileMenu, MenuCommands::newFolder,
+         [&] { return model->navigation()->renamingFolder().has_value(); }},
+        {"the one before", MenuCommands::helpMenu, MenuCommands::appMenu, MenuCommands::about, [&] { return aboutAsked.size() == 2; }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(click(menuTitle(c.closed)));
+        ASSERT_TRUE(PeerTools::waitFor([&] { return isOpen(menu(c.closed)); }, patience));
+        keys({QStringLiteral("Escape")});
+        ASSERT_TRUE(PeerTools::waitFor([&] { return !isShown(menu(c.closed)); }, patience));
+        ASSERT_NO_FATAL_FAILURE(click(menuTitle(c.then)));
+        ASSERT_TRUE(PeerTools::waitFor([&] { return isOpen(menu(c.then)); }, patience)) << "one click did not open the menu";
+        ASSERT_NO_FATAL_FAILURE(click(waitFor(QStringLiteral("menuItem-%1").arg(int(c.item)))));
+        EXPECT_TRUE(PeerTools::waitFor(c.done, patience));
+        ASSERT_TRUE(PeerTools::waitFor([&] { return !isShown(menu(c.then)); }, patience));
+        // Whatever the item opened goes, so that the next case starts from the window alone.
+        model->navigation()->setRenamingFolder(std::nullopt);
+    }
+}
+
+// Escape in a submenu closes that submenu alone; the next Escape closes its menu, and one click
+// on the title opens it again.
+TEST_F(MainWindowInput, EscapeClosesTheSubmenuFirstAndThenItsMenu)
+{
+    QObject *playback = menu(MenuCommands::playbackMenu);
+    ASSERT_NO_FATAL_FAILURE(click(menuTitle(MenuCommands::playbackMenu)));
+    ASSERT_TRUE(PeerTools::waitFor([&] { return isOpen(playback); }, patience));
+    QObject *sleep = playback->findChild<QObject *>(QStringLiteral("sleepTimerMenu"));
+    ASSERT_TRUE(sleep);
+    QQuickItem *entry = nullptr;
+    ASSERT_TRUE(PeerTools::waitFor([&] {
+        for (int i = 0; i < playback->property("count").toInt() && !entry; ++i) {
+            QQuickItem *row = nullptr;
+            QMetaObject::invokeMethod(playback, "itemAt", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, i));
+            if (row && row->property("subMenu").value<QObject *>() == sleep)
+                entry = row;
+        }
+        return entry != nullptr;
+    }, patience));
+    ASSERT_NO_FATAL_FAILURE(click(entry));
+    ASSERT_TRUE(PeerTools::waitFor([&] { return isOpen(sleep); }, patience));
+    // Into the submenu, as a hand goes on to its choices.
+    QQuickItem *choice = waitFor(QStringLiteral("choice-1"));
+    ASSERT_TRUE(choice);
+    ASSERT_TRUE(XUser::move(XUser::onItem(choice)));
+    keys({QStringLiteral("Escape")});
+    ASSERT_TRUE(PeerTools::waitFor([&] { return !isShown(sleep); }, patience));
+    EXPECT_TRUE(isShown(playback)) << "the first Escape closed the menu as well";
+    keys({QStringLiteral("Escape")});
+    ASSERT_TRUE(PeerTools::waitFor([&] { return !isShown(playback); }, patience));
+    ASSERT_NO_FATAL_FAILURE(click(menuTitle(MenuCommands::playbackMenu)));
+    EXPECT_TRUE(PeerTools::waitFor([&] { return isOpen(playback); }, patience));
 }
 
 // The wheel over the player bar's volume slider sets the volume; the page behind stays put.

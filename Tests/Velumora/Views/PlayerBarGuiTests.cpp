@@ -4,6 +4,7 @@
 // spectrum moving with the sound.
 #include "NowPlayingHarness.h"
 
+#include "Support/ChildTest.h"
 #include "Support/IcecastServer.h"
 #include "Support/MediaFixtures.h"
 #include "Support/PeerTools.h"
@@ -13,6 +14,8 @@
 #include "Velumora/Views/LiveLevels.h"
 #include "Velumora/Views/ViewSetup.h"
 
+#include <QGuiApplication>
+#include <QProcess>
 #include <QQuickItem>
 #include <QTest>
 
@@ -348,6 +351,54 @@ TEST_F(PlayerBarTest, EveryControlLiesInsideTheCardFromTheNarrowestWindowUp)
             EXPECT_TRUE(inside.contains(spectrum->mapRectToScene(QRectF(0, 0, spectrum->width(), spectrum->height()))));
         }
     }
+}
+
+// At a screen scale of 2 every symbol of the bar keeps its logical size in its layout (a picture's
+// own size is in device pixels): the sleep timer's moon as large as it is at scale 1.
+TEST_F(PlayerBarTest, DISABLED_ChildAtScaleTwo)
+{
+    ASSERT_EQ(qGuiApp->devicePixelRatio(), 2);
+    model->player()->setCurrentStation(roks());
+    model->player()->setState(PlaybackState::playing);
+    model->sleep()->setSleepTimer(SleepTimer::untilTime(model->now().addSecs(15 * 60), 30));
+    ScreenshotView view(QSize(1000, 100));
+    ViewSetup::prepare(view.engine());
+    const auto loaded = view.load(barWindow, modelProperty());
+    ASSERT_TRUE(loaded) << loaded.error();
+    const auto shot = view.take(QStringLiteral("PlayerBarAtScaleTwo"));
+    ASSERT_TRUE(shot) << shot.error();
+    QList<QQuickItem *> symbols;
+    QList<QQuickItem *> level{item(view, "playerBar")};
+    while (!level.isEmpty()) {
+        QQuickItem *each = level.takeFirst();
+        if (QString::fromLatin1(each->metaObject()->className()).startsWith(QLatin1String("SymbolIcon")))
+            symbols << each;
+        level << each->childItems();
+    }
+    ASSERT_GE(symbols.size(), 4);
+    for (const QQuickItem *symbol : symbols) {
+        const qreal size = symbol->property("size").toReal();
+        SCOPED_TRACE(symbol->property("name").toString().toStdString());
+        EXPECT_EQ(symbol->implicitWidth(), size);
+        EXPECT_EQ(symbol->width(), size);
+        EXPECT_EQ(symbol->height(), size);
+    }
+    const QQuickItem *moon = item(view, "sleepSymbol");
+    ASSERT_TRUE(moon);
+    EXPECT_EQ(moon->width(), 15);
+}
+
+TEST(PlayerBarAtScale, TheSymbolsKeepTheirLogicalSizeAtScaleTwo)
+{
+    VELUMORA_SKIP_WITHOUT_X_DISPLAY();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+    QProcess child;
+    ChildTest::start(child, QStringLiteral("PlayerBarTest.DISABLED_ChildAtScaleTwo"), environment);
+    ASSERT_TRUE(child.waitForFinished(120000 * PeerTools::sanitizerSlowdown));
+    const QString output = QString::fromUtf8(child.readAll());
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QLatin1String("[  PASSED  ] 1 test"))) << output.toStdString();
 }
 
 TEST_F(PlayerBarTest, Screenshots)

@@ -351,7 +351,12 @@ TEST_F(SoundSettingsTest, Screenshots)
             ViewSetup::prepare(view.engine());
             ASSERT_TRUE(view.load(menusWindow, modelProperty()));
             const QList<QQuickItem *> entries = open(view, "equalizerOpener", "equalizerMenu");
-            ASSERT_TRUE(snap(view, QStringLiteral("EqualizerMenu") + suffix));
+            const auto menuShot = snap(view, QStringLiteral("EqualizerMenu") + suffix);
+            ASSERT_TRUE(menuShot) << menuShot.error();
+            // The menu, made before its window went dark or light, is drawn as its window is.
+            ASSERT_FALSE(entries.isEmpty());
+            const QPoint inMenu = entries.first()->mapToScene(QPointF(entries.first()->width() - 3, 3)).toPoint();
+            EXPECT_EQ(menuShot->pixelColor(inMenu).lightness() < 128, dark) << menuShot->pixelColor(inMenu).name().toStdString();
             choose(view, entries, QStringLiteral("Вимкнено"));
             EXPECT_FALSE(model->sound()->equalizerEnabled());
             model->sound()->setEqualizerEnabled(true);

@@ -28,14 +28,31 @@ void Navigation::readSettings()
 
 void Navigation::setSelection(const std::optional<SidebarItem> &value)
 {
-    if (assign(m_selection, value))
-        Q_EMIT selectionChanged();
+    if (!assign(m_selection, value))
+        return;
+    // A new page opens at its top.
+    setPageScroll(0);
+    Q_EMIT selectionChanged();
 }
 
 void Navigation::setSearchText(const QString &value)
 {
-    if (assign(m_searchText, value))
-        Q_EMIT searchTextChanged();
+    if (!assign(m_searchText, value))
+        return;
+    setPageScroll(0);
+    Q_EMIT searchTextChanged();
+}
+
+void Navigation::setPageScroll(qreal value)
+{
+    if (assign(m_pageScroll, value))
+        Q_EMIT pageScrollChanged();
+}
+
+void Navigation::setSidebarScroll(qreal value)
+{
+    if (assign(m_sidebarScroll, value))
+        Q_EMIT sidebarScrollChanged();
 }
 
 void Navigation::setCollapsedFolders(const QSet<QUuid> &value)

@@ -2,7 +2,8 @@
 
 // Where the main window is: the sidebar's selection, the search text, the open sheet, the station
 // put up for removal, the folder whose name is being edited, and the folders the sidebar shows
-// collapsed (kept in the user defaults). Settings are written back at every assignment; a changed
+// collapsed (kept in the user defaults), and how far the page shown and the sidebar are scrolled
+// (so that windows made again after a release show them as they were). Settings are written back at every assignment; a changed
 // value is announced after its side effect. sheet announces every assignment.
 
 #include "Platform/UserDefaults.h"
@@ -29,6 +30,9 @@ class Navigation final : public QObject {
     Q_PROPERTY(std::optional<AppSheet> sheet READ sheet WRITE setSheet NOTIFY sheetChanged)
     Q_PROPERTY(std::optional<Station> pendingRemoval READ pendingRemoval WRITE setPendingRemoval NOTIFY pendingRemovalChanged)
     Q_PROPERTY(std::optional<QUuid> renamingFolder READ renamingFolder WRITE setRenamingFolder NOTIFY renamingFolderChanged)
+    // Logical pixels below the top of its content; the page's goes back to 0 with a new page.
+    Q_PROPERTY(qreal pageScroll READ pageScroll WRITE setPageScroll NOTIFY pageScrollChanged)
+    Q_PROPERTY(qreal sidebarScroll READ sidebarScroll WRITE setSidebarScroll NOTIFY sidebarScrollChanged)
 
 public:
     explicit Navigation(UserDefaults &defaults, QObject *parent = nullptr);
@@ -42,6 +46,8 @@ public:
     [[nodiscard]] const std::optional<AppSheet> &sheet() const { return m_sheet; }
     [[nodiscard]] const std::optional<Station> &pendingRemoval() const { return m_pendingRemoval; }
     [[nodiscard]] const std::optional<QUuid> &renamingFolder() const { return m_renamingFolder; }
+    [[nodiscard]] qreal pageScroll() const { return m_pageScroll; }
+    [[nodiscard]] qreal sidebarScroll() const { return m_sidebarScroll; }
 
     void setSelection(const std::optional<SidebarItem> &value);
     void setSearchText(const QString &value);
@@ -49,6 +55,8 @@ public:
     void setSheet(const std::optional<AppSheet> &value);
     void setPendingRemoval(const std::optional<Station> &value);
     void setRenamingFolder(const std::optional<QUuid> &value);
+    void setPageScroll(qreal value);
+    void setSidebarScroll(qreal value);
 
     // Removes the folder from collapsedFolders (and writes the setting).
     void expand(const QUuid &folder);
@@ -60,6 +68,8 @@ Q_SIGNALS:
     void sheetChanged();
     void pendingRemovalChanged();
     void renamingFolderChanged();
+    void pageScrollChanged();
+    void sidebarScrollChanged();
 
 private:
     UserDefaults &m_defaults;
@@ -69,4 +79,6 @@ private:
     std::optional<AppSheet> m_sheet;
     std::optional<Station> m_pendingRemoval;
     std::optional<QUuid> m_renamingFolder;
+    qreal m_pageScroll = 0;
+    qreal m_sidebarScroll = 0;
 };
