@@ -14,6 +14,7 @@ Item {
 
     required property AppModel appModel
     readonly property alias editor: editorModel
+    readonly property string title: editorModel.title
 
     implicitWidth: 520
     implicitHeight: form.implicitHeight + 40
@@ -32,7 +33,7 @@ Item {
 
         Label {
             objectName: "scheduleEditorTitle"
-            text: editorModel.title
+            text: root.title
             textFormat: Text.PlainText
             font.family: Typography.family
             font.pixelSize: Typography.title2

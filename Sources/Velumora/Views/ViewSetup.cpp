@@ -3,6 +3,7 @@
 #include "Velumora/Model/AppModel.h"
 #include "Velumora/Model/Services/LogoBox.h"
 #include "Velumora/Views/ArtworkImageProvider.h"
+#include "Velumora/Views/ControlAccessible.h"
 #include "Velumora/Views/SymbolImageProvider.h"
 
 #include <QHash>
@@ -34,6 +35,7 @@ void prepare(QQmlEngine &engine)
         engine.addImageProvider(QLatin1String(SymbolImageProvider::providerName), new SymbolImageProvider);
     if (!engine.imageProvider(QLatin1String(ArtworkImageProvider::providerName)))
         engine.addImageProvider(QLatin1String(ArtworkImageProvider::providerName), new ArtworkImageProvider);
+    ControlAccessible::install();
 }
 
 ArtworkImageProvider *artwork(QQmlEngine &engine)

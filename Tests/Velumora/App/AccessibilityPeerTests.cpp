@@ -9,7 +9,9 @@
 #include "Support/DBusSession.h"
 #include "Support/PeerProcess.h"
 #include "Support/PeerTools.h"
+#include "Support/ListeningYear.h"
 #include "Support/TrayWatcher.h"
+#include "Support/XUser.h"
 #include "Support/XvfbDisplay.h"
 #include "Velumora/App/VelumoraApp.h"
 #include "VelumoraCore/Recording/ScheduledRecording.h"
@@ -188,6 +190,39 @@ protected:
     {
         const std::optional<AccessibilityBus::Node> node = find(programTree(program, {control}), control);
         return node && a11y.act(*node, QStringLiteral("Press"));
+    }
+
+    // The control's node once the program shows it.
+    std::optional<AccessibilityBus::Node> showing(PeerProcess &program, const Control &control)
+    {
+        return find(programTree(program, {control}), control);
+    }
+
+    // Whether the control leaves the tree (a dialog that closes) before the wait is over.
+    bool leaves(PeerProcess &program, const Control &control)
+    {
+        return PeerTools::waitFor([&] { return program.isRunning() && !holds(programTree(program, {}), control); }, 20000 * slowdown);
+    }
+
+    // The window of that title takes the keyboard, as a desktop gives it to the window in front.
+    static bool focusWindow(const QString &title)
+    {
+        return xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                        QLatin1Char('^') + title + QLatin1Char('$'), QStringLiteral("windowfocus"), QStringLiteral("--sync")});
+    }
+
+    // A click with the pointer where the node shows.
+    bool clickOn(const AccessibilityBus::Node &node, int button = 1)
+    {
+        const QRect box = a11y.extents(node);
+        return !box.isEmpty() && XUser::click(box.center(), button);
+    }
+
+    // A data file of the program, as it stands.
+    QString dataFile(const QString &name) const
+    {
+        QFile file(QDir(environment.value(QStringLiteral("XDG_DATA_HOME"))).filePath(QStringLiteral("Velumora/") + name));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
 
     QTemporaryDir home;
@@ -422,6 +457,152 @@ TEST_F(ProgramAccessibility, EveryScreenNamesWhatCanBePressedAndAPressDoesWhatAC
 
     if (HasFailure())
         std::cout << shown(programTree(program, {})).left(20000).toStdString() << '\n';
+    program.stop();
+}
+
+// The station of that name in a library's folders, or none.
+std::optional<QJsonObject> stationNamed(const QJsonValue &json, const QString &name)
+{
+    if (json.isObject()) {
+        const QJsonObject object = json.toObject();
+        if (object.value(QStringLiteral("name")).toString() == name && object.contains(QStringLiteral("streams")))
+            return object;
+        for (const QJsonValue &value : object)
+            if (std::optional<QJsonObject> found = stationNamed(value, name))
+                return found;
+    } else if (json.isArray()) {
+        for (const QJsonValue &value : json.toArray())
+            if (std::optional<QJsonObject> found = stationNamed(value, name))
+                return found;
+    }
+    return std::nullopt;
+}
+
+// Each sheet and dialog, opened as a person opens it (its keys, a click), is a dialog that a
+// screen reader announces by its title, with nothing nameless to press in it; its buttons and its
+// pickers' entries pressed through the bus do what a click does.
+TEST_F(ProgramAccessibility, EachSheetAndDialogIsNamedByItsTitleAndItsButtonsAndPickersPress)
+{
+    VELUMORA_SKIP_WITHOUT(XUser::programs());
+    const StationCatalog catalog = VelumoraApp::builtInCatalog();
+    ASSERT_GE(catalog.featured().size(), 2);
+    // A listening history and its times, for the dialogs that clear them.
+    const QString data = QDir(environment.value(QStringLiteral("XDG_DATA_HOME"))).filePath(QStringLiteral("Velumora"));
+    ASSERT_TRUE(QDir().mkpath(data));
+    const ListeningYear::Data year = ListeningYear::make(QDateTime::currentDateTime().addSecs(-3600), QTimeZone::systemTimeZone(),
+                                                         {{catalog.featured().first().id, catalog.featured().first().name}}, 20);
+    for (const auto &[name, json] : {std::pair{QStringLiteral("History.json"), year.history.toJson()}, std::pair{QStringLiteral("Listening.json"), year.stats.toJson()}}) {
+        QFile file(QDir(data).filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(json).toJson());
+    }
+
+    PeerProcess program(QStringLiteral("velumora"));
+    ASSERT_TRUE(startShowingTheMainWindow(program)) << program.describe().toStdString();
+    ASSERT_TRUE(focusWindow(QStringLiteral("Velumora")));
+
+    // The dialog of that title once it shows, after a walk of what it holds.
+    const auto opened = [&](const QString &title) {
+        const std::optional<AccessibilityBus::Node> node = showing(program, {title, QStringLiteral("dialog")});
+        if (node)
+            expectPressablesNamed(a11y.tree(*node), title);
+        else
+            ADD_FAILURE() << "no dialog «" << title.toStdString() << "»:\n" << shown(programTree(program, {})).left(20000).toStdString();
+        return node;
+    };
+    // Presses the control inside the dialog.
+    const auto pressIn = [&](const AccessibilityBus::Node &dialog, const Control &control) {
+        const std::optional<AccessibilityBus::Node> node = find(a11y.tree(dialog), control);
+        EXPECT_TRUE(node) << "«" << dialog.name.toStdString() << "» has no " << control.role.toStdString() << " «" << control.name.toStdString() << "»\n"
+                          << shown(a11y.tree(dialog)).toStdString();
+        return node && a11y.act(*node, QStringLiteral("Press"));
+    };
+    const auto closes = [&](const AccessibilityBus::Node &dialog) { return leaves(program, {dialog.name, dialog.role}); };
+    const Control cancel{QStringLiteral("Скасувати"), QStringLiteral("push button")};
+
+    // Open URL, from its keys: "Скасувати" closes it.
+    ASSERT_TRUE(XUser::key(QStringLiteral("ctrl+l")));
+    const std::optional<AccessibilityBus::Node> openURL = opened(QStringLiteral("Відкрити URL"));
+    ASSERT_TRUE(openURL);
+    ASSERT_TRUE(pressIn(*openURL, cancel));
+    EXPECT_TRUE(closes(*openURL));
+
+    // The station editor: a name and an address typed, a genre chosen from its picker's list,
+    // "Зберегти" saves the station with that genre.
+    const QString name = QStringLiteral("Testwave");
+    ASSERT_TRUE(XUser::key(QStringLiteral("ctrl+n")));
+    const std::optional<AccessibilityBus::Node> editor = opened(QStringLiteral("Нова станція"));
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(XUser::type(name));
+    ASSERT_TRUE(XUser::key(QStringLiteral("Tab")));
+    ASSERT_TRUE(XUser::type(QStringLiteral("http://127.0.0.1:9/stream")));
+    ASSERT_TRUE(pressIn(*editor, {QStringLiteral("Жанр"), QStringLiteral("combo box")}));
+    ASSERT_TRUE(press(program, {QStringLiteral("Блюз"), QStringLiteral("menu item")})) << shown(programTree(program, {})).left(20000).toStdString();
+    ASSERT_TRUE(pressIn(*editor, {QStringLiteral("Зберегти"), QStringLiteral("push button")}));
+    EXPECT_TRUE(closes(*editor));
+    std::optional<QJsonObject> saved;
+    EXPECT_TRUE(PeerTools::waitFor([&] { return (saved = stationNamed(QJsonDocument::fromJson(dataFile(QStringLiteral("Library.json")).toUtf8()).object(), name)).has_value(); },
+                                   10000 * slowdown))
+        << dataFile(QStringLiteral("Library.json")).toStdString();
+    if (saved) {
+        EXPECT_EQ(saved->value(QStringLiteral("tags")).toArray(), QJsonArray{QStringLiteral("blues")});
+    }
+
+    // The removal dialog, from the station's menu at its sidebar row: "Видалити" removes it.
+    const std::optional<AccessibilityBus::Node> row = showing(program, {name, QStringLiteral("push button")});
+    ASSERT_TRUE(row);
+    ASSERT_TRUE(clickOn(*row, 3));
+    ASSERT_TRUE(press(program, {QStringLiteral("Видалити станцію…"), QStringLiteral("menu item")}));
+    const std::optional<AccessibilityBus::Node> removal = opened(QStringLiteral("Видалити «%1»?").arg(name));
+    ASSERT_TRUE(removal);
+    ASSERT_TRUE(pressIn(*removal, {QStringLiteral("Видалити"), QStringLiteral("push button")}));
+    EXPECT_TRUE(closes(*removal));
+    EXPECT_TRUE(PeerTools::waitFor([&] { return !dataFile(QStringLiteral("Library.json")).contains(name); }, 10000 * slowdown))
+        << dataFile(QStringLiteral("Library.json")).toStdString();
+
+    // The schedule editor, from its button on the recordings screen: a station chosen from its
+    // picker's list is the one "Зберегти" schedules.
+    const Station scheduled = catalog.featured().at(1);
+    ASSERT_TRUE(press(program, {QStringLiteral("Записи"), QStringLiteral("push button")}));
+    const std::optional<AccessibilityBus::Node> newSchedule = showing(program, {QStringLiteral("Запис за розкладом…"), QStringLiteral("push button")});
+    ASSERT_TRUE(newSchedule);
+    ASSERT_TRUE(clickOn(*newSchedule));
+    const std::optional<AccessibilityBus::Node> schedule = opened(QStringLiteral("Запис за розкладом"));
+    ASSERT_TRUE(schedule);
+    ASSERT_TRUE(pressIn(*schedule, {QStringLiteral("Станція"), QStringLiteral("combo box")}));
+    ASSERT_TRUE(press(program, {scheduled.name, QStringLiteral("menu item")})) << shown(programTree(program, {})).left(20000).toStdString();
+    ASSERT_TRUE(pressIn(*schedule, {QStringLiteral("Зберегти"), QStringLiteral("push button")}));
+    EXPECT_TRUE(closes(*schedule));
+    EXPECT_TRUE(PeerTools::waitFor([&] { return dataFile(QStringLiteral("Schedule.json")).contains(scheduled.id); }, 10000 * slowdown))
+        << dataFile(QStringLiteral("Schedule.json")).toStdString();
+
+    // The history's confirmation: "Очистити" empties it.
+    ASSERT_TRUE(press(program, {QStringLiteral("Історія"), QStringLiteral("push button")}));
+    const std::optional<AccessibilityBus::Node> clearHistory = showing(program, {QStringLiteral("Очистити…"), QStringLiteral("push button")});
+    ASSERT_TRUE(clearHistory);
+    ASSERT_TRUE(clickOn(*clearHistory));
+    const std::optional<AccessibilityBus::Node> clearing = opened(QStringLiteral("Очистити історію?"));
+    ASSERT_TRUE(clearing);
+    ASSERT_TRUE(pressIn(*clearing, {QStringLiteral("Очистити"), QStringLiteral("push button")}));
+    EXPECT_TRUE(closes(*clearing));
+    EXPECT_TRUE(PeerTools::waitFor(
+        [&] { return QJsonDocument::fromJson(dataFile(QStringLiteral("History.json")).toUtf8()).object().value(QStringLiteral("tracks")).toArray().isEmpty(); },
+        10000 * slowdown))
+        << dataFile(QStringLiteral("History.json")).toStdString();
+
+    // The statistics' confirmation: "Скасувати" leaves the times as they were.
+    ASSERT_TRUE(press(program, {QStringLiteral("Статистика"), QStringLiteral("push button")}));
+    const std::optional<AccessibilityBus::Node> resetStatistics = showing(program, {QStringLiteral("Скинути статистику…"), QStringLiteral("push button")});
+    ASSERT_TRUE(resetStatistics);
+    ASSERT_TRUE(clickOn(*resetStatistics));
+    const std::optional<AccessibilityBus::Node> resetting = opened(QStringLiteral("Скинути статистику?"));
+    ASSERT_TRUE(resetting);
+    ASSERT_TRUE(pressIn(*resetting, cancel));
+    EXPECT_TRUE(closes(*resetting));
+    EXPECT_EQ(QJsonDocument::fromJson(dataFile(QStringLiteral("Listening.json")).toUtf8()).object(), year.stats.toJson());
+
+    if (HasFailure())
+        std::cout << shown(programTree(program, {})).left(20000).toStdString() << '\n' << program.describe().toStdString();
     program.stop();
 }
 
