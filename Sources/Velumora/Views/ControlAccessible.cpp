@@ -33,7 +33,7 @@ QAccessible::Role ControlAccessible::role() const
     if (const QQuickAccessibleAttached *attached = QQuickAccessibleAttached::attachedProperties(item());
         attached && attached->role() != QAccessible::NoRole)
         role = attached->role();
-    if (role == QAccessible::Button && item()->property("checkable").toBool())
+    if ((role == QAccessible::Button || role == QAccessible::ListItem) && item()->property("checkable").toBool())
         role = QAccessible::CheckBox;
     return role;
 }
@@ -41,6 +41,9 @@ QAccessible::Role ControlAccessible::role() const
 QAccessible::State ControlAccessible::state() const
 {
     QAccessible::State state = QAccessibleQuickItem::state();
+    const QAccessible::Role shown = role();
+    if (shown == QAccessible::CheckBox || shown == QAccessible::RadioButton)
+        state.checkable = true;
     if (!item()->isEnabled()) {
         state.disabled = true;
         state.focusable = false;

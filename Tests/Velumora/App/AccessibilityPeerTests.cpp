@@ -434,22 +434,24 @@ TEST_F(ProgramAccessibility, EveryScreenNamesWhatCanBePressedAndAPressDoesWhatAC
     EXPECT_TRUE(PeerTools::waitFor([&] { return library().count(QStringLiteral("\"folder\"")) > before.count(QStringLiteral("\"folder\"")); }, 10000 * slowdown))
         << "no new folder in Library.json:\n" << library().toStdString();
 
-    // Before any station plays, the player bar's star is not checked.
-    const Control star{QStringLiteral("Додати в улюблені"), QStringLiteral("push button")};
+    // Before any station plays, the player bar's star is a check box, not checked, and disabled.
+    const Control star{QStringLiteral("Додати в улюблені"), QStringLiteral("check box")};
     const auto idleStar = find(programTree(program, {star}), star);
     ASSERT_TRUE(idleStar) << "no player bar star:\n" << shown(programTree(program, {})).right(3000).toStdString();
     EXPECT_FALSE(a11y.is(*idleStar, AccessibilityBus::State::checked));
+    EXPECT_FALSE(a11y.is(*idleStar, AccessibilityBus::State::enabled));
+    EXPECT_FALSE(a11y.is(*idleStar, AccessibilityBus::State::sensitive));
 
     // A row: its station plays.
     ASSERT_TRUE(press(program, {catalog.featured().first().name, QStringLiteral("push button")}));
     EXPECT_TRUE(program.waitForOutput("Station: " + catalog.featured().first().name.toUtf8(), 10000 * slowdown)) << program.describe().toStdString();
 
-    // A toggle: the player bar's star takes the playing station into the favourites and says so.
-    // (Qt 6.4's controls take back their own role once accessibility is on: a push button that
-    // is checked.)
+    // A toggle: the player bar's star, now enabled, takes the playing station into the favourites
+    // and says so.
     const QString unstarred = library();
+    EXPECT_TRUE(PeerTools::waitFor([&] { return a11y.is(*idleStar, AccessibilityBus::State::enabled); }, 10000 * slowdown)) << "the star stays disabled";
     ASSERT_TRUE(press(program, star)) << shown(programTree(program, {})).left(20000).toStdString();
-    const Control unstar{QStringLiteral("Прибрати з улюблених"), QStringLiteral("push button")};
+    const Control unstar{QStringLiteral("Прибрати з улюблених"), QStringLiteral("check box")};
     const auto starred = find(programTree(program, {unstar}), unstar);
     ASSERT_TRUE(starred) << "the star does not say the station is a favourite";
     EXPECT_TRUE(a11y.is(*starred, AccessibilityBus::State::checked));
@@ -520,10 +522,18 @@ TEST_F(ProgramAccessibility, EachSheetAndDialogIsNamedByItsTitleAndItsButtonsAnd
     const auto closes = [&](const AccessibilityBus::Node &dialog) { return leaves(program, {dialog.name, dialog.role}); };
     const Control cancel{QStringLiteral("Скасувати"), QStringLiteral("push button")};
 
-    // Open URL, from its keys: "Скасувати" closes it.
+    // Open URL, from its keys: "Слухати" is disabled until there is an address; "Скасувати" closes it.
     ASSERT_TRUE(XUser::key(QStringLiteral("ctrl+l")));
     const std::optional<AccessibilityBus::Node> openURL = opened(QStringLiteral("Відкрити URL"));
     ASSERT_TRUE(openURL);
+    const std::optional<AccessibilityBus::Node> play = find(a11y.tree(*openURL), {QStringLiteral("Слухати"), QStringLiteral("push button")});
+    ASSERT_TRUE(play);
+    EXPECT_FALSE(a11y.is(*play, AccessibilityBus::State::enabled));
+    EXPECT_FALSE(a11y.is(*play, AccessibilityBus::State::sensitive));
+    ASSERT_TRUE(XUser::type(QStringLiteral("http://127.0.0.1:9/stream")));
+    EXPECT_TRUE(PeerTools::waitFor([&] { return a11y.is(*play, AccessibilityBus::State::enabled) && a11y.is(*play, AccessibilityBus::State::sensitive); },
+                                   10000 * slowdown))
+        << "«Слухати» stays disabled with an address";
     ASSERT_TRUE(pressIn(*openURL, cancel));
     EXPECT_TRUE(closes(*openURL));
 
@@ -571,10 +581,42 @@ TEST_F(ProgramAccessibility, EachSheetAndDialogIsNamedByItsTitleAndItsButtonsAnd
     ASSERT_TRUE(schedule);
     ASSERT_TRUE(pressIn(*schedule, {QStringLiteral("Станція"), QStringLiteral("combo box")}));
     ASSERT_TRUE(press(program, {scheduled.name, QStringLiteral("menu item")})) << shown(programTree(program, {})).left(20000).toStdString();
+    // The toggles are check boxes that say whether they are on: weekly, then one more weekday
+    // beside the start's own.
+    const Control weekly{QStringLiteral("Повторювати щотижня"), QStringLiteral("check box")};
+    const std::optional<AccessibilityBus::Node> weeklyNode = find(a11y.tree(*schedule), weekly);
+    ASSERT_TRUE(weeklyNode) << shown(a11y.tree(*schedule)).toStdString();
+    EXPECT_FALSE(a11y.is(*weeklyNode, AccessibilityBus::State::checked));
+    ASSERT_TRUE(a11y.act(*weeklyNode, QStringLiteral("Press")));
+    EXPECT_TRUE(PeerTools::waitFor([&] { return a11y.is(*weeklyNode, AccessibilityBus::State::checked); }, 10000 * slowdown)) << "weekly is not on";
+    std::optional<AccessibilityBus::Node> weekday;
+    ASSERT_TRUE(PeerTools::waitFor(
+        [&] {
+            for (const AccessibilityBus::Node &node : a11y.tree(*schedule))
+                if (node.role == QStringLiteral("check box") && node.name != weekly.name && !a11y.is(node, AccessibilityBus::State::checked))
+                    weekday = node;
+            return weekday.has_value();
+        },
+        10000 * slowdown))
+        << "no weekday to choose:\n" << shown(a11y.tree(*schedule)).toStdString();
+    ASSERT_TRUE(a11y.act(*weekday, QStringLiteral("Toggle")));
+    // The days are made anew with each change.
+    EXPECT_TRUE(PeerTools::waitFor(
+        [&] {
+            const std::optional<AccessibilityBus::Node> chosen = find(a11y.tree(*schedule), {weekday->name, weekday->role});
+            return chosen && a11y.is(*chosen, AccessibilityBus::State::checked);
+        },
+        10000 * slowdown))
+        << "«" << weekday->name.toStdString() << "» does not say it is chosen";
     ASSERT_TRUE(pressIn(*schedule, {QStringLiteral("Зберегти"), QStringLiteral("push button")}));
     EXPECT_TRUE(closes(*schedule));
-    EXPECT_TRUE(PeerTools::waitFor([&] { return dataFile(QStringLiteral("Schedule.json")).contains(scheduled.id); }, 10000 * slowdown))
-        << dataFile(QStringLiteral("Schedule.json")).toStdString();
+    const auto scheduledDays = [&] {
+        const QJsonArray entries = QJsonDocument::fromJson(dataFile(QStringLiteral("Schedule.json")).toUtf8()).array();
+        return entries.size() == 1 && entries.first()[QStringLiteral("station")][QStringLiteral("id")].toString() == scheduled.id
+                   ? entries.first()[QStringLiteral("weekdays")].toArray().size()
+                   : qsizetype(-1);
+    };
+    EXPECT_TRUE(PeerTools::waitFor([&] { return scheduledDays() == 2; }, 10000 * slowdown)) << dataFile(QStringLiteral("Schedule.json")).toStdString();
 
     // The history's confirmation: "Очистити" empties it.
     ASSERT_TRUE(press(program, {QStringLiteral("Історія"), QStringLiteral("push button")}));
