@@ -171,13 +171,16 @@ protected:
         return holds(programTree(program, {search}), search);
     }
 
-    // Every node that can be pressed is named.
+    // Every node that can be pressed is named, and says it can be pressed by its role.
     void expectPressablesNamed(const QList<AccessibilityBus::Node> &nodes, const QString &where)
     {
         for (const AccessibilityBus::Node &node : nodes) {
+            const QStringList actions = a11y.actions(node);
+            const bool acts = actions.contains(QStringLiteral("Press")) || actions.contains(QStringLiteral("Toggle"));
+            EXPECT_TRUE(!acts || pressableRoles.contains(node.role))
+                << where.toStdString() << ": «" << node.name.toStdString() << "» can be pressed but is a " << node.role.toStdString();
             if (!node.name.trimmed().isEmpty())
                 continue;
-            const QStringList actions = a11y.actions(node);
             EXPECT_TRUE(!actions.contains(QStringLiteral("Press")) && !actions.contains(QStringLiteral("Toggle")) && !pressableRoles.contains(node.role))
                 << where.toStdString() << ": a nameless " << node.role.toStdString() << " with the actions «"
                 << actions.join(QStringLiteral(", ")).toStdString() << "» at depth " << node.depth;
@@ -383,9 +386,11 @@ TEST_F(ProgramAccessibility, EveryScreenNamesWhatCanBePressedAndAPressDoesWhatAC
 
     // Each screen, chosen by its sidebar row as a screen reader's user presses it, shows what
     // marks it; nothing on it that can be pressed is nameless.
+    // A screen reached from another one's card: that card's name begins with `then`.
     struct Screen {
         QString row;
         Control shown;
+        QString then;
     };
     const QList<Screen> screens{
         {QStringLiteral("Головна"), {QStringLiteral("Мої станції"), QStringLiteral("list")}},
@@ -397,9 +402,27 @@ TEST_F(ProgramAccessibility, EveryScreenNamesWhatCanBePressedAndAPressDoesWhatAC
         {QStringLiteral("Жанри"), {QStringLiteral("Жанри, "), QStringLiteral("heading")}},
         {QStringLiteral("Країни"), {QStringLiteral("Країни, "), QStringLiteral("heading")}},
         {QStringLiteral("Увесь світ"), {QStringLiteral("Країна"), QStringLiteral("combo box")}},
+        {QStringLiteral("Жанри"), {QStringLiteral("Рок, "), QStringLiteral("heading")}, QStringLiteral("Рок, ")},
+        {QStringLiteral("Країни"), {QStringLiteral("Україна, "), QStringLiteral("heading")}, QStringLiteral("Україна, ")},
+    };
+    const auto startingWith = [&](const QString &prefix) {
+        std::optional<AccessibilityBus::Node> card;
+        PeerTools::waitFor(
+            [&] {
+                for (const AccessibilityBus::Node &node : programTree(program, {}))
+                    if (node.role == QStringLiteral("push button") && node.name.startsWith(prefix))
+                        card = node;
+                return card.has_value();
+            },
+            20000 * slowdown);
+        return card;
     };
     for (const Screen &screen : screens) {
         ASSERT_TRUE(press(program, {screen.row, QStringLiteral("push button")})) << "no sidebar row «" << screen.row.toStdString() << "»";
+        if (!screen.then.isEmpty()) {
+            const std::optional<AccessibilityBus::Node> card = startingWith(screen.then);
+            ASSERT_TRUE(card && a11y.act(*card, QStringLiteral("Press"))) << "no card «" << screen.then.toStdString() << "…» on «" << screen.row.toStdString() << "»";
+        }
         // A heading's name goes on with the screen's subtitle.
         QList<AccessibilityBus::Node> nodes;
         const bool marked = PeerTools::waitFor(
@@ -433,6 +456,21 @@ TEST_F(ProgramAccessibility, EveryScreenNamesWhatCanBePressedAndAPressDoesWhatAC
     ASSERT_TRUE(press(program, {QStringLiteral("Нова тека"), QStringLiteral("menu item")})) << shown(programTree(program, {})).left(20000).toStdString();
     EXPECT_TRUE(PeerTools::waitFor([&] { return library().count(QStringLiteral("\"folder\"")) > before.count(QStringLiteral("\"folder\"")); }, 10000 * slowdown))
         << "no new folder in Library.json:\n" << library().toStdString();
+
+    // The folder's own page, from its sidebar row.
+    ASSERT_TRUE(press(program, {QStringLiteral("Нова тека"), QStringLiteral("push button")}));
+    EXPECT_TRUE(PeerTools::waitFor(
+        [&] {
+            const QList<AccessibilityBus::Node> nodes = programTree(program, {});
+            const auto heading = std::find_if(nodes.begin(), nodes.end(), [](const AccessibilityBus::Node &node) {
+                return node.role == QStringLiteral("heading") && node.name.startsWith(QStringLiteral("Нова тека, "));
+            });
+            if (heading != nodes.end())
+                expectPressablesNamed(nodes, QStringLiteral("Нова тека"));
+            return heading != nodes.end();
+        },
+        20000 * slowdown))
+        << "the folder's page shows no heading:\n" << shown(programTree(program, {})).left(20000).toStdString();
 
     // Before any station plays, the player bar's star is a check box, not checked, and disabled.
     const Control star{QStringLiteral("Додати в улюблені"), QStringLiteral("check box")};
@@ -645,6 +683,32 @@ TEST_F(ProgramAccessibility, EachSheetAndDialogIsNamedByItsTitleAndItsButtonsAnd
 
     if (HasFailure())
         std::cout << shown(programTree(program, {})).left(20000).toStdString() << '\n' << program.describe().toStdString();
+    program.stop();
+}
+
+// The Settings window, opened by its keys: each tab, pressed through the bus, names the window
+// and leaves nothing nameless to press on its page.
+TEST_F(ProgramAccessibility, EverySettingsTabNamesWhatCanBePressed)
+{
+    VELUMORA_SKIP_WITHOUT(XUser::programs());
+    PeerProcess program(QStringLiteral("velumora"));
+    ASSERT_TRUE(startShowingTheMainWindow(program)) << program.describe().toStdString();
+    ASSERT_TRUE(focusWindow(QStringLiteral("Velumora")));
+    ASSERT_TRUE(XUser::key(QStringLiteral("ctrl+comma")));
+    const QStringList tabs{QStringLiteral("Загальні"), QStringLiteral("Звук"),   QStringLiteral("Клавіші"),
+                           QStringLiteral("Запис"),    QStringLiteral("Треки"), QStringLiteral("Дозволи")};
+    ASSERT_TRUE(showing(program, {tabs.first(), QStringLiteral("frame")})) << "no Settings window:\n" << shown(programTree(program, {})).left(20000).toStdString();
+    for (const QString &tab : tabs) {
+        ASSERT_TRUE(press(program, {tab, QStringLiteral("page tab")})) << "no tab «" << tab.toStdString() << "»";
+        const std::optional<AccessibilityBus::Node> window = showing(program, {tab, QStringLiteral("frame")});
+        ASSERT_TRUE(window) << "the Settings window is not named «" << tab.toStdString() << "»:\n" << shown(programTree(program, {})).left(20000).toStdString();
+        const QList<AccessibilityBus::Node> nodes = a11y.tree(*window);
+        expectPressablesNamed(nodes, tab);
+        if (HasFailure()) {
+            std::cout << shown(nodes).toStdString() << '\n';
+            break;
+        }
+    }
     program.stop();
 }
 
