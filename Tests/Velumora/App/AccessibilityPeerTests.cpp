@@ -9,6 +9,7 @@
 #include "Support/DBusSession.h"
 #include "Support/PeerProcess.h"
 #include "Support/PeerTools.h"
+#include "Support/LibraryTrees.h"
 #include "Support/ListeningYear.h"
 #include "Support/TrayWatcher.h"
 #include "Support/XUser.h"
@@ -212,6 +213,19 @@ protected:
     {
         return xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
                         QLatin1Char('^') + title + QLatin1Char('$'), QStringLiteral("windowfocus"), QStringLiteral("--sync")});
+    }
+
+    // Tab, from where the focus is, until the node has the focus; false when it never does.
+    bool tabTo(const AccessibilityBus::Node &node)
+    {
+        for (int k = 0; k < 80; ++k) {
+            if (a11y.is(node, AccessibilityBus::State::focused))
+                return true;
+            if (!xdotool({QStringLiteral("key"), QStringLiteral("Tab")}))
+                return false;
+            PeerTools::waitFor([&] { return a11y.is(node, AccessibilityBus::State::focused); }, 300 * slowdown);
+        }
+        return false;
     }
 
     // A click with the pointer where the node shows.
@@ -726,17 +740,6 @@ TEST_F(ProgramAccessibility, TheKeysAloneChooseAStationFromTheSidebarACardAndThe
     ASSERT_TRUE(xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), QStringLiteral("^Velumora$"),
                          QStringLiteral("windowfocus"), QStringLiteral("--sync")}));
 
-    // Tab, from the search field on, until the node has the focus; false when it never does.
-    const auto tabTo = [&](const AccessibilityBus::Node &node) {
-        for (int k = 0; k < 80; ++k) {
-            if (a11y.is(node, AccessibilityBus::State::focused))
-                return true;
-            if (!xdotool({QStringLiteral("key"), QStringLiteral("Tab")}))
-                return false;
-            PeerTools::waitFor([&] { return a11y.is(node, AccessibilityBus::State::focused); }, 300 * slowdown);
-        }
-        return false;
-    };
     const auto fromSearch = [&] { return xdotool({QStringLiteral("key"), QStringLiteral("ctrl+f")}); };
 
     // The sidebar: the second featured station's row.
@@ -807,6 +810,58 @@ TEST_F(ProgramAccessibility, TheKeysAloneChooseAStationFromTheSidebarACardAndThe
     EXPECT_TRUE(PeerTools::waitFor([&] { return program.output().size() > before.size() && program.output().mid(before.size()).contains("Station: " + onHome.name.toUtf8()); },
                                    10000 * slowdown))
         << program.describe().toStdString();
+    program.stop();
+}
+
+// The favourites page with the keyboard alone: from its first button on, each Tab lands on a
+// control that shows and has a name, until the focus has gone round the window.
+TEST_F(ProgramAccessibility, EachTabStopOfTheFavouritesPageIsANamedControlThatShows)
+{
+    VELUMORA_SKIP_WITHOUT(XUser::programs());
+    // The listener's own library: a station on the page, another in a folder.
+    const StationCatalog catalog = VelumoraApp::builtInCatalog();
+    ASSERT_GE(catalog.featured().size(), 2);
+    const QString data = QDir(environment.value(QStringLiteral("XDG_DATA_HOME"))).filePath(QStringLiteral("Velumora"));
+    ASSERT_TRUE(QDir().mkpath(data));
+    QFile libraryFile(QDir(data).filePath(QStringLiteral("Library.json")));
+    ASSERT_TRUE(libraryFile.open(QIODevice::WriteOnly));
+    libraryFile.write(QJsonDocument(LibraryTrees::library(QStringLiteral("%1 Вечір( %2 )").arg(catalog.featured().at(0).id, catalog.featured().at(1).id)).toJson()).toJson());
+    libraryFile.close();
+
+    PeerProcess program(QStringLiteral("velumora"));
+    ASSERT_TRUE(startShowingTheMainWindow(program)) << program.describe().toStdString();
+    ASSERT_TRUE(focusWindow(QStringLiteral("Velumora")));
+    ASSERT_TRUE(press(program, {QStringLiteral("Улюблені"), QStringLiteral("push button")}));
+    const std::optional<AccessibilityBus::Node> first = showing(program, {QStringLiteral("Нова тека"), QStringLiteral("push button")});
+    ASSERT_TRUE(first) << shown(programTree(program, {})).left(20000).toStdString();
+    ASSERT_TRUE(XUser::key(QStringLiteral("ctrl+f")));
+    ASSERT_TRUE(tabTo(*first)) << "Tab never reaches «Нова тека»";
+
+    const QList<AccessibilityBus::Node> nodes = programTree(program, {});
+    const auto focused = [&]() -> std::optional<AccessibilityBus::Node> {
+        for (const AccessibilityBus::Node &node : nodes)
+            if (a11y.is(node, AccessibilityBus::State::focused) && node.role != QStringLiteral("frame") && node.role != QStringLiteral("application"))
+                return node;
+        return std::nullopt;
+    };
+    QStringList stops;
+    for (int k = 0; k < 60; ++k) {
+        ASSERT_TRUE(XUser::key(QStringLiteral("Tab")));
+        std::optional<AccessibilityBus::Node> stop;
+        // The focus moves as the key arrives.
+        PeerTools::waitFor([&] { return (stop = focused()).has_value(); }, 1000 * slowdown);
+        stops << (stop ? stop->role + QStringLiteral(" «") + stop->name + QStringLiteral("»") : QStringLiteral("(nothing)"));
+        EXPECT_TRUE(stop) << "Tab " << k + 1 << " lands on nothing that shows, after: " << stops.join(QStringLiteral(", ")).toStdString();
+        if (!stop)
+            continue;
+        EXPECT_FALSE(stop->name.trimmed().isEmpty()) << "Tab " << k + 1 << " lands on a nameless " << stop->role.toStdString();
+        EXPECT_TRUE(a11y.is(*stop, AccessibilityBus::State::showing)) << "Tab " << k + 1 << " lands on «" << stop->name.toStdString() << "», which does not show";
+        if (stop->path == first->path)
+            break;
+    }
+    EXPECT_EQ(stops.isEmpty() ? QString() : stops.last(), QStringLiteral("push button «Нова тека»")) << "the focus never came round: " << stops.join(QStringLiteral(", ")).toStdString();
+    if (HasFailure())
+        std::cout << stops.join(QLatin1Char('\n')).toStdString() << '\n';
     program.stop();
 }
 
