@@ -109,6 +109,7 @@ Dialog {
     Component {
         id: scheduleEditor
         ScheduleEditorSheet {
+            focus: true
             appModel: root.view.model
         }
     }

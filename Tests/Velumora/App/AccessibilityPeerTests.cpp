@@ -700,6 +700,78 @@ TEST_F(ProgramAccessibility, EachSheetAndDialogIsNamedByItsTitleAndItsButtonsAnd
     program.stop();
 }
 
+// Each sheet with the keyboard alone: Tab goes round its controls and comes back without leaving
+// it, Shift+Tab goes back, Escape closes it.
+TEST_F(ProgramAccessibility, TheKeysGoRoundEachSheetAndEscapeClosesIt)
+{
+    VELUMORA_SKIP_WITHOUT(XUser::programs());
+    PeerProcess program(QStringLiteral("velumora"));
+    ASSERT_TRUE(startShowingTheMainWindow(program)) << program.describe().toStdString();
+    ASSERT_TRUE(focusWindow(QStringLiteral("Velumora")));
+    // Opened by its keys, or by a click on its button on the screen of that sidebar row.
+    struct Sheet {
+        QString keys;
+        QString title;
+        QString row;
+        QString button;
+    };
+    const QList<Sheet> sheets{
+        {QStringLiteral("ctrl+l"), QStringLiteral("Відкрити URL")},
+        {QStringLiteral("ctrl+n"), QStringLiteral("Нова станція")},
+        {{}, QStringLiteral("Запис за розкладом"), QStringLiteral("Записи"), QStringLiteral("Запис за розкладом…")},
+    };
+    for (const Sheet &sheet : sheets) {
+        SCOPED_TRACE(sheet.title.toStdString());
+        if (sheet.keys.isEmpty()) {
+            ASSERT_TRUE(press(program, {sheet.row, QStringLiteral("push button")}));
+            const std::optional<AccessibilityBus::Node> button = showing(program, {sheet.button, QStringLiteral("push button")});
+            ASSERT_TRUE(button && clickOn(*button));
+        } else {
+            ASSERT_TRUE(XUser::key(sheet.keys));
+        }
+        const std::optional<AccessibilityBus::Node> dialog = showing(program, {sheet.title, QStringLiteral("dialog")});
+        ASSERT_TRUE(dialog);
+        const QList<AccessibilityBus::Node> inside = a11y.tree(*dialog);
+        const auto focused = [&]() -> std::optional<AccessibilityBus::Node> {
+            std::optional<AccessibilityBus::Node> found;
+            PeerTools::waitFor(
+                [&] {
+                    for (const AccessibilityBus::Node &node : inside)
+                        if (node.path != dialog->path && a11y.is(node, AccessibilityBus::State::focused))
+                            found = node;
+                    return found.has_value();
+                },
+                1000 * slowdown);
+            return found;
+        };
+        const std::optional<AccessibilityBus::Node> start = focused();
+        ASSERT_TRUE(start) << "the sheet opens with the focus outside it";
+        QStringList round{start->name};
+        std::optional<AccessibilityBus::Node> stop;
+        for (int k = 0; k < 80; ++k) {
+            ASSERT_TRUE(XUser::key(QStringLiteral("Tab")));
+            stop = focused();
+            ASSERT_TRUE(stop) << "Tab leaves the sheet after " << round.join(QStringLiteral(", ")).toStdString();
+            if (stop->path == start->path)
+                break;
+            round << stop->name;
+        }
+        EXPECT_EQ(stop->path, start->path) << "Tab never comes back: " << round.join(QStringLiteral(", ")).toStdString();
+        // Every button that can be used now is on the way.
+        for (const AccessibilityBus::Node &node : inside)
+            if (node.role == QStringLiteral("push button") && a11y.is(node, AccessibilityBus::State::enabled) && a11y.is(node, AccessibilityBus::State::showing))
+                EXPECT_TRUE(round.contains(node.name)) << "Tab passes «" << node.name.toStdString() << "» by: " << round.join(QStringLiteral(", ")).toStdString();
+        // Back from the first stop: the last one of the round.
+        ASSERT_TRUE(XUser::key(QStringLiteral("shift+Tab")));
+        const std::optional<AccessibilityBus::Node> back = focused();
+        ASSERT_TRUE(back) << "Shift+Tab leaves the sheet";
+        EXPECT_EQ(back->name, round.last()) << round.join(QStringLiteral(", ")).toStdString();
+        ASSERT_TRUE(XUser::key(QStringLiteral("Escape")));
+        EXPECT_TRUE(leaves(program, {dialog->name, dialog->role})) << "Escape leaves the sheet open";
+    }
+    program.stop();
+}
+
 // The Settings window, opened by its keys: each tab, pressed through the bus, names the window
 // and leaves nothing nameless to press on its page.
 TEST_F(ProgramAccessibility, EverySettingsTabNamesWhatCanBePressed)
