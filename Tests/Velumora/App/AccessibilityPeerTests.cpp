@@ -172,6 +172,9 @@ protected:
         return holds(programTree(program, {search}), search);
     }
 
+    // Starts the program with its main window in front, taking the keyboard.
+    bool startTakingTheKeys(PeerProcess &program) { return startShowingTheMainWindow(program) && focusWindow(QStringLiteral("Velumora")); }
+
     // Every node that can be pressed is named, and says it can be pressed by its role.
     void expectPressablesNamed(const QList<AccessibilityBus::Node> &nodes, const QString &where)
     {
@@ -552,8 +555,7 @@ TEST_F(ProgramAccessibility, EachSheetAndDialogIsNamedByItsTitleAndItsButtonsAnd
     }
 
     PeerProcess program(QStringLiteral("velumora"));
-    ASSERT_TRUE(startShowingTheMainWindow(program)) << program.describe().toStdString();
-    ASSERT_TRUE(focusWindow(QStringLiteral("Velumora")));
+    ASSERT_TRUE(startTakingTheKeys(program)) << program.describe().toStdString();
 
     // The dialog of that title once it shows, after a walk of what it holds.
     const auto opened = [&](const QString &title) {
@@ -706,8 +708,7 @@ TEST_F(ProgramAccessibility, TheKeysGoRoundEachSheetAndEscapeClosesIt)
 {
     VELUMORA_SKIP_WITHOUT(XUser::programs());
     PeerProcess program(QStringLiteral("velumora"));
-    ASSERT_TRUE(startShowingTheMainWindow(program)) << program.describe().toStdString();
-    ASSERT_TRUE(focusWindow(QStringLiteral("Velumora")));
+    ASSERT_TRUE(startTakingTheKeys(program)) << program.describe().toStdString();
     // Opened by its keys, or by a click on its button on the screen of that sidebar row.
     struct Sheet {
         QString keys;
@@ -778,8 +779,7 @@ TEST_F(ProgramAccessibility, EverySettingsTabNamesWhatCanBePressed)
 {
     VELUMORA_SKIP_WITHOUT(XUser::programs());
     PeerProcess program(QStringLiteral("velumora"));
-    ASSERT_TRUE(startShowingTheMainWindow(program)) << program.describe().toStdString();
-    ASSERT_TRUE(focusWindow(QStringLiteral("Velumora")));
+    ASSERT_TRUE(startTakingTheKeys(program)) << program.describe().toStdString();
     ASSERT_TRUE(XUser::key(QStringLiteral("ctrl+comma")));
     const QStringList tabs{QStringLiteral("Загальні"), QStringLiteral("Звук"),   QStringLiteral("Клавіші"),
                            QStringLiteral("Запис"),    QStringLiteral("Треки"), QStringLiteral("Дозволи")};
@@ -901,8 +901,7 @@ TEST_F(ProgramAccessibility, EachTabStopOfTheFavouritesPageIsANamedControlThatSh
     libraryFile.close();
 
     PeerProcess program(QStringLiteral("velumora"));
-    ASSERT_TRUE(startShowingTheMainWindow(program)) << program.describe().toStdString();
-    ASSERT_TRUE(focusWindow(QStringLiteral("Velumora")));
+    ASSERT_TRUE(startTakingTheKeys(program)) << program.describe().toStdString();
     ASSERT_TRUE(press(program, {QStringLiteral("Улюблені"), QStringLiteral("push button")}));
     const std::optional<AccessibilityBus::Node> first = showing(program, {QStringLiteral("Нова тека"), QStringLiteral("push button")});
     ASSERT_TRUE(first) << shown(programTree(program, {})).left(20000).toStdString();
