@@ -15,6 +15,8 @@ AppButton {
 
     implicitWidth: Math.max(180, implicitContentWidth + leftPadding + rightPadding)
     Accessible.role: Accessible.ComboBox
+    // Qt 6.4 gives a control its type's role again once accessibility is on.
+    Accessible.onRoleChanged: Accessible.role = Accessible.ComboBox
     Accessible.name: label
     Accessible.description: choices.checkedTitle
     onClicked: menu.openBelow(root)
@@ -26,6 +28,8 @@ AppButton {
             text: root.choices.checkedTitle
             textFormat: Text.PlainText
             elide: Text.ElideRight
+            // Read as the picker's description.
+            Accessible.ignored: true
             font: Typography.bodyFont
             color: root.enabled ? Theme.primary : Theme.secondary
         }

@@ -146,6 +146,8 @@ Item {
                 implicitHeight: 26
                 opacity: hover.hovered ? 1 : 0.55
                 Accessible.role: Accessible.ButtonMenu
+                // Qt 6.4 gives a control its type's role again once accessibility is on.
+                Accessible.onRoleChanged: Accessible.role = Accessible.ButtonMenu
                 Accessible.name: qsTr("Знайти трек")
                 Accessible.onPressAction: clicked()
                 ToolTip.visible: hovered

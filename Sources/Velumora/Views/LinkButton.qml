@@ -10,6 +10,8 @@ AbstractButton {
     implicitWidth: contentItem.implicitWidth
     implicitHeight: contentItem.implicitHeight
     Accessible.role: Accessible.Link
+    // Qt 6.4 gives a control its type's role again once accessibility is on.
+    Accessible.onRoleChanged: Accessible.role = Accessible.Link
     Accessible.name: text
     HoverHandler { cursorShape: Qt.PointingHandCursor }
     contentItem: Label {

@@ -11,6 +11,7 @@ FocusScope {
     required property AppModel model
     // The sheet asks to be closed.
     signal dismissed()
+    readonly property string title: qsTr("Відкрити URL")
 
     implicitWidth: 520
     implicitHeight: column.implicitHeight + 40
@@ -37,7 +38,7 @@ FocusScope {
         spacing: 14
 
         Label {
-            text: qsTr("Відкрити URL")
+            text: root.title
             font.pixelSize: Typography.title2
             font.weight: Font.Bold
             Accessible.role: Accessible.Heading

@@ -74,6 +74,8 @@ Popup {
             topPadding: 6
             bottomPadding: 6
             Accessible.role: Accessible.RadioButton
+            // Qt 6.4 gives a control its type's role again once accessibility is on.
+            Accessible.onRoleChanged: Accessible.role = Accessible.RadioButton
             Accessible.name: row.title
             Accessible.checkable: true
             Accessible.checked: row.checked

@@ -138,8 +138,14 @@ Item {
                     tint: now.isFavorite ? "#ffcc00" : "transparent"
                     help: now.isFavorite ? qsTr("Прибрати з улюблених") : qsTr("Додати в улюблені")
                     enabled: now.hasStation
+                    Accessible.role: Accessible.CheckBox
+                    // Qt 6.4 gives a control its type's role again once accessibility is on.
+                    Accessible.onRoleChanged: Accessible.role = Accessible.CheckBox
                     Accessible.checkable: true
                     Accessible.checked: now.isFavorite
+                    // The library decides; what assistive technology reads follows it.
+                    checked: now.isFavorite
+                    Accessible.onToggleAction: clicked()
                     onClicked: now.toggleFavorite()
                 }
                 AbstractButton {

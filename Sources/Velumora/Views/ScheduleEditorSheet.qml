@@ -8,12 +8,14 @@ import Velumora
 // it lasts; "Видалити" for an entry of the schedule, "Скасувати" (Esc closes the sheet as well)
 // and "Зберегти" (Return,
 // while there is a station to record and a time still to come). It edits a copy of the sheet's
-// entry; only saving or deleting reaches the schedule.
-Item {
+// entry; only saving or deleting reaches the schedule. The station picker has the keyboard when
+// it opens.
+FocusScope {
     id: root
 
     required property AppModel appModel
     readonly property alias editor: editorModel
+    readonly property string title: editorModel.title
 
     implicitWidth: 520
     implicitHeight: form.implicitHeight + 40
@@ -32,7 +34,7 @@ Item {
 
         Label {
             objectName: "scheduleEditorTitle"
-            text: editorModel.title
+            text: root.title
             textFormat: Text.PlainText
             font.family: Typography.family
             font.pixelSize: Typography.title2
@@ -54,6 +56,7 @@ Item {
             ChoicePicker {
                 objectName: "scheduleStation"
                 Layout.fillWidth: true
+                focus: true
                 choices: editorModel.stations
                 label: qsTr("Станція")
             }

@@ -8,8 +8,9 @@ import Velumora
 
 // The sheet the model names, presented over the window; a sheet of another identity replaces it,
 // and closing it clears the model's sheet. Each kind of sheet has its content component below,
-// sized by its content.
-Popup {
+// sized by its content. A dialog rather than a plain popup, whose title names it for assistive
+// technology (Qt 6.4 takes no accessible name on a popup); the content shows its own heading.
+Dialog {
     id: root
     required property MainViewModel view
     // The identity of the sheet on show.
@@ -34,6 +35,13 @@ Popup {
     anchors.centerIn: Overlay.overlay
     closePolicy: Popup.CloseOnEscape
     padding: 0
+    header: null
+    footer: null
+    title: titleOf(contentItem)
+    // Each kind of content names its sheet with its title.
+    function titleOf(loader) {
+        return loader.item ? loader.item.title : ""
+    }
     // The content takes the keyboard while the sheet is open.
     focus: true
 
@@ -101,6 +109,7 @@ Popup {
     Component {
         id: scheduleEditor
         ScheduleEditorSheet {
+            focus: true
             appModel: root.view.model
         }
     }

@@ -133,8 +133,10 @@ Item {
                 opacity: card.hovering || cardState.inLibrary ? 1 : 0
                 visible: opacity > 0
                 Behavior on opacity { NumberAnimation { duration: Theme.duration(150) } }
-                // A part of the card's one element; the menu offers the favourite too.
+                // A part of the card's one element; the menu offers the favourite too, and the
+                // card is the keyboard's one stop.
                 Accessible.ignored: true
+                focusPolicy: Qt.NoFocus
                 onClicked: cardState.toggleFavorite()
                 background: Rectangle { radius: 6; color: Qt.rgba(0, 0, 0, 0.28) }
                 contentItem: Item {
@@ -164,6 +166,7 @@ Item {
                 Behavior on opacity { NumberAnimation { duration: Theme.duration(180) } }
                 Behavior on scale { NumberAnimation { duration: Theme.duration(180) } }
                 Accessible.ignored: true
+                focusPolicy: Qt.NoFocus
                 onClicked: cardState.pressPlay()
                 background: Rectangle {
                     radius: 6

@@ -13,6 +13,7 @@ FocusScope {
     required property AppModel model
     // The sheet asks to be closed.
     signal dismissed()
+    readonly property string title: editor.title
 
     implicitWidth: 560
     implicitHeight: Math.max(520, Math.min(heading.implicitHeight + form.implicitHeight + checkStatus.implicitHeight + bar.implicitHeight + 70, 720))
@@ -76,7 +77,7 @@ FocusScope {
         x: 20
         y: 20
         width: root.width - 40
-        text: editor.title
+        text: root.title
         textFormat: Text.PlainText
         font.pixelSize: Typography.title2
         font.weight: Font.Bold

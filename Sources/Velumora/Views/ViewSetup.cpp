@@ -5,6 +5,7 @@
 #include "Velumora/Model/Parts/TrackFlow.h"
 #include "Velumora/Model/Services/LogoBox.h"
 #include "Velumora/Views/ArtworkImageProvider.h"
+#include "Velumora/Views/ControlAccessible.h"
 #include "Velumora/Views/SymbolImageProvider.h"
 
 #include <QHash>
@@ -36,6 +37,7 @@ void prepare(QQmlEngine &engine)
         engine.addImageProvider(QLatin1String(SymbolImageProvider::providerName), new SymbolImageProvider);
     if (!engine.imageProvider(QLatin1String(ArtworkImageProvider::providerName)))
         engine.addImageProvider(QLatin1String(ArtworkImageProvider::providerName), new ArtworkImageProvider);
+    ControlAccessible::install();
 }
 
 ArtworkImageProvider *artwork(QQmlEngine &engine)

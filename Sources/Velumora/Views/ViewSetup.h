@@ -1,7 +1,8 @@
 #pragma once
 
 // What a QML engine needs before it loads any of our views: the module's compiled-in folder on
-// the import path, and the image providers of the symbols and the station artwork. The program's
+// the import path, the image providers of the symbols and the station artwork, and what assistive
+// technology reads of the controls (ControlAccessible). The program's
 // engine and every view test call it.
 //
 // connectModel then ties the engine's views to one model: the station pictures come from the

@@ -15,7 +15,11 @@ AbstractButton {
     implicitWidth: 28
     implicitHeight: 24
     checkable: false
+    // The schedule decides; what assistive technology reads follows it.
+    checked: isOn
     Accessible.role: Accessible.CheckBox
+    // Qt 6.4 gives a control its type's role again once accessibility is on.
+    Accessible.onRoleChanged: Accessible.role = Accessible.CheckBox
     Accessible.name: name
     Accessible.checkable: true
     Accessible.checked: isOn

@@ -9,7 +9,10 @@
 #include "Support/DBusSession.h"
 #include "Support/PeerProcess.h"
 #include "Support/PeerTools.h"
+#include "Support/LibraryTrees.h"
+#include "Support/ListeningYear.h"
 #include "Support/TrayWatcher.h"
+#include "Support/XUser.h"
 #include "Support/XvfbDisplay.h"
 #include "Velumora/App/VelumoraApp.h"
 #include "Velumora/Model/WholeModel.h"
@@ -170,13 +173,19 @@ protected:
         return holds(programTree(program, {search}), search);
     }
 
-    // Every node that can be pressed is named.
+    // Starts the program with its main window in front, taking the keyboard.
+    bool startTakingTheKeys(PeerProcess &program) { return startShowingTheMainWindow(program) && focusWindow(QStringLiteral("Velumora")); }
+
+    // Every node that can be pressed is named, and says it can be pressed by its role.
     void expectPressablesNamed(const QList<AccessibilityBus::Node> &nodes, const QString &where)
     {
         for (const AccessibilityBus::Node &node : nodes) {
+            const QStringList actions = a11y.actions(node);
+            const bool acts = actions.contains(QStringLiteral("Press")) || actions.contains(QStringLiteral("Toggle"));
+            EXPECT_TRUE(!acts || pressableRoles.contains(node.role))
+                << where.toStdString() << ": «" << node.name.toStdString() << "» can be pressed but is a " << node.role.toStdString();
             if (!node.name.trimmed().isEmpty())
                 continue;
-            const QStringList actions = a11y.actions(node);
             EXPECT_TRUE(!actions.contains(QStringLiteral("Press")) && !actions.contains(QStringLiteral("Toggle")) && !pressableRoles.contains(node.role))
                 << where.toStdString() << ": a nameless " << node.role.toStdString() << " with the actions «"
                 << actions.join(QStringLiteral(", ")).toStdString() << "» at depth " << node.depth;
@@ -189,6 +198,52 @@ protected:
     {
         const std::optional<AccessibilityBus::Node> node = find(programTree(program, {control}), control);
         return node && a11y.act(*node, QStringLiteral("Press"));
+    }
+
+    // The control's node once the program shows it.
+    std::optional<AccessibilityBus::Node> showing(PeerProcess &program, const Control &control)
+    {
+        return find(programTree(program, {control}), control);
+    }
+
+    // Whether the control leaves the tree (a dialog that closes) before the wait is over.
+    bool leaves(PeerProcess &program, const Control &control)
+    {
+        return PeerTools::waitFor([&] { return program.isRunning() && !holds(programTree(program, {}), control); }, 20000 * slowdown);
+    }
+
+    // The window of that title takes the keyboard, as a desktop gives it to the window in front.
+    static bool focusWindow(const QString &title)
+    {
+        return xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                        QLatin1Char('^') + title + QLatin1Char('$'), QStringLiteral("windowfocus"), QStringLiteral("--sync")});
+    }
+
+    // Tab, from where the focus is, until the node has the focus; false when it never does.
+    bool tabTo(const AccessibilityBus::Node &node)
+    {
+        for (int k = 0; k < 80; ++k) {
+            if (a11y.is(node, AccessibilityBus::State::focused))
+                return true;
+            if (!xdotool({QStringLiteral("key"), QStringLiteral("Tab")}))
+                return false;
+            PeerTools::waitFor([&] { return a11y.is(node, AccessibilityBus::State::focused); }, 300 * slowdown);
+        }
+        return false;
+    }
+
+    // A click with the pointer where the node shows.
+    bool clickOn(const AccessibilityBus::Node &node, int button = 1)
+    {
+        const QRect box = a11y.extents(node);
+        return !box.isEmpty() && XUser::click(box.center(), button);
+    }
+
+    // A data file of the program, as it stands.
+    QString dataFile(const QString &name) const
+    {
+        QFile file(QDir(environment.value(QStringLiteral("XDG_DATA_HOME"))).filePath(QStringLiteral("Velumora/") + name));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
 
     QTemporaryDir home;
@@ -349,9 +404,11 @@ TEST_F(ProgramAccessibility, EveryScreenNamesWhatCanBePressedAndAPressDoesWhatAC
 
     // Each screen, chosen by its sidebar row as a screen reader's user presses it, shows what
     // marks it; nothing on it that can be pressed is nameless.
+    // A screen reached from another one's card: that card's name begins with `then`.
     struct Screen {
         QString row;
         Control shown;
+        QString then;
     };
     const QList<Screen> screens{
         {QStringLiteral("Головна"), {QStringLiteral("Мої станції"), QStringLiteral("list")}},
@@ -363,9 +420,27 @@ TEST_F(ProgramAccessibility, EveryScreenNamesWhatCanBePressedAndAPressDoesWhatAC
         {QStringLiteral("Жанри"), {QStringLiteral("Жанри, "), QStringLiteral("heading")}},
         {QStringLiteral("Країни"), {QStringLiteral("Країни, "), QStringLiteral("heading")}},
         {QStringLiteral("Увесь світ"), {QStringLiteral("Країна"), QStringLiteral("combo box")}},
+        {QStringLiteral("Жанри"), {QStringLiteral("Рок, "), QStringLiteral("heading")}, QStringLiteral("Рок, ")},
+        {QStringLiteral("Країни"), {QStringLiteral("Україна, "), QStringLiteral("heading")}, QStringLiteral("Україна, ")},
+    };
+    const auto startingWith = [&](const QString &prefix) {
+        std::optional<AccessibilityBus::Node> card;
+        PeerTools::waitFor(
+            [&] {
+                for (const AccessibilityBus::Node &node : programTree(program, {}))
+                    if (node.role == QStringLiteral("push button") && node.name.startsWith(prefix))
+                        card = node;
+                return card.has_value();
+            },
+            20000 * slowdown);
+        return card;
     };
     for (const Screen &screen : screens) {
         ASSERT_TRUE(press(program, {screen.row, QStringLiteral("push button")})) << "no sidebar row «" << screen.row.toStdString() << "»";
+        if (!screen.then.isEmpty()) {
+            const std::optional<AccessibilityBus::Node> card = startingWith(screen.then);
+            ASSERT_TRUE(card && a11y.act(*card, QStringLiteral("Press"))) << "no card «" << screen.then.toStdString() << "…» on «" << screen.row.toStdString() << "»";
+        }
         // A heading's name goes on with the screen's subtitle.
         QList<AccessibilityBus::Node> nodes;
         const bool marked = PeerTools::waitFor(
@@ -400,22 +475,39 @@ TEST_F(ProgramAccessibility, EveryScreenNamesWhatCanBePressedAndAPressDoesWhatAC
     EXPECT_TRUE(PeerTools::waitFor([&] { return library().count(QStringLiteral("\"folder\"")) > before.count(QStringLiteral("\"folder\"")); }, 10000 * slowdown))
         << "no new folder in Library.json:\n" << library().toStdString();
 
-    // Before any station plays, the player bar's star is not checked.
-    const Control star{QStringLiteral("Додати в улюблені"), QStringLiteral("push button")};
+    // The folder's own page, from its sidebar row.
+    ASSERT_TRUE(press(program, {QStringLiteral("Нова тека"), QStringLiteral("push button")}));
+    EXPECT_TRUE(PeerTools::waitFor(
+        [&] {
+            const QList<AccessibilityBus::Node> nodes = programTree(program, {});
+            const auto heading = std::find_if(nodes.begin(), nodes.end(), [](const AccessibilityBus::Node &node) {
+                return node.role == QStringLiteral("heading") && node.name.startsWith(QStringLiteral("Нова тека, "));
+            });
+            if (heading != nodes.end())
+                expectPressablesNamed(nodes, QStringLiteral("Нова тека"));
+            return heading != nodes.end();
+        },
+        20000 * slowdown))
+        << "the folder's page shows no heading:\n" << shown(programTree(program, {})).left(20000).toStdString();
+
+    // Before any station plays, the player bar's star is a check box, not checked, and disabled.
+    const Control star{QStringLiteral("Додати в улюблені"), QStringLiteral("check box")};
     const auto idleStar = find(programTree(program, {star}), star);
     ASSERT_TRUE(idleStar) << "no player bar star:\n" << shown(programTree(program, {})).right(3000).toStdString();
     EXPECT_FALSE(a11y.is(*idleStar, AccessibilityBus::State::checked));
+    EXPECT_FALSE(a11y.is(*idleStar, AccessibilityBus::State::enabled));
+    EXPECT_FALSE(a11y.is(*idleStar, AccessibilityBus::State::sensitive));
 
     // A row: its station plays.
     ASSERT_TRUE(press(program, {catalog.featured().first().name, QStringLiteral("push button")}));
     EXPECT_TRUE(program.waitForOutput("Station: " + catalog.featured().first().name.toUtf8(), 10000 * slowdown)) << program.describe().toStdString();
 
-    // A toggle: the player bar's star takes the playing station into the favourites and says so.
-    // (Qt 6.4's controls take back their own role once accessibility is on: a push button that
-    // is checked.)
+    // A toggle: the player bar's star, now enabled, takes the playing station into the favourites
+    // and says so.
     const QString unstarred = library();
+    EXPECT_TRUE(PeerTools::waitFor([&] { return a11y.is(*idleStar, AccessibilityBus::State::enabled); }, 10000 * slowdown)) << "the star stays disabled";
     ASSERT_TRUE(press(program, star)) << shown(programTree(program, {})).left(20000).toStdString();
-    const Control unstar{QStringLiteral("Прибрати з улюблених"), QStringLiteral("push button")};
+    const Control unstar{QStringLiteral("Прибрати з улюблених"), QStringLiteral("check box")};
     const auto starred = find(programTree(program, {unstar}), unstar);
     ASSERT_TRUE(starred) << "the star does not say the station is a favourite";
     EXPECT_TRUE(a11y.is(*starred, AccessibilityBus::State::checked));
@@ -423,6 +515,287 @@ TEST_F(ProgramAccessibility, EveryScreenNamesWhatCanBePressedAndAPressDoesWhatAC
 
     if (HasFailure())
         std::cout << shown(programTree(program, {})).left(20000).toStdString() << '\n';
+    program.stop();
+}
+
+// The station of that name in a library's folders, or none.
+std::optional<QJsonObject> stationNamed(const QJsonValue &json, const QString &name)
+{
+    if (json.isObject()) {
+        const QJsonObject object = json.toObject();
+        if (object.value(QStringLiteral("name")).toString() == name && object.contains(QStringLiteral("streams")))
+            return object;
+        for (const QJsonValue &value : object)
+            if (std::optional<QJsonObject> found = stationNamed(value, name))
+                return found;
+    } else if (json.isArray()) {
+        for (const QJsonValue &value : json.toArray())
+            if (std::optional<QJsonObject> found = stationNamed(value, name))
+                return found;
+    }
+    return std::nullopt;
+}
+
+// Each sheet and dialog, opened as a person opens it (its keys, a click), is a dialog that a
+// screen reader announces by its title, with nothing nameless to press in it; its buttons and its
+// pickers' entries pressed through the bus do what a click does.
+TEST_F(ProgramAccessibility, EachSheetAndDialogIsNamedByItsTitleAndItsButtonsAndPickersPress)
+{
+    VELUMORA_SKIP_WITHOUT(XUser::programs());
+    const StationCatalog catalog = VelumoraApp::builtInCatalog();
+    ASSERT_GE(catalog.featured().size(), 2);
+    // A listening history and its times, for the dialogs that clear them.
+    const QString data = QDir(environment.value(QStringLiteral("XDG_DATA_HOME"))).filePath(QStringLiteral("Velumora"));
+    ASSERT_TRUE(QDir().mkpath(data));
+    const ListeningYear::Data year = ListeningYear::make(QDateTime::currentDateTime().addSecs(-3600), QTimeZone::systemTimeZone(),
+                                                         {{catalog.featured().first().id, catalog.featured().first().name}}, 20);
+    for (const auto &[name, json] : {std::pair{QStringLiteral("History.json"), year.history.toJson()}, std::pair{QStringLiteral("Listening.json"), year.stats.toJson()}}) {
+        QFile file(QDir(data).filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(json).toJson());
+    }
+
+    PeerProcess program(QStringLiteral("velumora"));
+    ASSERT_TRUE(startTakingTheKeys(program)) << program.describe().toStdString();
+
+    // The dialog of that title once it shows, after a walk of what it holds.
+    const auto opened = [&](const QString &title) {
+        const std::optional<AccessibilityBus::Node> node = showing(program, {title, QStringLiteral("dialog")});
+        if (node)
+            expectPressablesNamed(a11y.tree(*node), title);
+        else
+            ADD_FAILURE() << "no dialog «" << title.toStdString() << "»:\n" << shown(programTree(program, {})).left(20000).toStdString();
+        return node;
+    };
+    // Presses the control inside the dialog.
+    const auto pressIn = [&](const AccessibilityBus::Node &dialog, const Control &control) {
+        const std::optional<AccessibilityBus::Node> node = find(a11y.tree(dialog), control);
+        EXPECT_TRUE(node) << "«" << dialog.name.toStdString() << "» has no " << control.role.toStdString() << " «" << control.name.toStdString() << "»\n"
+                          << shown(a11y.tree(dialog)).toStdString();
+        return node && a11y.act(*node, QStringLiteral("Press"));
+    };
+    const auto closes = [&](const AccessibilityBus::Node &dialog) { return leaves(program, {dialog.name, dialog.role}); };
+    const Control cancel{QStringLiteral("Скасувати"), QStringLiteral("push button")};
+
+    // Open URL, from its keys: "Слухати" is disabled until there is an address; "Скасувати" closes it.
+    ASSERT_TRUE(XUser::key(QStringLiteral("ctrl+l")));
+    const std::optional<AccessibilityBus::Node> openURL = opened(QStringLiteral("Відкрити URL"));
+    ASSERT_TRUE(openURL);
+    const std::optional<AccessibilityBus::Node> play = find(a11y.tree(*openURL), {QStringLiteral("Слухати"), QStringLiteral("push button")});
+    ASSERT_TRUE(play);
+    EXPECT_FALSE(a11y.is(*play, AccessibilityBus::State::enabled));
+    EXPECT_FALSE(a11y.is(*play, AccessibilityBus::State::sensitive));
+    ASSERT_TRUE(XUser::type(QStringLiteral("http://127.0.0.1:9/stream")));
+    EXPECT_TRUE(PeerTools::waitFor([&] { return a11y.is(*play, AccessibilityBus::State::enabled) && a11y.is(*play, AccessibilityBus::State::sensitive); },
+                                   10000 * slowdown))
+        << "«Слухати» stays disabled with an address";
+    ASSERT_TRUE(pressIn(*openURL, cancel));
+    EXPECT_TRUE(closes(*openURL));
+
+    // The station editor: a name and an address typed, a genre chosen from its picker's list,
+    // "Зберегти" saves the station with that genre.
+    const QString name = QStringLiteral("Testwave");
+    ASSERT_TRUE(XUser::key(QStringLiteral("ctrl+n")));
+    const std::optional<AccessibilityBus::Node> editor = opened(QStringLiteral("Нова станція"));
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(XUser::type(name));
+    ASSERT_TRUE(XUser::key(QStringLiteral("Tab")));
+    ASSERT_TRUE(XUser::type(QStringLiteral("http://127.0.0.1:9/stream")));
+    ASSERT_TRUE(pressIn(*editor, {QStringLiteral("Жанр"), QStringLiteral("combo box")}));
+    ASSERT_TRUE(press(program, {QStringLiteral("Блюз"), QStringLiteral("menu item")})) << shown(programTree(program, {})).left(20000).toStdString();
+    ASSERT_TRUE(pressIn(*editor, {QStringLiteral("Зберегти"), QStringLiteral("push button")}));
+    EXPECT_TRUE(closes(*editor));
+    std::optional<QJsonObject> saved;
+    EXPECT_TRUE(PeerTools::waitFor([&] { return (saved = stationNamed(QJsonDocument::fromJson(dataFile(QStringLiteral("Library.json")).toUtf8()).object(), name)).has_value(); },
+                                   10000 * slowdown))
+        << dataFile(QStringLiteral("Library.json")).toStdString();
+    if (saved) {
+        EXPECT_EQ(saved->value(QStringLiteral("tags")).toArray(), QJsonArray{QStringLiteral("blues")});
+    }
+
+    // The removal dialog, from the station's menu at its sidebar row: "Видалити" removes it.
+    const std::optional<AccessibilityBus::Node> row = showing(program, {name, QStringLiteral("push button")});
+    ASSERT_TRUE(row);
+    ASSERT_TRUE(clickOn(*row, 3));
+    ASSERT_TRUE(press(program, {QStringLiteral("Видалити станцію…"), QStringLiteral("menu item")}));
+    const std::optional<AccessibilityBus::Node> removal = opened(QStringLiteral("Видалити «%1»?").arg(name));
+    ASSERT_TRUE(removal);
+    ASSERT_TRUE(pressIn(*removal, {QStringLiteral("Видалити"), QStringLiteral("push button")}));
+    EXPECT_TRUE(closes(*removal));
+    EXPECT_TRUE(PeerTools::waitFor([&] { return !dataFile(QStringLiteral("Library.json")).contains(name); }, 10000 * slowdown))
+        << dataFile(QStringLiteral("Library.json")).toStdString();
+
+    // The schedule editor, from its button on the recordings screen: a station chosen from its
+    // picker's list is the one "Зберегти" schedules.
+    const Station scheduled = catalog.featured().at(1);
+    ASSERT_TRUE(press(program, {QStringLiteral("Записи"), QStringLiteral("push button")}));
+    const std::optional<AccessibilityBus::Node> newSchedule = showing(program, {QStringLiteral("Запис за розкладом…"), QStringLiteral("push button")});
+    ASSERT_TRUE(newSchedule);
+    ASSERT_TRUE(clickOn(*newSchedule));
+    const std::optional<AccessibilityBus::Node> schedule = opened(QStringLiteral("Запис за розкладом"));
+    ASSERT_TRUE(schedule);
+    ASSERT_TRUE(pressIn(*schedule, {QStringLiteral("Станція"), QStringLiteral("combo box")}));
+    ASSERT_TRUE(press(program, {scheduled.name, QStringLiteral("menu item")})) << shown(programTree(program, {})).left(20000).toStdString();
+    // The toggles are check boxes that say whether they are on: weekly, then one more weekday
+    // beside the start's own.
+    const Control weekly{QStringLiteral("Повторювати щотижня"), QStringLiteral("check box")};
+    const std::optional<AccessibilityBus::Node> weeklyNode = find(a11y.tree(*schedule), weekly);
+    ASSERT_TRUE(weeklyNode) << shown(a11y.tree(*schedule)).toStdString();
+    EXPECT_FALSE(a11y.is(*weeklyNode, AccessibilityBus::State::checked));
+    ASSERT_TRUE(a11y.act(*weeklyNode, QStringLiteral("Press")));
+    EXPECT_TRUE(PeerTools::waitFor([&] { return a11y.is(*weeklyNode, AccessibilityBus::State::checked); }, 10000 * slowdown)) << "weekly is not on";
+    std::optional<AccessibilityBus::Node> weekday;
+    ASSERT_TRUE(PeerTools::waitFor(
+        [&] {
+            for (const AccessibilityBus::Node &node : a11y.tree(*schedule))
+                if (node.role == QStringLiteral("check box") && node.name != weekly.name && !a11y.is(node, AccessibilityBus::State::checked))
+                    weekday = node;
+            return weekday.has_value();
+        },
+        10000 * slowdown))
+        << "no weekday to choose:\n" << shown(a11y.tree(*schedule)).toStdString();
+    ASSERT_TRUE(a11y.act(*weekday, QStringLiteral("Toggle")));
+    // The days are made anew with each change.
+    EXPECT_TRUE(PeerTools::waitFor(
+        [&] {
+            const std::optional<AccessibilityBus::Node> chosen = find(a11y.tree(*schedule), {weekday->name, weekday->role});
+            return chosen && a11y.is(*chosen, AccessibilityBus::State::checked);
+        },
+        10000 * slowdown))
+        << "«" << weekday->name.toStdString() << "» does not say it is chosen";
+    ASSERT_TRUE(pressIn(*schedule, {QStringLiteral("Зберегти"), QStringLiteral("push button")}));
+    EXPECT_TRUE(closes(*schedule));
+    const auto scheduledDays = [&] {
+        const QJsonArray entries = QJsonDocument::fromJson(dataFile(QStringLiteral("Schedule.json")).toUtf8()).array();
+        return entries.size() == 1 && entries.first()[QStringLiteral("station")][QStringLiteral("id")].toString() == scheduled.id
+                   ? entries.first()[QStringLiteral("weekdays")].toArray().size()
+                   : qsizetype(-1);
+    };
+    EXPECT_TRUE(PeerTools::waitFor([&] { return scheduledDays() == 2; }, 10000 * slowdown)) << dataFile(QStringLiteral("Schedule.json")).toStdString();
+
+    // The history's confirmation: "Очистити" empties it.
+    ASSERT_TRUE(press(program, {QStringLiteral("Історія"), QStringLiteral("push button")}));
+    const std::optional<AccessibilityBus::Node> clearHistory = showing(program, {QStringLiteral("Очистити…"), QStringLiteral("push button")});
+    ASSERT_TRUE(clearHistory);
+    ASSERT_TRUE(clickOn(*clearHistory));
+    const std::optional<AccessibilityBus::Node> clearing = opened(QStringLiteral("Очистити історію?"));
+    ASSERT_TRUE(clearing);
+    ASSERT_TRUE(pressIn(*clearing, {QStringLiteral("Очистити"), QStringLiteral("push button")}));
+    EXPECT_TRUE(closes(*clearing));
+    EXPECT_TRUE(PeerTools::waitFor(
+        [&] { return QJsonDocument::fromJson(dataFile(QStringLiteral("History.json")).toUtf8()).object().value(QStringLiteral("tracks")).toArray().isEmpty(); },
+        10000 * slowdown))
+        << dataFile(QStringLiteral("History.json")).toStdString();
+
+    // The statistics' confirmation: "Скасувати" leaves the times as they were.
+    ASSERT_TRUE(press(program, {QStringLiteral("Статистика"), QStringLiteral("push button")}));
+    const std::optional<AccessibilityBus::Node> resetStatistics = showing(program, {QStringLiteral("Скинути статистику…"), QStringLiteral("push button")});
+    ASSERT_TRUE(resetStatistics);
+    ASSERT_TRUE(clickOn(*resetStatistics));
+    const std::optional<AccessibilityBus::Node> resetting = opened(QStringLiteral("Скинути статистику?"));
+    ASSERT_TRUE(resetting);
+    ASSERT_TRUE(pressIn(*resetting, cancel));
+    EXPECT_TRUE(closes(*resetting));
+    EXPECT_EQ(QJsonDocument::fromJson(dataFile(QStringLiteral("Listening.json")).toUtf8()).object(), year.stats.toJson());
+
+    if (HasFailure())
+        std::cout << shown(programTree(program, {})).left(20000).toStdString() << '\n' << program.describe().toStdString();
+    program.stop();
+}
+
+// Each sheet with the keyboard alone: Tab goes round its controls and comes back without leaving
+// it, Shift+Tab goes back, Escape closes it.
+TEST_F(ProgramAccessibility, TheKeysGoRoundEachSheetAndEscapeClosesIt)
+{
+    VELUMORA_SKIP_WITHOUT(XUser::programs());
+    PeerProcess program(QStringLiteral("velumora"));
+    ASSERT_TRUE(startTakingTheKeys(program)) << program.describe().toStdString();
+    // Opened by its keys, or by a click on its button on the screen of that sidebar row.
+    struct Sheet {
+        QString keys;
+        QString title;
+        QString row;
+        QString button;
+    };
+    const QList<Sheet> sheets{
+        {QStringLiteral("ctrl+l"), QStringLiteral("Відкрити URL")},
+        {QStringLiteral("ctrl+n"), QStringLiteral("Нова станція")},
+        {{}, QStringLiteral("Запис за розкладом"), QStringLiteral("Записи"), QStringLiteral("Запис за розкладом…")},
+    };
+    for (const Sheet &sheet : sheets) {
+        SCOPED_TRACE(sheet.title.toStdString());
+        if (sheet.keys.isEmpty()) {
+            ASSERT_TRUE(press(program, {sheet.row, QStringLiteral("push button")}));
+            const std::optional<AccessibilityBus::Node> button = showing(program, {sheet.button, QStringLiteral("push button")});
+            ASSERT_TRUE(button && clickOn(*button));
+        } else {
+            ASSERT_TRUE(XUser::key(sheet.keys));
+        }
+        const std::optional<AccessibilityBus::Node> dialog = showing(program, {sheet.title, QStringLiteral("dialog")});
+        ASSERT_TRUE(dialog);
+        const QList<AccessibilityBus::Node> inside = a11y.tree(*dialog);
+        const auto focused = [&]() -> std::optional<AccessibilityBus::Node> {
+            std::optional<AccessibilityBus::Node> found;
+            PeerTools::waitFor(
+                [&] {
+                    for (const AccessibilityBus::Node &node : inside)
+                        if (node.path != dialog->path && a11y.is(node, AccessibilityBus::State::focused))
+                            found = node;
+                    return found.has_value();
+                },
+                1000 * slowdown);
+            return found;
+        };
+        const std::optional<AccessibilityBus::Node> start = focused();
+        ASSERT_TRUE(start) << "the sheet opens with the focus outside it";
+        QStringList round{start->name};
+        std::optional<AccessibilityBus::Node> stop;
+        for (int k = 0; k < 80; ++k) {
+            ASSERT_TRUE(XUser::key(QStringLiteral("Tab")));
+            stop = focused();
+            ASSERT_TRUE(stop) << "Tab leaves the sheet after " << round.join(QStringLiteral(", ")).toStdString();
+            if (stop->path == start->path)
+                break;
+            round << stop->name;
+        }
+        EXPECT_EQ(stop->path, start->path) << "Tab never comes back: " << round.join(QStringLiteral(", ")).toStdString();
+        // Every button that can be used now is on the way.
+        for (const AccessibilityBus::Node &node : inside)
+            if (node.role == QStringLiteral("push button") && a11y.is(node, AccessibilityBus::State::enabled) && a11y.is(node, AccessibilityBus::State::showing))
+                EXPECT_TRUE(round.contains(node.name)) << "Tab passes «" << node.name.toStdString() << "» by: " << round.join(QStringLiteral(", ")).toStdString();
+        // Back from the first stop: the last one of the round.
+        ASSERT_TRUE(XUser::key(QStringLiteral("shift+Tab")));
+        const std::optional<AccessibilityBus::Node> back = focused();
+        ASSERT_TRUE(back) << "Shift+Tab leaves the sheet";
+        EXPECT_EQ(back->name, round.last()) << round.join(QStringLiteral(", ")).toStdString();
+        ASSERT_TRUE(XUser::key(QStringLiteral("Escape")));
+        EXPECT_TRUE(leaves(program, {dialog->name, dialog->role})) << "Escape leaves the sheet open";
+    }
+    program.stop();
+}
+
+// The Settings window, opened by its keys: each tab, pressed through the bus, names the window
+// and leaves nothing nameless to press on its page.
+TEST_F(ProgramAccessibility, EverySettingsTabNamesWhatCanBePressed)
+{
+    VELUMORA_SKIP_WITHOUT(XUser::programs());
+    PeerProcess program(QStringLiteral("velumora"));
+    ASSERT_TRUE(startTakingTheKeys(program)) << program.describe().toStdString();
+    ASSERT_TRUE(XUser::key(QStringLiteral("ctrl+comma")));
+    const QStringList tabs{QStringLiteral("Загальні"), QStringLiteral("Звук"),   QStringLiteral("Клавіші"),
+                           QStringLiteral("Запис"),    QStringLiteral("Треки"), QStringLiteral("Дозволи")};
+    ASSERT_TRUE(showing(program, {tabs.first(), QStringLiteral("frame")})) << "no Settings window:\n" << shown(programTree(program, {})).left(20000).toStdString();
+    for (const QString &tab : tabs) {
+        ASSERT_TRUE(press(program, {tab, QStringLiteral("page tab")})) << "no tab «" << tab.toStdString() << "»";
+        const std::optional<AccessibilityBus::Node> window = showing(program, {tab, QStringLiteral("frame")});
+        ASSERT_TRUE(window) << "the Settings window is not named «" << tab.toStdString() << "»:\n" << shown(programTree(program, {})).left(20000).toStdString();
+        const QList<AccessibilityBus::Node> nodes = a11y.tree(*window);
+        expectPressablesNamed(nodes, tab);
+        if (HasFailure()) {
+            std::cout << shown(nodes).toStdString() << '\n';
+            break;
+        }
+    }
     program.stop();
 }
 
@@ -440,17 +813,6 @@ TEST_F(ProgramAccessibility, TheKeysAloneChooseAStationFromTheSidebarACardAndThe
     ASSERT_TRUE(xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), QStringLiteral("^Velumora$"),
                          QStringLiteral("windowfocus"), QStringLiteral("--sync")}));
 
-    // Tab, from the search field on, until the node has the focus; false when it never does.
-    const auto tabTo = [&](const AccessibilityBus::Node &node) {
-        for (int k = 0; k < 80; ++k) {
-            if (a11y.is(node, AccessibilityBus::State::focused))
-                return true;
-            if (!xdotool({QStringLiteral("key"), QStringLiteral("Tab")}))
-                return false;
-            PeerTools::waitFor([&] { return a11y.is(node, AccessibilityBus::State::focused); }, 300 * slowdown);
-        }
-        return false;
-    };
     const auto fromSearch = [&] { return xdotool({QStringLiteral("key"), QStringLiteral("ctrl+f")}); };
 
     // The sidebar: the second featured station's row.
@@ -521,6 +883,57 @@ TEST_F(ProgramAccessibility, TheKeysAloneChooseAStationFromTheSidebarACardAndThe
     EXPECT_TRUE(PeerTools::waitFor([&] { return program.output().size() > before.size() && program.output().mid(before.size()).contains("Station: " + onHome.name.toUtf8()); },
                                    10000 * slowdown))
         << program.describe().toStdString();
+    program.stop();
+}
+
+// The favourites page with the keyboard alone: from its first button on, each Tab lands on a
+// control that shows and has a name, until the focus has gone round the window.
+TEST_F(ProgramAccessibility, EachTabStopOfTheFavouritesPageIsANamedControlThatShows)
+{
+    VELUMORA_SKIP_WITHOUT(XUser::programs());
+    // The listener's own library: a station on the page, another in a folder.
+    const StationCatalog catalog = VelumoraApp::builtInCatalog();
+    ASSERT_GE(catalog.featured().size(), 2);
+    const QString data = QDir(environment.value(QStringLiteral("XDG_DATA_HOME"))).filePath(QStringLiteral("Velumora"));
+    ASSERT_TRUE(QDir().mkpath(data));
+    QFile libraryFile(QDir(data).filePath(QStringLiteral("Library.json")));
+    ASSERT_TRUE(libraryFile.open(QIODevice::WriteOnly));
+    libraryFile.write(QJsonDocument(LibraryTrees::library(QStringLiteral("%1 Вечір( %2 )").arg(catalog.featured().at(0).id, catalog.featured().at(1).id)).toJson()).toJson());
+    libraryFile.close();
+
+    PeerProcess program(QStringLiteral("velumora"));
+    ASSERT_TRUE(startTakingTheKeys(program)) << program.describe().toStdString();
+    ASSERT_TRUE(press(program, {QStringLiteral("Улюблені"), QStringLiteral("push button")}));
+    const std::optional<AccessibilityBus::Node> first = showing(program, {QStringLiteral("Нова тека"), QStringLiteral("push button")});
+    ASSERT_TRUE(first) << shown(programTree(program, {})).left(20000).toStdString();
+    ASSERT_TRUE(XUser::key(QStringLiteral("ctrl+f")));
+    ASSERT_TRUE(tabTo(*first)) << "Tab never reaches «Нова тека»";
+
+    const QList<AccessibilityBus::Node> nodes = programTree(program, {});
+    const auto focused = [&]() -> std::optional<AccessibilityBus::Node> {
+        for (const AccessibilityBus::Node &node : nodes)
+            if (a11y.is(node, AccessibilityBus::State::focused) && node.role != QStringLiteral("frame") && node.role != QStringLiteral("application"))
+                return node;
+        return std::nullopt;
+    };
+    QStringList stops;
+    for (int k = 0; k < 60; ++k) {
+        ASSERT_TRUE(XUser::key(QStringLiteral("Tab")));
+        std::optional<AccessibilityBus::Node> stop;
+        // The focus moves as the key arrives.
+        PeerTools::waitFor([&] { return (stop = focused()).has_value(); }, 1000 * slowdown);
+        stops << (stop ? stop->role + QStringLiteral(" «") + stop->name + QStringLiteral("»") : QStringLiteral("(nothing)"));
+        EXPECT_TRUE(stop) << "Tab " << k + 1 << " lands on nothing that shows, after: " << stops.join(QStringLiteral(", ")).toStdString();
+        if (!stop)
+            continue;
+        EXPECT_FALSE(stop->name.trimmed().isEmpty()) << "Tab " << k + 1 << " lands on a nameless " << stop->role.toStdString();
+        EXPECT_TRUE(a11y.is(*stop, AccessibilityBus::State::showing)) << "Tab " << k + 1 << " lands on «" << stop->name.toStdString() << "», which does not show";
+        if (stop->path == first->path)
+            break;
+    }
+    EXPECT_EQ(stops.isEmpty() ? QString() : stops.last(), QStringLiteral("push button «Нова тека»")) << "the focus never came round: " << stops.join(QStringLiteral(", ")).toStdString();
+    if (HasFailure())
+        std::cout << stops.join(QLatin1Char('\n')).toStdString() << '\n';
     program.stop();
 }
 
