@@ -272,7 +272,7 @@ const PressCase pressCases[] = {
      [](AppModel &model, QQuickWindow &) { return model.navigation()->selection() == SidebarItem::countryItem(QStringLiteral("PL")); }, "countryCard-PL"},
     {"SettingsTabShowsItsPage", "SettingsWindow.qml", [](AppModel &) {}, QAccessible::PageTab, "Звук",
      [](AppModel &, QQuickWindow &window) { return shows(window.contentItem(), QStringLiteral("page-sound")); }},
-    {"HistoryLinksButtonOpensTheLinks", "MainWindow.qml", withHistory, QAccessible::Button, "Знайти трек",
+    {"HistoryLinksButtonOpensTheLinks", "MainWindow.qml", withHistory, QAccessible::ButtonMenu, "Знайти трек",
      [](AppModel &, QQuickWindow &window) { return shows(window.contentItem(), QStringLiteral("copyTitleItem")); }},
     {"HistoryClearAsksFirst", "MainWindow.qml", withHistory, QAccessible::Button, "Очистити…",
      [](AppModel &model, QQuickWindow &window) {
@@ -314,7 +314,7 @@ TEST_F(AccessibleWindow, TheHistoryRowsLinksAnswerPresses)
         control->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     };
     QGuiApplication::clipboard()->clear();
-    ASSERT_NO_FATAL_FAILURE(press(QAccessible::Button, "Знайти трек"));
+    ASSERT_NO_FATAL_FAILURE(press(QAccessible::ButtonMenu, "Знайти трек"));
     ASSERT_TRUE(QTest::qWaitFor([this] { return shows(window->contentItem(), QStringLiteral("copyTitleItem")); }, 2000));
     ASSERT_NO_FATAL_FAILURE(press(QAccessible::MenuItem, "Скопіювати назву треку"));
     EXPECT_TRUE(QTest::qWaitFor([] { return QGuiApplication::clipboard()->text() == QStringLiteral("Океан Ельзи — Обійми"); }, 2000))
