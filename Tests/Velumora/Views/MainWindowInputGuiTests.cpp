@@ -297,7 +297,9 @@ TEST_F(MainWindowInput, EscapeClosesTheSubmenuFirstAndThenItsMenu)
         }
         return entry != nullptr;
     }, patience));
-    ASSERT_NO_FATAL_FAILURE(click(entry));
+    // The pointer rests on the entry until the menu's hover delay opens the submenu: opened by a
+    // click instead, that delay could still run out after the Escape below and open it again.
+    ASSERT_TRUE(XUser::move(XUser::onItem(entry)));
     ASSERT_TRUE(PeerTools::waitFor([&] { return isOpen(sleep); }, patience));
     // Into the submenu, as a hand goes on to its choices.
     QQuickItem *choice = waitFor(QStringLiteral("choice-1"));
