@@ -42,6 +42,13 @@ QStringList AccessibilityBus::programs()
     return {launcherProgram, registryProgram};
 }
 
+void AccessibilityBus::leaveToTheBus(QProcessEnvironment &environment)
+{
+    environment.remove(QStringLiteral("QT_ACCESSIBILITY"));
+    environment.remove(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"));
+    environment.remove(QStringLiteral("AT_SPI_BUS_ADDRESS"));
+}
+
 Expected<void, PeerError> AccessibilityBus::start()
 {
     if (m_launcher)

@@ -13,6 +13,7 @@
 #include "Support/PeerProcess.h"
 
 #include <QDBusConnection>
+#include <QProcessEnvironment>
 #include <QList>
 #include <QRect>
 #include <QString>
@@ -40,6 +41,9 @@ public:
     enum class State { checked = 4, enabled = 8, focusable = 11, focused = 12, sensitive = 24, showing = 25, visible = 30, checkable = 41 };
 
     [[nodiscard]] static QStringList programs();
+    // As a desktop session starts programs: nothing forces accessibility on or off, and the
+    // program asks the session bus where this bus is and whether it is on.
+    static void leaveToTheBus(QProcessEnvironment &environment);
 
     // Starts the bus launcher on the session bus of this process, switches accessibility on
     // (org.a11y.Status IsEnabled) and connects to the accessibility bus.

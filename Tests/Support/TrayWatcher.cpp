@@ -6,3 +6,24 @@ bool TrayWatcher::serveOn(QDBusConnection &connection)
                                      QDBusConnection::ExportAllProperties | QDBusConnection::ExportAllSlots)
         && connection.registerService(QStringLiteral("org.kde.StatusNotifierWatcher"));
 }
+
+QString TrayWatcher::firstService() const
+{
+    const QString item = m_items.value(0);
+    return item.left(item.indexOf(QLatin1Char('/')));
+}
+
+QString TrayWatcher::firstPath() const
+{
+    const QString item = m_items.value(0);
+    const qsizetype slash = item.indexOf(QLatin1Char('/'));
+    return slash < 0 ? QStringLiteral("/StatusNotifierItem") : item.mid(slash);
+}
+
+QDBusMessage TrayWatcher::clickFirst(QDBusConnection &host, int timeoutMs) const
+{
+    QDBusMessage click = QDBusMessage::createMethodCall(firstService(), firstPath(), QStringLiteral("org.kde.StatusNotifierItem"),
+                                                        QStringLiteral("Activate"));
+    click << 10 << 10;
+    return host.call(click, QDBus::Block, timeoutMs);
+}

@@ -4,6 +4,7 @@
 // or not: the program's tray icon registers with it.
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -25,6 +26,14 @@ public:
     // The services of the icons registered so far.
     [[nodiscard]] QStringList items() const { return m_items; }
     [[nodiscard]] int protocolVersion() const { return 0; }
+
+    // The first registered icon's service and object path: a registration names a service, or a
+    // service and the item's path.
+    [[nodiscard]] QString firstService() const;
+    [[nodiscard]] QString firstPath() const;
+    // Passes on a click on the first registered icon, as the tray host does (Activate at x, y),
+    // over the host's connection; the item's answer.
+    [[nodiscard]] QDBusMessage clickFirst(QDBusConnection &host, int timeoutMs) const;
 
 public Q_SLOTS:
     void RegisterStatusNotifierItem(const QString &service) { m_items << service; }

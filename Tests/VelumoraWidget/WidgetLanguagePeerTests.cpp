@@ -50,8 +50,7 @@ protected:
         auto prepared = PeerTools::homeEnvironment(QProcessEnvironment::systemEnvironment(), home.path());
         ASSERT_TRUE(prepared) << "no runtime folder";
         environment = *prepared;
-        environment.remove(QStringLiteral("QT_ACCESSIBILITY"));
-        environment.remove(QStringLiteral("AT_SPI_BUS_ADDRESS"));
+        AccessibilityBus::leaveToTheBus(environment);
         writeSnapshot();
     }
 

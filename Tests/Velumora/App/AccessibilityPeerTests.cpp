@@ -135,11 +135,7 @@ protected:
         auto prepared = PeerTools::homeEnvironment(QProcessEnvironment::systemEnvironment(), home.path());
         ASSERT_TRUE(prepared) << "no runtime folder";
         environment = *prepared;
-        // As a desktop session starts programs: nothing forces accessibility on or off; the bus
-        // says it is on.
-        environment.remove(QStringLiteral("QT_ACCESSIBILITY"));
-        environment.remove(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"));
-        environment.remove(QStringLiteral("AT_SPI_BUS_ADDRESS"));
+        AccessibilityBus::leaveToTheBus(environment);
     }
 
     // The program's accessible tree once it holds every control (or when the wait is over);
@@ -328,13 +324,7 @@ TEST_F(ProgramAccessibility, TheTrayPanelAndTheEventLogAreReachableByName)
     ASSERT_TRUE(PeerTools::waitFor([&] { return !watcher.items().isEmpty(); }, 10000 * slowdown)) << program.describe().toStdString();
 
     // The tray host passes on a click on the icon: the panel opens.
-    const QString item = watcher.items().first();
-    const qsizetype slash = item.indexOf(QLatin1Char('/'));
-    QDBusMessage click = QDBusMessage::createMethodCall(slash < 0 ? item : item.left(slash),
-                                                        slash < 0 ? QStringLiteral("/StatusNotifierItem") : item.mid(slash),
-                                                        QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("Activate"));
-    click << 10 << 10;
-    const QDBusMessage clicked = host.call(click, QDBus::Block, 5000 * slowdown);
+    const QDBusMessage clicked = watcher.clickFirst(host, 5000 * slowdown);
     ASSERT_NE(clicked.type(), QDBusMessage::ErrorMessage) << clicked.errorMessage().toStdString();
     const QList<Control> panel{
         {QStringLiteral("Гучність"), QStringLiteral("slider")},
@@ -357,7 +347,7 @@ TEST_F(ProgramAccessibility, TheTrayPanelAndTheEventLogAreReachableByName)
         std::cout << shown(nodes).left(20000).toStdString() << '\n';
 
     // The host shows the icon's menu and passes on a click on "Журнал подій".
-    QDBusMessage menuPath = QDBusMessage::createMethodCall(click.service(), click.path(), QStringLiteral("org.freedesktop.DBus.Properties"),
+    QDBusMessage menuPath = QDBusMessage::createMethodCall(watcher.firstService(), watcher.firstPath(), QStringLiteral("org.freedesktop.DBus.Properties"),
                                                            QStringLiteral("Get"));
     menuPath << QStringLiteral("org.kde.StatusNotifierItem") << QStringLiteral("Menu");
     const QDBusMessage pathReply = host.call(menuPath, QDBus::Block, 5000 * slowdown);
@@ -365,14 +355,14 @@ TEST_F(ProgramAccessibility, TheTrayPanelAndTheEventLogAreReachableByName)
     const QString menuObject = pathReply.arguments().at(0).value<QDBusVariant>().variant().value<QDBusObjectPath>().path();
     ASSERT_FALSE(menuObject.isEmpty());
     const QString dbusmenu = QStringLiteral("com.canonical.dbusmenu");
-    QDBusMessage getLayout = QDBusMessage::createMethodCall(click.service(), menuObject, dbusmenu, QStringLiteral("GetLayout"));
+    QDBusMessage getLayout = QDBusMessage::createMethodCall(watcher.firstService(), menuObject, dbusmenu, QStringLiteral("GetLayout"));
     getLayout << 0 << -1 << QStringList();
     const QDBusMessage layout = host.call(getLayout, QDBus::Block, 5000 * slowdown);
     ASSERT_EQ(layout.type(), QDBusMessage::ReplyMessage) << layout.errorMessage().toStdString();
     ASSERT_EQ(layout.arguments().size(), 2);
     const int logEntry = menuEntry(layout.arguments().at(1).value<QDBusArgument>(), QStringLiteral("Журнал подій"));
     ASSERT_GE(logEntry, 0) << "the tray menu has no «Журнал подій»";
-    QDBusMessage event = QDBusMessage::createMethodCall(click.service(), menuObject, dbusmenu, QStringLiteral("Event"));
+    QDBusMessage event = QDBusMessage::createMethodCall(watcher.firstService(), menuObject, dbusmenu, QStringLiteral("Event"));
     event << logEntry << QStringLiteral("clicked") << QVariant::fromValue(QDBusVariant(0)) << 0u;
     const QDBusMessage evented = host.call(event, QDBus::Block, 5000 * slowdown);
     ASSERT_NE(evented.type(), QDBusMessage::ErrorMessage) << evented.errorMessage().toStdString();

@@ -46,9 +46,7 @@ protected:
         auto a11yStarted = a11y.start();
         ASSERT_TRUE(a11yStarted) << a11yStarted.error();
         environment = wayland.environment(*prepared);
-        environment.remove(QStringLiteral("QT_ACCESSIBILITY"));
-        environment.remove(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"));
-        environment.remove(QStringLiteral("AT_SPI_BUS_ADDRESS"));
+        AccessibilityBus::leaveToTheBus(environment);
     }
 
     PeerProcess *start(const QString &program, const QString &label)
@@ -129,13 +127,7 @@ TEST_F(ProgramOnWayland, TheMainWindowTheTrayPanelAndTheWidgetShowAndTheProgramE
 
     // The tray host passes on a click on the icon: the panel opens, where the compositor puts it.
     ASSERT_TRUE(PeerTools::waitFor([&] { return !watcher.items().isEmpty(); }, 10000 * slowdown)) << program->describe().toStdString();
-    const QString item = watcher.items().first();
-    const qsizetype slash = item.indexOf(QLatin1Char('/'));
-    QDBusMessage click = QDBusMessage::createMethodCall(slash < 0 ? item : item.left(slash),
-                                                        slash < 0 ? QStringLiteral("/StatusNotifierItem") : item.mid(slash),
-                                                        QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("Activate"));
-    click << 10 << 10;
-    const QDBusMessage clicked = host.call(click, QDBus::Block, 5000 * slowdown);
+    const QDBusMessage clicked = watcher.clickFirst(host, 5000 * slowdown);
     ASSERT_NE(clicked.type(), QDBusMessage::ErrorMessage) << clicked.errorMessage().toStdString();
     nodes = treeHolding(*program, QStringLiteral("velumora"), QStringLiteral("Відкрити Velumora"), QStringLiteral("push button"));
     EXPECT_TRUE(holds(nodes, QStringLiteral("Відкрити Velumora"), QStringLiteral("push button"))) << shown(nodes);
