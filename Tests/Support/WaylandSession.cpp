@@ -82,7 +82,19 @@ QProcessEnvironment WaylandSession::environment(QProcessEnvironment base) const
     base.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
     // Nothing reaches the X server behind the compositor.
     base.remove(QStringLiteral("DISPLAY"));
+    prepareClient(base);
     return base;
+}
+
+void WaylandSession::prepareClient(QProcessEnvironment &environment)
+{
+#ifdef VELUMORA_ADDRESS_SANITIZER
+    const QString options = environment.value(QStringLiteral("ASAN_OPTIONS"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"), (options.isEmpty() ? QString() : options + QLatin1Char(':'))
+                                                            + QStringLiteral("fast_unwind_on_malloc=0"));
+#else
+    (void)environment;
+#endif
 }
 
 QString WaylandSession::describe() const

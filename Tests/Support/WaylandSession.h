@@ -40,6 +40,10 @@ public:
     Expected<void, PeerError> start(const QProcessEnvironment &base, QSize screen = QSize(1400, 900));
     // base for a program on the compositor: its socket, Qt's Wayland platform, no X display.
     [[nodiscard]] QProcessEnvironment environment(QProcessEnvironment base) const;
+    // What a Wayland client needs in the sanitizer build: full unwinding of each allocation, so
+    // that the leak suppressions of Qt's Wayland platform and Mesa's EGL see the frames they name
+    // (their libraries have no frame pointers).
+    static void prepareClient(QProcessEnvironment &environment);
     // weston's log.
     [[nodiscard]] QString describe() const;
 

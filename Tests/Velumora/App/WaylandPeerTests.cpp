@@ -187,6 +187,7 @@ protected:
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
         environment.remove(QStringLiteral("DISPLAY"));
         environment.remove(QStringLiteral("XDG_ACTIVATION_TOKEN"));
+        WaylandSession::prepareClient(environment);
 #endif
     }
 
