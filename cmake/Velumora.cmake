@@ -17,6 +17,21 @@ if(VELUMORA_SANITIZE)
     add_compile_definitions(VELUMORA_ADDRESS_SANITIZER)
 endif()
 
+# Every test executable links the whole program, which takes one to two gigabytes under the
+# sanitizers: links run only as many at a time as the memory holds, so that a build on every core
+# is not killed for want of memory.
+cmake_host_system_information(RESULT velumora_memory_mb QUERY TOTAL_PHYSICAL_MEMORY)
+if(VELUMORA_SANITIZE)
+    math(EXPR velumora_links "${velumora_memory_mb} / 3072")
+else()
+    math(EXPR velumora_links "${velumora_memory_mb} / 2048")
+endif()
+if(velumora_links LESS 1)
+    set(velumora_links 1)
+endif()
+set_property(GLOBAL APPEND PROPERTY JOB_POOLS velumora_link=${velumora_links})
+set(CMAKE_JOB_POOL_LINK velumora_link)
+
 if(VELUMORA_FUZZ)
     if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang" OR NOT VELUMORA_SANITIZE)
         message(FATAL_ERROR "The libFuzzer targets need Clang and the sanitizers (use the asan preset)")
