@@ -310,6 +310,7 @@ TEST(Recorder, StartingWaitsForTheFirstFrameAndDropsTheBytesBeforeIt)
 TEST(Recorder, TheCommentTagNamesTheStationWithoutAnyPasswordOrKey)
 {
     VELUMORA_SKIP_WITHOUT(MediaFixtures::programs());
+    // Each secret holds a marker that no temporary folder's random name holds by chance.
     struct Case {
         std::optional<QUrl> homepage;
         QUrl stream;
@@ -317,17 +318,17 @@ TEST(Recorder, TheCommentTagNamesTheStationWithoutAnyPasswordOrKey)
         QString comment;
     };
     const Case cases[] = {
-        {QUrl(QStringLiteral("https://editor:pw1@radio.example/")), QUrl(QStringLiteral("http://127.0.0.1:1/live")), RecordingFormat::original,
+        {QUrl(QStringLiteral("https://editor:sEcReT1@radio.example/")), QUrl(QStringLiteral("http://127.0.0.1:1/live")), RecordingFormat::original,
          QStringLiteral("https://radio.example/")},
-        {std::nullopt, QUrl(QStringLiteral("http://listener:pw2@127.0.0.1:1/live")), RecordingFormat::original,
+        {std::nullopt, QUrl(QStringLiteral("http://listener:sEcReT2@127.0.0.1:1/live")), RecordingFormat::original,
          QStringLiteral("http://127.0.0.1:1/live")},
-        {std::nullopt, QUrl(QStringLiteral("http://listener:pw2@127.0.0.1:1/live")), RecordingFormat::flac,
+        {std::nullopt, QUrl(QStringLiteral("http://listener:sEcReT2@127.0.0.1:1/live")), RecordingFormat::flac,
          QStringLiteral("http://127.0.0.1:1/live")},
-        {std::nullopt, QUrl(QStringLiteral("http://127.0.0.1:1/live.mp3?listen_key=pw3")), RecordingFormat::original,
+        {std::nullopt, QUrl(QStringLiteral("http://127.0.0.1:1/live.mp3?listen_key=sEcReT3")), RecordingFormat::original,
          QStringLiteral("http://127.0.0.1:1/live.mp3")},
-        {std::nullopt, QUrl(QStringLiteral("http://127.0.0.1:1/live.mp3?listen_key=pw4#pw5")), RecordingFormat::flac,
+        {std::nullopt, QUrl(QStringLiteral("http://127.0.0.1:1/live.mp3?listen_key=sEcReT4#sEcReT5")), RecordingFormat::flac,
          QStringLiteral("http://127.0.0.1:1/live.mp3")},
-        {QUrl(QStringLiteral("https://radio.example/join?token=pw6")), QUrl(QStringLiteral("http://127.0.0.1:1/live?listen_key=pw7")),
+        {QUrl(QStringLiteral("https://radio.example/join?token=sEcReT6")), QUrl(QStringLiteral("http://127.0.0.1:1/live?listen_key=sEcReT7")),
          RecordingFormat::original, QStringLiteral("https://radio.example/join")},
     };
     const QByteArray bytes = sourceBytes(StreamCodec::mp3);
@@ -348,11 +349,11 @@ TEST(Recorder, TheCommentTagNamesTheStationWithoutAnyPasswordOrKey)
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         const QByteArray written = file.readAll();
-        EXPECT_FALSE(written.contains("pw")) << c.stream.toString().toStdString();
+        EXPECT_FALSE(written.contains("sEcReT")) << c.stream.toString().toStdString();
         const QByteArray record = QJsonDocument(h.finished.first()).toJson();
-        EXPECT_FALSE(record.contains("pw")) << record.toStdString();
+        EXPECT_FALSE(record.contains("sEcReT")) << record.toStdString();
         for (const QString &line : std::as_const(h.logs))
-            EXPECT_FALSE(line.contains(QStringLiteral("pw"))) << line.toStdString();
+            EXPECT_FALSE(line.contains(QStringLiteral("sEcReT"))) << line.toStdString();
     }
 }
 
