@@ -7,9 +7,9 @@
 // answers later, perhaps after asking the user, or offers no global shortcuts), it says which and
 // fails.
 
+#include "Velumora/Model/Ports/HotKey.h"
 #include "Velumora/Model/Ports/HotKeyCenter.h"
-#include "Velumora/System/HotKey.h"
-#include "Velumora/System/HotKeyPress.h"
+#include "Velumora/Model/Ports/HotKeyPress.h"
 
 #include <QString>
 #include <QTextStream>
@@ -17,7 +17,7 @@
 struct HotKeyProbe {
     // F12 with every modifier. Not F19: the usual PC keyboard maps give that key other symbols
     // (or none), so a grab of F19 would fail on nearly every machine for want of the key.
-    static constexpr HotKey testKey{111, HotKeyPress::control | HotKeyPress::option | HotKeyPress::shift | HotKeyPress::command};
+    static constexpr HotKey testKey{111, HotKeyPress::control | HotKeyPress::alt | HotKeyPress::shift | HotKeyPress::super};
     // A, S, Space and Right by their place.
     static constexpr quint32 layoutKeys[] = {0, 1, 49, 124};
 

@@ -7,9 +7,9 @@
 #include "Velumora/Model/Parts/Recording.h"
 #include "Velumora/Model/Parts/Sound.h"
 #include "Velumora/Model/Parts/SystemActions.h"
-#include "Velumora/System/HotKeyAction.h"
 
 #include "Velumora/Model/NowPlayingReport.h"
+#include "Velumora/Model/Ports/HotKeyAction.h"
 #include "Velumora/Model/Ports/HotKeyCenter.h"
 #include "Velumora/Model/Ports/Notifier.h"
 #include "Velumora/Model/Ports/NowPlaying.h"

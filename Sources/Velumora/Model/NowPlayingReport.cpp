@@ -6,8 +6,8 @@
 #include "Velumora/Model/Parts/StationLibrary.h"
 #include "Velumora/Model/Parts/SystemActions.h"
 #include "Velumora/Model/Parts/TrackFlow.h"
+#include "Velumora/Model/Ports/HotKeyAction.h"
 #include "Velumora/Model/Services/LogoBox.h"
-#include "Velumora/System/HotKeyAction.h"
 #include "VelumoraCore/PlaybackState.h"
 
 #include <QPointer>

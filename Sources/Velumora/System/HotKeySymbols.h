@@ -2,10 +2,10 @@
 
 // A stored combination on this desktop: its key code is the layout-independent virtual key code
 // the bindings are kept in (49 Space, 96 F5, 0 A on a US layout, …), which becomes the X key
-// symbol of that key; its modifier bits (command 256, shift 512, option 2048, control 4096)
-// become Super, Shift, Alt and Control.
+// symbol of that key; its modifier bits (Super 256, Shift 512, Alt 2048, Ctrl 4096)
+// become the X modifiers Mod4, Shift, Mod1 and Control.
 
-#include "Velumora/System/HotKey.h"
+#include "Velumora/Model/Ports/HotKey.h"
 
 #include <QtGlobal>
 

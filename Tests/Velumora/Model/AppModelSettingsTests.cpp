@@ -1,9 +1,9 @@
 #include "ModelFakes.h"
 
 #include "Support/QtPrinters.h"
-#include "Velumora/Model/WholeModel.h"
+#include "Velumora/Model/Ports/HotKeyAction.h"
 #include "Velumora/Model/ViewModels/FollowedModel.h"
-#include "Velumora/System/HotKeyAction.h"
+#include "Velumora/Model/WholeModel.h"
 #include "VelumoraCore/LibraryFolder.h"
 #include "VelumoraCore/Localization.h"
 #include "VelumoraCore/Recording/RecordingName.h"

@@ -5,9 +5,9 @@
 #include "ModelFakes.h"
 
 #include "Support/QtPrinters.h"
-#include "Velumora/Model/WholeModel.h"
+#include "Velumora/Model/Ports/HotKeyPress.h"
 #include "Velumora/Model/ViewModels/HotKeyRows.h"
-#include "Velumora/System/HotKeyPress.h"
+#include "Velumora/Model/WholeModel.h"
 
 #include <QSignalSpy>
 
@@ -16,7 +16,7 @@
 namespace {
 
 constexpr quint32 ctrl = HotKeyPress::control;
-constexpr quint32 alt = HotKeyPress::option;
+constexpr quint32 alt = HotKeyPress::alt;
 constexpr quint32 f5 = 96;
 constexpr quint32 f6 = 97;
 

@@ -136,9 +136,9 @@ TEST(HotKeySymbols, KeyCodesAndModifiersBecomeXKeys)
         std::optional<HotKeySymbols::XKey> expected;
     };
     const QList<Case> cases = {
-        {{49, 256}, HotKeySymbols::XKey{0x20, 64}},           // command-Space: Super+space
-        {{96, 512}, HotKeySymbols::XKey{0xffc2, 1}},          // shift-F5
-        {{0, 4096 | 2048}, HotKeySymbols::XKey{'a', 4 | 8}},  // control-option-A
+        {{49, 256}, HotKeySymbols::XKey{0x20, 64}},           // Super+Space
+        {{96, 512}, HotKeySymbols::XKey{0xffc2, 1}},          // Shift+F5
+        {{0, 4096 | 2048}, HotKeySymbols::XKey{'a', 4 | 8}},  // Ctrl+Alt+A
         {{80, 0}, HotKeySymbols::XKey{0xffbe + 18, 0}},       // F19
         {{90, 0}, HotKeySymbols::XKey{0xffbe + 19, 0}},       // F20
         {{200, 256}, std::nullopt},                           // no such key

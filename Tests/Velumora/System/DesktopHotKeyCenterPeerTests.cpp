@@ -18,7 +18,7 @@
 namespace {
 
 constexpr int patience = 10000;
-constexpr quint32 commandKey = 256;
+constexpr quint32 superKey = 256;
 constexpr quint32 shiftKey = 512;
 constexpr quint32 controlKey = 4096;
 constexpr quint32 f5 = 96;
@@ -54,7 +54,7 @@ TEST_F(WaylandHotKeysTest, ThePortalBindsTheCombinationsAndItsActivationsStartTh
     FakeShortcutsPortal portal(bus.connect(QStringLiteral("portal")), {QStringLiteral("7")});
     ASSERT_TRUE(portal.start());
     auto center = makeCenter();
-    center->setKeys({{HotKeyAction::playPause, HotKey{f5, controlKey}}, {HotKeyAction::showWindow, HotKey{keyA, commandKey | shiftKey}}});
+    center->setKeys({{HotKeyAction::playPause, HotKey{f5, controlKey}}, {HotKeyAction::showWindow, HotKey{keyA, superKey | shiftKey}}});
     // The desktop answers later; nothing is known taken now.
     EXPECT_TRUE(center->apply().isEmpty());
     ASSERT_TRUE(PeerTools::waitFor([&] { return portal.bindings().size() == 1; }, patience)) << log.join(u'\n').toStdString();

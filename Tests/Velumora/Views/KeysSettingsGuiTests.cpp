@@ -20,9 +20,9 @@
 #include "Support/XClient.h"
 #include "Support/XUser.h"
 #include "Platform/GlobalShortcuts.h"
-#include "Velumora/System/HotKeySymbols.h"
+#include "Velumora/Model/Ports/HotKeyPress.h"
 #include "Velumora/System/DesktopHotKeyCenter.h"
-#include "Velumora/System/HotKeyPress.h"
+#include "Velumora/System/HotKeySymbols.h"
 #include "Velumora/Views/ViewSetup.h"
 
 #include <QProcess>
@@ -118,7 +118,7 @@ TEST_F(KeysSettingsTest, AFieldRecordsThePressedCombination)
     EXPECT_EQ(beeps, 1) << "a lone letter is refused with a beep";
     EXPECT_EQ(fieldText(view, HotKeyAction::playPause), QStringLiteral("Натисніть клавіші…")) << "and recording goes on";
     QTest::keyClick(&view.window(), Qt::Key_F5, Qt::ControlModifier | Qt::AltModifier);
-    EXPECT_EQ(keys().value(HotKeyAction::playPause), (HotKey{f5, ctrl | HotKeyPress::option}));
+    EXPECT_EQ(keys().value(HotKeyAction::playPause), (HotKey{f5, ctrl | HotKeyPress::alt}));
     EXPECT_EQ(fieldText(view, HotKeyAction::playPause), QStringLiteral("Ctrl+Alt+F5"));
     EXPECT_FALSE(center->paused);
     EXPECT_TRUE(clear->isEnabled());
@@ -219,8 +219,8 @@ TEST_F(KeysSettingsTest, Screenshots)
 {
     VELUMORA_SKIP_WITHOUT_X_DISPLAY();
     center->refused = {HotKey{f6, ctrl}};
-    model->systemActions()->setHotKeys({{HotKeyAction::playPause, HotKey{49, ctrl | HotKeyPress::option}},
-                                        {HotKeyAction::nextStation, HotKey{124, ctrl | HotKeyPress::command}},
+    model->systemActions()->setHotKeys({{HotKeyAction::playPause, HotKey{49, ctrl | HotKeyPress::alt}},
+                                        {HotKeyAction::nextStation, HotKey{124, ctrl | HotKeyPress::super}},
                                         {HotKeyAction::record, HotKey{f6, ctrl}}});
     for (bool dark : {false, true}) {
         setDark(dark);
@@ -333,7 +333,7 @@ protected:
 
 TEST_F(KeysSettingsDesktopTest, ACombinationAnotherProgramGrabsIsRecordedAndMarkedTaken)
 {
-    const HotKey ctrlAltK{keyK, ctrl | HotKeyPress::option};
+    const HotKey ctrlAltK{keyK, ctrl | HotKeyPress::alt};
     OtherProgram other(ctrlAltK);
     ScreenshotView view(QSize(620, 520));
     ASSERT_NO_FATAL_FAILURE(showWhileHeld(view, other));
@@ -361,7 +361,7 @@ TEST_F(KeysSettingsDesktopTest, ACombinationAnotherProgramGrabsIsRecordedAndMark
 
 TEST_F(KeysSettingsDesktopTest, TheFocusLeavingTheFieldEndsTheRecordingAndLetsTheKeyboardGo)
 {
-    const HotKey ctrlAltK{keyK, ctrl | HotKeyPress::option};
+    const HotKey ctrlAltK{keyK, ctrl | HotKeyPress::alt};
     OtherProgram other(ctrlAltK);
     ScreenshotView view(QSize(620, 520));
     ASSERT_NO_FATAL_FAILURE(showWhileHeld(view, other));
@@ -398,7 +398,7 @@ TEST_F(KeysSettingsDesktopTest, AfterTheKeyboardMapChangesTheTabShowsWhatTheNewG
     const std::uint8_t yKey = other.keycode('y');
     ASSERT_NE(yKey, 0);
     ASSERT_TRUE(other.grabKey(yKey, GlobalShortcuts::controlMask | GlobalShortcuts::altMask));
-    model->systemActions()->setHotKeys({{HotKeyAction::record, HotKey{keyZ, ctrl | HotKeyPress::option}}});
+    model->systemActions()->setHotKeys({{HotKeyAction::record, HotKey{keyZ, ctrl | HotKeyPress::alt}}});
     ScreenshotView view(QSize(620, 520));
     const auto shown = show(view);
     ASSERT_TRUE(shown) << shown.error();

@@ -8,9 +8,9 @@
 // effect.
 
 #include "Platform/UserDefaults.h"
-#include "Velumora/System/HotKey.h"
-#include "Velumora/System/HotKeyAction.h"
-#include "Velumora/System/HotKeyPress.h"
+#include "Velumora/Model/Ports/HotKey.h"
+#include "Velumora/Model/Ports/HotKeyAction.h"
+#include "Velumora/Model/Ports/HotKeyPress.h"
 #include "VelumoraCore/Station.h"
 #include "VelumoraCore/WidgetCommand.h"
 

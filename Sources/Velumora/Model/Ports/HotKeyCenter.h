@@ -6,8 +6,8 @@
 // This class itself registers nothing: apply() refuses no combination and none is ever pressed.
 // The desktop's hot-key centre derives from it.
 
-#include "Velumora/System/HotKey.h"
-#include "Velumora/System/HotKeyAction.h"
+#include "Velumora/Model/Ports/HotKey.h"
+#include "Velumora/Model/Ports/HotKeyAction.h"
 
 #include <QHash>
 #include <QSet>

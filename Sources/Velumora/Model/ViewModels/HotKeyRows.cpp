@@ -3,8 +3,8 @@
 #include "Velumora/Model/AppModel.h"
 #include "Velumora/Model/Parts/Recording.h"
 #include "Velumora/Model/Parts/SystemActions.h"
-#include "Velumora/System/HotKeyAction.h"
-#include "Velumora/System/HotKeyPress.h"
+#include "Velumora/Model/Ports/HotKeyAction.h"
+#include "Velumora/Model/Ports/HotKeyPress.h"
 
 #include <QCoreApplication>
 

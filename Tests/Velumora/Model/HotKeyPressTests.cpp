@@ -1,8 +1,7 @@
 // Which presses the hot-key recorder takes, and how a combination reads.
 
 #include "Support/QtPrinters.h"
-#include "Velumora/System/HotKeyPress.h"
-#include "Velumora/System/HotKeySymbols.h"
+#include "Velumora/Model/Ports/HotKeyPress.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +9,9 @@ namespace {
 
 using Outcome = HotKeyPress::Outcome;
 
-constexpr quint32 super = HotKeyPress::command;
+constexpr quint32 super = HotKeyPress::super;
 constexpr quint32 shift = HotKeyPress::shift;
-constexpr quint32 alt = HotKeyPress::option;
+constexpr quint32 alt = HotKeyPress::alt;
 constexpr quint32 ctrl = HotKeyPress::control;
 
 TEST(HotKeyPressTest, WhichPressesAreTakenRefusedOrHandledApart)
@@ -61,24 +60,6 @@ TEST(HotKeyPressTest, WhichPressesAreTakenRefusedOrHandledApart)
         EXPECT_EQ(result.outcome, row.outcome);
         EXPECT_EQ(result.key, row.taken);
     }
-}
-
-TEST(HotKeyPressTest, ATakenCombinationIsOneTheDesktopCanGrab)
-{
-    // Every key the recorder can take has a key symbol, so the grab can be made.
-    for (int key = Qt::Key_Space; key <= Qt::Key_AsciiTilde; ++key) {
-        if (const auto code = HotKeyPress::keyCode(key, Qt::NoModifier)) {
-            EXPECT_TRUE(HotKeySymbols::keysym(*code).has_value()) << key;
-        }
-    }
-    for (int key = Qt::Key_F1; key <= Qt::Key_F20; ++key) {
-        const auto code = HotKeyPress::keyCode(key, Qt::NoModifier);
-        ASSERT_TRUE(code.has_value()) << key;
-        EXPECT_EQ(HotKeySymbols::keysym(*code), quint32(0xffbe + (key - Qt::Key_F1)));
-    }
-    EXPECT_EQ(HotKeySymbols::keysym(*HotKeyPress::keyCode(Qt::Key_A, Qt::NoModifier)), quint32('a'));
-    EXPECT_EQ(HotKeySymbols::keysym(*HotKeyPress::keyCode(Qt::Key_Q, Qt::NoModifier)), quint32('q'));
-    EXPECT_EQ(HotKeySymbols::keysym(*HotKeyPress::keyCode(Qt::Key_Left, Qt::NoModifier)), quint32(0xff51));
 }
 
 TEST(HotKeyPressTest, CombinationsAreWrittenWithTheModifiersNames)

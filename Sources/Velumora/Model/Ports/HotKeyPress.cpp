@@ -1,4 +1,4 @@
-#include "Velumora/System/HotKeyPress.h"
+#include "Velumora/Model/Ports/HotKeyPress.h"
 
 #include <QHash>
 #include <QKeySequence>
@@ -89,11 +89,11 @@ quint32 HotKeyPress::modifierBits(Qt::KeyboardModifiers modifiers)
 {
     quint32 bits = 0;
     if (modifiers & Qt::MetaModifier)
-        bits |= command;
+        bits |= super;
     if (modifiers & Qt::ShiftModifier)
         bits |= shift;
     if (modifiers & Qt::AltModifier)
-        bits |= option;
+        bits |= alt;
     if (modifiers & Qt::ControlModifier)
         bits |= control;
     return bits;
@@ -132,7 +132,7 @@ HotKeyPress::Result HotKeyPress::read(int qtKey, Qt::KeyboardModifiers modifiers
         return {Outcome::cancel, std::nullopt};
     if (code == backspaceCode && bits == 0)
         return {Outcome::clear, std::nullopt};
-    if (!code || (!(bits & (command | option | control)) && !isFunctionKey(*code)))
+    if (!code || (!(bits & (super | alt | control)) && !isFunctionKey(*code)))
         return {Outcome::refuse, std::nullopt};
     return {Outcome::accept, HotKey{*code, bits}};
 }
@@ -154,11 +154,11 @@ QString HotKeyPress::display(const HotKey &key)
     QStringList parts;
     if (key.modifiers & control)
         parts.append(QStringLiteral("Ctrl"));
-    if (key.modifiers & option)
+    if (key.modifiers & alt)
         parts.append(QStringLiteral("Alt"));
     if (key.modifiers & shift)
         parts.append(QStringLiteral("Shift"));
-    if (key.modifiers & command)
+    if (key.modifiers & super)
         parts.append(QStringLiteral("Super"));
     parts.append(keyName(key.keyCode));
     return parts.join(QLatin1Char('+'));

@@ -1,11 +1,11 @@
 #pragma once
 
 // A key press of the hot-key recorder as a stored combination, and a combination as the user
-// reads it. A combination keeps the layout-independent key code of HotKeySymbols and its modifier
-// bits (command 256 = Super, shift 512, option 2048 = Alt, control 4096 = Ctrl); it is shown as
+// reads it. A combination keeps a layout-independent key code (the key's place: 0 A, 49 Space,
+// 96 F5, …) and its modifier bits (Super 256, Shift 512, Alt 2048, Ctrl 4096); it is shown as
 // "Ctrl+Alt+Shift+Super+" and the key's name.
 
-#include "Velumora/System/HotKey.h"
+#include "Velumora/Model/Ports/HotKey.h"
 
 #include <QString>
 #include <Qt>
@@ -14,9 +14,9 @@
 
 struct HotKeyPress {
     // Modifier bits of a stored combination.
-    static constexpr quint32 command = 256;
+    static constexpr quint32 super = 256;
     static constexpr quint32 shift = 512;
-    static constexpr quint32 option = 2048;
+    static constexpr quint32 alt = 2048;
     static constexpr quint32 control = 4096;
     // The key codes the recorder treats on their own.
     static constexpr quint32 backspaceCode = 51;

@@ -1,4 +1,4 @@
-#include "Velumora/System/HotKey.h"
+#include "Velumora/Model/Ports/HotKey.h"
 
 #include <QHashFunctions>
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "Velumora/System/HotKeyAction.h"
+#include "Velumora/Model/Ports/HotKeyAction.h"
 
 #include "VelumoraCore/Localization.h"
 

@@ -3,7 +3,7 @@
 // A global key combination: a key code and modifier bits, compared field by field, stored as
 // {"keyCode": number, "modifiers": number}.
 
-#include "Velumora/System/HotKeyAction.h"
+#include "Velumora/Model/Ports/HotKeyAction.h"
 
 #include <QByteArray>
 #include <QHash>
