@@ -3,6 +3,8 @@
 #include "Support/QtPrinters.h"
 #include "Velumora/Model/Ports/HotKeyPress.h"
 
+#include <QJsonObject>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -84,6 +86,30 @@ TEST(HotKeyPressTest, CombinationsAreWrittenWithTheModifiersNames)
     };
     for (const Row &row : rows)
         EXPECT_EQ(HotKeyPress::display(row.key), QString::fromUtf8(row.shown)) << row.shown;
+}
+
+TEST(HotKeyPressTest, EachModifierIsStoredWithTheBitTheSettingsHaveAlwaysHeld)
+{
+    // Settings written before keep their meaning: Super 256, Shift 512, Alt 2048, Ctrl 4096.
+    const struct Row {
+        const char *name;
+        Qt::KeyboardModifiers modifiers;
+        double stored;
+    } rows[] = {
+        {"Super", Qt::MetaModifier, 256},
+        {"Shift with Ctrl", Qt::ShiftModifier | Qt::ControlModifier, 512 + 4096},
+        {"Alt", Qt::AltModifier, 2048},
+        {"Ctrl", Qt::ControlModifier, 4096},
+        {"all four", Qt::MetaModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier, 256 + 512 + 2048 + 4096},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const HotKeyPress::Result result = HotKeyPress::read(Qt::Key_P, row.modifiers);
+        ASSERT_TRUE(result.key.has_value());
+        const QJsonObject stored = result.key->toJson();
+        EXPECT_EQ(stored.value(QStringLiteral("keyCode")).toDouble(), 35);
+        EXPECT_EQ(stored.value(QStringLiteral("modifiers")).toDouble(), row.stored);
+    }
 }
 
 } // namespace
