@@ -4,24 +4,29 @@
 # - A Platform header outside Platform/Internal/ includes no FFmpeg, PulseAudio or Ogg header:
 #   those libraries stay inside the platform layer's .cpp files.
 # - Nothing outside Platform/ includes Platform/Internal/.
-# - The model (Velumora/Model/) includes nothing of the shell (App/) or the views (Views/), and of
-#   the engine (Audio/) only its reports, its outputs and its meter.
+# - The model (Velumora/Model/) includes nothing of the shell (App/), the views (Views/), the
+#   recorder (Recording/) or the system services (System/), and of the engine (Audio/) only its
+#   reports, its outputs and its meter.
 # - Within the model, only the view models (Model/ViewModels/) include view models: the root, its
 #   parts (Model/Parts/), ports and services sit below what the views bind to.
 # - A part (Model/Parts/) never includes the root (Model/AppModel.h): it is handed the ports and the
 #   sibling parts it uses, and the root joins the parts to each other.
-# - The engine (Velumora/Audio/) includes nothing of the model or the shell.
-# - The system services (Velumora/System/) include of the model only its ports (Model/Ports/).
+# - The engine (Velumora/Audio/) includes nothing of the layers above it: the model, the shell,
+#   the views, the recorder and the system services.
+# - The system services (Velumora/System/) include of the model only its ports (Model/Ports/), and
+#   nothing of the engine, the shell, the views or the recorder.
 # - The views (Velumora/Views/) include the model (the root, its parts, ports, services and view
 #   models) and the engine, and nothing of the shell, the system services or the recorder.
 # - The recorder (Velumora/Recording/) includes of the model only its ports, of the engine only its
 #   decoder, and nothing of the shell, the views or the system services.
 # - The platform layer (Platform/) includes only itself and the core: it sits below the program.
-# - Every include of our own names its layer ("Velumora/Model/AppModel.h", not "AppModel.h"): the
-#   program's private include path exists for the generated QML registrations, and a bare name
-#   resolved through it would hide an include that runs up a layer.
-# - The desktop widget (VelumoraWidget/) includes nothing of the program (Velumora/): the two
-#   meet only in the shared folder and on the bus, through the core's records.
+# - Every include of our own names its layer ("Velumora/Model/AppModel.h", not "AppModel.h"), in
+#   quotes and without "." or ".." in its path: the program's private include path exists for the
+#   generated QML registrations, and a bare name resolved through it (<AppModel.h> as much as
+#   "AppModel.h") would hide an include that runs up a layer.
+# - The desktop widget (VelumoraWidget/) includes nothing of the program (Velumora/), nor the
+#   program anything of the widget: the two meet only in the shared folder and on the bus, through
+#   the core's records.
 # - Nothing in the program calls by name (QMetaObject::invokeMethod with a method's name, Q_ARG):
 #   a renamed operation must fail to compile.
 # Every broken rule is printed; any of them fails the check.
@@ -87,6 +92,23 @@ foreach(file IN LISTS all_files)
     endforeach()
 endforeach()
 
+# Every tail of our own headers' paths ("Velumora/Model/AppModel.h", "Model/AppModel.h",
+# "AppModel.h"), which an include in angle brackets could reach through some include path.
+foreach(file IN LISTS all_files)
+    file(RELATIVE_PATH path "${SOURCES}" "${file}")
+    string(REPLACE "/" ";" parts "${path}")
+    set(tail "")
+    list(REVERSE parts)
+    foreach(part IN LISTS parts)
+        if(tail STREQUAL "")
+            set(tail "${part}")
+        else()
+            set(tail "${part}/${tail}")
+        endif()
+        set("own_header_${tail}" 1)
+    endforeach()
+endforeach()
+
 # Our own headers are named from the Sources folder; the only bare names are moc's own outputs.
 foreach(file IN LISTS all_files platform_headers)
     includes_of("${file}" names)
@@ -95,6 +117,13 @@ foreach(file IN LISTS all_files platform_headers)
         if(name MATCHES "^\"" AND NOT name MATCHES "^\"(Velumora|VelumoraCore|VelumoraWidget|Platform)/"
            AND NOT name MATCHES "^\"[A-Za-z0-9_]+\\.moc\"$")
             list(APPEND broken "${shown}: ${name} names no layer")
+        elseif(name MATCHES "^\"" AND name MATCHES "/\\.\\.?/")
+            list(APPEND broken "${shown}: ${name} steps through . or ..")
+        elseif(name MATCHES "^<")
+            string(REGEX REPLACE "^<(.*)>$" "\\1" bracketed "${name}")
+            if(bracketed MATCHES "^(Velumora|VelumoraCore|VelumoraWidget|Platform)/" OR DEFINED "own_header_${bracketed}")
+                list(APPEND broken "${shown}: ${name} is our own header in angle brackets")
+            endif()
         endif()
     endforeach()
 endforeach()
@@ -117,9 +146,13 @@ foreach(file IN LISTS program_files)
     includes_of("${file}" names)
     file(RELATIVE_PATH shown "${SOURCES}" "${file}")
     foreach(name IN LISTS names)
-        if(shown MATCHES "^Velumora/Model/")
+        if(name MATCHES "^\"VelumoraWidget/")
+            list(APPEND broken "${shown}: ${name} is of the widget, not the program")
+        elseif(shown MATCHES "^Velumora/Model/")
             if(name MATCHES "^\"Velumora/(App|Views|Recording)/")
                 list(APPEND broken "${shown}: ${name} is above the model")
+            elseif(name MATCHES "^\"Velumora/System/")
+                list(APPEND broken "${shown}: ${name} is a system service above the model")
             elseif(name MATCHES "^\"Velumora/Audio/" AND NOT name MATCHES "${model_audio_pattern}")
                 list(APPEND broken "${shown}: ${name} is inside the engine")
             elseif(name MATCHES "^\"Velumora/Model/ViewModels/" AND NOT shown MATCHES "^Velumora/Model/ViewModels/")
@@ -130,12 +163,16 @@ foreach(file IN LISTS program_files)
         elseif(shown MATCHES "^Velumora/Audio/")
             if(name MATCHES "^\"Velumora/(Model|App|Views|Recording)/")
                 list(APPEND broken "${shown}: ${name} is above the engine")
+            elseif(name MATCHES "^\"Velumora/System/")
+                list(APPEND broken "${shown}: ${name} is a system service above the engine")
             endif()
         elseif(shown MATCHES "^Velumora/System/")
             if(name MATCHES "^\"Velumora/Model/" AND NOT name MATCHES "^\"Velumora/Model/Ports/")
                 list(APPEND broken "${shown}: ${name} is of the model beyond its ports")
             elseif(name MATCHES "^\"Velumora/(App|Views|Recording)/")
                 list(APPEND broken "${shown}: ${name} is above the system services")
+            elseif(name MATCHES "^\"Velumora/Audio/")
+                list(APPEND broken "${shown}: ${name} is of the engine, which the system services do not take")
             endif()
         elseif(shown MATCHES "^Velumora/Views/")
             if(name MATCHES "^\"Velumora/(App|System|Recording)/")

@@ -1,0 +1,2 @@
+// Breaks one rule: the engine reaches up into the desktop's services.
+#include "Velumora/System/DesktopNotifier.h"
