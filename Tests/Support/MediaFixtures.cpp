@@ -146,6 +146,17 @@ Expected<QString, PeerError> MediaFixtures::make(const QString &fixtureName, con
     return target;
 }
 
+QByteArray MediaFixtures::threeSecondMp3()
+{
+    const auto file = make(QStringLiteral("check-sine-3s"), QStringLiteral("mp3"),
+                           {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=d=3"),
+                            QStringLiteral("-b:a"), QStringLiteral("128k")});
+    if (!file)
+        return {};
+    QFile mp3(*file);
+    return mp3.open(QIODevice::ReadOnly) ? mp3.readAll() : QByteArray();
+}
+
 Expected<MediaFixtures::Probe, PeerError> MediaFixtures::probe(const QString &path)
 {
     const QString program = PeerTools::findProgram(QStringLiteral("ffprobe"));

@@ -13,6 +13,7 @@
 
 #include "Support/PeerError.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -51,6 +52,9 @@ struct MediaFixtures {
     // container unless the arguments name one with -f.
     [[nodiscard]] static Expected<QString, PeerError> make(const QString &name, const QString &extension,
                                                          const QStringList &ffmpegArguments);
+    // Three seconds of a sine tone as a 128 kbit/s MP3, as a radio station would send it; empty
+    // when it cannot be made.
+    [[nodiscard]] static QByteArray threeSecondMp3();
     // What ffprobe sees in a file: its format and its first audio stream.
     [[nodiscard]] static Expected<Probe, PeerError> probe(const QString &path);
 };

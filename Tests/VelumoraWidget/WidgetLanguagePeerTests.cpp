@@ -2,12 +2,9 @@
 // the system's, and follows a new choice while it shows: its labels read over the accessibility
 // bus, on a private X server and session bus.
 
-#include "Support/AccessibilityBus.h"
-#include "Support/DBusSession.h"
-#include "Support/PeerProcess.h"
+#include "Support/AccessibleDesktop.h"
 #include "Support/PeerTools.h"
-#include "Support/QmlFaults.h"
-#include "Support/XvfbDisplay.h"
+#include "Support/ProgramRuns.h"
 #include "VelumoraCore/WidgetShared.h"
 #include "VelumoraCore/WidgetSnapshot.h"
 
@@ -35,34 +32,18 @@ struct Labels {
     QString play;
 };
 
-class WidgetLanguage : public testing::Test {
+class WidgetLanguage : public testing::Test, protected AccessibleDesktop {
 protected:
     void SetUp() override
     {
-        VELUMORA_SKIP_WITHOUT(DBusSession::programs() + XvfbDisplay::programs() + AccessibilityBus::programs());
-        ASSERT_TRUE(home.isValid());
-        auto busStarted = bus.start();
-        ASSERT_TRUE(busStarted) << busStarted.error();
-        auto xStarted = display.start(QSize(1280, 800));
-        ASSERT_TRUE(xStarted) << xStarted.error();
-        auto a11yStarted = a11y.start();
-        ASSERT_TRUE(a11yStarted) << a11yStarted.error();
-        auto prepared = PeerTools::homeEnvironment(QProcessEnvironment::systemEnvironment(), home.path());
-        ASSERT_TRUE(prepared) << "no runtime folder";
-        environment = *prepared;
-        AccessibilityBus::leaveToTheBus(environment);
+        VELUMORA_SKIP_WITHOUT(AccessibleDesktop::programs());
+        const auto started = startDesktop(QSize(1280, 800));
+        ASSERT_TRUE(started) << started.error();
         writeSnapshot();
     }
 
     // No run printed a QML or meta-object warning.
-    void TearDown() override
-    {
-        for (const auto &run : m_widgets) {
-            run->stop();
-            const QStringList faults = QmlFaults::in(QString::fromUtf8(run->output()));
-            EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
-        }
-    }
+    void TearDown() override { m_widgets.stopAndCheck(); }
 
     // A station on air and the listener's favourites, as the program writes them.
     void writeSnapshot()
@@ -126,25 +107,17 @@ protected:
     // A new run of the widget in a system of that language, the one before ended.
     void startWidget(const QString &systemLanguage)
     {
-        if (!m_widgets.empty())
+        if (!m_widgets.isEmpty())
             widget().stop();
-        m_widgets.push_back(std::make_unique<PeerProcess>(QStringLiteral("velumora-widget")));
-        PeerProcess::Options options;
-        options.environment = environment;
-        options.environment.insert(QStringLiteral("LANG"), systemLanguage);
-        options.environment.insert(QStringLiteral("LANGUAGE"), systemLanguage.section(QLatin1Char('.'), 0, 0));
-        ASSERT_TRUE(widget().start(QStringLiteral(VELUMORA_BINARY_DIR "/velumora-widget"), {}, options));
+        QProcessEnvironment system = environment;
+        system.insert(QStringLiteral("LANG"), systemLanguage);
+        system.insert(QStringLiteral("LANGUAGE"), systemLanguage.section(QLatin1Char('.'), 0, 0));
+        ASSERT_TRUE(m_widgets.start(QStringLiteral("velumora-widget"), {}, system, QStringLiteral("velumora-widget")));
     }
-    [[nodiscard]] PeerProcess &widget() const { return *m_widgets.back(); }
-
-    QTemporaryDir home;
-    DBusSession bus;
-    XvfbDisplay display;
-    AccessibilityBus a11y;
-    QProcessEnvironment environment;
+    [[nodiscard]] PeerProcess &widget() const { return m_widgets.last(); }
 
 private:
-    std::vector<std::unique_ptr<PeerProcess>> m_widgets;
+    ProgramRuns m_widgets;
     QList<AccessibilityBus::Node> m_seen;
 };
 

@@ -5,15 +5,13 @@
 // panel, opened as a tray host passes on a click on the icon, and the event log, opened from the
 // tray icon's menu as the host shows it, are read the same way.
 
-#include "Support/AccessibilityBus.h"
-#include "Support/DBusSession.h"
+#include "Support/AccessibleDesktop.h"
 #include "Support/PeerProcess.h"
 #include "Support/PeerTools.h"
 #include "Support/LibraryTrees.h"
 #include "Support/ListeningYear.h"
 #include "Support/TrayWatcher.h"
 #include "Support/XUser.h"
-#include "Support/XvfbDisplay.h"
 #include "Velumora/App/VelumoraApp.h"
 #include "Velumora/Model/WholeModel.h"
 #include "VelumoraCore/Recording/ScheduledRecording.h"
@@ -119,23 +117,13 @@ int menuEntry(const QDBusArgument &layout, const QString &label)
     return found;
 }
 
-class ProgramAccessibility : public testing::Test {
+class ProgramAccessibility : public testing::Test, protected AccessibleDesktop {
 protected:
     void SetUp() override
     {
-        VELUMORA_SKIP_WITHOUT(DBusSession::programs() + XvfbDisplay::programs() + AccessibilityBus::programs());
-        ASSERT_TRUE(home.isValid());
-        auto busStarted = bus.start();
-        ASSERT_TRUE(busStarted) << busStarted.error();
-        auto xStarted = display.start(QSize(1920, 1200));
-        ASSERT_TRUE(xStarted) << xStarted.error();
-        auto a11yStarted = a11y.start();
-        ASSERT_TRUE(a11yStarted) << a11yStarted.error();
-
-        auto prepared = PeerTools::homeEnvironment(QProcessEnvironment::systemEnvironment(), home.path());
-        ASSERT_TRUE(prepared) << "no runtime folder";
-        environment = *prepared;
-        AccessibilityBus::leaveToTheBus(environment);
+        VELUMORA_SKIP_WITHOUT(AccessibleDesktop::programs());
+        const auto started = startDesktop(QSize(1920, 1200));
+        ASSERT_TRUE(started) << started.error();
     }
 
     // The program's accessible tree once it holds every control (or when the wait is over);
@@ -241,12 +229,6 @@ protected:
         QFile file(QDir(environment.value(QStringLiteral("XDG_DATA_HOME"))).filePath(QStringLiteral("Velumora/") + name));
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
-
-    QTemporaryDir home;
-    DBusSession bus;
-    XvfbDisplay display;
-    AccessibilityBus a11y;
-    QProcessEnvironment environment;
 };
 
 TEST_F(ProgramAccessibility, TheMainWindowsControlsAreReachableByName)

@@ -8,7 +8,7 @@
 #include "Support/PeerProcess.h"
 #include "Support/PeerTools.h"
 #include "Support/PulseServer.h"
-#include "Support/QmlFaults.h"
+#include "Support/ProgramRuns.h"
 #include "Support/QtPrinters.h"
 #include "Support/TrayWatcher.h"
 #include "Support/XClient.h"
@@ -42,7 +42,6 @@
 #include <iostream>
 #include <memory>
 #include <vector>
-#include <memory>
 
 namespace {
 
@@ -110,23 +109,21 @@ protected:
     // The fixture keeps every program it started, so that their output is checked at the end.
     PeerProcess *start(const QStringList &arguments, const QString &label = QStringLiteral("velumora"))
     {
-        auto program = std::make_unique<PeerProcess>(label);
-        PeerProcess::Options options;
-        options.environment = environment;
-        if (!program->start(QStringLiteral(VELUMORA_BINARY_DIR "/velumora"), arguments, options))
-            return nullptr;
-        return m_programs.emplace_back(std::move(program)).get();
+        return m_programs.start(QStringLiteral("velumora"), arguments, environment, label);
     }
 
     // No program printed a QML or meta-object warning.
-    void TearDown() override
+    void TearDown() override { m_programs.stopAndCheck(); }
+
+    // The program the widget started is no child of the test's: it is ended through its bus name.
+    void endTheProgramOnTheBus(QDBusConnection &client)
     {
-        for (const auto &program : m_programs) {
-            program->stop();
-            const QStringList faults = QmlFaults::in(QString::fromUtf8(program->output()));
-            EXPECT_TRUE(faults.isEmpty()) << program->label().toStdString() << ":\n" << faults.join(QLatin1Char('\n')).toStdString();
+        const QDBusReply<uint> started = client.interface()->servicePid(QLatin1String(WidgetShared::appID));
+        if (started.isValid()) {
+            ::kill(pid_t(started.value()), SIGTERM);
+            PeerTools::waitFor([&] { return !client.interface()->isServiceRegistered(QLatin1String(WidgetShared::appID)).value(); },
+                               15000 * slowdown);
         }
-        m_programs.clear();
     }
 
     // The program's shown main window. Two shown windows of that title would make "the main
@@ -190,7 +187,7 @@ protected:
     QProcessEnvironment environment;
 
 private:
-    std::vector<std::unique_ptr<PeerProcess>> m_programs;
+    ProgramRuns m_programs;
     std::optional<QDBusConnection> m_trayHost;
     std::unique_ptr<TrayWatcher> m_tray;
 };
@@ -507,14 +504,8 @@ TEST_F(ProgramSession, TheDesktopWidgetsCommandsReachTheProgramAndAStoppedOneIsS
         return snapshot() && snapshot()->appRunning && snapshot()->station && snapshot()->station->id == second.id;
     }, 20000 * slowdown)) << widget->describe().toStdString();
 
-    // The program the widget started is no child of the test's: end it through its bus name.
     QDBusConnection client = bus.connect(QStringLiteral("ender"));
-    const QDBusReply<uint> started = client.interface()->servicePid(QLatin1String(WidgetShared::appID));
-    if (started.isValid()) {
-        ::kill(pid_t(started.value()), SIGTERM);
-        PeerTools::waitFor([&] { return !client.interface()->isServiceRegistered(QLatin1String(WidgetShared::appID)).value(); },
-                           15000 * slowdown);
-    }
+    endTheProgramOnTheBus(client);
     widget->stop();
 }
 
@@ -559,12 +550,7 @@ TEST_F(ProgramSession, AfterACrashTheWidgetsPlayButtonPlaysTheStationItShows)
         return snapshot() && snapshot()->appRunning && snapshot()->station && snapshot()->station->id == shown.id;
     }, 20000 * slowdown)) << widget->describe().toStdString();
 
-    const QDBusReply<uint> started = client.interface()->servicePid(QLatin1String(WidgetShared::appID));
-    if (started.isValid()) {
-        ::kill(pid_t(started.value()), SIGTERM);
-        PeerTools::waitFor([&] { return !client.interface()->isServiceRegistered(QLatin1String(WidgetShared::appID)).value(); },
-                           15000 * slowdown);
-    }
+    endTheProgramOnTheBus(client);
     widget->stop();
 }
 

@@ -9,6 +9,7 @@
 #include "Support/DBusSession.h"
 #include "Support/PeerProcess.h"
 #include "Support/PeerTools.h"
+#include "Support/ProgramRuns.h"
 #include "Support/QmlFaults.h"
 #include "Support/TrayWatcher.h"
 #include "Support/WaylandSession.h"
@@ -49,15 +50,7 @@ protected:
         AccessibilityBus::leaveToTheBus(environment);
     }
 
-    PeerProcess *start(const QString &program, const QString &label)
-    {
-        auto process = std::make_unique<PeerProcess>(label);
-        PeerProcess::Options options;
-        options.environment = environment;
-        if (!process->start(QStringLiteral(VELUMORA_BINARY_DIR "/") + program, {}, options))
-            return nullptr;
-        return m_programs.emplace_back(std::move(process)).get();
-    }
+    PeerProcess *start(const QString &program, const QString &label) { return m_programs.start(program, {}, environment, label); }
 
     // The accessible tree of the application of that name once it holds a node of that name and
     // role (or when the wait is over, or the program ended).
@@ -92,15 +85,7 @@ protected:
     }
 
     // Neither program crashed or printed a QML or meta-object warning.
-    void TearDown() override
-    {
-        for (const auto &program : m_programs) {
-            program->stop();
-            const QStringList faults = QmlFaults::in(QString::fromUtf8(program->output()));
-            EXPECT_TRUE(faults.isEmpty()) << program->label().toStdString() << ":\n" << faults.join(QLatin1Char('\n')).toStdString();
-        }
-        m_programs.clear();
-    }
+    void TearDown() override { m_programs.stopAndCheck(); }
 
     QTemporaryDir home;
     DBusSession bus;
@@ -109,7 +94,7 @@ protected:
     QProcessEnvironment environment;
 
 private:
-    std::vector<std::unique_ptr<PeerProcess>> m_programs;
+    ProgramRuns m_programs;
 };
 
 

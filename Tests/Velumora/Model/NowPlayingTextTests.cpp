@@ -1,11 +1,10 @@
 // The player bar's and the tray panel's texts, symbols and colours as tables; the event log's
-// problem rule and its hiding of credentials; where the tray panel opens; my stations.
+// problem rule and its hiding of credentials; my stations.
 #include "Velumora/Model/Genre.h"
 #include "Velumora/Model/WholeModel.h"
 #include "Velumora/Model/ViewModels/EventLogModel.h"
 #include "Velumora/Model/ViewModels/NowPlayingText.h"
 #include "Velumora/Model/ViewModels/PanelStationsModel.h"
-#include "Velumora/Views/TrayPanelPlacement.h"
 #include "VelumoraCore/StationPalette.h"
 
 #include <QTimeZone>
@@ -209,29 +208,6 @@ TEST(EventLogRules, AddressesLoseTheirCredentials)
     info.format = QStringLiteral("MP3");
     info.bitrate = 128;
     EXPECT_EQ(EventLogModel::summary(info), QStringLiteral("MP3 · 128 kbit/s · http://radio.example:8000/live.mp3"));
-}
-
-TEST(TrayPanelPlacement, UnderTheIconElseAtThePointerAlwaysOnScreen)
-{
-    const QRect screen(0, 0, 1920, 1080);
-    const QSize panel(320, 500);
-    struct Case {
-        QRect icon;
-        QPoint cursor;
-        QPoint expected;
-        const char *what;
-    };
-    const Case cases[] = {
-        {QRect(1000, 0, 24, 24), QPoint(5, 5), QPoint(851, 28), "centred under an icon at the top"},
-        {QRect(1000, 1056, 24, 24), QPoint(5, 5), QPoint(851, 552), "above an icon at the bottom"},
-        {QRect(1900, 0, 20, 24), QPoint(5, 5), QPoint(1600, 28), "kept inside the right edge"},
-        {QRect(), QPoint(700, 10), QPoint(540, 15), "at the pointer without an icon"},
-        {QRect(), QPoint(10, 1070), QPoint(0, 566), "at the pointer near the bottom-left corner"},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(TrayPanelPlacement::position(c.icon, c.cursor, panel, screen), c.expected) << c.what;
-    // A panel taller than the screen starts at its top.
-    EXPECT_EQ(TrayPanelPlacement::position(QRect(100, 0, 24, 24), {}, QSize(320, 2000), screen).y(), 0);
 }
 
 TEST(PanelStations, MyStationsAreFeaturedThenTheLibraryEachOnce)

@@ -7,11 +7,6 @@
 #include "Velumora/Model/ViewModels/OutputChoices.h"
 #include "Velumora/Model/ViewModels/SleepTimerChoices.h"
 
-#include "Velumora/App/MenuCommands.h"
-#include "Velumora/Model/ViewModels/NowPlayingText.h"
-#include "Velumora/Model/ViewModels/StationMenuItems.h"
-#include "VelumoraCore/Localization.h"
-
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -137,29 +132,6 @@ TEST(OutputChoices, EntriesListTheSystemTheDevicesAndAChosenOneThatIsGone)
     EXPECT_EQ(entries[2].tag.toString(), speakers.id);
     EXPECT_EQ(entries.last().tag.toString(), gone);
     EXPECT_FALSE(entries[2].symbol.isEmpty()) << "devices show their kind";
-}
-
-// The menus' texts come from the program's one translation context, so the English interface
-// shows them in English.
-TEST(MenuTexts, FollowTheInterfaceLanguage)
-{
-    // Every English file, as the program loads them: the menu bar's titles are title-cased, the
-    // same words elsewhere are not, whichever file loads first.
-    ASSERT_TRUE(Localization::install(QStringLiteral("en")));
-    EXPECT_EQ(SleepTimerChoices::title(90, QLocale(QLocale::English)), QStringLiteral("1 h 30 min"));
-    EXPECT_EQ(OutputChoices::systemTitle(std::nullopt), QStringLiteral("As in the system"));
-    EXPECT_EQ(EqualizerChoices::entries(false, QStringLiteral("flat")).first().title, QStringLiteral("Off"));
-    EXPECT_EQ(MenuCommands::stateOf(MenuCommands::sleepTimer, nullptr).title, QStringLiteral("Sleep Timer"));
-    EXPECT_EQ(NowPlayingText::sleepSummary(SleepTimer()), QStringLiteral("Sleep timer"));
-    EXPECT_EQ(MenuCommands::stateOf(MenuCommands::copyTrack, nullptr).title, QStringLiteral("Copy Track Title"));
-    EXPECT_EQ(QCoreApplication::translate("PlayerBar", "Скопіювати назву треку"), QStringLiteral("Copy track title"));
-    Library library;
-    (void)library.addFolder(QStringLiteral("Вечір"));
-    Station station;
-    station.id = QStringLiteral("ua.promin");
-    EXPECT_EQ(StationMenuItems::entries(station, library).at(2), QStringLiteral("Add to Folder"));
-    EXPECT_TRUE(Localization::install(QStringLiteral("uk")));
-    EXPECT_EQ(MenuCommands::stateOf(MenuCommands::sleepTimer, nullptr).title, QStringLiteral("Таймер сну"));
 }
 
 class SoundChoicesModel : public PlaybackModelTest {

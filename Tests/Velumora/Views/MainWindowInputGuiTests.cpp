@@ -2,6 +2,7 @@
 // model with a fake engine: the menu bar from the keyboard and with the pointer, the shortcuts its
 // items show, the station menu's keys, the player bar's popovers, buttons and volume, the new
 // folder's rename field and the schedule editor's length buttons, each checked on the model.
+#include "InputWindow.h"
 #include "Velumora/Model/MainWindowFixture.h"
 
 #include "Support/PeerTools.h"
@@ -11,7 +12,6 @@
 #include "Velumora/Model/Ports/Prompter.h"
 #include "Velumora/Model/ViewModels/ScheduleTexts.h"
 #include "Velumora/Views/Appearance.h"
-#include "Velumora/Views/ViewSetup.h"
 
 #include <QDateTime>
 #include <QDesktopServices>
@@ -20,7 +20,6 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
@@ -75,32 +74,18 @@ protected:
     {
         VELUMORA_SKIP_WITHOUT_X_DISPLAY();
         VELUMORA_SKIP_WITHOUT(XUser::programs());
-        static const bool styled = [] {
-            QQuickStyle::setStyle(QStringLiteral("Fusion"));
-            return true;
-        }();
-        (void)styled;
+        InputWindow::useFusionStyle();
         model = std::make_unique<AppModel>(MainWindowFixture::catalog(), settings.suite(), engine, nullptr);
         model->library()->setTree(fullLibrary());
         model->library()->setPrompter(prompter);
-        ViewSetup::prepare(qml);
-        QQmlComponent component(&qml, QUrl(QStringLiteral("qrc:/qt/qml/Velumora/Views/MainWindow.qml")));
-        ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
-        window.reset(qobject_cast<QQuickWindow *>(component.createWithInitialProperties({{QStringLiteral("model"), QVariant::fromValue(model.get())}})));
-        ASSERT_TRUE(window);
-        window->resize(1100, 700);
-        window->setPosition(30, 30);
-        window->show();
-        window->requestActivate();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        QString error;
+        window = InputWindow::make(qml, model.get(), error);
+        ASSERT_TRUE(window) << error.toStdString();
+        ASSERT_TRUE(InputWindow::showActive(*window, QRect(30, 30, 1100, 700)));
         commands = window->property("commands").value<MenuCommands *>();
         ASSERT_TRUE(commands);
     }
-    void TearDown() override
-    {
-        window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    void TearDown() override { InputWindow::close(window); }
 
     QQuickItem *item(const QString &name) { return Screenshot::findShownItem(window->contentItem(), name); }
     QQuickItem *waitFor(const QString &name)

@@ -2,6 +2,7 @@
 // (XTest): in the station editor and the schedule editor (modal sheets of the main window) and in
 // the settings tabs, the last entry of each picker is reached with the wheel and with the keys,
 // and what was chosen reaches the model.
+#include "InputWindow.h"
 #include "Velumora/Model/MainWindowFixture.h"
 
 #include "Support/PeerTools.h"
@@ -9,14 +10,11 @@
 #include "Support/XUser.h"
 #include "Velumora/Model/ViewModels/MenuChoices.h"
 #include "Velumora/Model/ViewModels/StationEditorModel.h"
-#include "Velumora/Views/ViewSetup.h"
 #include "Velumora/Model/ViewModels/ScheduleTexts.h"
 
 #include <QDateTime>
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTest>
 #include <QTimeZone>
@@ -62,25 +60,16 @@ protected:
     {
         VELUMORA_SKIP_WITHOUT_X_DISPLAY();
         VELUMORA_SKIP_WITHOUT(XUser::programs());
-        static const bool styled = [] {
-            QQuickStyle::setStyle(QStringLiteral("Fusion"));
-            return true;
-        }();
-        (void)styled;
+        InputWindow::useFusionStyle();
         model = std::make_unique<AppModel>(longCatalog(), settings.suite(), engine, nullptr);
         model->sound()->setEqualizerEnabled(true);
-        ViewSetup::prepare(qml);
         const Place place = GetParam().place;
         const bool inMainWindow = place == Place::stationEditor || place == Place::scheduleEditor;
+        // The main window holds the editors' sheets; a settings tab gets a window of its own.
         QByteArray source;
-        if (inMainWindow) {
-            QQmlComponent component(&qml, QUrl(QStringLiteral("qrc:/qt/qml/Velumora/Views/MainWindow.qml")));
-            ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
-            window.reset(qobject_cast<QQuickWindow *>(component.createWithInitialProperties({{QStringLiteral("model"), QVariant::fromValue(model.get())}})));
-        } else {
+        if (!inMainWindow) {
             const char *tab = place == Place::soundSettings ? "SoundSettingsTab" : "RecordingSettingsTab";
-            QQmlComponent component(&qml);
-            component.setData(QStringLiteral(R"(
+            source = QStringLiteral(R"(
                 import QtQuick
                 import QtQuick.Controls
                 import Velumora
@@ -95,28 +84,20 @@ protected:
                         anchors.margins: 20
                         %1 { width: 580; model: app.model }
                     }
-                })").arg(QLatin1String(tab)).toUtf8(), QUrl());
-            ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
-            window.reset(qobject_cast<QQuickWindow *>(component.createWithInitialProperties({{QStringLiteral("model"), QVariant::fromValue(model.get())}})));
+                })").arg(QLatin1String(tab)).toUtf8();
         }
-        ASSERT_TRUE(window);
+        QString error;
+        window = InputWindow::make(qml, model.get(), error, source);
+        ASSERT_TRUE(window) << error.toStdString();
         // Short enough for the settings' lists to scroll too.
-        window->resize(1000, place == Place::soundSettings ? 240 : 640);
-        window->setPosition(40, 40);
-        window->show();
-        window->requestActivate();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        ASSERT_TRUE(InputWindow::showActive(*window, QRect(40, 40, 1000, place == Place::soundSettings ? 240 : 640)));
         if (place == Place::stationEditor)
             model->navigation()->setSheet(AppSheet::editor(StationDraft()));
         if (place == Place::scheduleEditor)
             model->navigation()->setSheet(AppSheet::scheduleEditor(ScheduleTexts::draft(model->catalog().station(QStringLiteral("st.01")), QDateTime::currentDateTime(), QTimeZone::systemTimeZone())));
         ASSERT_TRUE(PeerTools::waitFor([&] { return picker() != nullptr; }, patience)) << GetParam().picker;
     }
-    void TearDown() override
-    {
-        window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    void TearDown() override { InputWindow::close(window); }
 
     QQuickItem *picker() { return Screenshot::findShownItem(window->contentItem(), QLatin1String(GetParam().picker)); }
     // The popup the picker opens: a ComboBox's own, or the picker's list.

@@ -35,17 +35,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QByteArray threeSecondMp3()
-{
-    const auto file = MediaFixtures::make(QStringLiteral("check-sine-3s"), QStringLiteral("mp3"),
-                                          {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=d=3"),
-                                           QStringLiteral("-b:a"), QStringLiteral("128k")});
-    if (!file)
-        return {};
-    QFile mp3(*file);
-    return mp3.open(QIODevice::ReadOnly) ? mp3.readAll() : QByteArray();
-}
-
 class StationSheets : public testing::Test {
 protected:
     void SetUp() override
@@ -132,7 +121,7 @@ protected:
     // The page answering as a radio station named "Test FM" at 128 kbit/s.
     QUrl serveStation()
     {
-        const QByteArray mp3 = threeSecondMp3();
+        const QByteArray mp3 = MediaFixtures::threeSecondMp3();
         EXPECT_FALSE(mp3.isEmpty());
         web.route("/live.mp3", HttpFixture::Response("HTTP/1.0 200 OK")
                                    .header("Content-Type", "audio/mpeg")

@@ -10,7 +10,6 @@
 #include "Velumora/Model/ViewModels/StreamCheck.h"
 #include "VelumoraCore/Localization.h"
 
-#include <QFile>
 #include <QTcpServer>
 #include <QTest>
 
@@ -21,17 +20,6 @@ using namespace std::chrono_literals;
 namespace {
 
 using State = StreamCheck::State;
-
-QByteArray threeSecondMp3()
-{
-    const auto file = MediaFixtures::make(QStringLiteral("check-sine-3s"), QStringLiteral("mp3"),
-                                          {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=d=3"),
-                                           QStringLiteral("-b:a"), QStringLiteral("128k")});
-    if (!file)
-        return {};
-    QFile mp3(*file);
-    return mp3.open(QIODevice::ReadOnly) ? mp3.readAll() : QByteArray();
-}
 
 // A port on loopback that nothing listens on.
 quint16 closedPort()
@@ -71,7 +59,7 @@ Checked check(const QUrl &url)
 TEST(StreamCheckPeer, WhatACheckReports)
 {
     VELUMORA_SKIP_WITHOUT(MediaFixtures::programs());
-    const QByteArray mp3 = threeSecondMp3();
+    const QByteArray mp3 = MediaFixtures::threeSecondMp3();
     ASSERT_FALSE(mp3.isEmpty());
     HttpFixture web;
     ASSERT_TRUE(web.isListening()) << web.errorString().toStdString();

@@ -1,4 +1,4 @@
-#include "Velumora/Model/LastFMClientHarness.h"
+#include "Velumora/System/LastFMClientHarness.h"
 
 #include <QDirIterator>
 #include <QTest>

@@ -1,10 +1,10 @@
 // The model's scrobbler over the real Last.fm client: the titles a model follows reach the
 // scripted service as "now playing" and as scrobbles, by the client's own rule.
 
-#include "ModelFakes.h"
+#include "Velumora/Model/ModelFakes.h"
 
 #include "Velumora/Model/WholeModel.h"
-#include "Velumora/Model/LastFMClientHarness.h"
+#include "Velumora/System/LastFMClientHarness.h"
 #include "Velumora/System/LastFMScrobbler.h"
 
 using namespace std::chrono_literals;

@@ -2,7 +2,7 @@
 // unplugged sends the sound to the default output, plugged in again it takes the sound back,
 // without anyone touching the choice.
 
-#include "ModelFakes.h"
+#include "Velumora/Model/ModelFakes.h"
 
 #include "Support/PeerTools.h"
 #include "Support/PulseServer.h"
