@@ -1,6 +1,6 @@
 // What the About window shows: the version line and the notes of the interface's language.
-#include "Velumora/App/AboutContent.h"
-#include "Velumora/App/AppUpdater.h"
+#include "Velumora/App/Shell/AboutContent.h"
+#include "Velumora/App/Shell/AppUpdater.h"
 #include "VelumoraCore/Localization.h"
 
 #include <QFile>

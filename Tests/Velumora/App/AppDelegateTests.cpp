@@ -4,8 +4,8 @@
 
 #include "Support/LogLines.h"
 #include "Support/QtPrinters.h"
-#include "Velumora/App/AppDelegate.h"
-#include "Velumora/App/AppUpdater.h"
+#include "Velumora/App/Shell/AppDelegate.h"
+#include "Velumora/App/Shell/AppUpdater.h"
 #include "Velumora/Model/WholeModel.h"
 #include "Velumora/Model/ModelFakes.h"
 

@@ -1,5 +1,5 @@
 #include "Support/QtPrinters.h"
-#include "Velumora/App/AppUpdater.h"
+#include "Velumora/App/Shell/AppUpdater.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

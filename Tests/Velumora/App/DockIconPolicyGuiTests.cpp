@@ -1,5 +1,5 @@
 #include "Support/PeerTools.h"
-#include "Velumora/App/DockIconPolicy.h"
+#include "Velumora/App/Shell/DockIconPolicy.h"
 
 #include <QGuiApplication>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "Velumora/App/DockIconPolicy.h"
+#include "Velumora/App/Shell/DockIconPolicy.h"
 
 #include <gtest/gtest.h>
 

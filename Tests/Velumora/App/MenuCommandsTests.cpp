@@ -5,7 +5,7 @@
 #include "Velumora/Model/MainWindowFixture.h"
 
 #include "Support/QtPrinters.h"
-#include "Velumora/App/MenuCommands.h"
+#include "Velumora/App/Shell/MenuCommands.h"
 #include "VelumoraCore/LibraryExchange/LibraryBackup.h"
 
 #include <QDir>

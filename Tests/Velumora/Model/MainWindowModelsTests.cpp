@@ -3,7 +3,7 @@
 #include "MainWindowFixture.h"
 
 #include "Support/QtPrinters.h"
-#include "Velumora/App/MenuCommands.h"
+#include "Velumora/App/Shell/MenuCommands.h"
 #include "Velumora/Model/ViewModels/DetailRoute.h"
 #include "Velumora/Model/ViewModels/MainViewModel.h"
 #include "Velumora/Model/ViewModels/SidebarModel.h"

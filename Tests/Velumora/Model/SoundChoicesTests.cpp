@@ -7,7 +7,7 @@
 #include "Velumora/Model/ViewModels/OutputChoices.h"
 #include "Velumora/Model/ViewModels/SleepTimerChoices.h"
 
-#include "Velumora/App/MenuCommands.h"
+#include "Velumora/App/Shell/MenuCommands.h"
 #include "Velumora/Model/ViewModels/NowPlayingText.h"
 #include "Velumora/Model/ViewModels/StationMenuItems.h"
 #include "VelumoraCore/Localization.h"

@@ -5,7 +5,7 @@
 
 #include "Support/Screenshot.h"
 
-#include "Velumora/App/MenuCommands.h"
+#include "Velumora/App/Shell/MenuCommands.h"
 #include "Velumora/Model/ViewModels/MainViewModel.h"
 #include "Velumora/Model/ViewModels/WindowChromeState.h"
 #include "Velumora/Views/ViewSetup.h"

@@ -7,7 +7,7 @@
 #include "Support/PeerTools.h"
 #include "Support/Screenshot.h"
 #include "Support/XUser.h"
-#include "Velumora/App/MenuCommands.h"
+#include "Velumora/App/Shell/MenuCommands.h"
 #include "Velumora/Model/Ports/Prompter.h"
 #include "Velumora/Model/ViewModels/ScheduleTexts.h"
 #include "Velumora/Views/Appearance.h"

@@ -3,7 +3,7 @@
 #include "Support/Screenshot.h"
 #include "Velumora/Model/ModelFakes.h"
 
-#include "Velumora/App/AppUpdater.h"
+#include "Velumora/App/Shell/AppUpdater.h"
 #include "Velumora/Model/WholeModel.h"
 #include "Velumora/Views/Appearance.h"
 #include "Velumora/Views/ViewSetup.h"
