@@ -448,7 +448,7 @@ TEST_F(MainWindowInput, TheScheduleLengthButtonsStayUnderThePointer)
 // The tray panel and the event log go away with Escape, as About and Settings do.
 TEST_F(MainWindowInput, EscapeClosesTheTrayPanelAndTheEventLog)
 {
-    for (const char *file : {"MenuBarPanel.qml", "EventLogWindow.qml"}) {
+    for (const char *file : {"TrayPanel.qml", "EventLogWindow.qml"}) {
         SCOPED_TRACE(file);
         QQmlComponent component(&qml, QUrl(QStringLiteral("qrc:/qt/qml/Velumora/Views/") + QLatin1String(file)));
         ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();

@@ -2,7 +2,7 @@
 
 #include "Platform/UserDefaults.h"
 #include "Velumora/App/Shell/AppUpdater.h"
-#include "Velumora/App/Shell/DockIconPolicy.h"
+#include "Velumora/App/Shell/TrayStayPolicy.h"
 #include "Velumora/Model/AppModel.h"
 #include "Velumora/Model/Parts/EventLog.h"
 #include "Velumora/Model/Parts/Recording.h"
@@ -24,7 +24,7 @@ void AppDelegate::setModel(AppModel *model)
     s_model = model;
 }
 
-void AppDelegate::didFinishLaunching(const QStringList &arguments, DockIconPolicy *policy)
+void AppDelegate::didFinishLaunching(const QStringList &arguments, TrayStayPolicy *policy)
 {
     if (policy)
         policy->start();

@@ -16,7 +16,7 @@
 
 class AppModel;
 class AppUpdater;
-class DockIconPolicy;
+class TrayStayPolicy;
 
 class AppDelegate final : public QObject {
     Q_OBJECT
@@ -35,7 +35,7 @@ public:
 
     // Launch completion, in order: the window policy starts; a relaunch is resumed; the update
     // policy gets its hooks and starts.
-    void didFinishLaunching(const QStringList &arguments, DockIconPolicy *policy);
+    void didFinishLaunching(const QStringList &arguments, TrayStayPolicy *policy);
     // Closing every window does not by itself end the program: the window policy decides.
     [[nodiscard]] static bool shouldTerminateAfterLastWindowClosed() { return false; }
     // The program ends: running recordings are closed and listed, the widget link is told.

@@ -274,13 +274,13 @@ VelumoraApp::VelumoraApp(Parts parts, QObject *parent)
     };
 
     makeTray();
-    DockIconPolicy::Hooks hooks;
+    TrayStayPolicy::Hooks hooks;
     // Where a tray shows the program, it lives there when its windows close, unless the listener
     // chose otherwise; without one the last window ends it.
     hooks.keepRunningInTray = [this] { return keepsRunningInTray(); };
     hooks.trayAvailable = [this] { return TrayIcon::isAvailable() && m_tray->isVisible(); };
     hooks.log = [this](const QString &line) { m_model->eventLog()->addLog(line); };
-    m_policy = std::make_unique<DockIconPolicy>(std::move(hooks));
+    m_policy = std::make_unique<TrayStayPolicy>(std::move(hooks));
 
     if (QCoreApplication *application = QCoreApplication::instance())
         connect(application, &QCoreApplication::aboutToQuit, this, [this] { m_delegate->willTerminate(); });
@@ -357,7 +357,7 @@ void VelumoraApp::prepareScenes()
     shell.language = [this] { return m_language->override(); };
     shell.switchLanguage = [this](const std::optional<QString> &code) { switchLanguage(code); };
     shell.keepRunningInTray = [this] { return keepsRunningInTray(); };
-    shell.setKeepRunningInTray = [this](bool on) { m_defaults->set(QLatin1String(DockIconPolicy::settingKey), on); };
+    shell.setKeepRunningInTray = [this](bool on) { m_defaults->set(QLatin1String(TrayStayPolicy::settingKey), on); };
     shell.trayAvailable = [this] { return TrayIcon::isAvailable() && m_tray->isVisible(); };
     ShellSettings::forEngine(*m_engine)->setHooks(std::move(shell));
     // Compiled only: the type loader keeps it, and no window exists yet.
@@ -535,7 +535,7 @@ void VelumoraApp::receive(const QStringList &arguments, const QString &activatio
 bool VelumoraApp::keepsRunningInTray() const
 {
     // Living on in the tray is what the program has always done: so it is when nothing is stored.
-    return m_defaults->boolean(QLatin1String(DockIconPolicy::settingKey)).value_or(true);
+    return m_defaults->boolean(QLatin1String(TrayStayPolicy::settingKey)).value_or(true);
 }
 
 bool VelumoraApp::switchLanguage(const std::optional<QString> &code)

@@ -12,10 +12,10 @@
 
 #include "Platform/UserDefaults.h"
 #include "Velumora/App/Shell/AppDelegate.h"
-#include "Velumora/App/Shell/DockIconPolicy.h"
 #include "Velumora/App/Shell/InterfaceLanguage.h"
 #include "Velumora/App/Shell/SceneRelease.h"
 #include "Velumora/App/Shell/StartupTrim.h"
+#include "Velumora/App/Shell/TrayStayPolicy.h"
 #include "Velumora/Model/AppModel.h"
 #include "VelumoraCore/PlaybackState.h"
 #include "Velumora/Model/Services/ImageCache.h"
@@ -84,7 +84,7 @@ public:
     static constexpr QSize logWindowSize{720, 440};
     static constexpr char mainWindowFile[] = "qrc:/qt/qml/Velumora/Views/MainWindow.qml";
     static constexpr char logWindowFile[] = "qrc:/qt/qml/Velumora/Views/EventLogWindow.qml";
-    static constexpr char panelWindowFile[] = "qrc:/qt/qml/Velumora/Views/MenuBarPanel.qml";
+    static constexpr char panelWindowFile[] = "qrc:/qt/qml/Velumora/Views/TrayPanel.qml";
     // A toggle this soon after the panel lost the focus closes it (the click took the focus).
     static constexpr std::chrono::milliseconds panelCloseClick{400};
     static constexpr char settingsWindowFile[] = "qrc:/qt/qml/Velumora/Views/SettingsWindow.qml";
@@ -109,7 +109,7 @@ public:
     [[nodiscard]] AppModel &model() { return *m_model; }
     [[nodiscard]] AppDelegate &delegate() { return *m_delegate; }
     [[nodiscard]] InterfaceLanguage &language() { return *m_language; }
-    [[nodiscard]] DockIconPolicy &windowPolicy() { return *m_policy; }
+    [[nodiscard]] TrayStayPolicy &windowPolicy() { return *m_policy; }
     [[nodiscard]] TrayIcon &trayIcon() { return *m_tray; }
     // Null before loadScenes().
     [[nodiscard]] QQmlApplicationEngine *engine() const { return m_engine.get(); }
@@ -190,7 +190,7 @@ private:
     std::unique_ptr<AppModel> m_model;
     std::unique_ptr<AppDelegate> m_delegate;
     std::unique_ptr<TrayIcon> m_tray;
-    std::unique_ptr<DockIconPolicy> m_policy;
+    std::unique_ptr<TrayStayPolicy> m_policy;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     bool m_scenesLoaded = false;
     std::chrono::milliseconds m_sceneReleaseDelay;

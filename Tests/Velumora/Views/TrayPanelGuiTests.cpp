@@ -14,9 +14,9 @@ VELUMORA_USES_X_DISPLAY();
 
 namespace {
 
-const QUrl panelUrl(QStringLiteral("qrc:/qt/qml/Velumora/Views/MenuBarPanel.qml"));
+const QUrl panelUrl(QStringLiteral("qrc:/qt/qml/Velumora/Views/TrayPanel.qml"));
 
-class MenuBarPanelTest : public NowPlayingHarness {
+class TrayPanelTest : public NowPlayingHarness {
 protected:
     QQuickItem *item(ScreenshotView &view, const QString &name) { return Screenshot::findItem(view.root(), name); }
     int stationRows(ScreenshotView &view)
@@ -28,14 +28,14 @@ protected:
     }
 };
 
-TEST_F(MenuBarPanelTest, ListsAtMostEightStations)
+TEST_F(TrayPanelTest, ListsAtMostEightStations)
 {
     VELUMORA_SKIP_WITHOUT_X_DISPLAY();
     ScreenshotView view(QSize(320, 600));
     ViewSetup::prepare(view.engine());
     const auto loaded = view.load(panelUrl, modelProperty());
     ASSERT_TRUE(loaded) << loaded.error();
-    ASSERT_TRUE(view.take(QStringLiteral("MenuBarPanelNoStation")));
+    ASSERT_TRUE(view.take(QStringLiteral("TrayPanelNoStation")));
     ASSERT_EQ(model->catalog().featured().size(), 12);
     EXPECT_EQ(stationRows(view), PanelStationsModel::limit);
     EXPECT_TRUE(item(view, QStringLiteral("panelStation-nrj"))) << "the eighth";
@@ -45,13 +45,13 @@ TEST_F(MenuBarPanelTest, ListsAtMostEightStations)
     EXPECT_EQ(view.window().width(), 320);
 }
 
-TEST_F(MenuBarPanelTest, NowPlayingBlockFollowsTheModel)
+TEST_F(TrayPanelTest, NowPlayingBlockFollowsTheModel)
 {
     VELUMORA_SKIP_WITHOUT_X_DISPLAY();
     ScreenshotView view(QSize(320, 600));
     ViewSetup::prepare(view.engine());
     ASSERT_TRUE(view.load(panelUrl, modelProperty()));
-    ASSERT_TRUE(view.take(QStringLiteral("MenuBarPanelFollows")));
+    ASSERT_TRUE(view.take(QStringLiteral("TrayPanelFollows")));
     model->player()->setCurrentStation(roks());
     model->player()->setState(PlaybackState::buffering);
     EXPECT_EQ(item(view, QStringLiteral("panelTitle"))->property("text").toString(), QStringLiteral("Радіо Рокс"));
@@ -72,7 +72,7 @@ TEST_F(MenuBarPanelTest, NowPlayingBlockFollowsTheModel)
 }
 
 // The sleep button's menu is one section titled "Таймер сну" over the choices.
-TEST_F(MenuBarPanelTest, TheSleepMenuIsOneTitledSection)
+TEST_F(TrayPanelTest, TheSleepMenuIsOneTitledSection)
 {
     VELUMORA_SKIP_WITHOUT_X_DISPLAY();
     model->player()->setCurrentStation(roks());
@@ -80,7 +80,7 @@ TEST_F(MenuBarPanelTest, TheSleepMenuIsOneTitledSection)
     ScreenshotView view(QSize(320, 600));
     ViewSetup::prepare(view.engine());
     ASSERT_TRUE(view.load(panelUrl, modelProperty()));
-    ASSERT_TRUE(view.take(QStringLiteral("MenuBarPanelBeforeSleepMenu")));
+    ASSERT_TRUE(view.take(QStringLiteral("TrayPanelBeforeSleepMenu")));
     QQuickItem *button = item(view, QStringLiteral("panelSleep"));
     ASSERT_TRUE(button);
     QTest::mouseClick(&view.window(), Qt::LeftButton, {}, button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
@@ -94,7 +94,7 @@ TEST_F(MenuBarPanelTest, TheSleepMenuIsOneTitledSection)
     EXPECT_EQ(Screenshot::shownTexts(entries.first()), QStringList{QStringLiteral("Таймер сну")});
     EXPECT_EQ(entries.at(1)->property("text").toString(), QStringLiteral("15 хв"));
     EXPECT_EQ(entries.last()->property("text").toString(), QStringLiteral("Після цього треку"));
-    const auto shot = view.take(QStringLiteral("MenuBarPanelSleepMenu"));
+    const auto shot = view.take(QStringLiteral("TrayPanelSleepMenu"));
     ASSERT_TRUE(shot) << shot.error();
 
     // Choosing still reaches the model with the title above the choices.
@@ -105,13 +105,13 @@ TEST_F(MenuBarPanelTest, TheSleepMenuIsOneTitledSection)
 
 // A click on a station row plays that station; the panel's record button waits for the
 // recorder and its recognise button starts a recognition.
-TEST_F(MenuBarPanelTest, ARowPlaysItsStationAndTheButtonsAct)
+TEST_F(TrayPanelTest, ARowPlaysItsStationAndTheButtonsAct)
 {
     VELUMORA_SKIP_WITHOUT_X_DISPLAY();
     ScreenshotView view(QSize(320, 600));
     ViewSetup::prepare(view.engine());
     ASSERT_TRUE(view.load(panelUrl, modelProperty()));
-    ASSERT_TRUE(view.take(QStringLiteral("MenuBarPanelBeforeClicks")));
+    ASSERT_TRUE(view.take(QStringLiteral("TrayPanelBeforeClicks")));
     const auto click = [&](const QString &name) {
         QQuickItem *target = item(view, name);
         ASSERT_TRUE(target) << name.toStdString();
@@ -127,7 +127,7 @@ TEST_F(MenuBarPanelTest, ARowPlaysItsStationAndTheButtonsAct)
     EXPECT_EQ(model->player()->currentStation()->id, QStringLiteral("nrj"));
 
     model->player()->setState(PlaybackState::playing);
-    ASSERT_TRUE(view.take(QStringLiteral("MenuBarPanelPlaying")));
+    ASSERT_TRUE(view.take(QStringLiteral("TrayPanelPlaying")));
     QQuickItem *record = item(view, QStringLiteral("panelRecord"));
     ASSERT_TRUE(record);
     EXPECT_TRUE(record->isEnabled());
@@ -144,7 +144,7 @@ TEST_F(MenuBarPanelTest, ARowPlaysItsStationAndTheButtonsAct)
     EXPECT_FALSE(model->player()->state().isActive()) << "pauses";
 }
 
-TEST_F(MenuBarPanelTest, Screenshots)
+TEST_F(TrayPanelTest, Screenshots)
 {
     VELUMORA_SKIP_WITHOUT_X_DISPLAY();
     model->player()->setCurrentStation(roks());
@@ -155,7 +155,7 @@ TEST_F(MenuBarPanelTest, Screenshots)
         ScreenshotView view(QSize(320, 600));
         ViewSetup::prepare(view.engine());
         ASSERT_TRUE(view.load(panelUrl, modelProperty()));
-        const auto shot = view.take(dark ? QStringLiteral("MenuBarPanelDark") : QStringLiteral("MenuBarPanel"));
+        const auto shot = view.take(dark ? QStringLiteral("TrayPanelDark") : QStringLiteral("TrayPanel"));
         ASSERT_TRUE(shot) << shot.error();
         EXPECT_FALSE(Screenshot::isBlank(*shot));
         EXPECT_TRUE(item(view, QStringLiteral("panelBars"))->isVisible());

@@ -1,4 +1,4 @@
-#include "Velumora/App/Shell/DockIconPolicy.h"
+#include "Velumora/App/Shell/TrayStayPolicy.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -8,15 +8,15 @@
 
 #include <algorithm>
 
-DockIconPolicy::DockIconPolicy(Hooks hooks, QObject *parent) : QObject(parent), m_hooks(std::move(hooks)) {}
+TrayStayPolicy::TrayStayPolicy(Hooks hooks, QObject *parent) : QObject(parent), m_hooks(std::move(hooks)) {}
 
-DockIconPolicy::~DockIconPolicy()
+TrayStayPolicy::~TrayStayPolicy()
 {
     if (m_started && QCoreApplication::instance())
         QCoreApplication::instance()->removeEventFilter(this);
 }
 
-DockIconPolicy::Decision DockIconPolicy::decide(const Situation &situation)
+TrayStayPolicy::Decision TrayStayPolicy::decide(const Situation &situation)
 {
     if (situation.appWindowVisible)
         return Decision::keep;
@@ -25,7 +25,7 @@ DockIconPolicy::Decision DockIconPolicy::decide(const Situation &situation)
     return Decision::quit;
 }
 
-QString DockIconPolicy::name(Decision decision)
+QString TrayStayPolicy::name(Decision decision)
 {
     switch (decision) {
     case Decision::keep:
@@ -38,7 +38,7 @@ QString DockIconPolicy::name(Decision decision)
     return {};
 }
 
-void DockIconPolicy::start()
+void TrayStayPolicy::start()
 {
     if (m_started)
         return;
@@ -46,10 +46,10 @@ void DockIconPolicy::start()
     // Qt would end the program on the last window whatever the tray; the rule here decides.
     QGuiApplication::setQuitOnLastWindowClosed(false);
     QCoreApplication::instance()->installEventFilter(this);
-    QTimer::singleShot(m_hooks.launchCheckMs, this, &DockIconPolicy::update);
+    QTimer::singleShot(m_hooks.launchCheckMs, this, &TrayStayPolicy::update);
 }
 
-bool DockIconPolicy::eventFilter(QObject *watched, QEvent *event)
+bool TrayStayPolicy::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
     // A window shown again brings the program out of the tray, so the next close is seen as one.
@@ -65,7 +65,7 @@ bool DockIconPolicy::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
-DockIconPolicy::Situation DockIconPolicy::situation() const
+TrayStayPolicy::Situation TrayStayPolicy::situation() const
 {
     Situation now;
     now.keepRunningInTray = m_hooks.keepRunningInTray && m_hooks.keepRunningInTray();
@@ -76,7 +76,7 @@ DockIconPolicy::Situation DockIconPolicy::situation() const
     return now;
 }
 
-void DockIconPolicy::update()
+void TrayStayPolicy::update()
 {
     if (m_quitRequested)
         return;
@@ -104,7 +104,7 @@ void DockIconPolicy::update()
     }
 }
 
-bool DockIconPolicy::isAppWindow(const QWindow *window)
+bool TrayStayPolicy::isAppWindow(const QWindow *window)
 {
     if (!window || !window->isTopLevel())
         return false;

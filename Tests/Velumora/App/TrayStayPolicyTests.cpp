@@ -1,12 +1,12 @@
-#include "Velumora/App/Shell/DockIconPolicy.h"
+#include "Velumora/App/Shell/TrayStayPolicy.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using Decision = DockIconPolicy::Decision;
+using Decision = TrayStayPolicy::Decision;
 
-TEST(DockIconPolicy, DecisionWhenAWindowCloses)
+TEST(TrayStayPolicy, DecisionWhenAWindowCloses)
 {
     struct Case {
         bool keepRunningInTray;
@@ -27,10 +27,10 @@ TEST(DockIconPolicy, DecisionWhenAWindowCloses)
         {false, false, false, Decision::quit},
     };
     for (const Case &c : cases) {
-        const DockIconPolicy::Situation situation{c.keepRunningInTray, c.trayAvailable, c.appWindowVisible};
-        EXPECT_EQ(DockIconPolicy::decide(situation), c.decision)
+        const TrayStayPolicy::Situation situation{c.keepRunningInTray, c.trayAvailable, c.appWindowVisible};
+        EXPECT_EQ(TrayStayPolicy::decide(situation), c.decision)
             << "setting " << c.keepRunningInTray << ", tray " << c.trayAvailable << ", window " << c.appWindowVisible
-            << ": " << DockIconPolicy::name(DockIconPolicy::decide(situation)).toStdString();
+            << ": " << TrayStayPolicy::name(TrayStayPolicy::decide(situation)).toStdString();
     }
 }
 

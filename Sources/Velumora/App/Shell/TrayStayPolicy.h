@@ -1,11 +1,10 @@
 #pragma once
 
-// What happens when the program's last window closes. Elsewhere the program hides its Dock icon
-// then and lives on in the menu bar; a Linux desktop has no Dock, and a program without a window
-// has no task-bar entry anyway, so the setting "hidesDockIconWhenClosed" means here "keep running
-// in the tray when the last window closes" (the General tab's switch; on when absent, as the
-// program always did). Without a tray to live in, closing the last window quits: the program
-// never runs on where the listener cannot see or reach it.
+// What happens when the program's last window closes: it keeps running in the tray when the
+// listener wants that (the General tab's switch, stored as "hidesDockIconWhenClosed", the key's
+// name from before; on when absent, as the program always did). Without a tray to live in,
+// closing the last window quits: the program never runs on where the listener cannot see or
+// reach it.
 //
 // The rule is applied after a window closes or hides (on the next pass of the event loop, when
 // the closed window no longer counts), after a window is shown, and once shortly after launch.
@@ -17,7 +16,7 @@
 
 class QWindow;
 
-class DockIconPolicy : public QObject {
+class TrayStayPolicy : public QObject {
     Q_OBJECT
 
 public:
@@ -49,11 +48,11 @@ public:
         // English lines for the event log.
         std::function<void(const QString &line)> log;
         // The check after launch, in milliseconds.
-        int launchCheckMs = DockIconPolicy::launchCheckMs;
+        int launchCheckMs = TrayStayPolicy::launchCheckMs;
     };
 
-    explicit DockIconPolicy(Hooks hooks, QObject *parent = nullptr);
-    ~DockIconPolicy() override;
+    explicit TrayStayPolicy(Hooks hooks, QObject *parent = nullptr);
+    ~TrayStayPolicy() override;
 
     // Takes over the decision from Qt (which would quit on the last window) and starts watching
     // the program's windows; checks once after launch. A second call does nothing.

@@ -1,5 +1,5 @@
 #include "Support/PeerTools.h"
-#include "Velumora/App/Shell/DockIconPolicy.h"
+#include "Velumora/App/Shell/TrayStayPolicy.h"
 
 #include <QGuiApplication>
 #include <QTest>
@@ -12,18 +12,18 @@
 namespace {
 
 // A policy with its setting and tray in the test's hands; it counts its quits.
-class DockIconPolicyWindows : public testing::Test {
+class TrayStayPolicyWindows : public testing::Test {
 protected:
     void SetUp() override { policy = make(10000); }
-    std::unique_ptr<DockIconPolicy> make(int launchCheckMs)
+    std::unique_ptr<TrayStayPolicy> make(int launchCheckMs)
     {
-        DockIconPolicy::Hooks hooks;
+        TrayStayPolicy::Hooks hooks;
         hooks.keepRunningInTray = [this] { return setting; };
         hooks.trayAvailable = [this] { return tray; };
         hooks.quit = [this] { ++quits; };
         hooks.log = [this](const QString &line) { log << line; };
         hooks.launchCheckMs = launchCheckMs;
-        return std::make_unique<DockIconPolicy>(hooks);
+        return std::make_unique<TrayStayPolicy>(hooks);
     }
     void TearDown() override
     {
@@ -48,11 +48,11 @@ protected:
     bool tray = false;
     int quits = 0;
     QStringList log;
-    std::unique_ptr<DockIconPolicy> policy;
+    std::unique_ptr<TrayStayPolicy> policy;
     std::vector<std::unique_ptr<QWindow>> windows;
 };
 
-TEST_F(DockIconPolicyWindows, ClosingTheLastWindowQuitsWithoutATray)
+TEST_F(TrayStayPolicyWindows, ClosingTheLastWindowQuitsWithoutATray)
 {
     QWindow *main = window();
     policy->start();
@@ -64,7 +64,7 @@ TEST_F(DockIconPolicyWindows, ClosingTheLastWindowQuitsWithoutATray)
     EXPECT_EQ(quits, 1);
 }
 
-TEST_F(DockIconPolicyWindows, WithTheSettingAndATrayTheProgramLivesOn)
+TEST_F(TrayStayPolicyWindows, WithTheSettingAndATrayTheProgramLivesOn)
 {
     setting = true;
     tray = true;
@@ -88,7 +88,7 @@ TEST_F(DockIconPolicyWindows, WithTheSettingAndATrayTheProgramLivesOn)
     EXPECT_EQ(quits, 1);
 }
 
-TEST_F(DockIconPolicyWindows, TheSettingAloneIsNotEnough)
+TEST_F(TrayStayPolicyWindows, TheSettingAloneIsNotEnough)
 {
     setting = true;
     QWindow *main = window();
@@ -99,22 +99,22 @@ TEST_F(DockIconPolicyWindows, TheSettingAloneIsNotEnough)
     EXPECT_EQ(log.filter(QStringLiteral("no tray")).size(), 1);
 }
 
-TEST_F(DockIconPolicyWindows, OnlyTheProgramsOwnWindowsKeepItInSight)
+TEST_F(TrayStayPolicyWindows, OnlyTheProgramsOwnWindowsKeepItInSight)
 {
     QWindow *main = window();
     QWindow *settings = window(Qt::Dialog);
     QWindow *panel = window(Qt::Tool);
     QWindow *menu = window(Qt::Popup);
     QWindow *tip = window(Qt::ToolTip);
-    EXPECT_TRUE(DockIconPolicy::isAppWindow(main));
-    EXPECT_TRUE(DockIconPolicy::isAppWindow(settings));
-    EXPECT_FALSE(DockIconPolicy::isAppWindow(panel));
-    EXPECT_FALSE(DockIconPolicy::isAppWindow(menu));
-    EXPECT_FALSE(DockIconPolicy::isAppWindow(tip));
+    EXPECT_TRUE(TrayStayPolicy::isAppWindow(main));
+    EXPECT_TRUE(TrayStayPolicy::isAppWindow(settings));
+    EXPECT_FALSE(TrayStayPolicy::isAppWindow(panel));
+    EXPECT_FALSE(TrayStayPolicy::isAppWindow(menu));
+    EXPECT_FALSE(TrayStayPolicy::isAppWindow(tip));
     QWindow unmanaged;
     unmanaged.setFlags(Qt::Window | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint);
-    EXPECT_FALSE(DockIconPolicy::isAppWindow(&unmanaged));
-    EXPECT_FALSE(DockIconPolicy::isAppWindow(nullptr));
+    EXPECT_FALSE(TrayStayPolicy::isAppWindow(&unmanaged));
+    EXPECT_FALSE(TrayStayPolicy::isAppWindow(nullptr));
 
     policy->start();
     // One of two windows closed: the other keeps the program.
@@ -127,7 +127,7 @@ TEST_F(DockIconPolicyWindows, OnlyTheProgramsOwnWindowsKeepItInSight)
     EXPECT_EQ(quits, 1);
 }
 
-TEST_F(DockIconPolicyWindows, HidingCountsAsClosing)
+TEST_F(TrayStayPolicyWindows, HidingCountsAsClosing)
 {
     QWindow *main = window();
     policy->start();
@@ -136,7 +136,7 @@ TEST_F(DockIconPolicyWindows, HidingCountsAsClosing)
     EXPECT_EQ(quits, 1);
 }
 
-TEST_F(DockIconPolicyWindows, ALaunchWithoutAWindowIsCheckedOnce)
+TEST_F(TrayStayPolicyWindows, ALaunchWithoutAWindowIsCheckedOnce)
 {
     policy = make(20);
     policy->start();
@@ -148,7 +148,7 @@ TEST_F(DockIconPolicyWindows, ALaunchWithoutAWindowIsCheckedOnce)
     EXPECT_EQ(quits, 1);
 }
 
-TEST_F(DockIconPolicyWindows, BeforeStartNothingIsWatched)
+TEST_F(TrayStayPolicyWindows, BeforeStartNothingIsWatched)
 {
     QWindow *main = window();
     main->close();
