@@ -299,4 +299,15 @@ TEST(MenuCommandsTriggerTest, RecordAndSaveSongAreOfferedWithNoReasonAgainst)
     EXPECT_TRUE(MenuCommands::stateOf(MenuCommands::record, t.model.get()).enabled);
 }
 
+// The system's package manager updates the program: no menu offers to look for a new version.
+TEST(MenuCommandsTriggerTest, NoMenuOffersToCheckForUpdates)
+{
+    Commands t;
+    ASSERT_GT(t.commands.rowCount(), 0);
+    for (int row = 0; row < t.commands.rowCount(); ++row) {
+        const QString title = t.commands.data(t.commands.index(row), MenuCommands::TitleRole).toString();
+        EXPECT_FALSE(title.contains(QStringLiteral("оновлен"), Qt::CaseInsensitive)) << title.toStdString();
+    }
+}
+
 } // namespace

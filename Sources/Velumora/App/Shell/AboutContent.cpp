@@ -1,13 +1,12 @@
 #include "Velumora/App/Shell/AboutContent.h"
 
-#include "Velumora/App/Shell/AppUpdater.h"
 #include "VelumoraCore/Updates/SiteLinks.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 
 AboutContent::AboutContent(QObject *parent)
-    : QObject(parent), m_notes(ReleaseNotes::bundled(AppUpdater::siteLanguage(), m_folder))
+    : QObject(parent), m_notes(ReleaseNotes::bundled(SiteLinks::currentLanguage(), m_folder))
 {
     if (QCoreApplication *application = QCoreApplication::instance())
         application->installEventFilter(this);
@@ -24,7 +23,7 @@ bool AboutContent::eventFilter(QObject *watched, QEvent *event)
 
 void AboutContent::languageChanged()
 {
-    m_notes = ReleaseNotes::bundled(AppUpdater::siteLanguage(), m_folder);
+    m_notes = ReleaseNotes::bundled(SiteLinks::currentLanguage(), m_folder);
     Q_EMIT notesChanged();
     Q_EMIT textsChanged();
 }
@@ -40,7 +39,7 @@ void AboutContent::setNotesFolder(const QString &folder)
     if (m_folder == folder)
         return;
     m_folder = folder;
-    m_notes = ReleaseNotes::bundled(AppUpdater::siteLanguage(), m_folder);
+    m_notes = ReleaseNotes::bundled(SiteLinks::currentLanguage(), m_folder);
     Q_EMIT notesChanged();
 }
 
@@ -56,12 +55,12 @@ QString AboutContent::authorName()
 
 QUrl AboutContent::siteLink()
 {
-    return SiteLinks::site(AppUpdater::siteLanguage());
+    return SiteLinks::site(SiteLinks::currentLanguage());
 }
 
 QUrl AboutContent::appPageLink()
 {
-    return SiteLinks::appPage(AppUpdater::siteLanguage());
+    return SiteLinks::appPage(SiteLinks::currentLanguage());
 }
 
 QString AboutContent::copyright()

@@ -1,10 +1,8 @@
 #include "Velumora/App/Shell/AppDelegate.h"
 
 #include "Platform/UserDefaults.h"
-#include "Velumora/App/Shell/AppUpdater.h"
 #include "Velumora/App/Shell/TrayStayPolicy.h"
 #include "Velumora/Model/AppModel.h"
-#include "Velumora/Model/Parts/EventLog.h"
 #include "Velumora/Model/Parts/Recording.h"
 #include "Velumora/Model/Parts/SystemActions.h"
 #include "Velumora/Model/Ports/WidgetBridge.h"
@@ -12,7 +10,7 @@
 
 QPointer<AppModel> AppDelegate::s_model;
 
-AppDelegate::AppDelegate(AppUpdater &updater, QObject *parent) : QObject(parent), m_updater(updater) {}
+AppDelegate::AppDelegate(QObject *parent) : QObject(parent) {}
 
 AppModel *AppDelegate::model()
 {
@@ -43,25 +41,6 @@ void AppDelegate::didFinishLaunching(const QStringList &arguments, TrayStayPolic
                 model->resumeAfterRelaunch();
         }
     }
-
-    if (!model)
-        return;
-    const QPointer<AppModel> weak(model);
-    // Scheduled recordings count too: no relaunch may cut one short.
-    m_updater.isBusyRecording = [weak] { return weak && weak->recording()->isBusyRecording(); };
-    m_updater.willRelaunch = [weak] {
-        if (!weak)
-            return;
-        weak->rememberStationForRelaunch();
-        weak->defaults().set(QLatin1String(relaunchedForUpdateKey), true);
-        // The program ends right after: the next start reads it from the file.
-        weak->defaults().flush();
-    };
-    m_updater.log = [weak](const QString &line) {
-        if (weak)
-            weak->eventLog()->addLog(line);
-    };
-    m_updater.start();
 }
 
 void AppDelegate::willTerminate()

@@ -1,8 +1,8 @@
 #pragma once
 
 // The application-level events that no window covers: the end of launch (the window policy, the
-// resume after a relaunch, the update policy's hooks), the end of the program (recordings
-// finished, the widget link told) and the program's own addresses opened (widget commands).
+// resume after a relaunch), the end of the program (recordings finished, the widget link told)
+// and the program's own addresses opened (widget commands).
 // It reaches the model only through a weak, process-wide reference that the application sets.
 
 #include <QList>
@@ -15,26 +15,24 @@
 #include <functional>
 
 class AppModel;
-class AppUpdater;
 class TrayStayPolicy;
 
 class AppDelegate final : public QObject {
     Q_OBJECT
 
 public:
-    // Set by an update's relaunch hook; read and removed by the next launch.
+    // Asks the next launch to resume the station that played; read and removed at launch.
     static constexpr char relaunchedForUpdateKey[] = "relaunchedForUpdate";
     // Passed by the program to itself when it starts again in another interface language.
     static constexpr char languageRelaunchArgument[] = "--language-relaunch";
 
-    explicit AppDelegate(AppUpdater &updater, QObject *parent = nullptr);
+    explicit AppDelegate(QObject *parent = nullptr);
 
     // The one model, held weakly; null before it is made and once it is gone.
     [[nodiscard]] static AppModel *model();
     static void setModel(AppModel *model);
 
-    // Launch completion, in order: the window policy starts; a relaunch is resumed; the update
-    // policy gets its hooks and starts.
+    // Launch completion, in order: the window policy starts; a relaunch is resumed.
     void didFinishLaunching(const QStringList &arguments, TrayStayPolicy *policy);
     // Closing every window does not by itself end the program: the window policy decides.
     [[nodiscard]] static bool shouldTerminateAfterLastWindowClosed() { return false; }
@@ -49,6 +47,5 @@ public:
     std::function<void()> showSettings;
 
 private:
-    AppUpdater &m_updater;
     static QPointer<AppModel> s_model;
 };

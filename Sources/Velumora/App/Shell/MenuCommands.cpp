@@ -1,6 +1,5 @@
 #include "Velumora/App/Shell/MenuCommands.h"
 
-#include "Velumora/App/Shell/AppUpdater.h"
 #include "Velumora/Model/AppModel.h"
 #include "Velumora/Model/AppSheet.h"
 #include "Velumora/Model/Parts/Navigation.h"
@@ -235,7 +234,7 @@ bool MenuCommands::trigger(Command command)
         Q_EMIT quitRequested();
         QCoreApplication::quit();
         return true;
-    case productPage: return QDesktopServices::openUrl(SiteLinks::appPage(AppUpdater::siteLanguage()));
+    case productPage: return QDesktopServices::openUrl(SiteLinks::appPage(SiteLinks::currentLanguage()));
     default: break;
     }
     if (!m_model)

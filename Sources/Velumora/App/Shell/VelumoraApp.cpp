@@ -10,7 +10,6 @@
 #include "Platform/TerminationSignals.h"
 #include "Platform/TrayIcon.h"
 #include "Platform/UserDefaults.h"
-#include "Velumora/App/Shell/AppUpdater.h"
 #include "Velumora/App/Adapters/DialogPrompter.h"
 #include "Velumora/App/Shell/HiddenWindowTrim.h"
 #include "Velumora/App/Adapters/ImageCacheCovers.h"
@@ -265,7 +264,7 @@ VelumoraApp::VelumoraApp(Parts parts, QObject *parent)
     // A press the hot-key recorder refuses.
     m_model->systemActions()->setBeep([] { QApplication::beep(); });
 
-    m_delegate = std::make_unique<AppDelegate>(AppUpdater::shared());
+    m_delegate = std::make_unique<AppDelegate>();
     m_language->onSwitched = [this] {
         // What a start in the new language would do: resume the station, show the settings.
         m_model->resumeAfterRelaunch();
