@@ -6,7 +6,7 @@
 #include "Platform/OpenGLRenderer.h"
 #include "Platform/UserDefaults.h"
 #include "Support/XvfbDisplay.h"
-#include "Velumora/App/SceneBackend.h"
+#include "Velumora/App/Shell/SceneBackend.h"
 #include "Velumora/Model/AppModel.h"
 #include "Velumora/Model/Parts/StationLibrary.h"
 #include "Velumora/Views/ViewSetup.h"

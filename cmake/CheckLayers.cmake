@@ -19,6 +19,11 @@
 #   models) and the engine, and nothing of the shell, the system services or the recorder.
 # - The recorder (Velumora/Recording/) includes of the model only its ports, of the engine only its
 #   decoder, and nothing of the shell, the views or the system services.
+# - App/ lies in three folders: Shell/ (the program's windows and commands), Adapters/
+#   (the subsystems joined to the model's ports) and SelfTests/ (the command-line self tests).
+#   The adapters include nothing of the shell or the self tests; the shell includes of the self
+#   tests only their terminal text (ProbeText), with which it echoes the log; the self tests may
+#   include the shell and the adapters, whose pieces they try.
 # - The platform layer (Platform/) includes only itself and the core: it sits below the program.
 # - Every include of our own names its layer ("Velumora/Model/AppModel.h", not "AppModel.h"), in
 #   quotes and without "." or ".." in its path: the program's private include path exists for the
@@ -145,6 +150,9 @@ file(GLOB_RECURSE program_files "${SOURCES}/Velumora/*.h" "${SOURCES}/Velumora/*
 foreach(file IN LISTS program_files)
     includes_of("${file}" names)
     file(RELATIVE_PATH shown "${SOURCES}" "${file}")
+    if(shown MATCHES "^Velumora/App/[^/]+$")
+        list(APPEND broken "${shown}: lies outside the folders of App")
+    endif()
     foreach(name IN LISTS names)
         if(name MATCHES "^\"VelumoraWidget/")
             list(APPEND broken "${shown}: ${name} is of the widget, not the program")
@@ -177,6 +185,14 @@ foreach(file IN LISTS program_files)
         elseif(shown MATCHES "^Velumora/Views/")
             if(name MATCHES "^\"Velumora/(App|System|Recording)/")
                 list(APPEND broken "${shown}: ${name} is above the views or beside them")
+            endif()
+        elseif(shown MATCHES "^Velumora/App/Adapters/")
+            if(name MATCHES "^\"Velumora/App/(Shell|SelfTests)/")
+                list(APPEND broken "${shown}: ${name} is of the shell or its self tests above the adapters")
+            endif()
+        elseif(shown MATCHES "^Velumora/App/Shell/")
+            if(name MATCHES "^\"Velumora/App/SelfTests/" AND NOT name STREQUAL "\"Velumora/App/SelfTests/ProbeText.h\"")
+                list(APPEND broken "${shown}: ${name} is a self test above the shell")
             endif()
         elseif(shown MATCHES "^Velumora/Recording/")
             if(name MATCHES "^\"Velumora/(App|Views|System)/")

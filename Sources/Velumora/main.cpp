@@ -4,8 +4,8 @@
 
 #include "Platform/OpenGLRenderer.h"
 #include "Platform/WindowActivation.h"
-#include "Velumora/App/Diagnostics.h"
-#include "Velumora/App/VelumoraApp.h"
+#include "Velumora/App/SelfTests/Diagnostics.h"
+#include "Velumora/App/Shell/VelumoraApp.h"
 
 #include <QApplication>
 

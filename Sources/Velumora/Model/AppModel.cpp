@@ -82,7 +82,7 @@ AppModel::AppModel(StationCatalog catalog, std::shared_ptr<UserDefaults> default
     m_systemActions = new SystemActions(*m_defaults, m_engine.get(), *m_hotKeyCenter, *m_notifier, *m_eventLog, *m_player,
                                         *m_library, *m_recognition, *m_recording, this);
     m_trackFlow = new TrackFlow(m_engine.get(), *m_defaults, *m_notifier, *m_lookup, *m_images, *m_eventLog, *m_player,
-                                *m_listening, *m_systemActions, *m_recording, [this] { return m_mainWindowIsKey; }, this);
+                                *m_listening, *m_systemActions, *m_recording, [this] { return m_mainWindowIsActive; }, this);
     addFlushStep([this] { m_trackFlow->clearNotificationPictures(); });
     wireParts();
     if (QCoreApplication *application = QCoreApplication::instance())

@@ -189,8 +189,8 @@ public:
     void setNowPlaying(std::shared_ptr<NowPlaying> nowPlaying) { m_nowPlaying = std::move(nowPlaying); }
     [[nodiscard]] const std::function<void()> &openMainWindow() const { return m_openMainWindow; }
     void setOpenMainWindow(std::function<void()> open) { m_openMainWindow = std::move(open); }
-    [[nodiscard]] bool mainWindowIsKey() const { return m_mainWindowIsKey; }
-    void setMainWindowIsKey(bool isKey) { m_mainWindowIsKey = isKey; }
+    [[nodiscard]] bool mainWindowIsActive() const { return m_mainWindowIsActive; }
+    void setMainWindowIsActive(bool isActive) { m_mainWindowIsActive = isActive; }
     // True while the tick runs (a model with an engine).
     [[nodiscard]] bool isTicking() const { return m_scheduleTimer.isActive(); }
 
@@ -313,7 +313,7 @@ private:
     std::shared_ptr<WidgetBridge> m_widget;
     std::shared_ptr<NowPlaying> m_nowPlaying;
     std::function<void()> m_openMainWindow;
-    bool m_mainWindowIsKey = false;
+    bool m_mainWindowIsActive = false;
     QTimer m_scheduleTimer;
     QList<std::function<void()>> m_flushSteps;
 

@@ -2,7 +2,7 @@
 
 #include "VelumoraCore/BuildConfig.h"
 
-#include <QStringList>
+#include <QLocale>
 
 namespace {
 
@@ -28,26 +28,19 @@ QString language(const std::optional<QString> &localization)
     return localization && *localization == u"uk" ? QStringLiteral("uk") : QStringLiteral("en");
 }
 
-std::optional<QString> feedURL(const QString &base, const QString &language)
+std::optional<QString> preferredLocalization(const QStringList &uiLanguages)
 {
-    QUrl url(base, QUrl::StrictMode);
-    if (base.isEmpty() || !url.isValid())
-        return std::nullopt;
-    // Items are cut from the query as written, so the others keep their spelling and order.
-    QStringList items;
-    if (url.hasQuery() && !url.query(QUrl::FullyEncoded).isEmpty()) {
-        const QStringList pieces = url.query(QUrl::FullyEncoded).split(u'&');
-        for (const QString &piece : pieces) {
-            const QString name = piece.section(u'=', 0, 0);
-            if (QUrl::fromPercentEncoding(name.toUtf8()) != u"lang")
-                items.append(piece);
-        }
+    for (const QString &language : uiLanguages) {
+        const QString code = language.section(u'-', 0, 0).section(u'_', 0, 0).toLower();
+        if (code == u"uk" || code == u"en")
+            return code;
     }
-    items.append(QStringLiteral("lang=") + QString::fromLatin1(QUrl::toPercentEncoding(language)));
-    url.setQuery(items.join(u'&'), QUrl::StrictMode);
-    if (!url.isValid())
-        return std::nullopt;
-    return url.toString(QUrl::FullyEncoded);
+    return std::nullopt;
+}
+
+QString currentLanguage()
+{
+    return language(preferredLocalization(QLocale().uiLanguages()));
 }
 
 QUrl site(const QString &language)

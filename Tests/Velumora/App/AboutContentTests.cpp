@@ -1,7 +1,7 @@
 // What the About window shows: the version line and the notes of the interface's language.
-#include "Velumora/App/AboutContent.h"
-#include "Velumora/App/AppUpdater.h"
+#include "Velumora/App/Shell/AboutContent.h"
 #include "VelumoraCore/Localization.h"
+#include "VelumoraCore/Updates/SiteLinks.h"
 
 #include <QFile>
 #include <QLocale>
@@ -39,7 +39,7 @@ TEST(AboutContent, AFolderWithoutNotesForTheLanguageGivesNone)
     EXPECT_FALSE(about.hasNotes());
     EXPECT_TRUE(about.notesItems().isEmpty());
 
-    QFile notes(folder.filePath(QStringLiteral("CHANGELOG-") + AppUpdater::siteLanguage() + QStringLiteral(".md")));
+    QFile notes(folder.filePath(QStringLiteral("CHANGELOG-") + SiteLinks::currentLanguage() + QStringLiteral(".md")));
     ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
     notes.write("## 2.0\n\n- One\n- Two\n");
     notes.close();

@@ -12,7 +12,7 @@
 #include "Support/ListeningYear.h"
 #include "Support/TrayWatcher.h"
 #include "Support/XUser.h"
-#include "Velumora/App/VelumoraApp.h"
+#include "Velumora/App/Shell/VelumoraApp.h"
 #include "Velumora/Model/WholeModel.h"
 #include "VelumoraCore/Recording/ScheduledRecording.h"
 #include "VelumoraCore/Recording/RecordedTrack.h"

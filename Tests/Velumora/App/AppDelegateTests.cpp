@@ -1,11 +1,9 @@
-// The delegate's launch, end and address handling over a model with a fake engine: the update
-// relaunch flag, the update policy's hooks (scheduled recordings count as recording) and widget
-// addresses.
+// The delegate's launch, end and address handling over a model with a fake engine: the relaunch
+// flag, the recordings closed at the end and widget addresses.
 
 #include "Support/LogLines.h"
 #include "Support/QtPrinters.h"
-#include "Velumora/App/AppDelegate.h"
-#include "Velumora/App/AppUpdater.h"
+#include "Velumora/App/Shell/AppDelegate.h"
 #include "Velumora/Model/WholeModel.h"
 #include "Velumora/Model/ModelFakes.h"
 
@@ -34,8 +32,7 @@ protected:
     SettingsFile settings;
     std::shared_ptr<FakePlaybackEngine> engine = std::make_shared<FakePlaybackEngine>();
     std::unique_ptr<AppModel> model;
-    AppUpdater updater;
-    AppDelegate delegate{updater};
+    AppDelegate delegate;
 };
 
 TEST_F(Delegate, TheUpdateRelaunchFlagIsReadOnceAndRemoved)
@@ -54,38 +51,14 @@ TEST_F(Delegate, TheUpdateRelaunchFlagIsReadOnceAndRemoved)
     EXPECT_TRUE(model->defaults().contains(QLatin1String(AppDelegate::relaunchedForUpdateKey)));
 }
 
-TEST_F(Delegate, TheUpdatePolicyCountsEveryKindOfRecording)
+// Quitting while a scheduled recording runs closes it.
+TEST_F(Delegate, TheEndClosesTheRecordingsThatRun)
 {
     delegate.didFinishLaunching({}, nullptr);
-    EXPECT_FALSE(updater.isBusyRecording());
-
-    Recorder::Status recording;
-    recording.isRecording = true;
-    model->recording()->setRecordingStatus(recording);
-    EXPECT_TRUE(updater.isBusyRecording());
-    model->recording()->setRecordingStatus({});
-    Recorder::Status saving;
-    saving.isSavingSong = true;
-    model->recording()->setRecordingStatus(saving);
-    EXPECT_TRUE(updater.isBusyRecording());
-    model->recording()->setRecordingStatus({});
-    EXPECT_FALSE(updater.isBusyRecording());
-
-    // A scheduled recording that runs holds an update back too.
     model->recording()->setScheduledRuns({{QUuid::createUuid(), idleScheduledRun()}});
-    EXPECT_TRUE(updater.isBusyRecording());
-    model->recording()->setScheduledRuns({});
-
-    updater.willRelaunch();
-    EXPECT_EQ(model->defaults().boolean(QLatin1String(AppDelegate::relaunchedForUpdateKey)), true);
-    const qsizetype logged = model->eventLog()->logLines().size();
-    updater.log(QStringLiteral("updates: test line"));
-    EXPECT_EQ(unstampedSince(model->eventLog()->logLines(), logged), QStringList{QStringLiteral("updates: test line")});
-
-    // Gone with the model.
-    model.reset();
-    EXPECT_FALSE(updater.isBusyRecording());
-    updater.willRelaunch();
+    ASSERT_TRUE(model->recording()->isBusyRecording());
+    delegate.willTerminate();
+    EXPECT_FALSE(model->recording()->isBusyRecording());
 }
 
 TEST_F(Delegate, OnlyAddressesThatAreWidgetCommandsReachTheModel)
@@ -107,15 +80,16 @@ TEST_F(Delegate, OnlyAddressesThatAreWidgetCommandsReachTheModel)
     EXPECT_EQ(model->player()->state(), PlaybackState::connecting) << "not toggled";
 }
 
-TEST_F(Delegate, WithoutAModelTheUpdatePolicyIsLeftAlone)
+TEST_F(Delegate, WithoutAModelTheLaunchAndTheEndLeaveItAlone)
 {
     AppDelegate::setModel(nullptr);
+    model->defaults().set(QLatin1String(AppDelegate::relaunchedForUpdateKey), true);
     delegate.didFinishLaunching({}, nullptr);
-    Recorder::Status recording;
-    recording.isRecording = true;
-    model->recording()->setRecordingStatus(recording);
-    EXPECT_FALSE(updater.isBusyRecording());
+    EXPECT_TRUE(model->defaults().contains(QLatin1String(AppDelegate::relaunchedForUpdateKey)));
+    model->recording()->setScheduledRuns({{QUuid::createUuid(), idleScheduledRun()}});
     delegate.willTerminate();
+    EXPECT_TRUE(model->recording()->isBusyRecording());
+    model->recording()->setScheduledRuns({});
 }
 
 } // namespace

@@ -7,7 +7,7 @@
 #include "Support/PeerTools.h"
 #include "Support/PulseServer.h"
 #include "Support/QtPrinters.h"
-#include "Velumora/App/SystemOutputDevices.h"
+#include "Velumora/App/Adapters/SystemOutputDevices.h"
 #include "Velumora/Model/WholeModel.h"
 
 #include <gtest/gtest.h>

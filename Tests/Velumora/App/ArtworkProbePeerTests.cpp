@@ -8,9 +8,9 @@
 #include "Support/PeerTools.h"
 #include "Support/QtPrinters.h"
 #include "Support/TestCertificates.h"
-#include "Velumora/App/CatalogProbe.h"
-#include "Velumora/App/Diagnostics.h"
-#include "Velumora/App/LogoProbe.h"
+#include "Velumora/App/SelfTests/CatalogProbe.h"
+#include "Velumora/App/SelfTests/Diagnostics.h"
+#include "Velumora/App/SelfTests/LogoProbe.h"
 #include "Velumora/Model/LibraryStore.h"
 #include "VelumoraCore/AppIdentity.h"
 

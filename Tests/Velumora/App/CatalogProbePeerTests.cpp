@@ -6,7 +6,7 @@
 #include "Support/IcecastServer.h"
 #include "Support/PeerTools.h"
 #include "Support/QtPrinters.h"
-#include "Velumora/App/CatalogProbe.h"
+#include "Velumora/App/SelfTests/CatalogProbe.h"
 
 #include <QFile>
 #include <QJsonArray>

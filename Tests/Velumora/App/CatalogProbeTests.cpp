@@ -2,8 +2,8 @@
 // order of the report, the count line and the catalog it reads.
 
 #include "Support/QtPrinters.h"
-#include "Velumora/App/CatalogProbe.h"
-#include "Velumora/App/Diagnostics.h"
+#include "Velumora/App/SelfTests/CatalogProbe.h"
+#include "Velumora/App/SelfTests/Diagnostics.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,5 +1,5 @@
 #include "Support/QtPrinters.h"
-#include "Velumora/App/Diagnostics.h"
+#include "Velumora/App/SelfTests/Diagnostics.h"
 #include "VelumoraCore/StationCatalog.h"
 
 #include <gtest/gtest.h>

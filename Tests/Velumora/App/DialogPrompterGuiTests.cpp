@@ -1,4 +1,4 @@
-#include "Velumora/App/DialogPrompter.h"
+#include "Velumora/App/Adapters/DialogPrompter.h"
 
 #include "Support/QtPrinters.h"
 #include "VelumoraCore/Localization.h"

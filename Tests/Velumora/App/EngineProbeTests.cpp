@@ -3,8 +3,8 @@
 
 #include "Support/FakeEngineParts.h"
 #include "Support/QtPrinters.h"
-#include "Velumora/App/Diagnostics.h"
-#include "Velumora/App/EngineProbe.h"
+#include "Velumora/App/SelfTests/Diagnostics.h"
+#include "Velumora/App/SelfTests/EngineProbe.h"
 
 #include <QRegularExpression>
 

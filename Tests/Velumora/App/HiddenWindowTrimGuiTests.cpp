@@ -1,4 +1,4 @@
-#include "Velumora/App/HiddenWindowTrim.h"
+#include "Velumora/App/Shell/HiddenWindowTrim.h"
 
 #include "Support/PlainWindow.h"
 

@@ -9,7 +9,7 @@
 #include "Support/FakeShortcutsPortal.h"
 #include "Support/QtPrinters.h"
 #include "Support/XvfbDisplay.h"
-#include "Velumora/App/HotKeyProbe.h"
+#include "Velumora/App/SelfTests/HotKeyProbe.h"
 #include "Velumora/System/HotKeySymbols.h"
 
 #include <QTemporaryDir>

@@ -2,7 +2,7 @@
 // free, a refused and a paused centre, and that it leaves the centre holding nothing.
 
 #include "Support/QtPrinters.h"
-#include "Velumora/App/HotKeyProbe.h"
+#include "Velumora/App/SelfTests/HotKeyProbe.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "Support/QtPrinters.h"
-#include "Velumora/App/InterfaceLanguage.h"
+#include "Velumora/App/Shell/InterfaceLanguage.h"
 
 #include <QCoreApplication>
 

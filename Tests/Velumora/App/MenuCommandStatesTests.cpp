@@ -4,7 +4,7 @@
 #include "Velumora/Model/MainWindowFixture.h"
 
 #include "Support/QtPrinters.h"
-#include "Velumora/App/MenuCommands.h"
+#include "Velumora/App/Shell/MenuCommands.h"
 #include "Velumora/Model/ViewModels/EqualizerChoices.h"
 #include "Velumora/Model/ViewModels/NowPlayingText.h"
 #include "Velumora/Model/ViewModels/OutputChoices.h"

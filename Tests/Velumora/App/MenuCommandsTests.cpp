@@ -5,7 +5,7 @@
 #include "Velumora/Model/MainWindowFixture.h"
 
 #include "Support/QtPrinters.h"
-#include "Velumora/App/MenuCommands.h"
+#include "Velumora/App/Shell/MenuCommands.h"
 #include "VelumoraCore/LibraryExchange/LibraryBackup.h"
 
 #include <QDir>
@@ -297,6 +297,17 @@ TEST(MenuCommandsTriggerTest, RecordAndSaveSongAreOfferedWithNoReasonAgainst)
     t.recorder->onStatus(Recorder::Status {false, std::nullopt, std::nullopt, true});
     EXPECT_FALSE(MenuCommands::stateOf(MenuCommands::saveSong, t.model.get()).enabled);
     EXPECT_TRUE(MenuCommands::stateOf(MenuCommands::record, t.model.get()).enabled);
+}
+
+// The system's package manager updates the program: no menu offers to look for a new version.
+TEST(MenuCommandsTriggerTest, NoMenuOffersToCheckForUpdates)
+{
+    Commands t;
+    ASSERT_GT(t.commands.rowCount(), 0);
+    for (int row = 0; row < t.commands.rowCount(); ++row) {
+        const QString title = t.commands.data(t.commands.index(row), MenuCommands::TitleRole).toString();
+        EXPECT_FALSE(title.contains(QStringLiteral("оновлен"), Qt::CaseInsensitive)) << title.toStdString();
+    }
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 
 #include "ProgramRun.h"
 #include "Support/QtPrinters.h"
-#include "Velumora/App/CatalogProbe.h"
+#include "Velumora/App/SelfTests/CatalogProbe.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -4,8 +4,8 @@
 #include "Support/HttpFixture.h"
 #include "Support/PeerTools.h"
 #include "Support/TestCertificates.h"
-#include "Velumora/App/ImageCacheCovers.h"
-#include "Velumora/App/TrackLookupDetails.h"
+#include "Velumora/App/Adapters/ImageCacheCovers.h"
+#include "Velumora/App/Adapters/TrackLookupDetails.h"
 #include "Velumora/Model/Services/ImageCache.h"
 #include "Velumora/Model/Services/TrackLookup.h"
 

@@ -4,7 +4,7 @@
 #include "ProgramRun.h"
 #include "Support/DBusSession.h"
 #include "Support/QtPrinters.h"
-#include "Velumora/App/CatalogProbe.h"
+#include "Velumora/App/SelfTests/CatalogProbe.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>

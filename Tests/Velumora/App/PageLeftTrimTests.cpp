@@ -1,4 +1,4 @@
-#include "Velumora/App/PageLeftTrim.h"
+#include "Velumora/App/Shell/PageLeftTrim.h"
 
 #include <QCoreApplication>
 #include <QFile>

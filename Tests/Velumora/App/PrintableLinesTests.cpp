@@ -1,4 +1,4 @@
-#include "Velumora/App/PrintableLines.h"
+#include "Velumora/App/SelfTests/PrintableLines.h"
 
 #include <QBuffer>
 #include <QTextStream>

@@ -3,7 +3,7 @@
 // Runs the program as a script would, with a bounded wait, and keeps what it printed.
 
 #include "Support/PeerTools.h"
-#include "Velumora/App/CatalogProbe.h"
+#include "Velumora/App/SelfTests/CatalogProbe.h"
 
 #include <QFile>
 

@@ -8,9 +8,9 @@
 #include "Support/PeerTools.h"
 #include "Support/QtPrinters.h"
 #include "Support/TestCertificates.h"
-#include "Velumora/App/CatalogProbe.h"
-#include "Velumora/App/Diagnostics.h"
-#include "Velumora/App/RadioBrowserProbe.h"
+#include "Velumora/App/SelfTests/CatalogProbe.h"
+#include "Velumora/App/SelfTests/Diagnostics.h"
+#include "Velumora/App/SelfTests/RadioBrowserProbe.h"
 
 #include <QDir>
 #include <QDirIterator>

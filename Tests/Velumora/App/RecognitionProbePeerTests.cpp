@@ -9,7 +9,7 @@
 #include "Support/PeerTools.h"
 #include "Support/QtPrinters.h"
 #include "Support/SecretServicePeer.h"
-#include "Velumora/App/CatalogProbe.h"
+#include "Velumora/App/SelfTests/CatalogProbe.h"
 
 #include <QDir>
 #include <QFile>

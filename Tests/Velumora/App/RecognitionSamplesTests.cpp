@@ -1,7 +1,7 @@
 // What the recognition self test keeps of what it heard: a mono window of the last 12 seconds,
 // started afresh when the rate changes.
 
-#include "Velumora/App/RecognitionSamples.h"
+#include "Velumora/App/SelfTests/RecognitionSamples.h"
 
 #include "Platform/AudioFormat.h"
 

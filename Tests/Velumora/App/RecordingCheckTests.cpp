@@ -2,7 +2,7 @@
 // reader: the report lines, the matching of expected recordings by artist and length, unreadable
 // files, and files that never answer, which fail the check in its own time instead of hanging it.
 
-#include "Velumora/App/RecordingCheck.h"
+#include "Velumora/App/SelfTests/RecordingCheck.h"
 
 #include "Support/PeerTools.h"
 #include "Support/QtPrinters.h"

@@ -1,4 +1,4 @@
-#include "Velumora/App/SceneBackend.h"
+#include "Velumora/App/Shell/SceneBackend.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Velumora/App/SceneRelease.h"
+#include "Velumora/App/Shell/SceneRelease.h"
 
 #include <QTest>
 #include <QWindow>

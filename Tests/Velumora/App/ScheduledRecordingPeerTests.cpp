@@ -9,7 +9,7 @@
 #include "Support/PulseServer.h"
 #include "Support/QtPrinters.h"
 #include "Support/StandInLogind.h"
-#include "Velumora/App/RadioEnginePlayback.h"
+#include "Velumora/App/Adapters/RadioEnginePlayback.h"
 #include "Velumora/Audio/RadioEngine.h"
 #include "Velumora/Model/WholeModel.h"
 #include "Velumora/Model/LibraryStore.h"

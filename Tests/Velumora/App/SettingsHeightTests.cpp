@@ -1,7 +1,7 @@
 // The Settings window's height rule as a table, and its six tabs.
 #include "Platform/Symbol.h"
-#include "Velumora/App/SettingsHeight.h"
-#include "Velumora/App/SettingsTab.h"
+#include "Velumora/App/Shell/SettingsHeight.h"
+#include "Velumora/App/Shell/SettingsTab.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Velumora/App/StartupTrim.h"
+#include "Velumora/App/Shell/StartupTrim.h"
 
 #include "Support/PlainWindow.h"
 

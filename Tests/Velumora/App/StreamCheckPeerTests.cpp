@@ -5,7 +5,7 @@
 #include "Support/MediaFixtures.h"
 #include "Support/PeerTools.h"
 #include "Support/QtPrinters.h"
-#include "Velumora/App/ProbeStreamTester.h"
+#include "Velumora/App/Adapters/ProbeStreamTester.h"
 #include "Velumora/Audio/StreamProbe.h"
 #include "Velumora/Model/ViewModels/StreamCheck.h"
 #include "VelumoraCore/Localization.h"

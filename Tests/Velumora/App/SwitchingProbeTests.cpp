@@ -1,7 +1,7 @@
 // The switching self test's watch over a scripted output: the count of rounds, the summary, and
 // the hang it reports when a round stalls on purpose.
 
-#include "Velumora/App/SwitchingProbe.h"
+#include "Velumora/App/SelfTests/SwitchingProbe.h"
 
 #include "Platform/AudioFormat.h"
 #include "Support/QtPrinters.h"

@@ -10,9 +10,9 @@
 #include "Support/Screenshot.h"
 #include "Support/XClient.h"
 #include "Support/XUser.h"
-#include "Velumora/App/MenuCommands.h"
-#include "Velumora/App/SettingsTab.h"
-#include "Velumora/App/VelumoraApp.h"
+#include "Velumora/App/Shell/MenuCommands.h"
+#include "Velumora/App/Shell/SettingsTab.h"
+#include "Velumora/App/Shell/VelumoraApp.h"
 #include "Velumora/Model/WholeModel.h"
 #include "Velumora/Model/LibraryStore.h"
 #include "Velumora/Model/ModelFakes.h"
@@ -124,7 +124,7 @@ TEST_F(Program, ItsWindowsHaveTheirTitlesAndSizesAndTheMainOneIsShown)
     EXPECT_EQ(app->panelWindow()->position().x(), screen.right() + 1 - app->panelWindow()->width());
     const auto panel = Screenshot::grab(*app->panelWindow());
     ASSERT_TRUE(panel) << panel.error();
-    ASSERT_TRUE(Screenshot::save(*panel, QStringLiteral("MenuBarPanel")));
+    ASSERT_TRUE(Screenshot::save(*panel, QStringLiteral("TrayPanel")));
     app->togglePanel(QRect(1800, 0, 22, 22));
     EXPECT_FALSE(app->panelWindow()->isVisible());
     // Without a window manager the main window covers the log; forward again, it shows.
@@ -690,7 +690,7 @@ TEST_F(Program, TheTrayPanelsFooterOpensTheWindowsAndQuitsWithNoTextCut)
         // Grabbed while its first frame is due.
         const auto shot = Screenshot::grab(*app->panelWindow());
         ASSERT_TRUE(shot) << shot.error();
-        ASSERT_TRUE(Screenshot::save(*shot, QStringLiteral("MenuBarPanelFooter-") + QLatin1String(language)));
+        ASSERT_TRUE(Screenshot::save(*shot, QStringLiteral("TrayPanelFooter-") + QLatin1String(language)));
         EXPECT_EQ(footerTitle(*app, QStringLiteral("panelOpen")), english ? QStringLiteral("Open Velumora") : QStringLiteral("Відкрити Velumora"));
         EXPECT_EQ(footerTitle(*app, QStringLiteral("panelSettings")), english ? QStringLiteral("Settings…") : QStringLiteral("Налаштування…"));
         EXPECT_EQ(footerTitle(*app, QStringLiteral("panelQuit")), english ? QStringLiteral("Quit") : QStringLiteral("Вийти"));

@@ -2,7 +2,7 @@
 // widget's command files reach the model.
 
 #include "Support/QtPrinters.h"
-#include "Velumora/App/AppModelWidgetSource.h"
+#include "Velumora/App/Adapters/AppModelWidgetSource.h"
 #include "Velumora/Model/WholeModel.h"
 #include "Velumora/Model/ModelFakes.h"
 #include "Velumora/Model/Parts/EventLog.h"

@@ -310,7 +310,7 @@ TEST_F(AppModelTracksTest, WhoIsNotified)
         const char *name;
         bool notifyTracks;
         bool active;
-        bool windowIsKey;
+        bool windowIsActive;
         bool posted;
     };
     const Case cases[] = {
@@ -326,14 +326,14 @@ TEST_F(AppModelTracksTest, WhoIsNotified)
         makeModel();
         model->systemActions()->setNotifyTracks(c.notifyTracks);
         applicationActive = c.active;
-        model->setMainWindowIsKey(c.windowIsKey);
+        model->setMainWindowIsActive(c.windowIsActive);
         play();
         titleWithoutArtist(QStringLiteral("Новини"));
         EXPECT_EQ(notifier->posts.size(), c.posted ? 1 : 0);
         // The decision is taken either way, and not taken again for this play.
         EXPECT_EQ(model->trackFlow()->notifiedPlayID(), model->listening()->currentPlayID());
         model->systemActions()->setNotifyTracks(true);
-        model->setMainWindowIsKey(false);
+        model->setMainWindowIsActive(false);
         applicationActive = false;
         model->trackFlow()->notifyTrackIfNeeded(*model->listening()->currentPlayID(), QImage());
         EXPECT_EQ(notifier->posts.size(), c.posted ? 1 : 0);

@@ -2,7 +2,7 @@
 // whichever of the two goes first leaves nothing behind that could reach the other.
 #include "MainWindowFixture.h"
 
-#include "Velumora/App/MenuCommands.h"
+#include "Velumora/App/Shell/MenuCommands.h"
 #include "Velumora/Model/ViewModels/DetailRoute.h"
 #include "Velumora/Model/ViewModels/EventLogModel.h"
 #include "Velumora/Model/ViewModels/FollowedModel.h"

@@ -7,7 +7,7 @@
 #include "Support/PeerTools.h"
 #include "Support/PulseServer.h"
 #include "Support/QtPrinters.h"
-#include "Velumora/App/RadioEnginePlayback.h"
+#include "Velumora/App/Adapters/RadioEnginePlayback.h"
 #include "Velumora/Audio/RadioEngine.h"
 #include "Velumora/Model/WholeModel.h"
 #include "Velumora/Model/Parts/EventLog.h"

@@ -4,8 +4,8 @@
 #include "Support/Screenshot.h"
 #include "Velumora/Model/ModelFakes.h"
 
-#include "Velumora/App/AboutContent.h"
-#include "Velumora/App/SettingsTab.h"
+#include "Velumora/App/Shell/AboutContent.h"
+#include "Velumora/App/Shell/SettingsTab.h"
 #include "Velumora/Model/WholeModel.h"
 #include "Velumora/Views/Appearance.h"
 #include "Velumora/Views/ViewSetup.h"

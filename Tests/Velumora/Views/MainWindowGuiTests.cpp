@@ -5,7 +5,7 @@
 
 #include "Support/Screenshot.h"
 
-#include "Velumora/App/MenuCommands.h"
+#include "Velumora/App/Shell/MenuCommands.h"
 #include "Velumora/Model/ViewModels/MainViewModel.h"
 #include "Velumora/Model/ViewModels/WindowChromeState.h"
 #include "Velumora/Views/ViewSetup.h"
@@ -439,24 +439,24 @@ TEST_F(MainWindowView, OnlyTheCurrentStationsRowShowsBarsMovingOnlyWhilePlaying)
     EXPECT_EQ(topArt->mapToScene(QPointF()).x() - top->mapToScene(QPointF()).x(), 8);
 }
 
-TEST_F(MainWindowView, TheModelKnowsWhetherTheWindowIsKey)
+TEST_F(MainWindowView, TheModelKnowsWhetherTheWindowIsActive)
 {
     EXPECT_TRUE(QTest::qWaitFor([&] { return window->isActive(); }));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return h.model->mainWindowIsKey(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return h.model->mainWindowIsActive(); }));
     window->hide();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !h.model->mainWindowIsKey(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !h.model->mainWindowIsActive(); }));
     ASSERT_TRUE(h.model->openMainWindow());
     h.model->openMainWindow()();
     EXPECT_TRUE(QTest::qWaitFor([&] { return window->isVisible(); }));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return h.model->mainWindowIsKey(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return h.model->mainWindowIsActive(); }));
 }
 
 TEST_F(MainWindowView, TheChromeAnnouncesOnlyChanges)
 {
     auto *chrome = window->findChild<WindowChromeState *>(QStringLiteral("chrome"));
     ASSERT_TRUE(chrome);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return chrome->isKey(); }));
-    QSignalSpy key(chrome, &WindowChromeState::isKeyChanged);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return chrome->isActive(); }));
+    QSignalSpy key(chrome, &WindowChromeState::isActiveChanged);
     QSignalSpy full(chrome, &WindowChromeState::isFullScreenChanged);
     chrome->update();
     chrome->update();

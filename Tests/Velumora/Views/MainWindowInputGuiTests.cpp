@@ -8,7 +8,7 @@
 #include "Support/PeerTools.h"
 #include "Support/Screenshot.h"
 #include "Support/XUser.h"
-#include "Velumora/App/MenuCommands.h"
+#include "Velumora/App/Shell/MenuCommands.h"
 #include "Velumora/Model/Ports/Prompter.h"
 #include "Velumora/Model/ViewModels/ScheduleTexts.h"
 #include "Velumora/Views/Appearance.h"
@@ -433,7 +433,7 @@ TEST_F(MainWindowInput, TheScheduleLengthButtonsStayUnderThePointer)
 // The tray panel and the event log go away with Escape, as About and Settings do.
 TEST_F(MainWindowInput, EscapeClosesTheTrayPanelAndTheEventLog)
 {
-    for (const char *file : {"MenuBarPanel.qml", "EventLogWindow.qml"}) {
+    for (const char *file : {"TrayPanel.qml", "EventLogWindow.qml"}) {
         SCOPED_TRACE(file);
         QQmlComponent component(&qml, QUrl(QStringLiteral("qrc:/qt/qml/Velumora/Views/") + QLatin1String(file)));
         ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();

@@ -10,7 +10,7 @@
 #include "Support/PeerTools.h"
 #include "Support/PulseServer.h"
 #include "Support/Screenshot.h"
-#include "Velumora/App/RadioEnginePlayback.h"
+#include "Velumora/App/Adapters/RadioEnginePlayback.h"
 #include "Velumora/Views/LiveLevels.h"
 #include "Velumora/Views/ViewSetup.h"
 

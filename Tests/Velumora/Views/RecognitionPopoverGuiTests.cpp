@@ -337,7 +337,7 @@ TEST_F(RecognitionPopoverTest, InTheTrayPanelThePopoverFitsTheWindow)
     VELUMORA_SKIP_WITHOUT_X_DISPLAY();
     ScreenshotView panel(QSize(320, 600));
     ViewSetup::prepare(panel.engine());
-    const auto loaded = panel.load(QUrl(QStringLiteral("qrc:/qt/qml/Velumora/Views/MenuBarPanel.qml")), modelProperty());
+    const auto loaded = panel.load(QUrl(QStringLiteral("qrc:/qt/qml/Velumora/Views/TrayPanel.qml")), modelProperty());
     ASSERT_TRUE(loaded) << loaded.error();
     ASSERT_TRUE(panel.take(QStringLiteral("RecognitionPanelBefore")));
     QQuickItem *button = Screenshot::findItem(&panel.window(), QStringLiteral("panelRecognize"));

@@ -11,7 +11,7 @@
 #include "Support/Screenshot.h"
 #include "Support/SecretServicePeer.h"
 #include "Support/TrayWatcher.h"
-#include "Velumora/App/ShellSettings.h"
+#include "Velumora/App/Shell/ShellSettings.h"
 #include "Velumora/Model/WholeModel.h"
 #include "Velumora/Model/ModelFakes.h"
 #include "Velumora/Model/Parts/SystemActions.h"

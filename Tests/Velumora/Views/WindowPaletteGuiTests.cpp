@@ -115,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(Windows, WindowPaletteTest,
                                          Case{"EventLogWindow.qml", "EventLogWindow", "QQuickButton"},
                                          Case{"SettingsWindow.qml", "SettingsWindow", "QQuickTabButton"},
                                          Case{"AboutWindow.qml", "AboutWindow", nullptr},
-                                         Case{"MenuBarPanel.qml", "MenuBarPanel", "QQuickSlider"}),
+                                         Case{"TrayPanel.qml", "TrayPanel", "QQuickSlider"}),
                          [](const testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
 
 // The palette object of a window takes every role of every colour group.

@@ -3,10 +3,10 @@
 #include "Support/Screenshot.h"
 #include "Velumora/Model/ModelFakes.h"
 
-#include "Velumora/App/AppUpdater.h"
 #include "Velumora/Model/WholeModel.h"
 #include "Velumora/Views/Appearance.h"
 #include "Velumora/Views/ViewSetup.h"
+#include "VelumoraCore/Updates/SiteLinks.h"
 
 #include <QFile>
 #include <QQmlComponent>
@@ -178,7 +178,7 @@ TEST_F(Windows, AboutScrollsLongNotesFromTheTopAndShowsShortOnesWhole)
 {
     QTemporaryDir folder;
     const auto write = [&](int items) {
-        QFile file(folder.filePath(QStringLiteral("CHANGELOG-") + AppUpdater::siteLanguage() + QStringLiteral(".md")));
+        QFile file(folder.filePath(QStringLiteral("CHANGELOG-") + SiteLinks::currentLanguage() + QStringLiteral(".md")));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write("## 9.9\n");
         for (int i = 0; i < items; ++i)

@@ -2,6 +2,8 @@
 #include "VelumoraCore/BuildConfig.h"
 #include "VelumoraCore/Updates/SiteLinks.h"
 
+#include <QLocale>
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -27,29 +29,37 @@ TEST(SiteLinks, LanguageIsUkrainianOnlyForExactlyUk)
         EXPECT_EQ(SiteLinks::language(c.localization), QLatin1String(c.expected)) << c.localization.value_or("none").toStdString();
 }
 
-TEST(SiteLinks, FeedAddressEndsWithOneLangItem)
+TEST(SiteLinks, PreferredLocalizationIsTheFirstOfUkrainianAndEnglish)
 {
     const struct {
-        const char *base;
-        const char *language;
-        const char *expected; // nullptr: none
+        QStringList languages;
+        std::optional<QString> expected;
     } cases[] = {
-        {"https://updates.example.org/feed.xml", "en", "https://updates.example.org/feed.xml?lang=en"},
-        {"https://updates.example.org/feed.xml?", "uk", "https://updates.example.org/feed.xml?lang=uk"},
-        {"https://updates.example.org/feed.xml?lang=en&channel=beta", "uk", "https://updates.example.org/feed.xml?channel=beta&lang=uk"},
-        {"https://updates.example.org/feed.xml?lang=a&x=1&lang=b", "en", "https://updates.example.org/feed.xml?x=1&lang=en"},
-        // Only the exact name is replaced; the others keep their order, spelling and escapes.
-        {"https://u.example.org/f?Lang=de&langs=1&q=a%20b&lang", "uk", "https://u.example.org/f?Lang=de&langs=1&q=a%20b&lang=uk"},
-        {"https://u.example.org/a/b.xml?x=1#part", "en", "https://u.example.org/a/b.xml?x=1&lang=en#part"},
-        {"feed.xml", "en", "feed.xml?lang=en"},
-        {"", "en", nullptr},
-        {"https://u.example.org/f eed", "en", nullptr},
-        {"http://[bad/feed", "en", nullptr},
+        {{"uk-UA", "uk"}, QStringLiteral("uk")},
+        {{"uk_UA"}, QStringLiteral("uk")},
+        {{"de-DE", "en-GB", "uk"}, QStringLiteral("en")},
+        {{"pl", "uk-UA", "en"}, QStringLiteral("uk")},
+        {{"UK"}, QStringLiteral("uk")},
+        {{"de", "fr"}, std::nullopt},
+        {{"C"}, std::nullopt},
+        {{}, std::nullopt},
+        // Only the language part counts: "ukr" is no match.
+        {{"ukr", "en-US"}, QStringLiteral("en")},
     };
-    for (const auto &c : cases) {
-        const std::optional<QString> expected = c.expected ? std::optional<QString>(QString::fromUtf8(c.expected)) : std::nullopt;
-        EXPECT_EQ(SiteLinks::feedURL(QString::fromUtf8(c.base), QString::fromUtf8(c.language)), expected) << c.base;
-    }
+    for (const auto &c : cases)
+        EXPECT_EQ(SiteLinks::preferredLocalization(c.languages), c.expected) << c.languages.join(u',').toStdString();
+}
+
+TEST(SiteLinks, CurrentLanguageFollowsTheDefaultLocale)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::Ukrainian, QLocale::Ukraine));
+    EXPECT_EQ(SiteLinks::currentLanguage(), QStringLiteral("uk"));
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    EXPECT_EQ(SiteLinks::currentLanguage(), QStringLiteral("en"));
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(SiteLinks::currentLanguage(), QStringLiteral("en"));
+    QLocale::setDefault(before);
 }
 
 TEST(SiteLinks, SiteAndProductPageAreTheProgramsOwnInEachLanguage)

@@ -43,7 +43,7 @@ std::optional<TrackDetails> merged(const std::optional<TrackDetails> &known, con
 
 TrackFlow::TrackFlow(PlaybackEngine *engine, UserDefaults &defaults, Notifier &notifier, TrackDetailsLookup &lookup,
                      CoverImages &images, EventLog &log, const Player &player, const Listening &listening,
-                     const SystemActions &systemActions, const Recording &recording, std::function<bool()> mainWindowIsKey,
+                     const SystemActions &systemActions, const Recording &recording, std::function<bool()> mainWindowIsActive,
                      QObject *parent)
     : QObject(parent),
       m_engine(engine),
@@ -56,7 +56,7 @@ TrackFlow::TrackFlow(PlaybackEngine *engine, UserDefaults &defaults, Notifier &n
       m_listening(listening),
       m_systemActions(systemActions),
       m_recording(recording),
-      m_mainWindowIsKey(std::move(mainWindowIsKey))
+      m_mainWindowIsActive(std::move(mainWindowIsActive))
 {
 }
 
@@ -199,7 +199,7 @@ void TrackFlow::notifyTrackIfNeeded(const QUuid &playID, const QImage &cover)
         ? m_applicationIsActive()
         : qobject_cast<QGuiApplication *>(QCoreApplication::instance()) && QGuiApplication::applicationState() == Qt::ApplicationActive;
     // The user is looking at the window.
-    if (active && m_mainWindowIsKey && m_mainWindowIsKey())
+    if (active && m_mainWindowIsActive && m_mainWindowIsActive())
         return;
     if (!m_player.track() || !m_player.currentStation())
         return;

@@ -55,10 +55,10 @@ public:
     };
 
     // Without an engine (a model without sound) nothing is looked up, loaded or notified.
-    // `mainWindowIsKey` tells whether the main window is the active one.
+    // `mainWindowIsActive` tells whether the main window is the active one.
     TrackFlow(PlaybackEngine *engine, UserDefaults &defaults, Notifier &notifier, TrackDetailsLookup &lookup,
               CoverImages &images, EventLog &log, const Player &player, const Listening &listening,
-              const SystemActions &systemActions, const Recording &recording, std::function<bool()> mainWindowIsKey,
+              const SystemActions &systemActions, const Recording &recording, std::function<bool()> mainWindowIsActive,
               QObject *parent);
 
     // Reads the settings, storing them without writing back.
@@ -137,7 +137,7 @@ private:
     const Listening &m_listening;
     const SystemActions &m_systemActions;
     const Recording &m_recording;
-    std::function<bool()> m_mainWindowIsKey;
+    std::function<bool()> m_mainWindowIsActive;
     std::optional<TrackDetails> m_trackDetails;
     QImage m_trackCover;
     bool m_lookUpCovers = true;

@@ -14,13 +14,13 @@ void WindowChromeState::setIsFullScreen(bool value)
     Q_EMIT isFullScreenChanged();
 }
 
-void WindowChromeState::setIsKey(bool value)
+void WindowChromeState::setIsActive(bool value)
 {
-    if (m_isKey == value)
+    if (m_isActive == value)
         return;
-    m_isKey = value;
+    m_isActive = value;
     tellModel();
-    Q_EMIT isKeyChanged();
+    Q_EMIT isActiveChanged();
 }
 
 void WindowChromeState::setWindow(QWindow *window)
@@ -60,15 +60,15 @@ void WindowChromeState::update()
     if (!m_window)
         return;
     setIsFullScreen(m_window->visibility() == QWindow::FullScreen);
-    // Until the window is first shown it counts as key, as the desktop will make it.
+    // Until the window is first shown it counts as active, as the desktop will make it.
     if (m_window->isVisible() && m_window->isExposed())
-        setIsKey(m_window->isActive());
+        setIsActive(m_window->isActive());
 }
 
 void WindowChromeState::tellModel()
 {
     if (m_model)
-        m_model->setMainWindowIsKey(m_window && m_window->isVisible() && m_isKey);
+        m_model->setMainWindowIsActive(m_window && m_window->isVisible() && m_isActive);
 }
 
 void WindowChromeState::bringForward(QWindow *window)

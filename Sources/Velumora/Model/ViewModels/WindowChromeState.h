@@ -1,9 +1,9 @@
 #pragma once
 
 // The main window's facts for its views and the model: whether it is in full screen and whether
-// it is the active (key) window. It also connects the window to the model: the model's
-// mainWindowIsKey follows isKey while the window is shown and is false once it is hidden, and the
-// model's openMainWindow shows, raises and activates this window.
+// it is the active window. It also connects the window to the model: the model's
+// mainWindowIsActive follows isActive while the window is shown and is false once it is hidden,
+// and the model's openMainWindow shows, raises and activates this window.
 
 #include <QObject>
 #include <QPointer>
@@ -17,7 +17,7 @@ class WindowChromeState : public QObject {
     Q_MOC_INCLUDE("Velumora/Model/AppModel.h")
     QML_ELEMENT
     Q_PROPERTY(bool isFullScreen READ isFullScreen WRITE setIsFullScreen NOTIFY isFullScreenChanged)
-    Q_PROPERTY(bool isKey READ isKey WRITE setIsKey NOTIFY isKeyChanged)
+    Q_PROPERTY(bool isActive READ isActive WRITE setIsActive NOTIFY isActiveChanged)
     Q_PROPERTY(QWindow *window READ window WRITE setWindow NOTIFY windowChanged)
     Q_PROPERTY(AppModel *model READ model WRITE setModel NOTIFY modelChanged)
 
@@ -29,12 +29,12 @@ public:
     explicit WindowChromeState(QObject *parent = nullptr);
 
     [[nodiscard]] bool isFullScreen() const { return m_isFullScreen; }
-    [[nodiscard]] bool isKey() const { return m_isKey; }
+    [[nodiscard]] bool isActive() const { return m_isActive; }
     [[nodiscard]] QWindow *window() const { return m_window; }
     [[nodiscard]] AppModel *model() const { return m_model; }
     // Each setter announces only a change.
     void setIsFullScreen(bool value);
-    void setIsKey(bool value);
+    void setIsActive(bool value);
     void setWindow(QWindow *window);
     void setModel(AppModel *model);
 
@@ -43,7 +43,7 @@ public:
 
 Q_SIGNALS:
     void isFullScreenChanged();
-    void isKeyChanged();
+    void isActiveChanged();
     void windowChanged();
     void modelChanged();
 
@@ -51,7 +51,7 @@ private:
     void tellModel();
 
     bool m_isFullScreen = false;
-    bool m_isKey = true;
+    bool m_isActive = true;
     QPointer<QWindow> m_window;
     QPointer<AppModel> m_model;
 };

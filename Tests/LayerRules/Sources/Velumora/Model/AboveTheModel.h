@@ -1,2 +1,2 @@
 // Breaks one rule: the model reaches into the shell.
-#include "Velumora/App/MenuCommands.h"
+#include "Velumora/App/Shell/MenuCommands.h"

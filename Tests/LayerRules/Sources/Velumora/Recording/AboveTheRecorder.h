@@ -1,2 +1,2 @@
 // Breaks one rule: the recorder reaches the shell above it.
-#include "Velumora/App/VelumoraApp.h"
+#include "Velumora/App/Shell/VelumoraApp.h"

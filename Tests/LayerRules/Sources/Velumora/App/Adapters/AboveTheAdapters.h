@@ -1,0 +1,2 @@
+// Breaks one rule: an adapter reaches the shell that hands it to the model.
+#include "Velumora/App/Shell/VelumoraApp.h"
