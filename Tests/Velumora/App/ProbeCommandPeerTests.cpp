@@ -68,8 +68,9 @@ TEST_F(ProbeCommandTest, AStreamThatDoesNotPlayFailsAndSaysWhetherTheServerAnswe
         EXPECT_EQ(run.lines[1], QStringLiteral("     answer: %1, type: none, bitrate: ?, name: none").arg(c.answer));
         EXPECT_EQ(run.lines[2], QStringLiteral("     format: unknown, decoded: 0.0 s"));
         EXPECT_TRUE(run.lines[3].startsWith(QStringLiteral("     error: "))) << run.lines[3].toStdString();
-        if (!c.error.isEmpty())
+        if (!c.error.isEmpty()) {
             EXPECT_EQ(run.lines[3], QStringLiteral("     error: ") + c.error);
+        }
     }
 }
 
