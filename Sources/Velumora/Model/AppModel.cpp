@@ -26,19 +26,12 @@
 #include "Velumora/Model/Ports/StreamTester.h"
 #include "Velumora/Model/Ports/TrackDetailsLookup.h"
 #include "Velumora/Model/Ports/WidgetBridge.h"
-#include "VelumoraCore/LibraryFolder.h"
+#include "Velumora/Model/Services/ServiceClock.h"
 #include "VelumoraCore/PlaybackState.h"
-#include "VelumoraCore/Recording/RecordingName.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QPointer>
-#include <QStandardPaths>
 #include <QThread>
-
-#include <cmath>
 
 AppModel::AppModel(StationCatalog catalog, std::shared_ptr<UserDefaults> defaults, std::shared_ptr<PlaybackEngine> engine,
                    std::shared_ptr<LibraryStore> store, Services services, QObject *parent)
@@ -58,9 +51,23 @@ AppModel::AppModel(StationCatalog catalog, std::shared_ptr<UserDefaults> default
 {
     // The initial values are the members' own; the steps below store what they read directly, so
     // no setting is written back and no side effect runs while the model is made.
-    setUpPlayback(services);
+    m_clock = services.clock ? services.clock : &ServiceClock::system();
+    m_copyText = services.copyText;
+    m_locale = services.locale ? services.locale : [] { return QLocale(); };
+    m_eventLog = new EventLog([this] { return m_now(); }, [this] { return m_locale(); }, this);
+    if (m_engine)
+        m_directory = services.directory ? services.directory : std::make_shared<RadioBrowserClient>();
+    m_player = new Player(m_engine.get(), m_directory.get(), m_catalog, this);
+    m_listening = new Listening(*m_player, m_store.get(), m_now, *m_clock, this);
+    // flush() credits the listening first; then the running entry ends, and the history is
+    // written at once rather than a second later, when the program is gone.
+    addFlushStep([this] {
+        m_listening->endCurrentPlay(false);
+        m_listening->flushHistory();
+    });
+    m_sleep = new Sleep(*m_player, m_engine.get(), m_now, *m_clock, this);
     m_sound = new Sound(*m_defaults, m_engine.get(), *m_outputDevices, this);
-    m_recognition = new Recognition(*m_recognizer, m_engine.get(), *m_player, *m_listening, *m_eventLog, m_now, *m_defaults, this);
+    m_recognition = new Recognition(*m_recognizer, m_engine.get(), *m_player, *m_listening, m_now, *m_defaults, this);
     m_navigation = new Navigation(*m_defaults, this);
     m_navigation->readSettings();
     const QPointer<AppModel> self(this);
@@ -77,11 +84,11 @@ AppModel::AppModel(StationCatalog catalog, std::shared_ptr<UserDefaults> default
     m_world = new WorldSearch(m_directory, *m_clock, this);
     m_library->setWorldStations([this](const QString &id) { return m_world->station(id); });
 
-    m_recording = new Recording(m_engine.get(), *m_defaults, m_store.get(), *m_eventLog, *m_player, *m_library, m_now,
+    m_recording = new Recording(m_engine.get(), *m_defaults, m_store.get(), *m_player, *m_library, m_now,
                                 Recording::RunParts {services.makeSilentEngine, services.makeRecorder}, this);
-    m_systemActions = new SystemActions(*m_defaults, m_engine.get(), *m_hotKeyCenter, *m_notifier, *m_eventLog, *m_player,
-                                        *m_library, *m_recognition, *m_recording, this);
-    m_trackFlow = new TrackFlow(m_engine.get(), *m_defaults, *m_notifier, *m_lookup, *m_images, *m_eventLog, *m_player,
+    m_systemActions = new SystemActions(*m_defaults, m_engine.get(), *m_hotKeyCenter, *m_notifier, *m_player, *m_library,
+                                        *m_recording, this);
+    m_trackFlow = new TrackFlow(m_engine.get(), *m_defaults, *m_notifier, *m_lookup, *m_images, *m_player,
                                 *m_listening, *m_systemActions, *m_recording, [this] { return m_mainWindowIsActive; }, this);
     addFlushStep([this] { m_trackFlow->clearNotificationPictures(); });
     wireParts();
@@ -135,7 +142,6 @@ void AppModel::readSettings()
     m_systemActions->readSettings();
 }
 
-
 void AppModel::wireEngine()
 {
     const QPointer<AppModel> self(this);
@@ -165,6 +171,13 @@ void AppModel::updateNowPlaying()
 
 void AppModel::wireParts()
 {
+    // What the parts log goes to the event log.
+    connect(m_player, &Player::logLine, m_eventLog, &EventLog::addLog);
+    connect(m_sleep, &Sleep::logLine, m_eventLog, &EventLog::addLog);
+    connect(m_recognition, &Recognition::logLine, m_eventLog, &EventLog::addLog);
+    connect(m_recording, &Recording::logLine, m_eventLog, &EventLog::addLog);
+    connect(m_systemActions, &SystemActions::logLine, m_eventLog, &EventLog::addLog);
+    connect(m_trackFlow, &TrackFlow::logLine, m_eventLog, &EventLog::addLog);
     // A new station shows on the desktop.
     connect(m_player, &Player::currentStationChanged, this, &AppModel::updateNowPlaying);
     // Another station: the listening time heard so far is the old one's. A play starting: the
@@ -179,12 +192,30 @@ void AppModel::wireParts()
     // A new state: the desktop's display, then the listening time and the running entry.
     connect(m_player, &Player::stateChanged, this, &AppModel::updateNowPlaying);
     connect(m_player, &Player::stateChanged, m_listening, &Listening::stateChanged);
-    // A recognized title's details are looked up by the title flow.
+    // A recognized title goes on air at once (the history opens its entry before its details
+    // follow), and one that is not matched again goes. Its details are looked up by the title flow.
+    connect(m_recognition, &Recognition::titleRecognized, m_player, &Player::showRecognizedTitle);
+    connect(m_recognition, &Recognition::recognizedTitleUnmatched, m_player, &Player::dropRecognizedTitle);
     connect(m_recognition, &Recognition::songOnAir, m_trackFlow, &TrackFlow::lookUpDetails);
     // Details found for a play are kept in its history entry.
     connect(m_trackFlow, &TrackFlow::detailsKnown, m_listening, &Listening::setDetails);
     // A title's cover found, or none: the desktop's display shows it.
     connect(m_trackFlow, &TrackFlow::coverSettled, this, &AppModel::updateNowPlaying);
+    // The library's edits move the main window: an own station's removal to confirm, a new folder
+    // to name, a deleted folder left, imported stations shown, a folder dropped into expanded.
+    connect(m_library, &StationLibrary::removalWanted, m_navigation, &Navigation::setPendingRemoval);
+    connect(m_library, &StationLibrary::folderMade, m_navigation, &Navigation::showNewFolder);
+    connect(m_library, &StationLibrary::folderDeleted, m_navigation, &Navigation::leaveFolder);
+    connect(m_library, &StationLibrary::favoritesWanted, m_navigation, &Navigation::showFavorites);
+    connect(m_library, &StationLibrary::droppedInto, m_navigation, &Navigation::expand);
+    // An edited station on air shows its new record.
+    connect(m_library, &StationLibrary::stationSaved, m_player, &Player::takeEditedStation);
+    // What a hot key, a notification or a widget asks for.
+    connect(m_systemActions, &SystemActions::playPauseWanted, m_player, &Player::togglePlayPause);
+    connect(m_systemActions, &SystemActions::playWanted, m_player, &Player::play);
+    connect(m_systemActions, &SystemActions::recognitionWanted, m_recognition, [this] { m_recognition->recognizeSong(true); });
+    connect(m_systemActions, &SystemActions::songSaveWanted, m_recording, &Recording::saveCurrentSong);
+    connect(m_systemActions, &SystemActions::recordingToggleWanted, m_recording, &Recording::toggleRecording);
     // Scheduled runs that start and finish are notified, when the user wants that.
     connect(m_recording, &Recording::scheduledRunStarted, m_systemActions, &SystemActions::notifyScheduled);
     connect(m_recording, &Recording::scheduledRunFinished, m_systemActions, &SystemActions::notifyScheduleFinished);
@@ -223,6 +254,11 @@ void AppModel::tick()
     m_recognition->recognizeIfNeeded();
 }
 
+SpectrumMeter *AppModel::meter() const
+{
+    return m_engine ? m_engine->meter() : nullptr;
+}
+
 void AppModel::addFlushStep(std::function<void()> step)
 {
     m_flushSteps.append(std::move(step));
@@ -237,10 +273,4 @@ void AppModel::flush()
     if (m_store)
         m_store->flush();
     m_defaults->flush();
-}
-
-void AppModel::setTrackJustCopied(bool value)
-{
-    if (assign(m_trackJustCopied, value))
-        Q_EMIT trackJustCopiedChanged();
 }

@@ -7,10 +7,10 @@
 // the system actions and the event log. Every view binds to its parts' properties and every user
 // action is one of their operations.
 //
-// Change rule: assigning a property its current value stores it and runs its side effect (a
-// setting is written back every time) but announces nothing; any other assignment announces the
-// change through the property's own signal after the side effect. history, stats and
-// scheduledRuns announce every assignment.
+// Change rule, for the root and its parts: assigning a property its current value stores it and
+// runs its side effect (a setting is written back every time) but announces nothing; any other
+// assignment announces the change through the property's own signal after the side effect. The
+// listening's history and stats and the recording's scheduledRuns announce every assignment.
 //
 // Everything the model hands out (engine and recorder callbacks, timers, queued work) holds it
 // weakly and does nothing once it is gone.
@@ -26,7 +26,6 @@
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -80,7 +79,6 @@ class AppModel final : public QObject {
     Q_MOC_INCLUDE("Velumora/Model/Parts/WorldSearch.h")
 
 public:
-
     // The parts, each with its own state and operations.
     Q_PROPERTY(Player *player READ player CONSTANT)
     Q_PROPERTY(Listening *listening READ listening CONSTANT)
@@ -100,8 +98,8 @@ public:
 public:
     using Services = AppModelServices;
 
-    // Reads the library (or migrates it from the older settings), the settings and the data files,
-    // makes the services, wires the engine and starts the tick. Never fails: every unreadable input
+    // Makes the parts, which read the library (or migrate it from the older settings), the settings
+    // and the data files, joins them to each other, wires the engine and starts the tick. Never fails: every unreadable input
     // gives its default. Without an engine nothing plays, records, ticks or hooks into the system;
     // without a store no data file is read or written.
     AppModel(StationCatalog catalog, std::shared_ptr<UserDefaults> defaults, std::shared_ptr<PlaybackEngine> engine,
@@ -109,7 +107,6 @@ public:
     ~AppModel() override;
     AppModel(const AppModel &) = delete;
     AppModel &operator=(const AppModel &) = delete;
-
 
     // --- constants ---
     [[nodiscard]] const StationCatalog &catalog() const { return m_catalog; }
@@ -178,8 +175,6 @@ public:
 
     // --- observed properties ---
     [[nodiscard]] bool trackJustCopied() const { return m_trackJustCopied; }
-
-
     void setTrackJustCopied(bool value);
 
     // --- not observed ---
@@ -196,42 +191,12 @@ public:
 
     // --- operations ---
 
-
     // Something to write when the program ends (a deferred save of a later part); flush() runs
     // them in the order given.
     void addFlushStep(std::function<void()> step);
     // Writes every pending deferred save now: the listening statistics, the steps above, then the
-    // library. The program's
-    // end calls it, so that nothing changed before a quit is lost.
+    // library. The program's end calls it, so that nothing changed before a quit is lost.
     void flush();
-
-
-
-    // --- playback, event log, history, listening time and sleep timer ---
-
-    // The waits and intervals of playback, the log, the history and the sleep timer; tests
-    // shorten them.
-    struct PlaybackTimings {
-        // How long trackJustCopied stays true after the last copy.
-        std::chrono::milliseconds copiedReset {1600};
-        // The quiet period before the history is written.
-        std::chrono::milliseconds historySaveDelay {1000};
-        // The most one credit of listening time may bring. The tick credits every 10 s, so more
-        // means a suspend, a stalled main thread or a changed clock, and is not listening.
-        std::chrono::milliseconds listeningCreditCap {20000};
-        // The sleep ticker, and its pace while the volume fades.
-        std::chrono::milliseconds sleepTick {1000};
-        std::chrono::milliseconds sleepFastTick {100};
-        // The fade before a timer of minutes pauses.
-        std::chrono::milliseconds sleepFade {30000};
-        // After this track: the least wait once the title changed, and the longest fade.
-        std::chrono::milliseconds afterTrackDelay {2000};
-        std::chrono::milliseconds afterTrackFade {5000};
-    };
-    [[nodiscard]] const PlaybackTimings &playbackTimings() const { return m_playbackTimings; }
-    void setPlaybackTimings(const PlaybackTimings &timings);
-
-
 
     // Puts the title on the clipboard and sets trackJustCopied for a moment.
     Q_INVOKABLE void copyTrack();
@@ -240,14 +205,9 @@ public:
     // Plays the station remembered by the last launch, and forgets it.
     void resumeAfterRelaunch();
 
-    // What the now-playing views read beside the observed properties.
     // The engine's spectrum meter, polled by the live level views once a frame; none without an
     // engine or with a silent one (the views then show `levels`).
     [[nodiscard]] SpectrumMeter *meter() const;
-
-
-
-
 
 Q_SIGNALS:
     void trackJustCopiedChanged();
@@ -281,7 +241,6 @@ private:
     void setUpSystem();
 
     Player *m_player = nullptr;
-    // Made once the clock is known.
     Listening *m_listening = nullptr;
     EventLog *m_eventLog = nullptr;
     Sound *m_sound = nullptr;
@@ -317,19 +276,16 @@ private:
     QTimer m_scheduleTimer;
     QList<std::function<void()>> m_flushSteps;
 
-    // --- playback, event log, history, listening time and sleep timer ---
-    void setUpPlayback(const Services &services);
     // The station a relaunch resumes for an identifier: the catalog's, else the library's record.
     [[nodiscard]] std::optional<Station> resumableStation(const QString &id) const;
 
     ServiceClock *m_clock = nullptr;
+    // None puts the title on the system clipboard.
     std::function<void(const QString &)> m_copyText;
     std::function<QLocale()> m_locale;
-    PlaybackTimings m_playbackTimings;
     // Each copy is numbered; a wait that finds a newer number was cancelled.
     quint64 m_copies = 0;
-
-    // --- system ---
     std::shared_ptr<OutputDevices> m_outputDevices;
+    // A language change waits for the event loop, announced once.
     bool m_languagePending = false;
 };

@@ -1,33 +1,19 @@
-// The title copied to the clipboard and the station remembered across a relaunch.
+// The station remembered across a relaunch.
 
 #include "Velumora/Model/AppModel.h"
 #include "Velumora/Model/Parts/Player.h"
 #include "Velumora/Model/Parts/StationLibrary.h"
 
-#include "Velumora/Model/Services/ServiceClock.h"
+#include "Platform/UserDefaults.h"
 
 #include <QJsonDocument>
+#include <QJsonObject>
 
 namespace {
 
 const QString resumeKey = QStringLiteral("resumeAfterLanguageRelaunch");
 
 } // namespace
-
-void AppModel::copyTrack()
-{
-    if (!m_player->track())
-        return;
-    m_copyText(m_player->track()->display());
-    setTrackJustCopied(true);
-    // A newer copy makes the reset of an older one do nothing, so the flag stays up until the
-    // wait after the last copy has passed.
-    const quint64 copy = ++m_copies;
-    m_clock->after(m_playbackTimings.copiedReset, this, [this, copy] {
-        if (copy == m_copies)
-            setTrackJustCopied(false);
-    });
-}
 
 void AppModel::rememberStationForRelaunch()
 {

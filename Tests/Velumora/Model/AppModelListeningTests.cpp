@@ -172,7 +172,7 @@ TEST_F(AppModelListeningTest, AHistoryThatCannotBeWrittenIsLoggedOnceAndALaterSa
                       std::nullopt);
         model->listening()->setHistory(history);
         model->listening()->saveHistory();
-        advance(model->playbackTimings().historySaveDelay);
+        advance(model->listening()->timings().historySaveDelay);
     }
     EXPECT_EQ(writesOf(QStringLiteral("History.json")), 0);
     ASSERT_EQ(model->eventLog()->logLines().size(), 1) << model->eventLog()->logLines().join(u'\n').toStdString();
@@ -180,7 +180,7 @@ TEST_F(AppModelListeningTest, AHistoryThatCannotBeWrittenIsLoggedOnceAndALaterSa
 
     ASSERT_TRUE(QDir(file).removeRecursively());
     model->listening()->saveHistory();
-    advance(model->playbackTimings().historySaveDelay);
+    advance(model->listening()->timings().historySaveDelay);
     EXPECT_EQ(writesOf(QStringLiteral("History.json")), 1);
     EXPECT_EQ(historyOnDisk().size(), 3);
     EXPECT_EQ(model->eventLog()->logLines().size(), 1) << "a good write logs nothing";

@@ -10,6 +10,7 @@
 #include "Velumora/Model/WholeModel.h"
 #include "Velumora/Model/Ports/Notifier.h"
 #include "Velumora/Model/Ports/OutputDevices.h"
+#include "Velumora/Model/Ports/Recognizer.h"
 #include "VelumoraCore/Localization.h"
 
 #include <QJsonArray>
@@ -69,6 +70,8 @@ protected:
         services.outputDevices = devices;
         services.notifier = notifier;
         services.hotKeyCenter = hotKeys;
+        services.recognizer = recognizer;
+        services.makeRecorder = makeRecorder;
         auto model = std::make_unique<AppModel>(StationCatalog(1, catalog), settings.suite(), engine, nullptr, std::move(services));
         if (!tree.isEmpty()) {
             Library library = LibraryTrees::library(tree);
@@ -93,6 +96,17 @@ protected:
     std::shared_ptr<FakeDevices> devices = std::make_shared<FakeDevices>();
     std::shared_ptr<FakeNotifier> notifier = std::make_shared<FakeNotifier>();
     std::shared_ptr<FakeHotKeyCenter> hotKeys = std::make_shared<FakeHotKeyCenter>();
+    // The model's own stand-ins unless a test sets them.
+    std::shared_ptr<Recognizer> recognizer;
+    std::function<std::shared_ptr<Recorder>(bool scheduled)> makeRecorder;
+};
+
+// Set up, and keeps what it is asked to recognize unanswered.
+class CountingRecognizer final : public Recognizer {
+public:
+    void recognize(const QList<float> &, double, Done) override { ++requests; }
+    [[nodiscard]] bool isConfigured() const override { return true; }
+    int requests = 0;
 };
 
 TEST_F(SystemModel, SteppingRunsThroughTheFavouritesBothWaysAndWraps)
@@ -399,6 +413,35 @@ TEST_F(SystemModel, HotKeysNotificationsAndTheWindowReachTheDispatcher)
     model.reset();
     onOpen();
     EXPECT_EQ(opened, 2);
+}
+
+TEST_F(SystemModel, TheRecognitionAndRecordingHotKeysReachTheirParts)
+{
+    auto counting = std::make_shared<CountingRecognizer>();
+    recognizer = counting;
+    auto recorder = std::make_shared<FakeRecorder>();
+    makeRecorder = [recorder](bool) { return recorder; };
+    auto model = make({station(QStringLiteral("f1"), true)});
+    engine->audio = SpectrumMeter::RecentAudio {QList<float>(8000, 0.25F), 1000};
+
+    // Nothing on air: none of them does anything.
+    for (const HotKeyAction action : {HotKeyAction::recognize, HotKeyAction::saveSong, HotKeyAction::record})
+        hotKeys->onAction(action);
+    EXPECT_EQ(counting->requests, 0);
+    EXPECT_TRUE(recorder->songs.isEmpty());
+    EXPECT_TRUE(recorder->starts.isEmpty());
+
+    hotKeys->onAction(HotKeyAction::playPause);
+    ASSERT_TRUE(model->player()->currentStation());
+    engine->onTrack(TrackInfo {QStringLiteral("Artist"), QStringLiteral("Title")});
+    hotKeys->onAction(HotKeyAction::recognize);
+    EXPECT_EQ(counting->requests, 1);
+    EXPECT_TRUE(model->recognition()->isRecognizing());
+    hotKeys->onAction(HotKeyAction::saveSong);
+    EXPECT_EQ(recorder->songs.size(), 1);
+    hotKeys->onAction(HotKeyAction::record);
+    ASSERT_EQ(recorder->starts.size(), 1);
+    EXPECT_EQ(recorder->starts.first().second.id, QStringLiteral("f1"));
 }
 
 TEST_F(SystemModel, ScheduledStartsAreNotifiedOnlyWhenAskedFor)

@@ -180,7 +180,7 @@ protected:
             model.listening()->setHistory(history);
             model.listening()->setCurrentPlayID(model.listening()->history().current()->id);
         }
-        advance(model.playbackTimings().historySaveDelay);
+        advance(model.listening()->timings().historySaveDelay);
         QCoreApplication::processEvents();
         if (written)
             written->clear();

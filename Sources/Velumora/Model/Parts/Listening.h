@@ -47,6 +47,7 @@ public:
     Listening(const Player &player, LibraryStore *store, std::function<QDateTime()> now, ServiceClock &clock,
               QObject *parent);
 
+    [[nodiscard]] const Timings &timings() const { return m_timings; }
     void setTimings(const Timings &timings);
 
     [[nodiscard]] const TrackHistory &history() const { return m_history; }

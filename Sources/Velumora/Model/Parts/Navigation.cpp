@@ -90,3 +90,22 @@ void Navigation::expand(const QUuid &folder)
     collapsed.remove(folder);
     setCollapsedFolders(collapsed);
 }
+
+void Navigation::showFavorites()
+{
+    setSelection(SidebarItem(SidebarItem::favorites));
+}
+
+void Navigation::showNewFolder(const QUuid &folder, const std::optional<QUuid> &parent)
+{
+    if (parent)
+        expand(*parent);
+    showFavorites();
+    setRenamingFolder(folder);
+}
+
+void Navigation::leaveFolder(const QUuid &folder)
+{
+    if (m_selection && m_selection->kind() == SidebarItem::folder && m_selection->folderID() == folder)
+        showFavorites();
+}

@@ -60,6 +60,12 @@ public:
 
     // Removes the folder from collapsedFolders (and writes the setting).
     void expand(const QUuid &folder);
+    // The favourites are shown.
+    void showFavorites();
+    // The favourites are shown with the new folder's name field open, its parent expanded.
+    void showNewFolder(const QUuid &folder, const std::optional<QUuid> &parent);
+    // The folder went: a selection of it becomes the favourites.
+    void leaveFolder(const QUuid &folder);
 
 Q_SIGNALS:
     void selectionChanged();

@@ -1,6 +1,5 @@
 #include "Velumora/Model/Parts/Player.h"
 
-#include "Velumora/Model/Parts/EventLog.h"
 #include "Velumora/Model/Parts/StoredSetting.h"
 #include "Velumora/Model/Ports/RadioBrowserClient.h"
 #include "VelumoraCore/Directory/RadioBrowser.h"
@@ -9,9 +8,8 @@
 
 #include <QRandomGenerator>
 
-Player::Player(PlaybackEngine *engine, RadioBrowserClient *directory, const StationCatalog &catalog, EventLog &log,
-               QObject *parent)
-    : QObject(parent), m_engine(engine), m_directory(directory), m_catalog(catalog), m_log(log)
+Player::Player(PlaybackEngine *engine, RadioBrowserClient *directory, const StationCatalog &catalog, QObject *parent)
+    : QObject(parent), m_engine(engine), m_directory(directory), m_catalog(catalog)
 {
 }
 
@@ -86,7 +84,7 @@ void Player::play(const Station &station)
     setState(PlaybackState::connecting);
     if (!m_engine)
         return;
-    m_log.addLog(QStringLiteral("Station: ") + station.name);
+    Q_EMIT logLine(QStringLiteral("Station: ") + station.name);
     Q_EMIT playStarting();
     m_engine->play(station);
     // The directory counts the plays of its stations; the answer is of no use here.
@@ -100,7 +98,7 @@ void Player::togglePlayPause()
 {
     if (m_state.isActive()) {
         setState(PlaybackState::paused);
-        m_log.addLog(QStringLiteral("Paused"));
+        Q_EMIT logLine(QStringLiteral("Paused"));
         // The engine's stopped report that follows is ignored: the state is paused.
         if (m_engine)
             m_engine->stop();
@@ -152,5 +150,23 @@ void Player::takeTitle(const std::optional<TrackInfo> &title)
         return;
     setTrackSource(PlayedTrack::Source::stream);
     setTrack(title);
-    m_log.addLog(QStringLiteral("Track: ") + title->display());
+    Q_EMIT logLine(QStringLiteral("Track: ") + title->display());
+}
+
+void Player::showRecognizedTitle(const TrackInfo &title)
+{
+    setTrackSource(PlayedTrack::Source::shazam);
+    setTrack(title);
+}
+
+void Player::dropRecognizedTitle()
+{
+    setTrackSource(PlayedTrack::Source::stream);
+    setTrack(std::nullopt);
+}
+
+void Player::takeEditedStation(const Station &station)
+{
+    if (isCurrent(station))
+        setCurrentStation(station);
 }

@@ -3,7 +3,7 @@
 // The player: the station on air, its title and the playback state, with what the engine reports
 // of the stream. Its changes are only announced here; what follows a new station, title or state
 // (history, listening time, details, sleep timer, the desktop's display) is connected to these
-// signals by the model.
+// signals by the model, as are the other parts' requests to play, pause or show a title.
 //
 // Change rule as the model's: assigning the value held stores it and announces nothing.
 
@@ -19,7 +19,6 @@
 
 #include <optional>
 
-class EventLog;
 class RadioBrowserClient;
 class StationCatalog;
 
@@ -38,8 +37,7 @@ class Player final : public QObject {
 
 public:
     // The engine and the directory may be none (a model without sound, the self tests).
-    Player(PlaybackEngine *engine, RadioBrowserClient *directory, const StationCatalog &catalog, EventLog &log,
-           QObject *parent);
+    Player(PlaybackEngine *engine, RadioBrowserClient *directory, const StationCatalog &catalog, QObject *parent);
 
     [[nodiscard]] const std::optional<Station> &currentStation() const { return m_currentStation; }
     [[nodiscard]] const std::optional<TrackInfo> &track() const { return m_track; }
@@ -72,6 +70,13 @@ public:
     void apply(const PlaybackEngine::Status &status);
     // The engine's title report: a new title is logged; no title keeps a recognized one.
     void takeTitle(const std::optional<TrackInfo> &title);
+    // A recognized title goes on air, in place of none or of an earlier recognized one.
+    void showRecognizedTitle(const TrackInfo &title);
+    // The recognized title is dropped: the stream's own titles count again.
+    void dropRecognizedTitle();
+    // A station's record was edited: the current station shows it; the running connection stays
+    // as it is.
+    void takeEditedStation(const Station &station);
 
 Q_SIGNALS:
     void currentStationChanged();
@@ -84,12 +89,13 @@ Q_SIGNALS:
     void stationLeaving();
     // The engine is about to play: the output it opens takes the sleep timer's fade.
     void playStarting();
+    // A line for the event log.
+    void logLine(const QString &line);
 
 private:
     PlaybackEngine *m_engine;
     RadioBrowserClient *m_directory;
     const StationCatalog &m_catalog;
-    EventLog &m_log;
     std::optional<Station> m_currentStation;
     std::optional<TrackInfo> m_track;
     std::optional<TrackInfo> m_previousTrack;

@@ -1,6 +1,5 @@
 #include "Velumora/Model/Parts/Recognition.h"
 
-#include "Velumora/Model/Parts/EventLog.h"
 #include "Velumora/Model/Parts/Listening.h"
 #include "Velumora/Model/Parts/Player.h"
 #include "Velumora/Model/Ports/PlaybackEngine.h"
@@ -33,9 +32,9 @@ QDateTime distantFuture()
 
 } // namespace
 
-Recognition::Recognition(Recognizer &recognizer, PlaybackEngine *engine, Player &player, const Listening &listening,
-                         EventLog &log, std::function<QDateTime()> now, UserDefaults &defaults, QObject *parent)
-    : QObject(parent), m_recognizer(recognizer), m_engine(engine), m_player(player), m_listening(listening), m_log(log),
+Recognition::Recognition(Recognizer &recognizer, PlaybackEngine *engine, const Player &player, const Listening &listening,
+                         std::function<QDateTime()> now, UserDefaults &defaults, QObject *parent)
+    : QObject(parent), m_recognizer(recognizer), m_engine(engine), m_player(player), m_listening(listening),
       m_now(std::move(now)), m_defaults(defaults), m_lastRecognitionAttempt(distantPast())
 {
     m_recognizer.onConfigurationChanged = [self = QPointer<Recognition>(this)] {
@@ -208,46 +207,43 @@ void Recognition::finishRecognition(const RecognitionResult &result, const QStri
     setIsRecognizing(false);
     if (manual)
         setResult(result);
-    Player &player = m_player;
+    const Player &player = m_player;
     if (!player.currentStation() || player.currentStation()->id != stationID || !player.state().isActive())
         return;
 
-    EventLog &log = m_log;
     switch (result.kind()) {
     case RecognitionResult::found: {
         if (!result.song())
             return;
         const RecognizedSong &song = *result.song();
-        log.addLog(QStringLiteral("Recognition: ") + song.track.display());
+        Q_EMIT logLine(QStringLiteral("Recognition: ") + song.track.display());
         setRecognitionTrouble(std::nullopt);
         // A station's own title is never replaced.
         if (player.track() && player.trackSource() != PlayedTrack::Source::shazam)
             return;
-        if (player.track() != song.track) {
-            player.setTrackSource(PlayedTrack::Source::shazam);
-            player.setTrack(song.track);
-        }
+        // The player takes it at once: the history has opened its entry when the details follow.
+        if (player.track() != song.track)
+            Q_EMIT titleRecognized(song.track);
         if (const std::optional<QUuid> play = m_listening.currentPlayID())
             Q_EMIT songOnAir(song.track, *play, song.details);
         return;
     }
     case RecognitionResult::notAllowed:
-        log.addLog(QStringLiteral("The recognition service refuses: ") + result.details().value_or(QString()));
+        Q_EMIT logLine(QStringLiteral("The recognition service refuses: ") + result.details().value_or(QString()));
         setRecognitionTrouble(RecognitionTrouble::notAllowed);
         m_lastRecognitionAttempt = distantFuture();
         return;
     case RecognitionResult::failed:
-        log.addLog(QStringLiteral("Recognition failed: ") + result.details().value_or(result.message()));
+        Q_EMIT logLine(QStringLiteral("Recognition failed: ") + result.details().value_or(result.message()));
         setRecognitionTrouble(RecognitionTrouble::failing);
         m_lastRecognitionAttempt = m_now().addSecs(m_timings.failureBackOff.count());
         return;
     case RecognitionResult::notFound: {
-        log.addLog(QStringLiteral("Recognition: no match"));
+        Q_EMIT logLine(QStringLiteral("Recognition: no match"));
         const std::optional<PlayedTrack> current = m_listening.history().current();
         if (player.trackSource() == PlayedTrack::Source::shazam && current
             && current->started.msecsTo(m_now()) > std::chrono::milliseconds(m_timings.unmatchedDrop).count()) {
-            player.setTrackSource(PlayedTrack::Source::stream);
-            player.setTrack(std::nullopt);
+            Q_EMIT recognizedTitleUnmatched();
         }
         return;
     }

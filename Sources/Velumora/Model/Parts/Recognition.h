@@ -2,8 +2,9 @@
 
 // Song recognition for stations that send no titles: automatic attempts on the model's tick,
 // requests of the user with the wait for enough heard audio, and what each result does to the
-// title on air. A recognized title goes to the player; its details are announced for the title
-// flow, which the model connects. The setting is written back at every assignment; a changed value is announced after it.
+// title on air. It reads the player and the history; a recognized title, a dropped one and the
+// details found with it are announced, and the model connects them to the player and the title
+// flow. The setting is written back at every assignment; a changed value is announced after it.
 
 #include "Platform/UserDefaults.h"
 #include "Velumora/Model/RecognitionResult.h"
@@ -17,14 +18,12 @@
 #include <QQmlEngine>
 #include <QString>
 #include <QUrl>
-
 #include <QUuid>
 
 #include <chrono>
 #include <functional>
 #include <optional>
 
-class EventLog;
 class Listening;
 class PlaybackEngine;
 class Player;
@@ -63,7 +62,7 @@ public:
 
     // Follows the model's recognizer: a token given or forgotten is announced.
     // The engine may be none (a model without sound).
-    Recognition(Recognizer &recognizer, PlaybackEngine *engine, Player &player, const Listening &listening, EventLog &log,
+    Recognition(Recognizer &recognizer, PlaybackEngine *engine, const Player &player, const Listening &listening,
                 std::function<QDateTime()> now, UserDefaults &defaults, QObject *parent);
 
     // Reads the setting, storing it without writing back.
@@ -109,9 +108,15 @@ Q_SIGNALS:
     void recognitionTroubleChanged();
     void recognizeAutomaticallyChanged();
     void recognitionConfiguredChanged();
+    // A song was recognized on a station without titles of its own: it is to go on air.
+    void titleRecognized(const TrackInfo &track);
+    // The recognized title on air has not been matched again for long: it is to go.
+    void recognizedTitleUnmatched();
     // A recognized title is on air as the history's running entry: its details, found with it
     // or to be looked up, belong to that play.
     void songOnAir(const TrackInfo &track, const QUuid &playID, const std::optional<TrackDetails> &known);
+    // A line for the event log.
+    void logLine(const QString &line);
 
 private:
     void checkForSound(const QString &stationID, std::chrono::steady_clock::time_point deadline);
@@ -121,9 +126,8 @@ private:
 
     Recognizer &m_recognizer;
     PlaybackEngine *m_engine;
-    Player &m_player;
+    const Player &m_player;
     const Listening &m_listening;
-    EventLog &m_log;
     std::function<QDateTime()> m_now;
     UserDefaults &m_defaults;
     std::optional<RecognitionResult> m_result;

@@ -2,7 +2,6 @@
 #include "Velumora/Model/Parts/StoredSetting.h"
 
 #include "Velumora/Model/LibraryStore.h"
-#include "Velumora/Model/Parts/EventLog.h"
 #include "Velumora/Model/Parts/Player.h"
 #include "Velumora/Model/Parts/StationLibrary.h"
 #include "VelumoraCore/Localization.h"
@@ -31,13 +30,12 @@ constexpr qint64 endedRunKeepMs = 30000;
 
 } // namespace
 
-Recording::Recording(PlaybackEngine *engine, UserDefaults &defaults, LibraryStore *store, EventLog &log, const Player &player,
+Recording::Recording(PlaybackEngine *engine, UserDefaults &defaults, LibraryStore *store, const Player &player,
                      const StationLibrary &library, std::function<QDateTime()> now, RunParts parts, QObject *parent)
     : QObject(parent),
       m_engine(engine),
       m_defaults(defaults),
       m_store(store),
-      m_log(log),
       m_player(player),
       m_library(library),
       m_now(std::move(now)),
@@ -107,7 +105,7 @@ void Recording::attachRecorder()
     };
     m_recorder->onLog = [self](const QString &line) {
         if (self)
-            self->m_log.addLog(line);
+            Q_EMIT self->logLine(line);
     };
 }
 
@@ -283,7 +281,7 @@ qsizetype Recording::deleteRecordings(const QList<RecordedTrack> &tracks, QStrin
         if (moved)
             dropped.insert(track.id);
         else {
-            m_log.addLog(QStringLiteral("Recording %1 was kept: %2").arg(QDir::toNativeSeparators(track.path), moved.error()));
+            Q_EMIT logLine(QStringLiteral("Recording %1 was kept: %2").arg(QDir::toNativeSeparators(track.path), moved.error()));
             if (why)
                 why->append(moved.error());
         }
@@ -332,14 +330,14 @@ bool Recording::openRecording(const QString &id)
     // A stored path from a file anyone could edit: only a file of the kinds the recorder makes is
     // handed to the desktop, never a program or a document that runs something.
     if (!RecordingFormats::writtenExtensions().contains(QFileInfo(track->path).suffix().toLower())) {
-        m_log.addLog(QStringLiteral("Recording %1 was not opened: not a kind of file the recorder writes")
+        Q_EMIT logLine(QStringLiteral("Recording %1 was not opened: not a kind of file the recorder writes")
                                        .arg(QDir::toNativeSeparators(track->path)));
         return false;
     }
     const QPointer<Recording> self(this);
     m_shower->open(track->path, [self](const QString &line) {
         if (self)
-            self->m_log.addLog(line);
+            Q_EMIT self->logLine(line);
     });
     return true;
 }
@@ -374,7 +372,7 @@ void Recording::revealRecording(const QString &id)
     const QPointer<Recording> self(this);
     m_shower->reveal(track->path, [self](const QString &line) {
         if (self)
-            self->m_log.addLog(line);
+            Q_EMIT self->logLine(line);
     });
 }
 
@@ -387,7 +385,7 @@ void Recording::openRecordingsFolder()
     const QPointer<Recording> self(this);
     m_shower->openFolder(folder, [self](const QString &line) {
         if (self)
-            self->m_log.addLog(line);
+            Q_EMIT self->logLine(line);
     });
 }
 
@@ -490,7 +488,7 @@ void Recording::endRun(const std::shared_ptr<ScheduledRun> &run)
     since.start();
     m_endedRuns.append({run, since});
     setScheduledRuns(runs);
-    m_log.addLog(QStringLiteral("Schedule: ") + run->station().name + QStringLiteral(" finished"));
+    Q_EMIT logLine(QStringLiteral("Schedule: ") + run->station().name + QStringLiteral(" finished"));
     Q_EMIT scheduledRunFinished(run->station());
 }
 
@@ -507,7 +505,7 @@ void Recording::startRun(const ScheduledRecording &entry, const DateInterval &in
     const QString prefix = QStringLiteral("Schedule, ") + entry.station.name + QStringLiteral(": ");
     const auto log = [self, prefix](const QString &line) {
         if (self)
-            self->m_log.addLog(prefix + line);
+            Q_EMIT self->logLine(prefix + line);
     };
     run->recorder().onFinished = [self](const RecordedTrack &recording) {
         if (self)
@@ -520,7 +518,7 @@ void Recording::startRun(const ScheduledRecording &entry, const DateInterval &in
     ScheduledRuns runs = m_scheduledRuns;
     runs.insert(entry.id, run);
     setScheduledRuns(runs);
-    m_log.addLog(QStringLiteral("Schedule: recording ") + entry.station.name + QStringLiteral(" until ")
+    Q_EMIT logLine(QStringLiteral("Schedule: recording ") + entry.station.name + QStringLiteral(" until ")
                                + timeOfDay(interval.end));
     Q_EMIT scheduledRunStarted(entry.station, interval.end);
 }

@@ -40,7 +40,6 @@
 #include <functional>
 #include <memory>
 
-class EventLog;
 class LibraryStore;
 class Player;
 class StationLibrary;
@@ -70,7 +69,7 @@ public:
 
     // Reads the settings and, with a store, the two data files. With an engine it makes the main
     // recorder and attaches it to the engine's raw events; without one nothing records.
-    Recording(PlaybackEngine *engine, UserDefaults &defaults, LibraryStore *store, EventLog &log, const Player &player,
+    Recording(PlaybackEngine *engine, UserDefaults &defaults, LibraryStore *store, const Player &player,
               const StationLibrary &library, std::function<QDateTime()> now, RunParts parts, QObject *parent);
     ~Recording() override;
 
@@ -182,6 +181,8 @@ Q_SIGNALS:
     void scheduledRunFinished(const Station &station);
     // A recording is to start on a station that does not play: it is to play first.
     void playWanted(const Station &station);
+    // A line for the event log.
+    void logLine(const QString &line);
 
 private:
     void readSettings();
@@ -198,7 +199,6 @@ private:
     PlaybackEngine *m_engine;
     UserDefaults &m_defaults;
     LibraryStore *m_store;
-    EventLog &m_log;
     const Player &m_player;
     const StationLibrary &m_library;
     std::function<QDateTime()> m_now;

@@ -1,6 +1,5 @@
 #include "Velumora/Model/Parts/Sleep.h"
 
-#include "Velumora/Model/Parts/EventLog.h"
 #include "Velumora/Model/Parts/Player.h"
 #include "Velumora/Model/Ports/PlaybackEngine.h"
 #include "Velumora/Model/Services/ServiceClock.h"
@@ -20,9 +19,8 @@ double seconds(std::chrono::milliseconds duration)
 
 } // namespace
 
-Sleep::Sleep(const Player &player, PlaybackEngine *engine, EventLog &log, std::function<QDateTime()> now, ServiceClock &clock,
-             QObject *parent)
-    : QObject(parent), m_player(player), m_engine(engine), m_log(log), m_now(std::move(now)), m_clock(clock)
+Sleep::Sleep(const Player &player, PlaybackEngine *engine, std::function<QDateTime()> now, ServiceClock &clock, QObject *parent)
+    : QObject(parent), m_player(player), m_engine(engine), m_now(std::move(now)), m_clock(clock)
 {
 }
 
@@ -53,7 +51,7 @@ void Sleep::setSleepTimerMinutes(int minutes)
     setSleepTimer(SleepTimer::untilTime(m_now().addSecs(qint64(clamped) * 60), seconds(m_timings.fade)));
     setFade(1);
     startSleepTicker(false);
-    m_log.addLog(QStringLiteral("Sleep timer: ") + QString::number(clamped) + QStringLiteral(" min"));
+    Q_EMIT logLine(QStringLiteral("Sleep timer: ") + QString::number(clamped) + QStringLiteral(" min"));
 }
 
 void Sleep::sleepAfterThisTrack()
@@ -62,7 +60,7 @@ void Sleep::sleepAfterThisTrack()
     setFade(1);
     // Nothing to drive while waiting for the title to change.
     stopSleepTicker();
-    m_log.addLog(QStringLiteral("Sleep timer: after this track"));
+    Q_EMIT logLine(QStringLiteral("Sleep timer: after this track"));
 }
 
 void Sleep::titleChanged()
@@ -145,7 +143,7 @@ void Sleep::tickSleepTimer()
         if (m_player.state().isActive()) {
             // The fade stays where it ended; the next play() starts at the timer's factor, then 1.
             Q_EMIT pauseDue();
-            m_log.addLog(QStringLiteral("Sleep timer: paused"));
+            Q_EMIT logLine(QStringLiteral("Sleep timer: paused"));
             if (m_engine)
                 m_engine->stop();
         } else {

@@ -1,8 +1,8 @@
 #pragma once
 
 // The sleep timer: pauses the player at a chosen moment, or once the title on air has changed,
-// fading the sound out before it. The title change and a new play reach it, and its pause reaches
-// the player, through the connections the model makes.
+// fading the sound out before it. The title change and a new play reach it, and its pause and log
+// lines leave it, through the connections the model makes.
 
 #include "Velumora/Model/SleepTimer.h"
 #include "VelumoraCore/TrackInfo.h"
@@ -15,7 +15,6 @@
 #include <functional>
 #include <optional>
 
-class EventLog;
 class PlaybackEngine;
 class Player;
 class ServiceClock;
@@ -44,9 +43,9 @@ public:
     };
 
     // The engine may be none (a model without sound).
-    Sleep(const Player &player, PlaybackEngine *engine, EventLog &log, std::function<QDateTime()> now, ServiceClock &clock,
-          QObject *parent);
+    Sleep(const Player &player, PlaybackEngine *engine, std::function<QDateTime()> now, ServiceClock &clock, QObject *parent);
 
+    [[nodiscard]] const Timings &timings() const { return m_timings; }
     void setTimings(const Timings &timings) { m_timings = timings; }
 
     [[nodiscard]] const SleepTimer &sleepTimer() const { return m_sleepTimer; }
@@ -74,6 +73,8 @@ Q_SIGNALS:
     void sleepTimerChanged();
     // The timer ran out while the player played: it is to pause now.
     void pauseDue();
+    // A line for the event log.
+    void logLine(const QString &line);
 
 private:
     void stopSleepTicker();
@@ -84,7 +85,6 @@ private:
 
     const Player &m_player;
     PlaybackEngine *m_engine;
-    EventLog &m_log;
     std::function<QDateTime()> m_now;
     ServiceClock &m_clock;
     Timings m_timings;

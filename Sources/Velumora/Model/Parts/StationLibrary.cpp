@@ -50,8 +50,8 @@ void keepWebAddresses(Library &library)
 
 } // namespace
 
-StationLibrary::StationLibrary(const StationCatalog &catalog, UserDefaults &defaults, LibraryStore *store, Player &player,
-                               Navigation &navigation, std::function<QDateTime()> now, QObject *parent)
+StationLibrary::StationLibrary(const StationCatalog &catalog, UserDefaults &defaults, LibraryStore *store, const Player &player,
+                               const Navigation &navigation, std::function<QDateTime()> now, QObject *parent)
     : QObject(parent),
       m_catalog(catalog),
       m_defaults(defaults),
@@ -154,7 +154,7 @@ void StationLibrary::toggleFavorite(const Station &station)
         return;
     }
     if (Library::isOwn(station.id))
-        m_navigation.setPendingRemoval(station);
+        Q_EMIT removalWanted(station);
     else
         removeFromLibrary(station);
 }
@@ -164,10 +164,7 @@ QUuid StationLibrary::newFolder(const std::optional<QUuid> &parent)
     QUuid id;
     const QString name = Localization::text("Нова тека");
     update([&](Library &library) { id = library.addFolder(name, parent); });
-    if (parent)
-        m_navigation.expand(*parent);
-    m_navigation.setSelection(SidebarItem(SidebarItem::favorites));
-    m_navigation.setRenamingFolder(id);
+    Q_EMIT folderMade(id, parent);
     return id;
 }
 
@@ -179,8 +176,7 @@ void StationLibrary::renameFolder(const QUuid &folder, const QString &name)
 void StationLibrary::deleteFolder(const QUuid &folder)
 {
     update([&](Library &library) { library.removeFolder(folder); });
-    if (m_navigation.selection() && m_navigation.selection()->kind() == SidebarItem::folder && m_navigation.selection()->folderID() == folder)
-        m_navigation.setSelection(SidebarItem(SidebarItem::favorites));
+    Q_EMIT folderDeleted(folder);
 }
 
 void StationLibrary::move(const LibraryNode::ID &node, const std::optional<QUuid> &folder, std::optional<qint64> index)
@@ -196,9 +192,7 @@ void StationLibrary::saveOwnStation(const Station &station, const std::optional<
         else
             library.add(station.id, folder, std::nullopt, station);
     });
-    // The interface shows the edited station; the running connection stays as it is.
-    if (m_player.currentStation() && m_player.currentStation()->id == station.id)
-        m_player.setCurrentStation(station);
+    Q_EMIT stationSaved(station);
 }
 
 QList<Station> StationLibrary::favorites() const

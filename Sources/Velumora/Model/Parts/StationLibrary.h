@@ -5,7 +5,9 @@
 // of stations by identifier, the search of the built-in catalog, and where the library meets the
 // outside (playlist files and the other player's library imported as folders, M3U export, the
 // backup file, a picture from an image file, and the one drop action behind every library view).
-// `Library` is the value this part holds and publishes as `tree`.
+// `Library` is the value this part holds and publishes as `tree`. It reads the player and the
+// navigation; where the main window is to go after an edit, and an edited current station, are
+// announced, and the model connects them to the navigation and the player.
 //
 // A changed tree is announced after it is saved; assigning the same tree announces nothing.
 
@@ -44,8 +46,8 @@ class StationLibrary final : public QObject {
 public:
     // Without a store nothing is read or written: the library is the one the older settings
     // describe, and pictures are none.
-    StationLibrary(const StationCatalog &catalog, UserDefaults &defaults, LibraryStore *store, Player &player, Navigation &navigation,
-                   std::function<QDateTime()> now, QObject *parent = nullptr);
+    StationLibrary(const StationCatalog &catalog, UserDefaults &defaults, LibraryStore *store, const Player &player,
+                   const Navigation &navigation, std::function<QDateTime()> now, QObject *parent = nullptr);
 
     // Reads the library, or migrates it from the older settings and has the store save it.
     void load();
@@ -66,7 +68,7 @@ public:
                      std::optional<qint64> index = std::nullopt);
     void removeFromLibrary(const Station &station);
     // The star: adds at the end of the top level, or removes; one of the user's own stations is
-    // only put up for removal (the navigation's pendingRemoval), which the main window confirms.
+    // only put up for removal (removalWanted), which the main window confirms.
     void toggleFavorite(const Station &station);
     // A folder "Нова тека" at the end of the parent, which is expanded; the sidebar shows the
     // favourites with the new folder's name field open.
@@ -134,6 +136,18 @@ public:
 
 Q_SIGNALS:
     void treeChanged();
+    // One of the user's own stations is to be removed once the main window has confirmed it.
+    void removalWanted(const Station &station);
+    // A new folder: the sidebar shows the favourites with its name field open, its parent expanded.
+    void folderMade(const QUuid &folder, const std::optional<QUuid> &parent);
+    // A folder went: a selection of it is left.
+    void folderDeleted(const QUuid &folder);
+    // Stations came into the favourites (an import, a restored backup): they are to be shown.
+    void favoritesWanted();
+    // Items were dropped into the folder: it is to be expanded.
+    void droppedInto(const QUuid &folder);
+    // A station's record was saved from the station editor.
+    void stationSaved(const Station &station);
 
 private:
     [[nodiscard]] static Library migratedLibrary(const UserDefaults &defaults);
@@ -148,8 +162,8 @@ private:
     const StationCatalog &m_catalog;
     UserDefaults &m_defaults;
     LibraryStore *const m_store;
-    Player &m_player;
-    Navigation &m_navigation;
+    const Player &m_player;
+    const Navigation &m_navigation;
     const std::function<QDateTime()> m_now;
     Library m_tree;
     QHash<QString, QImage> m_artworkCache;

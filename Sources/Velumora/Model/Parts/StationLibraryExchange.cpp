@@ -5,7 +5,6 @@
 #include "Velumora/Model/Parts/StationLibrary.h"
 
 #include "Velumora/Model/LibraryStore.h"
-#include "Velumora/Model/Parts/Navigation.h"
 #include "VelumoraCore/LibraryExchange/LibraryBackup.h"
 #include "VelumoraCore/LibraryExchange/LibraryImporter.h"
 #include "VelumoraCore/LibraryExchange/PlaylistFile.h"
@@ -173,7 +172,7 @@ void StationLibrary::importPlaylists(const QStringList &files)
         imported.append(name);
     }
     if (!imported.isEmpty()) {
-        m_navigation.setSelection(SidebarItem(SidebarItem::favorites));
+        Q_EMIT favoritesWanted();
         if (added > 0)
             m_prompter->alert(counted("Додано станцій: %lld", added), filled("Теки в улюблених: %@.", imported.join(QStringLiteral(", "))));
         else
@@ -216,7 +215,7 @@ void StationLibrary::importBlarevonMac(const QStringList &files)
         return;
     }
     const qint64 added = insertImported(folder->folder, folder->stations);
-    m_navigation.setSelection(SidebarItem(SidebarItem::favorites));
+    Q_EMIT favoritesWanted();
     if (added > 0)
         m_prompter->alert(counted("Додано станцій: %lld", added),
                           Localization::text("Вони в теці «BlarevonMac». Станції, що вже є в каталозі, взято з нього."));
@@ -272,7 +271,7 @@ void StationLibrary::restoreBackup()
             (void)m_store->storeArtwork(it.value(), it.key());
     const Library restored = backup->library;
     update([&](Library &library) { library = restored; });
-    m_navigation.setSelection(SidebarItem(SidebarItem::favorites));
+    Q_EMIT favoritesWanted();
 }
 
 void StationLibrary::exportFolder(const QUuid &folder)
@@ -346,6 +345,6 @@ bool StationLibrary::drop(const QStringList &items, const std::optional<QUuid> &
     if (!carried)
         return false;
     if (folder)
-        m_navigation.expand(*folder);
+        Q_EMIT droppedInto(*folder);
     return true;
 }

@@ -2,9 +2,7 @@
 #include "Velumora/Model/Parts/StoredSetting.h"
 
 #include "Platform/SingleInstance.h"
-#include "Velumora/Model/Parts/EventLog.h"
 #include "Velumora/Model/Parts/Player.h"
-#include "Velumora/Model/Parts/Recognition.h"
 #include "Velumora/Model/Parts/Recording.h"
 #include "Velumora/Model/Parts/StationLibrary.h"
 #include "Velumora/Model/Ports/HotKeyCenter.h"
@@ -23,17 +21,14 @@ const QString hotKeysKey = QStringLiteral("hotKeys");
 } // namespace
 
 SystemActions::SystemActions(UserDefaults &defaults, PlaybackEngine *engine, HotKeyCenter &hotKeyCenter, Notifier &notifier,
-                             EventLog &log, Player &player, const StationLibrary &library, Recognition &recognition,
-                             Recording &recording, QObject *parent)
+                             const Player &player, const StationLibrary &library, const Recording &recording, QObject *parent)
     : QObject(parent),
       m_defaults(defaults),
       m_engine(engine),
       m_hotKeyCenter(hotKeyCenter),
       m_notifier(notifier),
-      m_log(log),
       m_player(player),
       m_library(library),
-      m_recognition(recognition),
       m_recording(recording)
 {
 }
@@ -185,14 +180,14 @@ void SystemActions::stepStation(bool forward)
     if (!next)
         return;
     if (const std::optional<Station> found = m_library.station(*next))
-        m_player.play(*found);
+        Q_EMIT playWanted(*found);
 }
 
 void SystemActions::perform(HotKeyAction action)
 {
     switch (action) {
     case HotKeyAction::playPause:
-        m_player.togglePlayPause();
+        Q_EMIT playPauseWanted();
         break;
     case HotKeyAction::nextStation:
         stepStation(true);
@@ -202,14 +197,14 @@ void SystemActions::perform(HotKeyAction action)
         break;
     case HotKeyAction::saveSong:
         if (m_recording.canSaveSong())
-            m_recording.saveCurrentSong();
+            Q_EMIT songSaveWanted();
         break;
     case HotKeyAction::recognize:
-        m_recognition.recognizeSong(true);
+        Q_EMIT recognitionWanted();
         break;
     case HotKeyAction::record:
         if (m_player.canRecord())
-            m_recording.toggleRecording();
+            Q_EMIT recordingToggleWanted();
         break;
     case HotKeyAction::showWindow:
         // Showing the window raises and activates it too.
@@ -238,15 +233,15 @@ void SystemActions::handle(const WidgetCommand &command)
     QString line = QStringLiteral("Widget: ") + WidgetCommand::actionName(command.action);
     if (command.station)
         line += QLatin1Char(' ') + SingleInstance::printable(*command.station);
-    m_log.addLog(line);
+    Q_EMIT logLine(line);
     switch (command.action) {
     case WidgetCommand::Action::toggle:
-        m_player.togglePlayPause();
+        Q_EMIT playPauseWanted();
         break;
     case WidgetCommand::Action::play:
         if (command.station)
             if (const std::optional<Station> found = m_library.station(*command.station))
-                m_player.play(*found);
+                Q_EMIT playWanted(*found);
         break;
     case WidgetCommand::Action::next:
         stepStation(true);

@@ -2,8 +2,9 @@
 
 // The actions that face the desktop: the global key combinations and the ones the desktop
 // refused, the notification settings, stepping through the stations, and what a hot key, a
-// notification click or a widget command asks for. It carries those out on the player, the
-// recognition and the recording it is handed; the main window is asked for through a signal.
+// notification click or a widget command asks for. It reads the player, the library and the
+// recording; what is asked of the player, the recognition, the recording and the main window is
+// announced, and the model connects it.
 // Settings are written back at every assignment; a changed value is announced after its side
 // effect.
 
@@ -23,12 +24,10 @@
 #include <functional>
 #include <optional>
 
-class EventLog;
 class HotKeyCenter;
 class Notifier;
 class PlaybackEngine;
 class Player;
-class Recognition;
 class Recording;
 class StationLibrary;
 
@@ -52,8 +51,7 @@ public:
 
     // The engine may be none (a model without sound): then no key is registered.
     SystemActions(UserDefaults &defaults, PlaybackEngine *engine, HotKeyCenter &hotKeyCenter, Notifier &notifier,
-                  EventLog &log, Player &player, const StationLibrary &library, Recognition &recognition,
-                  Recording &recording, QObject *parent);
+                  const Player &player, const StationLibrary &library, const Recording &recording, QObject *parent);
 
     // Reads the settings, storing them without writing back or registering anything.
     void readSettings();
@@ -117,6 +115,14 @@ Q_SIGNALS:
     void recordingHotKeyChanged();
     // A hot key, a notification or a widget asks for the main window.
     void mainWindowWanted();
+    // What a hot key or a widget command asks of the player, the recognition and the recording.
+    void playPauseWanted();
+    void playWanted(const Station &station);
+    void recognitionWanted();
+    void songSaveWanted();
+    void recordingToggleWanted();
+    // A line for the event log.
+    void logLine(const QString &line);
 
 private:
     void writeHotKeys();
@@ -125,11 +131,9 @@ private:
     PlaybackEngine *m_engine;
     HotKeyCenter &m_hotKeyCenter;
     Notifier &m_notifier;
-    EventLog &m_log;
-    Player &m_player;
+    const Player &m_player;
     const StationLibrary &m_library;
-    Recognition &m_recognition;
-    Recording &m_recording;
+    const Recording &m_recording;
     HotKeys m_hotKeys;
     QSet<HotKeyAction> m_takenHotKeys;
     bool m_hotKeysAvailable = true;

@@ -1,7 +1,6 @@
 #include "Velumora/Model/Parts/TrackFlow.h"
 #include "Velumora/Model/Parts/StoredSetting.h"
 
-#include "Velumora/Model/Parts/EventLog.h"
 #include "Velumora/Model/Parts/Listening.h"
 #include "Velumora/Model/Parts/Player.h"
 #include "Velumora/Model/Parts/Recording.h"
@@ -42,16 +41,14 @@ std::optional<TrackDetails> merged(const std::optional<TrackDetails> &known, con
 } // namespace
 
 TrackFlow::TrackFlow(PlaybackEngine *engine, UserDefaults &defaults, Notifier &notifier, TrackDetailsLookup &lookup,
-                     CoverImages &images, EventLog &log, const Player &player, const Listening &listening,
-                     const SystemActions &systemActions, const Recording &recording, std::function<bool()> mainWindowIsActive,
-                     QObject *parent)
+                     CoverImages &images, const Player &player, const Listening &listening, const SystemActions &systemActions,
+                     const Recording &recording, std::function<bool()> mainWindowIsActive, QObject *parent)
     : QObject(parent),
       m_engine(engine),
       m_defaults(defaults),
       m_notifier(notifier),
       m_lookup(lookup),
       m_images(images),
-      m_log(log),
       m_player(player),
       m_listening(listening),
       m_systemActions(systemActions),
@@ -210,10 +207,9 @@ std::optional<QString> TrackFlow::notificationPicture(const QImage &cover)
 {
     if (!m_notificationPictures) {
         m_notificationPictures = NotificationPictures::standard();
-        const QPointer<EventLog> log(&m_log);
-        m_notificationPictures->onLog = [log](const QString &line) {
-            if (log)
-                log->addLog(line);
+        m_notificationPictures->onLog = [self = QPointer<TrackFlow>(this)](const QString &line) {
+            if (self)
+                Q_EMIT self->logLine(line);
         };
     }
     // The program's end clears what is written from here on.

@@ -25,7 +25,6 @@
 #include <optional>
 
 class CoverImages;
-class EventLog;
 class ImageCache;
 class Listening;
 class LogoBox;
@@ -57,9 +56,8 @@ public:
     // Without an engine (a model without sound) nothing is looked up, loaded or notified.
     // `mainWindowIsActive` tells whether the main window is the active one.
     TrackFlow(PlaybackEngine *engine, UserDefaults &defaults, Notifier &notifier, TrackDetailsLookup &lookup,
-              CoverImages &images, EventLog &log, const Player &player, const Listening &listening,
-              const SystemActions &systemActions, const Recording &recording, std::function<bool()> mainWindowIsActive,
-              QObject *parent);
+              CoverImages &images, const Player &player, const Listening &listening, const SystemActions &systemActions,
+              const Recording &recording, std::function<bool()> mainWindowIsActive, QObject *parent);
 
     // Reads the settings, storing them without writing back.
     void readSettings();
@@ -120,6 +118,8 @@ Q_SIGNALS:
     void coverSettled();
     // Details were found for a play: its history entry keeps them, even once another title is on.
     void detailsKnown(const TrackDetails &details, const QUuid &playID);
+    // A line for the event log.
+    void logLine(const QString &line);
 
 private:
     void detailsFound(const QUuid &playID, const std::optional<TrackDetails> &details);
@@ -132,7 +132,6 @@ private:
     Notifier &m_notifier;
     TrackDetailsLookup &m_lookup;
     CoverImages &m_images;
-    EventLog &m_log;
     const Player &m_player;
     const Listening &m_listening;
     const SystemActions &m_systemActions;

@@ -52,7 +52,6 @@ struct AppModelServices {
     // The wall clock; tests set their own.
     std::function<QDateTime()> now;
 
-    // --- playback, event log, history, listening time and sleep timer ---
     // The monotonic clock that times listening, and the waits of the copy flag, the history save
     // and the sleep ticker; the system's when none. It outlives the model.
     ServiceClock *clock = nullptr;

@@ -132,7 +132,6 @@ bool isImageType(const QByteArray &contentType)
     return contentType.trimmed().toLower().startsWith("image/");
 }
 
-
 } // namespace
 
 std::optional<QUrl> ImageCache::fetchable(const QUrl &address)

@@ -10,7 +10,6 @@
 #include "Velumora/Model/StationDraft.h"
 #include "VelumoraCore/LibraryFolder.h"
 
-
 LibraryActions::LibraryActions(QObject *parent) : QObject(parent) {}
 
 void LibraryActions::setModel(AppModel *model)

@@ -52,7 +52,7 @@ public:
     Q_INVOKABLE void newStation(const QString &folder);
     Q_INVOKABLE void openURL();
     Q_INVOKABLE void importPlaylists();
-    // The station, looked up as every view looks stations up (AppModel::station), played.
+    // The station, looked up as every view looks stations up (StationLibrary::station), played.
     Q_INVOKABLE void play(const QString &stationID);
     // The dropped plain text, split by DragPayload::texts, at the end of the folder ("" for the
     // top level); whether any item

@@ -1,15 +1,10 @@
+// A new interface language reaching the model.
+
 #include "Velumora/Model/AppModel.h"
 #include "Velumora/Model/Parts/StationLibrary.h"
 
-#include "Velumora/Model/Ports/PlaybackEngine.h"
-
 #include <QCoreApplication>
 #include <QEvent>
-
-SpectrumMeter *AppModel::meter() const
-{
-    return m_engine ? m_engine->meter() : nullptr;
-}
 
 bool AppModel::eventFilter(QObject *watched, QEvent *event)
 {
