@@ -380,7 +380,7 @@ TEST_F(ProgramAccessibility, EveryScreenNamesWhatCanBePressedAndAPressDoesWhatAC
     struct Screen {
         QString row;
         Control shown;
-        QString then;
+        QString then = {};
     };
     const QList<Screen> screens{
         {QStringLiteral("Головна"), {QStringLiteral("Мої станції"), QStringLiteral("list")}},
@@ -686,8 +686,8 @@ TEST_F(ProgramAccessibility, TheKeysGoRoundEachSheetAndEscapeClosesIt)
     struct Sheet {
         QString keys;
         QString title;
-        QString row;
-        QString button;
+        QString row = {};
+        QString button = {};
     };
     const QList<Sheet> sheets{
         {QStringLiteral("ctrl+l"), QStringLiteral("Відкрити URL")},
@@ -732,9 +732,11 @@ TEST_F(ProgramAccessibility, TheKeysGoRoundEachSheetAndEscapeClosesIt)
         }
         EXPECT_EQ(stop->path, start->path) << "Tab never comes back: " << round.join(QStringLiteral(", ")).toStdString();
         // Every button that can be used now is on the way.
-        for (const AccessibilityBus::Node &node : inside)
-            if (node.role == QStringLiteral("push button") && a11y.is(node, AccessibilityBus::State::enabled) && a11y.is(node, AccessibilityBus::State::showing))
+        for (const AccessibilityBus::Node &node : inside) {
+            if (node.role == QStringLiteral("push button") && a11y.is(node, AccessibilityBus::State::enabled) && a11y.is(node, AccessibilityBus::State::showing)) {
                 EXPECT_TRUE(round.contains(node.name)) << "Tab passes «" << node.name.toStdString() << "» by: " << round.join(QStringLiteral(", ")).toStdString();
+            }
+        }
         // Back from the first stop: the last one of the round.
         ASSERT_TRUE(XUser::key(QStringLiteral("shift+Tab")));
         const std::optional<AccessibilityBus::Node> back = focused();
