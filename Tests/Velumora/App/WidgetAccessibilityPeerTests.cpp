@@ -32,6 +32,26 @@ protected:
         return nodes;
     }
 
+    // Tab, from where the focus is, until the control of the layout that shows has the focus. Read
+    // again after each key: a new snapshot from the program makes the station controls anew.
+    bool tabInWidgetTo(PeerProcess &widget, const Control &control)
+    {
+        const auto focused = [&] {
+            const QList<AccessibilityBus::Node> nodes = widgetTree(widget, {control});
+            return std::any_of(nodes.begin(), nodes.end(), [&](const AccessibilityBus::Node &node) {
+                return node.name == control.name && node.role == control.role && a11y.is(node, AccessibilityBus::State::focused);
+            });
+        };
+        for (int k = 0; k < 40; ++k) {
+            if (focused())
+                return true;
+            if (!xdotool({QStringLiteral("key"), QStringLiteral("Tab")}))
+                return false;
+            PeerTools::waitFor(focused, 300 * slowdown);
+        }
+        return false;
+    }
+
     bool pressInWidget(PeerProcess &widget, const Control &control)
     {
         const std::optional<AccessibilityBus::Node> node = find(widgetTree(widget, {control}), control);
@@ -74,6 +94,30 @@ TEST_F(WidgetAccessibility, EachControlIsNamedAndEachKindOfPressReachesTheProgra
         EXPECT_TRUE(program.waitForOutput(press.done, 10000 * slowdown))
             << "«" << press.control.name.toStdString() << "»: " << program.describe().toStdString();
     }
+
+    // The keys alone: Tab to a control, then Enter or Space; Shift+F10 opens the widget's menu
+    // and Escape closes it.
+    ASSERT_TRUE(xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"), QStringLiteral("--classname"),
+                         QStringLiteral("^velumora-widget$"), QStringLiteral("windowfocus"), QStringLiteral("--sync")}));
+    const struct {
+        Control control;
+        QString key;
+        QByteArray done;
+    } keys[] = {
+        {{QStringLiteral("Попередня станція"), QStringLiteral("push button")}, QStringLiteral("Return"), "Widget: previous"},
+        {{QStringLiteral("Слухати Хіт FM"), QStringLiteral("push button")}, QStringLiteral("space"), "Station: Хіт FM"},
+    };
+    for (const auto &key : keys) {
+        ASSERT_TRUE(tabInWidgetTo(widget, key.control)) << "Tab never reaches «" << key.control.name.toStdString() << "»\n"
+                                                        << shown(widgetTree(widget, {})).toStdString();
+        ASSERT_TRUE(xdotool({QStringLiteral("key"), key.key}));
+        EXPECT_TRUE(program.waitForOutput(key.done, 10000 * slowdown)) << key.key.toStdString() << ": " << program.describe().toStdString();
+    }
+    const Control small{QStringLiteral("Малий"), QStringLiteral("menu item")};
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("shift+F10")}));
+    EXPECT_TRUE(holds(widgetTree(widget, {small}), small)) << shown(widgetTree(widget, {})).toStdString();
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+    EXPECT_TRUE(PeerTools::waitFor([&] { return !holds(widgetTree(widget, {}), small); }, 10000 * slowdown)) << "the menu stays open";
     program.stop();
 }
 
