@@ -106,12 +106,18 @@ protected:
     // empty when the program never published itself.
     QList<AccessibilityBus::Node> programTree(PeerProcess &program, const QList<Control> &controls)
     {
+        return applicationTree(program, QStringLiteral("velumora"), controls);
+    }
+
+    // The same for the running program of that name on the bus ("velumora-widget").
+    QList<AccessibilityBus::Node> applicationTree(PeerProcess &program, const QString &name, const QList<Control> &controls)
+    {
         QList<AccessibilityBus::Node> nodes;
         PeerTools::waitFor(
             [&] {
                 nodes.clear();
                 for (const AccessibilityBus::Node &app : a11y.applications()) {
-                    if (app.name.compare(QStringLiteral("velumora"), Qt::CaseInsensitive) != 0)
+                    if (app.name.compare(name, Qt::CaseInsensitive) != 0)
                         continue;
                     nodes = a11y.tree(app);
                     return std::all_of(controls.begin(), controls.end(), [&](const Control &control) { return holds(nodes, control); });

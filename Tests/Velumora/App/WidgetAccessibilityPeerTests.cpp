@@ -17,19 +17,7 @@ protected:
     // The widget's tree once it holds every control (or when the wait is over).
     QList<AccessibilityBus::Node> widgetTree(PeerProcess &widget, const QList<Control> &controls)
     {
-        QList<AccessibilityBus::Node> nodes;
-        PeerTools::waitFor(
-            [&] {
-                for (const AccessibilityBus::Node &app : a11y.applications()) {
-                    if (app.name != QStringLiteral("velumora-widget"))
-                        continue;
-                    nodes = a11y.tree(app);
-                    return std::all_of(controls.begin(), controls.end(), [&](const Control &control) { return holds(nodes, control); });
-                }
-                return !widget.isRunning();
-            },
-            20000 * slowdown);
-        return nodes;
+        return applicationTree(widget, QStringLiteral("velumora-widget"), controls);
     }
 
     // Tab, from where the focus is, until the control of the layout that shows has the focus. Read
