@@ -14,6 +14,14 @@ namespace {
 const QString watcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
 const QString watcherPath = QStringLiteral("/StatusNotifierWatcher");
 
+QDBusMessage hostQuestion()
+{
+    QDBusMessage get = QDBusMessage::createMethodCall(watcherService, watcherPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                      QStringLiteral("Get"));
+    get << watcherService << QStringLiteral("IsStatusNotifierHostRegistered");
+    return get;
+}
+
 } // namespace
 
 TrayPresence &TrayPresence::instance()
@@ -26,25 +34,30 @@ TrayPresence &TrayPresence::instance()
 
 TrayPresence::TrayPresence() : QObject(QCoreApplication::instance())
 {
-    // Qt's first answer also decides, once per process, whether its icon goes through the watcher.
-    m_hostRegistered = QSystemTrayIcon::isSystemTrayAvailable();
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected() || !bus.interface())
+        return;
+    // The bus itself answers this, never the watcher.
+    m_watcherRuns = bus.interface()->isServiceRegistered(watcherService).value();
+    if (m_watcherRuns)
+        answered(bus.call(hostQuestion(), QDBus::Block, 5000));
+    // Qt's icon goes through the watcher for good when a host was there as the program started,
+    // otherwise through the X server's tray alone, which Qt asks without the watcher.
+    m_throughWatcher = m_watcherRuns && m_hostRegistered;
+    if (!m_throughWatcher)
         return;
     auto *watcher = new QDBusServiceWatcher(watcherService, bus, QDBusServiceWatcher::WatchForOwnerChange, this);
     connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
             [this](const QString &, const QString &, const QString &owner) { watcherChanged(owner); });
     for (const char *signal : {"StatusNotifierHostRegistered", "StatusNotifierHostUnregistered"})
         bus.connect(watcherService, watcherPath, watcherService, QLatin1String(signal), this, SLOT(hostChanged()));
-    // The bus itself answers this, never the watcher.
-    m_watcherRuns = bus.interface()->isServiceRegistered(watcherService).value();
 }
 
 bool TrayPresence::isAvailable() const
 {
-    if (!m_watcherRuns)
+    if (!m_throughWatcher)
         return QSystemTrayIcon::isSystemTrayAvailable();
-    return m_hostRegistered;
+    return m_watcherRuns && m_hostRegistered;
 }
 
 void TrayPresence::watcherChanged(const QString &owner)
@@ -57,10 +70,7 @@ void TrayPresence::watcherChanged(const QString &owner)
 
 void TrayPresence::hostChanged()
 {
-    QDBusMessage get = QDBusMessage::createMethodCall(watcherService, watcherPath, QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                      QStringLiteral("Get"));
-    get << watcherService << QStringLiteral("IsStatusNotifierHostRegistered");
-    QDBusConnection::sessionBus().callWithCallback(get, this, SLOT(answered(QDBusMessage)));
+    QDBusConnection::sessionBus().callWithCallback(hostQuestion(), this, SLOT(answered(QDBusMessage)));
 }
 
 void TrayPresence::answered(const QDBusMessage &reply)

@@ -3,9 +3,10 @@
 // Whether the desktop shows tray icons, known without waiting on the desktop. Qt asks the tray's
 // watcher (org.kde.StatusNotifierWatcher) with blocking calls on every question, so a window
 // shown or hidden while the watcher waits on the program (as an accessibility client that is
-// also the tray host does) froze the program until the call timed out. The watcher's answer is
-// taken once, then followed on the session bus as it changes; while no watcher runs, Qt is asked
-// each time, which then asks only the X server and the bus itself.
+// also the tray host does) froze the program until the call timed out. The watcher is asked once,
+// at the first question, then followed on the session bus as it changes. Where Qt's icon does not
+// go through the watcher (none with a host ran as the program started), Qt is asked each time: it
+// then asks only the X server.
 
 #include <QObject>
 
@@ -27,6 +28,7 @@ private:
     Q_SLOT void hostChanged();
     Q_SLOT void answered(const QDBusMessage &reply);
 
+    bool m_throughWatcher = false;
     bool m_watcherRuns = false;
     bool m_hostRegistered = false;
 };
