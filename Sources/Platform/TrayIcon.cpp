@@ -1,5 +1,7 @@
 #include "Platform/TrayIcon.h"
 
+#include "Platform/TrayPresence.h"
+
 #include <QGuiApplication>
 #include <QMenu>
 #include <QSystemTrayIcon>
@@ -20,7 +22,7 @@ TrayIcon::~TrayIcon()
 
 bool TrayIcon::isAvailable()
 {
-    return QSystemTrayIcon::isSystemTrayAvailable();
+    return TrayPresence::instance().isAvailable();
 }
 
 void TrayIcon::setSymbol(const QString &symbol)

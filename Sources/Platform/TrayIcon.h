@@ -24,8 +24,8 @@ public:
     explicit TrayIcon(QObject *parent = nullptr);
     ~TrayIcon() override;
 
-    // Whether the desktop shows tray icons at all. Qt asks once per process: a StatusNotifierWatcher
-    // on the session bus with a host registered, or on X11 a system-tray manager.
+    // Whether the desktop shows tray icons at all: a StatusNotifierWatcher on the session bus with a
+    // host registered, or on X11 a system-tray manager. Never waits on the watcher (TrayPresence).
     [[nodiscard]] static bool isAvailable();
 
     // Maps a symbol name ("radio") to its icon; without it the name is looked up in the icon theme.

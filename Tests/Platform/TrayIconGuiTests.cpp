@@ -16,13 +16,17 @@
 #include <QPixmap>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 namespace {
 
-// Set in a child run of this program: "available" when it should find a tray, else "none".
+// Set in a child run of this program: "available" when it should find a tray, "leaves" when it
+// should find one that goes later, else "none".
 constexpr char childVariable[] = "VELUMORA_TRAY_CHILD";
 
 QIcon square()
@@ -210,13 +214,32 @@ TEST_F(TrayHost, NoWatcherIsNoTray)
     EXPECT_TRUE(endsWell(*child)) << child->describe().toStdString();
 }
 
+// The host that goes is followed: the program does not ask the watcher each time, which froze it
+// while the watcher waited on the program.
+TEST_F(TrayHost, AHostThatGoesLaterIsNoTrayAnyMore)
+{
+    TrayWatcher watcher(true);
+    registerWatcher(watcher);
+    auto child = startChild("leaves");
+    ASSERT_TRUE(child);
+    ASSERT_TRUE(child->waitForOutput("tray found", 15000)) << child->describe().toStdString();
+    watcher.setHostRegistered(host, false);
+    EXPECT_TRUE(endsWell(*child)) << child->describe().toStdString();
+}
+
 // Run only as the child of the tests above.
 TEST(TrayIconChild, FindsTheTrayItsParentPrepared)
 {
     if (!qEnvironmentVariableIsSet(childVariable))
         GTEST_SKIP() << "runs only as the tray client of another test";
-    const bool expected = qEnvironmentVariable(childVariable) == QLatin1String("available");
+    const QString expectation = qEnvironmentVariable(childVariable);
+    const bool expected = expectation != QLatin1String("none");
     ASSERT_EQ(TrayIcon::isAvailable(), expected);
+    if (expectation == QLatin1String("leaves")) {
+        std::cout << "tray found" << std::endl;
+        EXPECT_TRUE(QTest::qWaitFor([] { return !TrayIcon::isAvailable(); }, 15000));
+        return;
+    }
     if (!expected)
         return;
     TrayIcon icon;

@@ -27,3 +27,11 @@ QDBusMessage TrayWatcher::clickFirst(QDBusConnection &host, int timeoutMs) const
     click << 10 << 10;
     return host.call(click, QDBus::Block, timeoutMs);
 }
+
+void TrayWatcher::setHostRegistered(QDBusConnection &connection, bool registered)
+{
+    m_hostRegistered = registered;
+    connection.send(QDBusMessage::createSignal(QStringLiteral("/StatusNotifierWatcher"), QStringLiteral("org.kde.StatusNotifierWatcher"),
+                                               registered ? QStringLiteral("StatusNotifierHostRegistered")
+                                                          : QStringLiteral("StatusNotifierHostUnregistered")));
+}

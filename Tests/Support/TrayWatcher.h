@@ -34,6 +34,8 @@ public:
     // Passes on a click on the first registered icon, as the tray host does (Activate at x, y),
     // over the host's connection; the item's answer.
     [[nodiscard]] QDBusMessage clickFirst(QDBusConnection &host, int timeoutMs) const;
+    // A host comes or goes, and the watcher says so on the connection as desktops' watchers do.
+    void setHostRegistered(QDBusConnection &connection, bool registered);
 
 public Q_SLOTS:
     void RegisterStatusNotifierItem(const QString &service) { m_items << service; }

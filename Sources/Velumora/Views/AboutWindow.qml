@@ -104,6 +104,9 @@ Window {
                 textFormat: TextEdit.PlainText
                 readOnly: true
                 selectByMouse: true
+                // Read out as the text it shows: Qt 6.4 leaves a read-only text edit off the tree.
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 font.pixelSize: 12
                 color: Theme.secondary
             }
@@ -129,15 +132,11 @@ Window {
                     font.pixelSize: 12
                     color: Theme.secondary
                 }
-                Label {
+                LinkButton {
                     objectName: "authorLink"
                     text: about.authorName
-                    textFormat: Text.PlainText
-                    font.pixelSize: 12
-                    color: Theme.accent
-                    Accessible.role: Accessible.Link
-                    HoverHandler { cursorShape: Qt.PointingHandCursor }
-                    TapHandler { onTapped: Qt.openUrlExternally(about.siteLink) }
+                    textSize: 12
+                    onClicked: Qt.openUrlExternally(about.siteLink)
                 }
                 Label {
                     text: "·"
@@ -145,15 +144,11 @@ Window {
                     color: Theme.tertiary
                     Accessible.ignored: true
                 }
-                Label {
+                LinkButton {
                     objectName: "appPageLink"
                     text: qsTr("Сторінка програми")
-                    textFormat: Text.PlainText
-                    font.pixelSize: 12
-                    color: Theme.accent
-                    Accessible.role: Accessible.Link
-                    HoverHandler { cursorShape: Qt.PointingHandCursor }
-                    TapHandler { onTapped: Qt.openUrlExternally(about.appPageLink) }
+                    textSize: 12
+                    onClicked: Qt.openUrlExternally(about.appPageLink)
                 }
             }
         }
@@ -227,6 +222,8 @@ Window {
                                         textFormat: TextEdit.PlainText
                                         readOnly: true
                                         selectByMouse: true
+                                        Accessible.role: Accessible.StaticText
+                                        Accessible.name: text
                                         wrapMode: TextEdit.Wrap
                                         font.pixelSize: 13
                                         color: Theme.primary

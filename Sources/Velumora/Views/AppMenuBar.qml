@@ -221,6 +221,16 @@ MenuBar {
         if (title && title.menu && !title.menu.visible)
             title.triggered()
     }
+    // A title reads as its menu's name, without the mnemonic's mark, and opens its menu when
+    // assistive technology presses it (Qt 6.4's own title offers no action).
+    delegate: MenuBarItem {
+        id: barTitle
+        Accessible.role: Accessible.MenuItem
+        // Qt 6.4 gives a control its type's role again once accessibility is on.
+        Accessible.onRoleChanged: Accessible.role = Accessible.MenuItem
+        Accessible.name: text.replace("&", "")
+        Accessible.onPressAction: if (barTitle.menu && !barTitle.menu.visible) barTitle.triggered()
+    }
     Shortcut {
         objectName: "menuBarShortcut"
         sequence: "F10"

@@ -16,6 +16,11 @@ ButtonFace {
     Accessible.role: Accessible.Button
     Accessible.name: player.playLabel
     Accessible.onPressAction: button.player.togglePlayback()
+    activeFocusOnTab: true
+    Keys.onSpacePressed: button.player.togglePlayback()
+    Keys.onReturnPressed: button.player.togglePlayback()
+    Keys.onEnterPressed: button.player.togglePlayback()
+    FocusRing { cornerRadius: button.radius }
 
     TapHandler {
         onTapped: button.player.togglePlayback()

@@ -24,6 +24,11 @@ Item {
     Accessible.role: Accessible.Button
     Accessible.name: label
     Accessible.onPressAction: row.player.playStation(row.stationID)
+    activeFocusOnTab: true
+    Keys.onSpacePressed: row.player.playStation(row.stationID)
+    Keys.onReturnPressed: row.player.playStation(row.stationID)
+    Keys.onEnterPressed: row.player.playStation(row.stationID)
+    FocusRing { }
 
     RowLayout {
         anchors.fill: parent

@@ -24,6 +24,11 @@ Item {
     Accessible.role: Accessible.Button
     Accessible.name: label
     Accessible.onPressAction: tile.player.playStation(tile.stationID)
+    activeFocusOnTab: true
+    Keys.onSpacePressed: tile.player.playStation(tile.stationID)
+    Keys.onReturnPressed: tile.player.playStation(tile.stationID)
+    Keys.onEnterPressed: tile.player.playStation(tile.stationID)
+    FocusRing { cornerRadius: 10 }
 
     StationImage {
         id: image

@@ -14,6 +14,11 @@ ButtonFace {
     Accessible.role: Accessible.Button
     Accessible.name: forward ? player.nextLabel : player.previousLabel
     Accessible.onPressAction: button.player.step(button.forward)
+    activeFocusOnTab: true
+    Keys.onSpacePressed: button.player.step(button.forward)
+    Keys.onReturnPressed: button.player.step(button.forward)
+    Keys.onEnterPressed: button.player.step(button.forward)
+    FocusRing { cornerRadius: button.radius }
 
     TapHandler {
         onTapped: button.player.step(button.forward)

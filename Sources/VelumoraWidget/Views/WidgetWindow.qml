@@ -46,6 +46,11 @@ Window {
         acceptedButtons: Qt.RightButton
         onTapped: menu.popup()
     }
+    // The keyboard's way to the same menu, opened at the window's corner.
+    Shortcut {
+        sequences: ["Menu", "Shift+F10"]
+        onActivated: menu.popup(window.contentItem, 8, 8)
+    }
 
     Menu {
         id: menu
