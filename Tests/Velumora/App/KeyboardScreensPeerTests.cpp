@@ -362,3 +362,57 @@ TEST_F(KeyboardScreens, TheCalendarsDaysAreOneStopThatTheArrowsMoveAndReturnPick
     EXPECT_FALSE(stop->node.name.trimmed().isEmpty()) << "Tab after the days lands on a nameless " << stop->node.role.toStdString();
     program.stop();
 }
+
+// A station's menu with the keys alone: the menu key on its sidebar row or its card opens it,
+// Escape closes it with the focus back where it was, and Shift+F10 opens the card's again; the arrows walk its entries and Return takes
+// the favourite's, which leaves the library.
+TEST_F(KeyboardScreens, TheMenuKeyOpensAStationsMenuWhoseEntriesTheArrowsAndReturnTake)
+{
+    const StationCatalog catalog = VelumoraApp::builtInCatalog();
+    ASSERT_GE(catalog.featured().size(), 2);
+    const Station kept = catalog.featured().at(1);
+    keepLibrary(kept.id);
+    ASSERT_TRUE(startTakingTheKeys()) << program.describe().toStdString();
+    ASSERT_TRUE(press({QStringLiteral("Улюблені"), QStringLiteral("push button")}));
+    ASSERT_TRUE(find(programTree({{QStringLiteral("Улюблені, "), QStringLiteral("heading")}}), {QStringLiteral("Улюблені, "), QStringLiteral("heading")}));
+    const auto menuItems = [&] {
+        const QList<AccessibilityBus::Node> nodes = programTree();
+        return std::count_if(nodes.begin(), nodes.end(), [&](const AccessibilityBus::Node &node) {
+            return node.role == QStringLiteral("menu item") && a11y.is(node, AccessibilityBus::State::showing);
+        });
+    };
+    // The station's sidebar row, then its card right of the sidebar.
+    std::optional<Stop> card;
+    for (const bool inSidebar : {true, false}) {
+        SCOPED_TRACE(inSidebar ? "the sidebar's row" : "the card");
+        after(QStringLiteral("ctrl+f"));
+        card.reset();
+        for (int k = 0; k < 80 && !(card && card->node.name == kept.name && (card->box.left() < sidebarRight) == inSidebar); ++k)
+            card = after(QStringLiteral("Tab"));
+        ASSERT_TRUE(card && card->node.name == kept.name) << "Tab never reaches «" << kept.name.toStdString() << "»";
+        ASSERT_TRUE(XUser::key(QStringLiteral("Menu")));
+        EXPECT_TRUE(PeerTools::waitFor([&] { return menuItems() > 0; }, 10000 * slowdown)) << "the menu key opens no menu";
+        const std::optional<Stop> back = after(QStringLiteral("Escape"));
+        EXPECT_TRUE(PeerTools::waitFor([&] { return menuItems() == 0; }, 10000 * slowdown)) << "Escape leaves the menu open";
+        EXPECT_TRUE(back && back->node.path == card->node.path) << "Escape leaves the focus on " << (back ? back->said().toStdString() : "nothing");
+    }
+
+    ASSERT_TRUE(XUser::key(QStringLiteral("shift+F10")));
+    ASSERT_TRUE(PeerTools::waitFor([&] { return menuItems() > 0; }, 10000 * slowdown)) << "Shift+F10 opens no menu";
+    std::optional<Stop> entry;
+    QStringList entries;
+    for (int k = 0; k < 12 && !(entry && entry->node.name == QStringLiteral("Прибрати з улюблених")); ++k) {
+        entry = after(QStringLiteral("Down"));
+        ASSERT_TRUE(entry) << "Down moves nowhere in the menu after: " << entries.join(QStringLiteral(", ")).toStdString();
+        entries << entry->said();
+    }
+    ASSERT_EQ(entry->node.name, QStringLiteral("Прибрати з улюблених")) << entries.join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(entry->node.role, QStringLiteral("menu item"));
+    ASSERT_TRUE(XUser::key(QStringLiteral("Return")));
+    const auto library = [&] {
+        QFile file(QDir(environment.value(QStringLiteral("XDG_DATA_HOME"))).filePath(QStringLiteral("Velumora/Library.json")));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    EXPECT_TRUE(PeerTools::waitFor([&] { return !library().contains(kept.id); }, 10000 * slowdown)) << library().toStdString();
+    program.stop();
+}
