@@ -9,6 +9,7 @@
 #include "Support/DBusSession.h"
 #include "Support/FocusFollower.h"
 #include "Support/LibraryTrees.h"
+#include "Support/ListeningYear.h"
 #include "Support/PeerProcess.h"
 #include "Support/PeerTools.h"
 #include "Support/XUser.h"
@@ -18,6 +19,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QTimeZone>
 #include <QJsonDocument>
 #include <QLocale>
 #include <QTemporaryDir>
@@ -232,7 +234,7 @@ protected:
             EXPECT_TRUE(round) << "the focus never comes back to the search field: " << stops.join(QStringLiteral(", ")).toStdString();
             EXPECT_TRUE(played) << "the walk never reaches the card «" << screen.plays.toStdString() << "»: " << stops.join(QStringLiteral(", ")).toStdString();
             if (HasFailure()) {
-                std::cout << stops.join(QLatin1Char('\n')).toStdString() << '\n';
+                std::cout << stops.join(QLatin1Char('\n')).toStdString() << '\n' << program.describe().toStdString();
                 return;
             }
         }
@@ -258,6 +260,13 @@ TEST_F(KeyboardScreens, EveryTabStopOfTheLibrarysScreensIsANamedControlThatShows
     ASSERT_GE(catalog.featured().size(), 3);
     const QList<Station> featured = catalog.featured();
     keepLibrary(QStringLiteral("%1 %2 Вечір( %3 )").arg(featured.at(0).id, featured.at(1).id, featured.at(2).id));
+    // A history longer than its screen.
+    const ListeningYear::Data year = ListeningYear::make(QDateTime::currentDateTime().addSecs(-3600), QTimeZone::systemTimeZone(),
+                                                         {{featured.at(0).id, featured.at(0).name}}, 30);
+    QFile history(QDir(environment.value(QStringLiteral("XDG_DATA_HOME"))).filePath(QStringLiteral("Velumora/History.json")));
+    ASSERT_TRUE(history.open(QIODevice::WriteOnly));
+    history.write(QJsonDocument(year.history.toJson()).toJson());
+    history.close();
     ASSERT_TRUE(startTakingTheKeys()) << program.describe().toStdString();
     walk({
         {QStringLiteral("Головна"), {QStringLiteral("Мої станції"), QStringLiteral("list")}, {}, {}, featured.at(1).name},
