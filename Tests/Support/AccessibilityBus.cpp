@@ -149,6 +149,11 @@ QList<AccessibilityBus::Node> AccessibilityBus::children(const Node &node) const
     return found;
 }
 
+QDBusConnection AccessibilityBus::connection() const
+{
+    return QDBusConnection(m_busName);
+}
+
 QList<AccessibilityBus::Node> AccessibilityBus::applications() const
 {
     if (m_busName.isEmpty())

@@ -38,7 +38,7 @@ public:
     AccessibilityBus &operator=(const AccessibilityBus &) = delete;
 
     // The states a node can be in (at-spi2-core's AtspiStateType numbers).
-    enum class State { checked = 4, enabled = 8, focusable = 11, focused = 12, sensitive = 24, showing = 25, visible = 30, checkable = 41 };
+    enum class State { checked = 4, enabled = 8, focusable = 11, focused = 12, selectable = 22, selected = 23, sensitive = 24, showing = 25, visible = 30, checkable = 41 };
 
     [[nodiscard]] static QStringList programs();
     // As a desktop session starts programs: nothing forces accessibility on or off, and the
@@ -50,6 +50,10 @@ public:
     Expected<void, PeerError> start();
     [[nodiscard]] QString address() const { return m_address; }
 
+    // The connection to the accessibility bus, once started.
+    [[nodiscard]] QDBusConnection connection() const;
+    // The node at that object path of that program.
+    [[nodiscard]] Node node(const QString &service, const QString &path) const { return read(service, path, 0); }
     // The applications registered with the desktop's registry.
     [[nodiscard]] QList<Node> applications() const;
     // The node's children; none when it does not answer.

@@ -8,7 +8,8 @@ import Velumora
 
 // A start as a day of a month's calendar (the week as the program's locale starts it, months
 // stepped with the arrows) and a time of day in hours and minutes; the calendar only when a date is asked for.
-// It shows what it is given and tells what is picked.
+// It shows what it is given and tells what is picked. The days are one Tab stop, the day the keys
+// stand on: the arrows move it (into the next or previous month too), Return or Space picks it.
 ColumnLayout {
     id: root
 
@@ -22,6 +23,27 @@ ColumnLayout {
     // The month on show, apart from the chosen day's.
     property int shownYear: year
     property int shownMonth: month
+    // The day of the month on show that the keys stand on; 0 for the chosen day, or the 1st.
+    property int keyDay: 0
+    readonly property int keysDay: keyDay > 0 ? keyDay : (shownYear === year && shownMonth === month ? day : 1)
+
+    onShownMonthChanged: keyDay = 0
+    onShownYearChanged: keyDay = 0
+
+    // Moves the keys' day by that many days, showing its month, and gives it the focus.
+    function stepKeys(days: int) {
+        const target = new Date(root.shownYear, root.shownMonth - 1, root.keysDay + days)
+        root.shownYear = target.getFullYear()
+        root.shownMonth = target.getMonth() + 1
+        root.keyDay = target.getDate()
+        const cells = grid.contentItem.children
+        for (let i = 0; i < cells.length; ++i) {
+            if (cells[i].keysStand) {
+                cells[i].forceActiveFocus(Qt.TabFocusReason)
+                return
+            }
+        }
+    }
 
     signal dateChosen(int year, int month, int day)
     signal timeChosen(int hour, int minute)
@@ -51,6 +73,7 @@ ColumnLayout {
             color: Theme.primary
         }
         AppToolButton {
+            id: nextMonthButton
             objectName: "nextMonth"
             text: "›"
             Accessible.name: qsTr("Наступний місяць")
@@ -74,6 +97,8 @@ ColumnLayout {
         Layout.fillWidth: true
         year: root.shownYear
         month: Math.max(0, Math.min(11, root.shownMonth - 1))
+        // The grid itself would be a nameless stop before its days.
+        activeFocusOnTab: false
         delegate: AbstractButton {
             id: cell
             readonly property int day: model.day
@@ -81,17 +106,38 @@ ColumnLayout {
             readonly property int year: model.year
             readonly property bool today: model.today
             readonly property bool chosen: cell.year === root.year && cell.month + 1 === root.month && cell.day === root.day
+            readonly property bool keysStand: cell.month === grid.month && cell.day === root.keysDay
             objectName: "day-" + cell.year + "-" + (cell.month + 1) + "-" + cell.day
             implicitHeight: 24
             opacity: cell.month === grid.month ? 1 : 0.35
+            focusPolicy: cell.keysStand ? Qt.StrongFocus : Qt.NoFocus
+            activeFocusOnTab: cell.keysStand
             Accessible.role: Accessible.Button
-            Accessible.name: cell.day
+            Accessible.name: model.date.toLocaleDateString(root.calendarLocale, "d MMMM yyyy")
+            Accessible.selectable: true
+            Accessible.selected: cell.chosen
             Accessible.onPressAction: clicked()
+            Keys.onPressed: (event) => {
+                const steps = {[Qt.Key_Left]: -1, [Qt.Key_Right]: 1, [Qt.Key_Up]: -7, [Qt.Key_Down]: 7}
+                if (event.key in steps && event.modifiers === Qt.NoModifier) {
+                    root.stepKeys(steps[event.key])
+                    event.accepted = true
+                } else if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+                    cell.clicked()
+                    event.accepted = true
+                }
+            }
+            // The days are one stop: Tab goes on past the grid, and Shift+Tab back before it.
+            Keys.onTabPressed: hourBox.forceActiveFocus(Qt.TabFocusReason)
+            Keys.onBacktabPressed: nextMonthButton.forceActiveFocus(Qt.BacktabFocusReason)
+            // Return picks the day here rather than saving the sheet.
+            Keys.onShortcutOverride: (event) => event.accepted = event.key === Qt.Key_Return || event.key === Qt.Key_Enter
             background: Rectangle {
                 radius: 6
                 color: cell.chosen ? Theme.accent : "transparent"
                 border.width: cell.today && !cell.chosen ? 1 : 0
                 border.color: Theme.accent
+                FocusRing { shown: cell.visualFocus }
             }
             contentItem: Label {
                 text: cell.day
@@ -106,6 +152,7 @@ ColumnLayout {
     RowLayout {
         spacing: 4
         SpinBox {
+            id: hourBox
             objectName: "startHour"
             from: 0
             to: 23

@@ -53,6 +53,44 @@ Item {
         }
         return null
     }
+    // The keys' focus stays in sight: each scrolled view around what Tab or an arrow moves onto
+    // (a shelf's row inside the home screen, a grid) scrolls just enough to show it, clear of what
+    // lies over the pane's bottom edge.
+    property real coveredBottom: 0
+    Connections {
+        target: root.Window.window
+        function onActiveFocusItemChanged() { root.showFocused() }
+    }
+    function showFocused() {
+        const item = root.Window.activeFocusItem
+        let inside = false
+        for (let up = item; up; up = up.parent)
+            inside = inside || up === loader
+        if (!inside)
+            return
+        const margin = 12
+        for (let up = item.parent; up && up !== loader; up = up.parent) {
+            if (!(up instanceof Flickable))
+                continue
+            const view = up as Flickable
+            const box = item.mapToItem(view.contentItem, 0, 0, item.width, item.height)
+            const hidden = Math.max(0, view.mapToItem(root, 0, view.height).y - (root.height - root.coveredBottom))
+            const shown = Math.max(0, view.height - hidden)
+            view.contentY = root.within(view.contentY, box.y, box.height, shown, margin, view.originY - view.topMargin,
+                                        view.originY + view.contentHeight + view.bottomMargin - view.height)
+            view.contentX = root.within(view.contentX, box.x, box.width, view.width, margin, view.originX - view.leftMargin,
+                                        view.originX + view.contentWidth + view.rightMargin - view.width)
+        }
+    }
+    // The offset along one axis that shows [start, start + length] in a window of `shown` pixels.
+    function within(offset: real, start: real, length: real, shown: real, margin: real, lowest: real, highest: real): real {
+        let next = offset
+        if (start < next)
+            next = start - margin
+        else if (start + length > next + shown)
+            next = Math.min(start - margin, start + length - shown + margin)
+        return next === offset ? offset : Math.max(lowest, Math.min(next, Math.max(lowest, highest)))
+    }
     KeptScroll {
         flickable: root.scrolledView(loader.item)
         offset: root.model.navigation.pageScroll

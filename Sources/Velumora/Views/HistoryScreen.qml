@@ -175,6 +175,17 @@ Item {
         }
     }
 
+    // The keys moving onto a row, which the pane scrolls into view, let go of the top too.
+    Connections {
+        target: root.Window.window
+        function onActiveFocusItemChanged() {
+            let up = root.Window.activeFocusItem
+            while (up && up !== list && up !== list.headerItem)
+                up = up.parent
+            if (up === list)
+                list.keepsTop = false
+        }
+    }
     // On the next turn, once the list has laid out what changed.
     Timer {
         id: toTop

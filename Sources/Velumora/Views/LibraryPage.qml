@@ -36,27 +36,6 @@ Item {
         folder: page.folder
     }
 
-    // The keys' focus stays in sight: the list scrolls to what Tab moves onto.
-    Connections {
-        target: page.Window.window
-        function onActiveFocusItemChanged() { page.showFocused() }
-    }
-    function showFocused() {
-        const item = page.Window.activeFocusItem
-        let inside = item
-        while (inside && inside !== sections.contentItem)
-            inside = inside.parent
-        if (!inside)
-            return
-        const top = item.mapToItem(sections.contentItem, 0, 0).y
-        let y = sections.contentY
-        if (top < y)
-            y = top - 12
-        else if (top + item.height > y + sections.height)
-            y = top + item.height - sections.height + 12
-        sections.contentY = Math.max(sections.originY, Math.min(y, sections.originY + sections.contentHeight - sections.height))
-    }
-
     ListView {
         id: sections
         objectName: "librarySections"

@@ -91,6 +91,7 @@ ApplicationWindow {
                     anchors.fill: parent
                     anchors.bottomMargin: 10
                     model: window.model
+                    coveredBottom: playerBar.implicitHeight - anchors.bottomMargin
                 }
                 Connections {
                     target: strip.search

@@ -33,6 +33,13 @@ Item {
     Keys.onReturnPressed: cardState.pressPlay()
     Keys.onEnterPressed: cardState.pressPlay()
     Keys.onSpacePressed: cardState.pressPlay()
+    // The keyboard's way to the station's menu: the menu key, or Shift+F10.
+    Keys.onPressed: (event) => {
+        if (event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && event.modifiers === Qt.ShiftModifier)) {
+            card.openMenu(Qt.point(card.width / 2, card.height / 2))
+            event.accepted = true
+        }
+    }
 
     StationCardState {
         id: cardState

@@ -37,6 +37,14 @@ Item {
     Keys.onReturnPressed: root.play()
     Keys.onEnterPressed: root.play()
     Keys.onSpacePressed: root.play()
+    // The keyboard's way to the station's menu: the menu key, or Shift+F10.
+    Keys.onPressed: (event) => {
+        if (event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && event.modifiers === Qt.ShiftModifier)) {
+            if (root.station)
+                root.openMenu(Qt.point(root.width / 2, root.height / 2))
+            event.accepted = true
+        }
+    }
 
     function play() {
         if (root.station)

@@ -564,9 +564,11 @@ TEST_F(ProgramAccessibility, TheKeysGoRoundEachSheetAndEscapeClosesIt)
             round << stop->name;
         }
         EXPECT_EQ(stop->path, start->path) << "Tab never comes back: " << round.join(QStringLiteral(", ")).toStdString();
-        // Every button that can be used now is on the way.
+        // Every button that can be used now is on the way; of the calendar's days, selectable, one
+        // stop stands for all, which the arrows go through (KeyboardScreens tests that).
         for (const AccessibilityBus::Node &node : inside) {
-            if (node.role == QStringLiteral("push button") && a11y.is(node, AccessibilityBus::State::enabled) && a11y.is(node, AccessibilityBus::State::showing)) {
+            if (node.role == QStringLiteral("push button") && a11y.is(node, AccessibilityBus::State::enabled) && a11y.is(node, AccessibilityBus::State::showing)
+                && !a11y.is(node, AccessibilityBus::State::selectable)) {
                 EXPECT_TRUE(round.contains(node.name)) << "Tab passes «" << node.name.toStdString() << "» by: " << round.join(QStringLiteral(", ")).toStdString();
             }
         }
