@@ -6,15 +6,14 @@
 // Return or Space on a station's card plays it.
 
 #include "Support/AccessibilityBus.h"
-#include "Support/DBusSession.h"
+#include "Support/AccessibleDesktop.h"
 #include "Support/FocusFollower.h"
 #include "Support/LibraryTrees.h"
 #include "Support/ListeningYear.h"
 #include "Support/PeerProcess.h"
 #include "Support/PeerTools.h"
 #include "Support/XUser.h"
-#include "Support/XvfbDisplay.h"
-#include "Velumora/App/VelumoraApp.h"
+#include "Velumora/App/Shell/VelumoraApp.h"
 
 #include <QDate>
 #include <QDir>
@@ -22,7 +21,6 @@
 #include <QTimeZone>
 #include <QJsonDocument>
 #include <QLocale>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -60,25 +58,15 @@ struct Screen {
     QString key = QStringLiteral("Return");
 };
 
-class KeyboardScreens : public testing::Test {
+class KeyboardScreens : public testing::Test, protected AccessibleDesktop {
 protected:
     void SetUp() override
     {
-        VELUMORA_SKIP_WITHOUT(DBusSession::programs() + XvfbDisplay::programs() + AccessibilityBus::programs() + XUser::programs());
-        ASSERT_TRUE(home.isValid());
-        auto busStarted = bus.start();
-        ASSERT_TRUE(busStarted) << busStarted.error();
-        auto xStarted = display.start(QSize(1920, 1200));
-        ASSERT_TRUE(xStarted) << xStarted.error();
-        auto a11yStarted = a11y.start();
-        ASSERT_TRUE(a11yStarted) << a11yStarted.error();
+        VELUMORA_SKIP_WITHOUT(AccessibleDesktop::programs() + XUser::programs());
+        const auto started = startDesktop(QSize(1920, 1200));
+        ASSERT_TRUE(started) << started.error();
         auto following = focus.start();
         ASSERT_TRUE(following) << following.error();
-
-        auto prepared = PeerTools::homeEnvironment(QProcessEnvironment::systemEnvironment(), home.path());
-        ASSERT_TRUE(prepared) << "no runtime folder";
-        environment = *prepared;
-        AccessibilityBus::leaveToTheBus(environment);
     }
 
     // The listener's own library, as the library's tree text writes it.
@@ -240,12 +228,7 @@ protected:
         }
     }
 
-    QTemporaryDir home;
-    DBusSession bus;
-    XvfbDisplay display;
-    AccessibilityBus a11y;
     FocusFollower focus{a11y};
-    QProcessEnvironment environment;
     PeerProcess program{QStringLiteral("velumora")};
     QRect windowBox;
     int sidebarRight = 0;
@@ -384,12 +367,15 @@ TEST_F(KeyboardScreens, TheMenuKeyOpensAStationsMenuWhoseEntriesTheArrowsAndRetu
     ASSERT_TRUE(startTakingTheKeys()) << program.describe().toStdString();
     ASSERT_TRUE(press({QStringLiteral("Улюблені"), QStringLiteral("push button")}));
     ASSERT_TRUE(find(programTree({{QStringLiteral("Улюблені, "), QStringLiteral("heading")}}), {QStringLiteral("Улюблені, "), QStringLiteral("heading")}));
-    const auto menuItems = [&] {
+    // The menu items that show beyond the menu bar's own titles, which are menu items too.
+    const auto countMenuItems = [&] {
         const QList<AccessibilityBus::Node> nodes = programTree();
         return std::count_if(nodes.begin(), nodes.end(), [&](const AccessibilityBus::Node &node) {
             return node.role == QStringLiteral("menu item") && a11y.is(node, AccessibilityBus::State::showing);
         });
     };
+    const auto barTitles = countMenuItems();
+    const auto menuItems = [&] { return countMenuItems() - barTitles; };
     // The station's sidebar row, then its card right of the sidebar.
     std::optional<Stop> card;
     for (const bool inSidebar : {true, false}) {
