@@ -84,7 +84,12 @@ ColumnLayout {
             }
         }
     }
+    // The weekday names and the week's first day in the interface's language, not the system's.
+    // (A Binding, because qmllint 6.4 knows no type for the controls' own locale property.)
+    Binding { target: weekdayRow; property: "locale"; value: root.calendarLocale }
+    Binding { target: grid; property: "locale"; value: root.calendarLocale }
     DayOfWeekRow {
+        id: weekdayRow
         objectName: "weekdayNames"
         visible: root.showsDate
         Layout.fillWidth: true

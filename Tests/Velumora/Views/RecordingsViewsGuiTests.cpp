@@ -622,6 +622,45 @@ TEST_F(ScheduleEditorView, TheWeekRunsFromSundayInUSEnglish)
     EXPECT_EQ(find(QStringLiteral("weekday-1"))->property("title").toString(), QStringLiteral("Sun"));
 }
 
+// The calendar's weekday names and the day its weeks start on are the interface language's, not
+// the system's (the tests run on a system whose locale is neither).
+TEST_F(ScheduleEditorView, TheCalendarNamesItsWeekdaysAndStartsItsWeeksInTheInterfacesLanguage)
+{
+    struct Case {
+        QLocale locale;
+        QString firstCell; // March 2026 begins on a Sunday; the grid always shows a day of the month before
+        QString notShown;
+    };
+    const QList<Case> cases{
+        {QLocale(QLocale::Ukrainian, QLocale::Ukraine), QStringLiteral("day-2026-2-23"), QStringLiteral("Mon")},
+        {QLocale(QLocale::English, QLocale::UnitedStates), QStringLiteral("day-2026-2-22"), QStringLiteral("пн")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString());
+        view.reset();
+        locale = c.locale;
+        model = makeModel();
+        showEditor(draft());
+        QQuickItem *grid = waitFor(QStringLiteral("monthGrid"));
+        ASSERT_TRUE(grid);
+        const QStringList texts = Screenshot::shownTexts(view->root());
+        const QString first = c.locale.dayName(c.locale.firstDayOfWeek(), QLocale::ShortFormat);
+        EXPECT_TRUE(texts.contains(first)) << first.toStdString() << " is not among " << texts.join(QStringLiteral(", ")).toStdString();
+        EXPECT_FALSE(texts.contains(c.notShown)) << c.notShown.toStdString();
+        // The days in the order the grid lays them out.
+        QStringList cells;
+        QList<QQuickItem *> items = grid->childItems();
+        while (!items.isEmpty()) {
+            QQuickItem *item = items.takeFirst();
+            if (item->objectName().startsWith(QStringLiteral("day-")))
+                cells.append(item->objectName());
+            items = item->childItems() + items;
+        }
+        ASSERT_FALSE(cells.isEmpty());
+        EXPECT_EQ(cells.first().toStdString(), c.firstCell.toStdString()) << cells.join(QStringLiteral(", ")).toStdString();
+    }
+}
+
 TEST_F(ScheduleEditorView, TheMainWindowsSheetShowsTheEditorForAScheduleSheet)
 {
     show("MainViewModel { id: mainView; model: root.model }\nSheetHost { view: mainView }");
